@@ -1,0 +1,188 @@
+// Form1: controls, menus, start-up and shut-down.
+#include "app/main_window.h"
+
+#include "about/about_window.h"
+#include "common/errors.h"
+#include "common/paths.h"
+#include "common/trap.h"
+#include "common/window_support.h"
+#include "convert/calibration_dialog.h"
+#include "image/image_intake.h"
+#include "points/export_commands.h"
+#include "scan/colour_scan_command.h"
+#include "settings/settings_dialog.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+
+namespace perimo {
+
+Form1::Form1(AppContext &context)
+    : m_context(context)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ペリモ"));
+    setWindowIcon(programIcon());
+    buildControls();
+    buildMenus();
+    m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
+    m_scan = new ColourScanCommand(this, Text1, m_context, m_image, *this);
+    m_exports = new ExportCommands(this, m_context);
+
+    connect(Command1, &QPushButton::clicked, m_intake, [this] { m_intake->Command1_Click(); });
+    connect(Command4, &QPushButton::clicked, m_scan, [this] { m_scan->Command4_Click(); });
+    connect(Command2, &QPushButton::clicked, m_exports, [this] { m_exports->Command2_Click(); });
+    connect(Command5, &QPushButton::clicked, m_exports, [this] { m_exports->Command5_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    // A menu item runs the very handler of its button.
+    connect(m_open, &QAction::triggered, m_intake, [this] { m_intake->Command1_Click(); });
+    connect(m_save, &QAction::triggered, m_exports, [this] { m_exports->Command2_Click(); });
+    connect(m_hei, &QAction::triggered, m_exports, [this] { m_exports->Command5_Click(); });
+    connect(m_zahyou, &QAction::triggered, this, [this] { Command6_Click(); });
+    connect(m_close, &QAction::triggered, this, [this] { Command3_Click(); });
+    connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
+    connect(m_ver, &QAction::triggered, this, [this] { m_ver_Click(); });
+
+    Form1_Initialize();
+    Form1_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    const TwipsPerPixel &t = m_context.twips;
+
+    Text1 = new QLineEdit(client);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFont(msPGothic(11.25));
+    Text1->setAccessibleName(QStringLiteral("画像ファイル"));
+    placeTwips(Text1, t, 360, 360, 3855, 375);
+
+    auto button = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
+        auto *b = new QPushButton(caption, client);
+        b->setObjectName(QString::fromLatin1(name));
+        placeTwips(b, t, left, top, width, height);
+        return b;
+    };
+    Command1 = button("Command1", QStringLiteral("画像"), 4440, 360, 1095, 495);
+    Command4 = button("Command4", QStringLiteral("スキャン開始！"), 840, 960, 4215, 615);
+    Command2 = button("Command2", QStringLiteral("出力"), 120, 1920, 1215, 615);
+    Command5 = button("Command5", QStringLiteral("平均化→出力"), 1480, 1920, 1335, 615);
+    Command6 = button("Command6", QStringLiteral("平均化→座標変換→出力"), 2960, 1920, 1335, 615);
+    Command3 = button("Command3", QStringLiteral("終了"), 4440, 1920, 1215, 615);
+    // The long caption needs the smaller face the design's narrow button implies.
+    QFont narrow = Command6->font();
+    narrow.setPointSizeF(narrow.pointSizeF() * 0.85);
+    Command6->setFont(narrow);
+
+    client->setMinimumSize(t.pixelsX(5820), t.pixelsY(2685));
+    resize(t.pixelsX(5820), t.pixelsY(2685));
+}
+
+void Form1::buildMenus()
+{
+    auto action = [this](QMenu *menu, const char *name, const QString &caption) {
+        QAction *act = menu->addAction(caption);
+        act->setObjectName(QString::fromLatin1(name));
+        return act;
+    };
+    m_file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    m_file->setObjectName(QStringLiteral("m_file"));
+    m_open = action(m_file, "m_open", QStringLiteral("開く(&O)..."));
+    a = m_file->addMenu(QStringLiteral("結果を出力(&S)"));
+    a->setObjectName(QStringLiteral("a"));
+    m_save = action(a, "m_save", QStringLiteral("出力..."));
+    m_hei = action(a, "m_hei", QStringLiteral("平均化→出力..."));
+    m_zahyou = action(a, "m_zahyou", QStringLiteral("平均化→座標変換→出力..."));
+    m_close = action(m_file, "m_close", QStringLiteral("閉じる(&C)"));
+    m_tool = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+    m_tool->setObjectName(QStringLiteral("m_tool"));
+    m_option = action(m_tool, "m_option", QStringLiteral("設定(&O)..."));
+    m_help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    m_help->setObjectName(QStringLiteral("m_help"));
+    m_ver = action(m_help, "m_ver", QStringLiteral("バージョン情報(&V)..."));
+    // The menu bar sits above the design's client area.
+    resize(width(), height() + menuBar()->sizeHint().height());
+}
+
+void Form1::Form1_Initialize()
+{
+    // An existing point file is left alone, so the last scan's points survive a restart.
+    trap(m_context.prompts, QStringLiteral("エラー発生(1-5)"), [this] {
+        const std::filesystem::path path = pointFilePath(m_context.folder);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec))
+            return;
+        std::ofstream file(path, std::ios::binary);
+        if (!file)
+            throw IoError("cannot create the point file");
+    });
+}
+
+void Form1::Form1_Load() { settingsDialog().Option2->setChecked(true); }
+
+Form3 &Form1::settingsDialog()
+{
+    if (!m_settings) {
+        m_settings = new Form3(this, m_context, *this);
+        // A dialog made afresh after being closed keeps a density chosen, so a scan never fails
+        // for want of one after it has emptied the point file.
+        m_settings->Option2->setChecked(true);
+    }
+    return *m_settings;
+}
+
+void Form1::showSettingsDialog()
+{
+    Form3 &dialog = settingsDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void Form1::showMainWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form1::Command6_Click()
+{
+    if (!m_calibration)
+        m_calibration = new Form6(this, m_context, *this);
+    m_calibration->show();
+    m_calibration->raise();
+    m_calibration->activateWindow();
+}
+
+void Form1::Command3_Click() { m_context.endProgram(); }
+
+void Form1::m_option_Click() { showSettingsDialog(); }
+
+void Form1::m_ver_Click()
+{
+    if (!m_about)
+        m_about = new frmAbout(this, m_context.twips);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    m_context.endProgram();
+}
+
+} // namespace perimo

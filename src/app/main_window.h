@@ -1,0 +1,85 @@
+// Form1 (ペリモ): the program's first window and hub; each button forwards to its subsystem.
+#pragma once
+
+#include "common/app_context.h"
+#include "common/window_hub.h"
+#include "about/about_window.h"
+#include "convert/calibration_dialog.h"
+#include "image/current_image.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace perimo {
+
+class ColourScanCommand;
+class ExportCommands;
+class Form3;
+class ImageIntake;
+
+class Form1 : public QMainWindow, public WindowHub
+{
+public:
+    // Creates the point file when it is missing and selects 並 in the settings dialog.
+    explicit Form1(AppContext &context);
+    ~Form1() override;
+
+    Form3 &settingsDialog() override;
+    void showSettingsDialog() override;
+    void showMainWindow() override;
+
+    CurrentImage &currentImage() { return m_image; }
+    ImageIntake &imageIntake() { return *m_intake; }
+    ColourScanCommand &colourScan() { return *m_scan; }
+    Form6 *calibrationDialog() const { return m_calibration; }
+    frmAbout *aboutWindow() const { return m_about; }
+
+    QLineEdit *Text1 = nullptr;
+    QPushButton *Command1 = nullptr; // 画像
+    QPushButton *Command4 = nullptr; // スキャン開始！
+    QPushButton *Command2 = nullptr; // 出力
+    QPushButton *Command5 = nullptr; // 平均化→出力
+    QPushButton *Command6 = nullptr; // 平均化→座標変換→出力
+    QPushButton *Command3 = nullptr; // 終了
+    QMenu *m_file = nullptr;
+    QAction *m_open = nullptr;
+    QMenu *a = nullptr;
+    QAction *m_save = nullptr;
+    QAction *m_hei = nullptr;
+    QAction *m_zahyou = nullptr;
+    QAction *m_close = nullptr;
+    QMenu *m_tool = nullptr;
+    QAction *m_option = nullptr;
+    QMenu *m_help = nullptr;
+    QAction *m_ver = nullptr;
+
+    void Command6_Click();
+    void Command3_Click();
+    void m_option_Click();
+    void m_ver_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void Form1_Initialize();
+    void Form1_Load();
+
+    AppContext &m_context;
+    CurrentImage m_image;
+    ImageIntake *m_intake = nullptr;
+    ColourScanCommand *m_scan = nullptr;
+    ExportCommands *m_exports = nullptr;
+    QPointer<Form3> m_settings;
+    QPointer<Form6> m_calibration;
+    QPointer<frmAbout> m_about;
+};
+
+} // namespace perimo

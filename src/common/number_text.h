@@ -1,0 +1,33 @@
+// Numbers as the program writes and reads them, with a full stop as separator whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace perimo {
+
+// A number item of the point file and the CSV files: sign position ("-" or a blank), the decimal
+// text with at most 15 significant digits, and a trailing blank (" 15 ", "-.5 ", " 1E+16 ").
+std::string numberItem(double value);
+void appendNumberItem(std::string &out, double value);
+
+// The decimal text of a single-precision number as labels show it: at most 7 significant digits.
+std::string singleText(float value);
+
+// The whole text as a decimal number: blanks around, optional sign, digits with an optional full
+// stop, optional exponent. Anything else (empty, letters, inf, nan, hex) throws ConversionError;
+// a value beyond double range throws OverflowError.
+double parseNumber(std::string_view text);
+
+// parseNumber rounded down to a whole number (12.7 gives 12, -0.5 gives -1).
+double floorNumber(std::string_view text);
+
+// Rounded to the nearest whole number, halves to the even one; OverflowError outside the range.
+std::int32_t toInt32(double value);
+std::int16_t toInt16(double value);
+
+// parseNumber then toInt32.
+std::int32_t textToInt32(std::string_view text);
+
+} // namespace perimo

@@ -1,0 +1,32 @@
+// The seam for everything a window needs from the desktop that blocks or waits.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace perimo {
+
+// Values of a save dialog's flags: the folder must exist; the file must exist (open dialogs only).
+constexpr int kPathMustExist = 2048;
+constexpr int kFileMustExist = 4096;
+
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // An OK-only message box without icon, captioned ペリモ.
+    virtual void message(const QString &text) = 0;
+
+    // The open dialog. `filter` is in the program's form "description|pattern;pattern".
+    // Returns the chosen path, or the empty text when the user cancelled.
+    virtual QString openFileName(const QString &filter) = 0;
+
+    // The save dialog offering `name`. Returns the chosen path, or nothing when the user cancelled.
+    virtual std::optional<QString> saveFileName(const QString &filter, int flags, const QString &name) = 0;
+
+    // Lets the event loop run all pending events.
+    virtual void yield() = 0;
+};
+
+} // namespace perimo

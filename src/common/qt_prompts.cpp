@@ -1,0 +1,82 @@
+// Qt implementation of the prompts seam.
+#include "common/qt_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace perimo {
+
+namespace {
+
+// *.bmp becomes *.[bB][mM][pP], because the file dialog matches letter case on this platform.
+QString caseless(const QString &pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString qtNameFilter(const QString &filter)
+{
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return filter;
+    QStringList patterns;
+    for (const QString &p : filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        patterns << caseless(p.trimmed());
+    return filter.left(bar) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+void QtPrompts::message(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ペリモ"), text, QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.exec();
+}
+
+QString QtPrompts::openFileName(const QString &filter)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile); // a typed name of a missing file is handed on as it is
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(qtNameFilter(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtPrompts::saveFileName(const QString &filter, int flags, const QString &name)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(qtNameFilter(filter));
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString chosen = dialog.selectedFiles().constFirst();
+        if (!(flags & kPathMustExist) || QFileInfo(chosen).absoluteDir().exists())
+            return chosen;
+        QMessageBox::warning(&dialog, QStringLiteral("ペリモ"),
+            QStringLiteral("フォルダーが見つかりません:\n%1").arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
+    }
+}
+
+void QtPrompts::yield() { QCoreApplication::processEvents(); }
+
+} // namespace perimo

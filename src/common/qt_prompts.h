@@ -1,0 +1,22 @@
+// The prompts of the running program: message boxes, file dialogs and the event loop.
+#pragma once
+
+#include "common/prompts.h"
+
+#include <QStringList>
+
+namespace perimo {
+
+class QtPrompts : public Prompts
+{
+public:
+    void message(const QString &text) override;
+    QString openFileName(const QString &filter) override;
+    std::optional<QString> saveFileName(const QString &filter, int flags, const QString &name) override;
+    void yield() override;
+};
+
+// "画像(*.bmp;*.JPG)|*.bmp;*.JPG" as a Qt name filter whose patterns ignore letter case.
+QString qtNameFilter(const QString &filter);
+
+} // namespace perimo

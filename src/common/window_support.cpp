@@ -1,0 +1,92 @@
+// Window helpers shared by every window of the program.
+#include "common/window_support.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace perimo {
+
+TwipsPerPixel screenTwips()
+{
+    TwipsPerPixel t;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const double dpiX = screen->logicalDotsPerInchX();
+        const double dpiY = screen->logicalDotsPerInchY();
+        if (dpiX > 0)
+            t.x = static_cast<float>(1440.0 / dpiX);
+        if (dpiY > 0)
+            t.y = static_cast<float>(1440.0 / dpiY);
+    }
+    return t;
+}
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+        { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+            QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic") });
+}
+
+QFont msPGothic(double points)
+{
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(points);
+    return font;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : { 16, 32, 48, 256 })
+        icon.addFile(QStringLiteral(":/perimo/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void placeTwips(QWidget *widget, const TwipsPerPixel &twips, int left, int top, int width, int height)
+{
+    widget->setGeometry(twips.pixelsX(left), twips.pixelsY(top), twips.pixelsX(width), twips.pixelsY(height));
+}
+
+void sizeTwips(QWidget *window, const TwipsPerPixel &twips, int width, int height)
+{
+    window->resize(twips.pixelsX(width), twips.pixelsY(height));
+}
+
+RepaintWatcher::RepaintWatcher(QWidget *window, std::function<void()> onRepaint)
+    : QObject(window)
+    , m_window(window)
+    , m_onRepaint(std::move(onRepaint))
+{
+    window->installEventFilter(this);
+    attach();
+}
+
+void RepaintWatcher::attach()
+{
+    if (m_attached)
+        return;
+    if (QWindow *handle = m_window->windowHandle()) {
+        handle->installEventFilter(this);
+        m_attached = true;
+    }
+}
+
+bool RepaintWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+            attach();
+        else if (event->type() == QEvent::Resize && m_window->isVisible())
+            m_onRepaint();
+    } else if (event->type() == QEvent::Expose) {
+        const auto *handle = static_cast<QWindow *>(watched);
+        if (handle->isExposed())
+            m_onRepaint();
+    }
+    return false;
+}
+
+} // namespace perimo

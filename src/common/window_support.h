@@ -1,0 +1,48 @@
+// Small helpers the windows share: design placement in twips, fonts, the icon, repaint watching.
+#pragma once
+
+#include "common/twips.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+namespace perimo {
+
+// Twips per pixel of the primary screen (1440 / logical dpi).
+TwipsPerPixel screenTwips();
+
+// Registers font substitutes once, so "ＭＳ Ｐゴシック" renders with an installed Japanese Gothic.
+void installFontSubstitutes();
+
+// The font "ＭＳ Ｐゴシック" at the given size in points.
+QFont msPGothic(double points);
+
+// The program icon.
+QIcon programIcon();
+
+// Places a child widget at its design position and size in twips.
+void placeTwips(QWidget *widget, const TwipsPerPixel &twips, int left, int top, int width, int height);
+
+// Sets a top-level window's client size in twips.
+void sizeTwips(QWidget *window, const TwipsPerPixel &twips, int width, int height);
+
+// Calls onRepaint whenever the window system exposes the window (first show, show after hide,
+// uncover, restore) or resizes it, but never because a child changed its text.
+class RepaintWatcher : public QObject
+{
+public:
+    RepaintWatcher(QWidget *window, std::function<void()> onRepaint);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void attach();
+    QWidget *m_window;
+    std::function<void()> m_onRepaint;
+    bool m_attached = false;
+};
+
+} // namespace perimo

@@ -1,0 +1,22 @@
+// The program's current image, owned by the main window for the whole run.
+#pragma once
+
+#include "image/image_info.h"
+#include "image/picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace perimo {
+
+struct CurrentImage {
+    std::string imagePath; // UTF-8 path of the file last handed to openImage
+    ImageInfo imageInfo;
+    std::int32_t picHeightTwips = 0;
+    // The picture last loaded into the preview. It stays when the preview window is closed, so
+    // the scan always reads the image the user opened; null until a picture first loads.
+    std::shared_ptr<const Picture> picture;
+};
+
+} // namespace perimo

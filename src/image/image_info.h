@@ -1,0 +1,30 @@
+// The header probe: an image file's format, pixel size and colour depth from its first bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace perimo {
+
+struct ImageInfo {
+    std::int32_t format = 0; // 0 not recognised, 1 BMP, 2 GIF, 3 JPEG, 4 PNG
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t depth = 0;
+
+    bool operator==(const ImageInfo &) const = default;
+};
+
+// True when the path names an ordinary file of at least 2 bytes.
+bool fileUsable(const std::filesystem::path &path);
+
+// The probe; the empty record for an unusable or unrecognised file. Throws OverflowError or
+// RangeError for the headers that cannot be represented, IoError when reading fails.
+ImageInfo getImageInfo(const std::filesystem::path &path);
+
+ImageInfo bmpInfo(const std::filesystem::path &path);
+ImageInfo gifInfo(const std::filesystem::path &path);
+ImageInfo jpegInfo(const std::filesystem::path &path);
+ImageInfo pngInfo(const std::filesystem::path &path);
+
+} // namespace perimo

@@ -1,0 +1,39 @@
+// Bringing an image in: the open dialog, file drops on the file-name box, openImage, the preview.
+#pragma once
+
+#include "common/app_context.h"
+#include "common/window_hub.h"
+#include "image/current_image.h"
+#include "image/preview_window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLineEdit;
+
+namespace perimo {
+
+
+class ImageIntake : public QObject
+{
+public:
+    // `text1` is the main window's file-name box; drops on it are handled here.
+    ImageIntake(QWidget *mainWindow, QLineEdit *text1, AppContext &context, CurrentImage &image, WindowHub &hub);
+
+    // 画像 and 開く(&O)...: the open dialog.
+    void Command1_Click();
+    void openImage(const QString &path);
+    // The preview window, or null when it does not exist.
+    Form2 *preview() const { return m_preview; }
+
+private:
+    QWidget *m_mainWindow;
+    QLineEdit *m_text1;
+    AppContext &m_context;
+    CurrentImage &m_image;
+    WindowHub &m_hub;
+    QPointer<Form2> m_preview;
+};
+
+} // namespace perimo

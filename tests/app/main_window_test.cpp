@@ -1,0 +1,101 @@
+// The main window: start-up, controls, menus and shut-down.
+#include "app/main_window.h"
+#include "common/paths.h"
+#include "settings/settings_dialog.h"
+#include "support/fake_prompts.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+struct MainWindowTest : testing::Test {
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    int endings = 0;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [this] { ++endings; } };
+};
+
+TEST_F(MainWindowTest, FirstStartCreatesAnEmptyPointFile)
+{
+    Form1 form1(context);
+    EXPECT_TRUE(std::filesystem::is_regular_file(pointFilePath(folder.path())));
+    EXPECT_EQ(std::filesystem::file_size(pointFilePath(folder.path())), 0u);
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_TRUE(form1.settingsDialog().Option2->isChecked());
+    EXPECT_FALSE(form1.settingsDialog().isVisible());
+}
+
+TEST_F(MainWindowTest, AnExistingPointFileIsLeftUntouched)
+{
+    test::writeFile(pointFilePath(folder.path()), " 0 , 15 ");
+    Form1 form1(context);
+    EXPECT_EQ(test::readFile(pointFilePath(folder.path())), " 0 , 15 ");
+}
+
+TEST_F(MainWindowTest, APointFileThatCannotBeCreatedIsReportedAndStartUpGoesOn)
+{
+    std::filesystem::create_directory(pointFilePath(folder.path())); // a folder in its place
+    Form1 form1(context);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-5)") });
+    EXPECT_TRUE(form1.settingsDialog().Option2->isChecked());
+}
+
+TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)
+{
+    Form1 form1(context);
+    EXPECT_EQ(form1.windowTitle(), QStringLiteral("ペリモ"));
+    const std::pair<const char *, const char *> buttons[] = { { "Command1", "画像" },
+        { "Command4", "スキャン開始！" }, { "Command2", "出力" }, { "Command5", "平均化→出力" },
+        { "Command6", "平均化→座標変換→出力" }, { "Command3", "終了" } };
+    for (const auto &[name, caption] : buttons) {
+        auto *b = form1.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption));
+    }
+    EXPECT_EQ(form1.findChild<QPushButton *>("Command4")->geometry(), QRect(56, 64, 281, 41));
+    EXPECT_TRUE(form1.findChild<QLineEdit *>("Text1")->text().isEmpty());
+    const std::pair<const char *, const char *> actions[] = { { "m_open", "開く(&O)..." }, { "m_save", "出力..." },
+        { "m_hei", "平均化→出力..." }, { "m_zahyou", "平均化→座標変換→出力..." }, { "m_close", "閉じる(&C)" },
+        { "m_option", "設定(&O)..." }, { "m_ver", "バージョン情報(&V)..." } };
+    for (const auto &[name, caption] : actions) {
+        auto *act = form1.findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(act, nullptr) << name;
+        EXPECT_EQ(act->text(), QString::fromUtf8(caption));
+    }
+}
+
+TEST_F(MainWindowTest, EndButtonCloseMenuAndTitleBarEndTheProgram)
+{
+    Form1 form1(context);
+    form1.show();
+    QTest::mouseClick(form1.Command3, Qt::LeftButton);
+    EXPECT_EQ(endings, 1);
+    form1.m_close->trigger();
+    EXPECT_EQ(endings, 2);
+    form1.close();
+    EXPECT_EQ(endings, 3);
+}
+
+TEST_F(MainWindowTest, TheSettingsMenuShowsTheOneDialogWithItsDensity)
+{
+    Form1 form1(context);
+    form1.m_option->trigger();
+    Form3 *first = &form1.settingsDialog();
+    EXPECT_TRUE(first->isVisible());
+    QTest::mouseClick(first->Option3, Qt::LeftButton);
+    form1.m_option->trigger();
+    EXPECT_EQ(&form1.settingsDialog(), first);
+    EXPECT_TRUE(first->Option3->isChecked());
+    first->hide();
+}
+
+} // namespace
+} // namespace perimo

@@ -1,0 +1,48 @@
+// Scripted prompts: a dialog the script did not expect fails the test.
+#include "support/fake_prompts.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace perimo::test {
+
+void FakePrompts::message(const QString &text)
+{
+    messages << text;
+    if (onMessage)
+        onMessage(text);
+}
+
+QString FakePrompts::openFileName(const QString &filter)
+{
+    openFilters << filter;
+    if (openAnswers.empty()) {
+        ADD_FAILURE() << "unexpected open dialog";
+        return {};
+    }
+    QString answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> FakePrompts::saveFileName(const QString &filter, int flags, const QString &name)
+{
+    saveRequests.push_back({ filter, flags, name });
+    if (saveAnswers.empty()) {
+        ADD_FAILURE() << "unexpected save dialog";
+        return std::nullopt;
+    }
+    std::optional<QString> answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+void FakePrompts::yield()
+{
+    ++yields;
+    if (onYield)
+        onYield(yields);
+    QCoreApplication::processEvents();
+}
+
+} // namespace perimo::test

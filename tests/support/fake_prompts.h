@@ -1,0 +1,46 @@
+// Scripted prompts for window tests: records every message, answers dialogs from queues.
+#pragma once
+
+#include "common/prompts.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace perimo::test {
+
+struct SaveRequest {
+    QString filter;
+    int flags = 0;
+    QString name; // the name the dialog offered
+};
+
+class FakePrompts : public Prompts
+{
+public:
+    // Every message shown, in order.
+    QStringList messages;
+    // Runs when a message is shown (after it is recorded), as if the user acted behind it.
+    std::function<void(const QString &)> onMessage;
+
+    // Answers of the open dialogs, in order: a path, or the empty text for Cancel.
+    std::deque<QString> openAnswers;
+    QStringList openFilters;
+
+    // Answers of the save dialogs, in order: a path, or nothing for Cancel.
+    std::deque<std::optional<QString>> saveAnswers;
+    std::vector<SaveRequest> saveRequests;
+
+    // Runs at every yield with its number (1, 2, ...); pending events are run afterwards.
+    std::function<void(int)> onYield;
+    int yields = 0;
+
+    void message(const QString &text) override;
+    QString openFileName(const QString &filter) override;
+    std::optional<QString> saveFileName(const QString &filter, int flags, const QString &name) override;
+    void yield() override;
+};
+
+} // namespace perimo::test
