@@ -1,0 +1,31 @@
+// The header probe on arbitrary file bytes: the empty record, a record, or one of its errors.
+#include "common/errors.h"
+#include "image/image_info.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static const std::filesystem::path path
+        = std::filesystem::temp_directory_path() / ("perimo-fuzz-probe-" + std::to_string(getpid()));
+    if (std::FILE *file = std::fopen(path.c_str(), "wb")) {
+        if (size > 0)
+            std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    try {
+        const perimo::ImageInfo info = perimo::getImageInfo(path);
+        if (info.format < 0 || info.format > 4)
+            std::abort();
+        if (info.format == 0 && !(info == perimo::ImageInfo {}))
+            std::abort();
+    } catch (const perimo::OverflowError &) {
+    } catch (const perimo::RangeError &) {
+    }
+    return 0;
+}
