@@ -1,10 +1,26 @@
-// PM.ini access (placeholder until the profile store lands).
+// iniGet and iniPut: one value of PM.ini in the program folder, read or written on every call.
 #include "settings/pm_ini.h"
+
+#include "common/paths.h"
+#include "settings/profile_store.h"
 
 namespace perimo {
 
-std::string iniGet(const std::filesystem::path &, std::string_view, std::string_view) { return {}; }
+namespace {
+// The reader's buffer holds 1024 characters, the last for the terminating NUL.
+constexpr std::size_t kValueBytes = 1023;
+} // namespace
 
-void iniPut(const std::filesystem::path &, std::string_view, std::string_view, std::string_view) { }
+std::string iniGet(const std::filesystem::path &folder, std::string_view section, std::string_view key)
+{
+    return profileGet(iniPath(folder), section, key, kValueBytes);
+}
+
+void iniPut(const std::filesystem::path &folder, std::string_view section, std::string_view key,
+    std::string_view value)
+{
+    // A write that cannot be carried out goes unreported: the next read shows what the file holds.
+    (void)profilePut(iniPath(folder), section, key, value);
+}
 
 } // namespace perimo

@@ -1,19 +1,197 @@
-// Form3 (placeholder with the density options until the dialog lands).
+// Form3: the six colour boxes backed by PM.ini, the density options, 適用 and キャンセル.
 #include "settings/settings_dialog.h"
 
+#include "common/number_text.h"
+#include "common/trap.h"
+#include "common/window_support.h"
+#include "settings/congrats_window.h"
+#include "settings/pm_ini.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <array>
 
 namespace perimo {
+
+namespace {
+
+const char *const kSection = "RGB";
+
+// The boxes in load and store order with their keys.
+struct BoxKey
+{
+    QLineEdit *Form3::*box;
+    const char *key;
+};
+constexpr std::array<BoxKey, 6> kBoxKeys { { { &Form3::Text1, "Red" }, { &Form3::Text2, "Red_Range" },
+    { &Form3::Text3, "Green" }, { &Form3::Text4, "Green_Range" }, { &Form3::Text5, "Blue" },
+    { &Form3::Text6, "Blue_Range" } } };
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
 
 Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
     : QWidget(owner, Qt::Window)
     , m_context(context)
     , m_hub(hub)
 {
+    setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
-    Option1 = new QRadioButton(QStringLiteral("低"), this);
-    Option2 = new QRadioButton(QStringLiteral("並"), this);
-    Option3 = new QRadioButton(QStringLiteral("高"), this);
+    setWindowTitle(QStringLiteral("設定"));
+    setWindowIcon(programIcon());
+    move(context.twips.pixelsX(8550), context.twips.pixelsY(2340));
+    sizeTwips(this, context.twips, 3825, 3585);
+    buildControls();
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
+    new RepaintWatcher(this, [this] { loadStep(); });
+    loadStep();
+}
+
+void Form3::buildControls()
+{
+    const TwipsPerPixel &t = m_context.twips;
+    const QFont font = msPGothic(11.25);
+
+    auto label = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(font);
+        placeTwips(l, t, left, top, width, height);
+        return l;
+    };
+    // The design texts are replaced by the stored values before the window is ever shown.
+    auto box = [&](const char *name, const char *accessible, const char *design, int left, int top) {
+        auto *b = new QLineEdit(QString::fromLatin1(design), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(QString::fromLatin1(accessible));
+        b->setFont(font);
+        b->installEventFilter(this);
+        placeTwips(b, t, left, top, 735, 330);
+        return b;
+    };
+    Label1 = label("Label1", QStringLiteral("Red"), 480, 360, 735, 495);
+    Text1 = box("Text1", "Red", "250", 1440, 360);
+    Label4 = label("Label4", QStringLiteral("±"), 2280, 360, 375, 375);
+    Text2 = box("Text2", "Red_Range", "5", 2760, 360);
+    Label2 = label("Label2", QStringLiteral("Green"), 480, 840, 735, 375);
+    Text3 = box("Text3", "Green", "250", 1440, 840);
+    Label5 = label("Label5", QStringLiteral("±"), 2280, 840, 375, 255);
+    Text4 = box("Text4", "Green_Range", "5", 2760, 840);
+    Label3 = label("Label3", QStringLiteral("Blue"), 480, 1320, 615, 255);
+    Text5 = box("Text5", "Blue", "250", 1440, 1320);
+    Label6 = label("Label6", QStringLiteral("±"), 2280, 1320, 375, 375);
+    Text6 = box("Text6", "Blue_Range", "5", 2760, 1320);
+    Label1->setBuddy(Text1);
+    Label2->setBuddy(Text3);
+    Label3->setBuddy(Text5);
+
+    Frame1 = new QGroupBox(QStringLiteral("スキャン密度"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    placeTwips(Frame1, t, 360, 1920, 3135, 735);
+    // Siblings in one frame: selecting one clears the others.
+    auto option = [&](const char *name, const QString &caption, int left) {
+        auto *o = new QRadioButton(caption, Frame1);
+        o->setObjectName(QString::fromLatin1(name));
+        placeTwips(o, t, left, 240, 495, 375);
+        return o;
+    };
+    Option1 = option("Option1", QStringLiteral("低"), 240);
+    Option2 = option("Option2", QStringLiteral("並"), 1260);
+    Option3 = option("Option3", QStringLiteral("高"), 2280);
+    Option1->setFocusPolicy(Qt::ClickFocus);
+    Option3->setFocusPolicy(Qt::ClickFocus);
+
+    auto button = [&](const char *name, const QString &caption, int left) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        placeTwips(b, t, left, 2880, 1335, 495);
+        return b;
+    };
+    Command1 = button("Command1", QStringLiteral("適用"), 360);
+    Command2 = button("Command2", QStringLiteral("キャンセル"), 2160);
+
+    QWidget *const order[] = { Text1, Text3, Text5, Text2, Text4, Text6, Option2, Command1, Command2 };
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void Form3::loadStep()
+{
+    for (const BoxKey &entry : kBoxKeys)
+        (this->*entry.box)->setText(QString::fromUtf8(iniGet(m_context.folder, kSection, entry.key)));
+}
+
+void Form3::Command1_Click()
+{
+    trap(m_context.prompts, QStringLiteral("エラー発生(3-1)"), [this] {
+        for (const BoxKey &entry : kBoxKeys) {
+            if ((this->*entry.box)->text().isEmpty()) {
+                m_context.prompts.message(QStringLiteral("値を入力してください"));
+                return;
+            }
+        }
+        for (const BoxKey &entry : kBoxKeys)
+            iniPut(m_context.folder, kSection, entry.key, utf8((this->*entry.box)->text()));
+        // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
+        if (parseNumber(utf8(Text1->text())) == 77 && parseNumber(utf8(Text3->text())) == 77
+            && parseNumber(utf8(Text5->text())) == 77) {
+            // Form5 belongs to the main window, so closing this dialog leaves an open one alone.
+            Form5::showFor(parentWidget() ? parentWidget() : this, m_context.twips);
+        }
+        hide();
+        m_hub.showMainWindow();
+    });
+}
+
+void Form3::Command2_Click()
+{
+    loadStep();
+    hide();
+}
+
+void Form3::Text_KeyPress(QLineEdit *box)
+{
+    static constexpr std::array<std::pair<QLineEdit * Form3::*, QLineEdit * Form3::*>, 5> chain { {
+        { &Form3::Text1, &Form3::Text3 },
+        { &Form3::Text3, &Form3::Text5 },
+        { &Form3::Text5, &Form3::Text2 },
+        { &Form3::Text2, &Form3::Text4 },
+        { &Form3::Text4, &Form3::Text6 },
+    } };
+    for (const auto &[from, to] : chain) {
+        if (this->*from == box) {
+            QLineEdit *next = this->*to;
+            next->setFocus();
+            next->setSelection(0, static_cast<int>(next->text().size()));
+            return;
+        }
+    }
+    Command1->setFocus(); // Enter in the last box only focuses 適用; it does not press it
+}
+
+bool Form3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+                Text_KeyPress(box);
+                return true; // the key itself is swallowed
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace perimo

@@ -17,21 +17,40 @@ namespace perimo {
 class Form3 : public QWidget
 {
 public:
+    // Created hidden, with the six boxes already filled from PM.ini; no density is selected.
     Form3(QWidget *owner, AppContext &context, WindowHub &hub);
 
+    QLabel *Label1 = nullptr; // Red
+    QLabel *Label2 = nullptr; // Green
+    QLabel *Label3 = nullptr; // Blue
+    QLabel *Label4 = nullptr; // ±
+    QLabel *Label5 = nullptr; // ±
+    QLabel *Label6 = nullptr; // ±
     QLineEdit *Text1 = nullptr; // Red
     QLineEdit *Text2 = nullptr; // Red_Range
     QLineEdit *Text3 = nullptr; // Green
     QLineEdit *Text4 = nullptr; // Green_Range
     QLineEdit *Text5 = nullptr; // Blue
     QLineEdit *Text6 = nullptr; // Blue_Range
+    QGroupBox *Frame1 = nullptr; // スキャン密度
     QRadioButton *Option1 = nullptr; // 低
     QRadioButton *Option2 = nullptr; // 並
     QRadioButton *Option3 = nullptr; // 高
     QPushButton *Command1 = nullptr; // 適用
     QPushButton *Command2 = nullptr; // キャンセル
 
+    void Command1_Click();
+    void Command2_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildControls();
+    // Fills the six boxes from PM.ini: on creation, on every repaint and inside キャンセル.
+    void loadStep();
+    void Text_KeyPress(QLineEdit *box);
+
     AppContext &m_context;
     WindowHub &m_hub;
 };

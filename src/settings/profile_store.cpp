@@ -1,0 +1,302 @@
+// The INI reader and writer behind PM.ini, compatible with the Windows private-profile functions.
+#include "settings/profile_store.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace perimo {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char foldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+    return true;
+}
+
+enum class LineKind { Other, Section, Entry };
+
+// One line of the text: offsets into the whole text, so a write can splice without touching the rest.
+struct Line
+{
+    std::size_t begin = 0; // first byte of the line (after a BOM on the first line)
+    std::size_t end = 0; // end of its text, before CR LF / LF
+    std::size_t next = 0; // first byte of the following line
+    LineKind kind = LineKind::Other;
+    std::string_view name; // section name or key
+    std::size_t valueBegin = 0; // entries: first byte after the "="
+};
+
+Line classify(std::string_view content, std::size_t begin, std::size_t end, std::size_t next)
+{
+    Line line { begin, end, next, LineKind::Other, {}, 0 };
+    const std::string_view text = content.substr(begin, end - begin);
+    const std::string_view body = trimBlanks(text);
+    if (body.empty() || body.front() == ';')
+        return line;
+    if (body.front() == '[') {
+        const std::size_t close = body.rfind(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineKind::Section;
+            line.name = trimBlanks(body.substr(1, close - 1));
+            return line;
+        }
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return line;
+    line.kind = LineKind::Entry;
+    line.name = trimBlanks(text.substr(0, equals));
+    line.valueBegin = begin + equals + 1;
+    return line;
+}
+
+std::vector<Line> splitLines(std::string_view content)
+{
+    std::vector<Line> lines;
+    std::size_t pos = content.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    while (pos < content.size()) {
+        std::size_t lf = content.find('\n', pos);
+        const std::size_t next = lf == std::string_view::npos ? content.size() : lf + 1;
+        std::size_t end = lf == std::string_view::npos ? content.size() : lf;
+        if (end > pos && content[end - 1] == '\r')
+            --end;
+        lines.push_back(classify(content, pos, end, next));
+        pos = next;
+    }
+    return lines;
+}
+
+// Where a section and its key stand: the first section of that name, and the first such key in it.
+struct Found
+{
+    std::optional<std::size_t> section; // index of the header line
+    std::optional<std::size_t> lastEntry; // index of the section's last entry line
+    std::optional<std::size_t> entry; // index of the key's line
+};
+
+Found find(const std::vector<Line> &lines, std::string_view section, std::string_view key)
+{
+    Found found;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line &line = lines[i];
+        if (line.kind == LineKind::Section) {
+            if (found.section)
+                break;
+            if (sameName(line.name, section))
+                found.section = i;
+        } else if (line.kind == LineKind::Entry && found.section) {
+            found.lastEntry = i;
+            if (!found.entry && sameName(line.name, key))
+                found.entry = i;
+        }
+    }
+    return found;
+}
+
+std::string_view unquote(std::string_view value)
+{
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\''))
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The longest prefix of at most maxBytes bytes that does not end inside a UTF-8 character.
+std::string_view cutUtf8(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::size_t start = maxBytes; // the byte that would be cut off first
+    while (start > 0 && maxBytes - start < 3 && isContinuation(text[start]))
+        --start;
+    if (start == maxBytes)
+        return text.substr(0, maxBytes);
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    // Junk that is no well-formed character is cut where the limit falls.
+    return text.substr(0, start + length > maxBytes && length > 1 ? start : maxBytes);
+}
+
+// A value is one line: it ends at a line break or NUL, as the C string the Windows store takes would.
+std::string_view oneLine(std::string_view value)
+{
+    const std::size_t stop = value.find_first_of(std::string_view("\r\n\0", 3));
+    return stop == std::string_view::npos ? value : value.substr(0, stop);
+}
+
+// A last line without a line end gets one before anything follows it.
+void appendMissingLineEnd(std::string &text)
+{
+    if (!text.empty() && text.back() != '\n')
+        text.append(text.back() == '\r' ? "\n" : kLineEnd);
+}
+
+std::optional<std::string> readWhole(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open())
+        return std::nullopt;
+    std::string content { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    if (in.bad())
+        return std::nullopt;
+    return content;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes the content beside the target and renames it over the target; on failure nothing remains.
+bool replaceFile(const std::filesystem::path &target, std::string_view content, mode_t mode)
+{
+    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(name.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(name.c_str());
+    return ok;
+}
+
+} // namespace
+
+std::string profileValue(std::string_view content, std::string_view section, std::string_view key)
+{
+    const std::vector<Line> lines = splitLines(content);
+    const Found found = find(lines, section, key);
+    if (!found.entry)
+        return {};
+    const Line &line = lines[*found.entry];
+    return std::string(unquote(trimBlanks(content.substr(line.valueBegin, line.end - line.valueBegin))));
+}
+
+std::string profileWithValue(
+    std::string_view content, std::string_view section, std::string_view key, std::string_view value)
+{
+    value = oneLine(value);
+    const std::vector<Line> lines = splitLines(content);
+    const Found found = find(lines, section, key);
+    std::string out;
+    out.reserve(content.size() + section.size() + key.size() + value.size() + 8);
+    if (found.entry) {
+        const Line &line = lines[*found.entry];
+        out.append(content.substr(0, line.valueBegin)).append(value).append(content.substr(line.end));
+        return out;
+    }
+    const std::string entry = std::string(key) + "=" + std::string(value) + std::string(kLineEnd);
+    if (found.section) {
+        const Line &after = lines[found.lastEntry.value_or(*found.section)];
+        out.append(content.substr(0, after.next));
+        appendMissingLineEnd(out);
+        out.append(entry).append(content.substr(after.next));
+        return out;
+    }
+    out.append(content);
+    if (content != kBom)
+        appendMissingLineEnd(out);
+    out.append("[").append(section).append("]").append(kLineEnd).append(entry);
+    return out;
+}
+
+std::string profileGet(
+    const std::filesystem::path &file, std::string_view section, std::string_view key, std::size_t maxBytes)
+{
+    try {
+        const std::optional<std::string> content = readWhole(file);
+        if (!content)
+            return {};
+        const std::string value = profileValue(*content, section, key);
+        return std::string(cutUtf8(std::string_view(value).substr(0, value.find('\0')), maxBytes));
+    } catch (...) {
+        return {};
+    }
+}
+
+bool profilePut(
+    const std::filesystem::path &file, std::string_view section, std::string_view key, std::string_view value)
+{
+    namespace fs = std::filesystem;
+    try {
+        std::error_code ec;
+        fs::path target = file;
+        // Write through a link to the file it names, instead of replacing the link.
+        if (fs::is_symlink(target, ec)) {
+            target = fs::canonical(file, ec);
+            if (ec)
+                return false;
+        }
+        const fs::file_status status = fs::status(target, ec);
+        std::string content;
+        mode_t mode = 0;
+        if (fs::exists(status)) {
+            // Renaming over a read-only file would succeed, so its owner's choice is checked here.
+            if (!fs::is_regular_file(status)
+                || (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+                return false;
+            std::optional<std::string> old = readWhole(target);
+            if (!old) // what cannot be read cannot be kept
+                return false;
+            content = std::move(*old);
+            mode = static_cast<mode_t>(status.permissions() & fs::perms::mask);
+        } else if (status.type() != fs::file_type::not_found) {
+            return false; // the folder cannot be looked into
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        const std::string updated = profileWithValue(content, section, key, value);
+        if (fs::exists(status) && updated == content)
+            return true;
+        return replaceFile(target, updated, mode);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace perimo
