@@ -2,7 +2,6 @@
 // value reads back, and every other line of the file survives in order.
 #include "settings/profile_store.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,20 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string written = perimo::profileWithValue(content, "RGB", "Red", "77");
     if (perimo::profileValue(written, "RGB", "Red") != "77")
         std::abort();
-    // All old lines but the replaced entry appear in the new text, in order.
+    // The old and the new lines agree but for one stretch: at most one old line (the replaced entry,
+    // or a last line that lacked its line end) and at most three new ones (a header and an entry).
     const std::vector<std::string_view> before = lines(content);
     const std::vector<std::string_view> after = lines(written);
-    std::size_t j = 0;
-    std::size_t missing = 0;
-    for (std::string_view line : before) {
-        const auto found = std::find(after.begin() + static_cast<std::ptrdiff_t>(j), after.end(), line);
-        if (found == after.end()) {
-            ++missing;
-            continue;
-        }
-        j = static_cast<std::size_t>(found - after.begin()) + 1;
-    }
-    if (missing > 1)
+    std::size_t prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+        && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    if (before.size() - prefix - suffix > 1 || after.size() - prefix - suffix > 3)
         std::abort();
     return 0;
 }
