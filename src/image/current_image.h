@@ -10,7 +10,8 @@
 
 namespace perimo {
 
-struct CurrentImage {
+struct CurrentImage
+{
     std::string imagePath; // UTF-8 path of the file last handed to openImage
     ImageInfo imageInfo;
     std::int32_t picHeightTwips = 0;

@@ -6,7 +6,8 @@
 
 namespace perimo {
 
-struct ImageInfo {
+struct ImageInfo
+{
     std::int32_t format = 0; // 0 not recognised, 1 BMP, 2 GIF, 3 JPEG, 4 PNG
     std::int32_t width = 0;
     std::int32_t height = 0;

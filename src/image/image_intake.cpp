@@ -1,21 +1,151 @@
-// Bringing an image in.
-#include <QWidget>
+// Bringing an image in: dialog, drop, openImage and fName as the main window runs them.
 #include "image/image_intake.h"
+
+#include "common/number_text.h"
+#include "common/trap.h"
+#include "image/file_name.h"
+#include "image/image_info.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 namespace perimo {
 
-ImageIntake::ImageIntake(QWidget *mainWindow, QLineEdit *text1, AppContext &context, CurrentImage &image, WindowHub &hub)
-    : QObject(static_cast<QObject *>(mainWindow))
+namespace {
+
+// The texts of image intake, in one place.
+const char *const kOpenFilter = "画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF";
+const char *const kOpenDialogError = "エラー発生(1-1)";
+const char *const kFNameError = "エラー発生(1-6)";
+const char *const kDropError = "エラー発生(1-9)";
+const char *const kDragOverError = "エラー発生(1-10)";
+const char *const kOpenImageError = "エラー発生(1-11)";
+const char *const kUnsupported = "この形式には対応していません。";
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+bool isOfferedPicture(const QString &path)
+{
+    const QString lower = path.toLower();
+    for (const char *ending : { ".bmp", ".gif", ".jpg", ".jpeg" })
+        if (lower.endsWith(QLatin1String(ending)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+ImageIntake::ImageIntake(
+    QWidget *mainWindow, QLineEdit *text1, AppContext &context, CurrentImage &image, WindowHub &hub)
+    : QObject(mainWindow)
     , m_mainWindow(mainWindow)
     , m_text1(text1)
     , m_context(context)
     , m_image(image)
     , m_hub(hub)
 {
+    // Drops are handled here only; the box never inserts dropped text itself.
+    m_text1->setAcceptDrops(true);
+    m_text1->installEventFilter(this);
 }
 
-void ImageIntake::Command1_Click() { }
+bool ImageIntake::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_text1)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        Text1_OLEDragOver(static_cast<QDragMoveEvent *>(event));
+        return true;
+    case QEvent::Drop:
+        Text1_OLEDragDrop(static_cast<QDropEvent *>(event));
+        return true;
+    default:
+        return false;
+    }
+}
 
-void ImageIntake::openImage(const QString &) { }
+void ImageIntake::Text1_OLEDragOver(QDragMoveEvent *event)
+{
+    event->ignore();
+    trap(m_context.prompts, text(kDragOverError), [&] {
+        if (event->mimeData() && event->mimeData()->hasUrls()) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        }
+    });
+}
+
+void ImageIntake::Text1_OLEDragDrop(QDropEvent *event)
+{
+    trap(m_context.prompts, text(kDropError), [&] {
+        const QMimeData *data = event->mimeData();
+        if (!data || !data->hasUrls())
+            return;
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        const QList<QUrl> urls = data->urls();
+        const QString path = urls.isEmpty() ? QString() : urls.last().toLocalFile();
+        if (!isOfferedPicture(path)) {
+            m_context.prompts.message(text(kUnsupported));
+            return;
+        }
+        openImage(path);
+    });
+}
+
+void ImageIntake::Command1_Click()
+{
+    trap(m_context.prompts, text(kOpenDialogError), [&] {
+        const QString name = m_context.prompts.openFileName(text(kOpenFilter));
+        if (!name.isEmpty())
+            openImage(name);
+    });
+}
+
+QString ImageIntake::fName(const QString &fPath)
+{
+    QString name;
+    trap(m_context.prompts, text(kFNameError),
+        [&] { name = QString::fromStdString(perimo::fName(fPath.toStdString())); });
+    return name;
+}
+
+Form2 &ImageIntake::showPreview()
+{
+    if (!m_preview)
+        m_preview = new Form2(m_mainWindow, m_context, m_image, m_hub);
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+    return *m_preview;
+}
+
+void ImageIntake::openImage(const QString &path)
+{
+    // Each step takes effect as it goes: a failure leaves the earlier steps done.
+    trap(m_context.prompts, text(kOpenImageError), [&] {
+        m_image.imagePath = path.toStdString();
+        m_image.imageInfo = getImageInfo(QFile::encodeName(path).toStdString());
+        const QString name = fName(path);
+        m_text1->setText(name);
+        Form2 &preview = showPreview();
+        const TwipsPerPixel &t = m_context.twips;
+        const auto width = static_cast<float>(static_cast<double>(t.x) * m_image.imageInfo.width + 1200.0);
+        const auto height = static_cast<float>(static_cast<double>(t.y) * m_image.imageInfo.height + 650.0);
+        preview.setOuterSizeTwips(width, height);
+        preview.setWindowTitle(name);
+        m_image.picture = preview.loadPicture(path);
+        m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
+    });
+}
 
 } // namespace perimo

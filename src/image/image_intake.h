@@ -14,20 +14,30 @@ class QLineEdit;
 
 namespace perimo {
 
-
 class ImageIntake : public QObject
 {
 public:
     // `text1` is the main window's file-name box; drops on it are handled here.
-    ImageIntake(QWidget *mainWindow, QLineEdit *text1, AppContext &context, CurrentImage &image, WindowHub &hub);
+    ImageIntake(
+        QWidget *mainWindow, QLineEdit *text1, AppContext &context, CurrentImage &image, WindowHub &hub);
 
     // 画像 and 開く(&O)...: the open dialog.
     void Command1_Click();
+    // Makes the file the current image and shows it in the preview.
     void openImage(const QString &path);
+    // The file-name part of a path; the empty text after an error.
+    QString fName(const QString &fPath);
+
     // The preview window, or null when it does not exist.
     Form2 *preview() const { return m_preview; }
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void Text1_OLEDragOver(class QDragMoveEvent *event);
+    void Text1_OLEDragDrop(class QDropEvent *event);
+    Form2 &showPreview();
+
     QWidget *m_mainWindow;
     QLineEdit *m_text1;
     AppContext &m_context;

@@ -18,13 +18,13 @@ public:
         : m_width(width)
         , m_height(height)
         , m_pixels(std::move(columnMajor))
-    {
-    }
+    { }
 
     static Picture filled(int width, int height, std::int32_t colour)
     {
         return Picture(width, height,
-            std::vector<std::int32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour));
+            std::vector<std::int32_t>(
+                static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour));
     }
 
     int width() const { return m_width; }

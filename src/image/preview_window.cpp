@@ -1,12 +1,258 @@
-// Form2 (placeholder until the preview lands).
+// Form2: picture surface, layout that follows the window's right edge, and the colour picker.
 #include "image/preview_window.h"
+
+#include "common/colour.h"
+#include "common/errors.h"
+#include "common/number_text.h"
+#include "common/trap.h"
+#include "common/window_support.h"
+#include "settings/pm_ini.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <cmath>
+#include <limits>
 
 namespace perimo {
 
-Form2::Form2(QWidget *owner)
+namespace {
+
+// The window's texts, in one place.
+const char *const kCaption = "---";
+const char *const kPickThis = "この色！";
+const char *const kMouseDownError = "エラー発生(2-1)";
+const char *const kSection = "RGB";
+const char *const kKeys[3] = { "Red", "Green", "Blue" };
+
+// Picture1's design size, which an empty surface keeps.
+constexpr int kSurfaceWidth = 4695;
+constexpr int kSurfaceHeight = 3135;
+
+std::string toStd(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+QString fromStd(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A whole number as the labels show it: no blank, no decimal point.
+QString wholeText(double value)
+{
+    std::string item = numberItem(value == 0.0 ? 0.0 : value); // no "-0"
+    const auto first = item.find_first_not_of(' ');
+    const auto last = item.find_last_not_of(' ');
+    return fromStd(item.substr(first, last - first + 1));
+}
+
+} // namespace
+
+PictureBox::PictureBox(QWidget *parent, const TwipsPerPixel &twips)
+    : QWidget(parent)
+    , m_twips(twips)
+{
+    setObjectName(QStringLiteral("Picture1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(true);
+    placeTwips(this, twips, 0, 0, kSurfaceWidth, kSurfaceHeight);
+}
+
+void PictureBox::setPicture(const LoadedPicture &loaded)
+{
+    m_picture = loaded.picture;
+    m_image = loaded.image;
+    resize(m_image.size());
+    update();
+}
+
+std::int32_t PictureBox::colourAt(float x, float y) const
+{
+    if (m_picture)
+        return m_picture->colourAt(x, y, m_twips);
+    const double column = std::floor(static_cast<double>(x) / static_cast<double>(m_twips.x));
+    const double row = std::floor(static_cast<double>(y) / static_cast<double>(m_twips.y));
+    if (!(column >= 0 && row >= 0 && column < width() && row < height()))
+        return -1;
+    const QColor bg = palette().color(QPalette::Window);
+    return colourValue(bg.red(), bg.green(), bg.blue());
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (!m_image.isNull())
+        painter.drawImage(0, 0, m_image);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
+    // A press reports the pixel it falls in, at that pixel's top-left corner in twips.
+    const double column = std::floor(event->position().x());
+    const double row = std::floor(event->position().y());
+    if (onMouseDown)
+        onMouseDown(
+            event->button(), static_cast<float>(column * m_twips.x), static_cast<float>(row * m_twips.y));
+    event->accept();
+}
+
+Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub)
     : QWidget(owner, Qt::Window)
+    , m_context(context)
+    , m_image(image)
+    , m_hub(hub)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowIcon(programIcon());
+    // The form's own face, in which the captions fit their design widths.
+    setFont(msPGothic(9));
+    buildControls();
+    sizeTwips(this, m_context.twips, 7140, 3690);
+    Form2_Load();
+    new RepaintWatcher(this, [this] { Form2_Paint(); });
+}
+
+void Form2::buildControls()
+{
+    const TwipsPerPixel &t = m_context.twips;
+    Picture1 = new PictureBox(this, t);
+    Picture1->onMouseDown
+        = [this](Qt::MouseButton button, float x, float y) { Picture1_MouseDown(button, x, y); };
+
+    auto label = [&](const char *name, const char *caption, int left, int top, int width, int height,
+                     bool rightAligned) {
+        auto *l = new QLabel(QString::fromUtf8(caption), this);
+        l->setObjectName(QString::fromLatin1(name));
+        if (rightAligned)
+            l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        placeTwips(l, t, left, top, width, height);
+        return l;
+    };
+    Label4 = label("Label4", "Red", 6120, 240, 495, 255, false);
+    Label7 = label("Label7", "Green", 6120, 780, 495, 255, false);
+    Label8 = label("Label8", "Blue", 6120, 1320, 495, 255, false);
+    Label1 = label("Label1", "", 6720, 240, 375, 375, true);
+    Label2 = label("Label2", "", 6720, 780, 375, 375, true);
+    Label3 = label("Label3", "", 6720, 1320, 375, 375, true);
+    Label9 = label("Label9", "X", 6240, 2430, 255, 255, false);
+    Label5 = label("Label5", "-", 6600, 2430, 495, 375, true);
+    Label10 = label("Label10", "Y", 6240, 3000, 255, 255, false);
+    Label6 = label("Label6", "-", 6600, 3000, 495, 375, true);
+
+    Command1 = new QPushButton(QString::fromUtf8(kPickThis), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    placeTwips(Command1, t, 6240, 1800, 855, 375);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
+{
+    const LoadedPicture loaded = perimo::loadPicture(path, Picture1->palette().color(QPalette::Window));
+    Picture1->setPicture(loaded);
+    return loaded.picture;
+}
+
+void Form2::setOuterSizeTwips(double width, double height)
+{
+    const TwipsPerPixel &t = m_context.twips;
+    QSize outer(t.pixelsX(width), t.pixelsY(height));
+    // Like the window system, never larger than the desktop: a header claiming a huge picture
+    // must not ask for a window (and its backing store) of that size.
+    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+        outer = outer.boundedTo(s->availableVirtualSize());
+    const QSize frame = frameGeometry().size() - size();
+    resize((outer - frame).expandedTo(QSize(1, 1)));
+}
+
+QColor Form2::faceColour() const
+{
+    return Command1->palette().color(QPalette::Button);
+}
+
+void Form2::setFaceColour(std::int32_t colour)
+{
+    QPalette p = Command1->palette();
+    p.setColor(QPalette::Button, QColor(getRed(colour), getGreen(colour), getBlue(colour)));
+    Command1->setPalette(p);
+    Command1->setAutoFillBackground(true);
+}
+
+void Form2::Form2_Load()
+{
+    layoutControls();
+    trapSilently([this] { showStoredColour(); });
+}
+
+void Form2::Form2_Paint()
+{
+    layoutControls();
+    trapSilently([this] { showStoredColour(); });
+}
+
+void Form2::layoutControls()
+{
+    // The value column follows the window's right edge; the outer width is the frame's.
+    const TwipsPerPixel &t = m_context.twips;
+    const double w = static_cast<double>(frameGeometry().width()) * static_cast<double>(t.x);
+    const auto left
+        = [&](QWidget *control, double offset) { control->move(t.pixelsX(w - offset), control->y()); };
+    for (QWidget *c : { Label1, Label2, Label3 })
+        left(c, 600);
+    for (QWidget *c : { Label5, Label6 })
+        left(c, 700);
+    for (QWidget *c : { Label9, Label10 })
+        left(c, 1000);
+    left(Command1, 1020);
+    for (QWidget *c : { Label4, Label7, Label8 })
+        left(c, 1050);
+}
+
+void Form2::showStoredColour()
+{
+    const auto stored = [this](int i) { return floorNumber(iniGet(m_context.folder, kSection, kKeys[i])); };
+    QLabel *labels[3] = { Label1, Label2, Label3 };
+    for (int i = 0; i < 3; ++i)
+        labels[i]->setText(wholeText(stored(i)));
+    const std::int16_t red = toInt16(stored(0));
+    const std::int16_t green = toInt16(stored(1));
+    const std::int16_t blue = toInt16(stored(2));
+    const long long value = red + 256LL * green + 65536LL * blue;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        throw OverflowError("the stored colour does not make a colour value");
+    setFaceColour(static_cast<std::int32_t>(value));
+}
+
+void Form2::Picture1_MouseDown(Qt::MouseButton button, float x, float y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    trap(m_context.prompts, QString::fromUtf8(kMouseDownError), [&] {
+        const std::int32_t c = Picture1->colourAt(x, y);
+        Label1->setText(QString::number(getRed(c)));
+        Label2->setText(QString::number(getGreen(c)));
+        Label3->setText(QString::number(getBlue(c)));
+        setFaceColour(colourValue(getRed(c), getGreen(c), getBlue(c)));
+        Label5->setText(fromStd(singleText(x)));
+        Label6->setText(fromStd(singleText(static_cast<float>(m_image.picHeightTwips) - y)));
+    });
+}
+
+void Form2::Command1_Click()
+{
+    // The captions go to PM.ini as they stand, empty ones too.
+    const QLabel *labels[3] = { Label1, Label2, Label3 };
+    trapSilently([&] {
+        for (int i = 0; i < 3; ++i)
+            iniPut(m_context.folder, kSection, kKeys[i], toStd(labels[i]->text()));
+        m_hub.showSettingsDialog();
+    });
 }
 
 } // namespace perimo

@@ -1,0 +1,181 @@
+// The header probe: signatures, the four format readers and the JPEG frame-header walk.
+#include "image/image_info.h"
+
+#include "common/errors.h"
+#include "image/regular_file.h"
+
+#include <limits>
+#include <vector>
+
+namespace perimo {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr std::uint32_t kInt32Max = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+
+std::uint32_t le16(const Bytes &b, std::size_t at)
+{
+    return b[at] | (std::uint32_t { b[at + 1] } << 8);
+}
+
+std::uint32_t le32(const Bytes &b, std::size_t at)
+{
+    return le16(b, at) | (le16(b, at + 2) << 16);
+}
+
+std::uint32_t be16(const Bytes &b, std::size_t at)
+{
+    return (std::uint32_t { b[at] } << 8) | b[at + 1];
+}
+
+std::uint32_t be32(const Bytes &b, std::size_t at)
+{
+    return (be16(b, at) << 16) | be16(b, at + 2);
+}
+
+// A header's unsigned size field in the signed record.
+std::int32_t fitInt32(std::uint32_t value)
+{
+    if (value > kInt32Max)
+        throw OverflowError("image size does not fit a signed 32-bit number");
+    return static_cast<std::int32_t>(value);
+}
+
+// A bitmap stored top-down gives its height negative; the picture has that many rows all the same.
+std::int32_t bmpRows(std::uint32_t stored)
+{
+    if (stored <= kInt32Max)
+        return static_cast<std::int32_t>(stored);
+    const std::uint32_t rows = ~stored + 1u; // the magnitude of the negative 32-bit value
+    return fitInt32(rows);
+}
+
+// Byte-at-a-time access for the JPEG walk, read through a window so a large file is never held whole.
+class ForwardReader
+{
+public:
+    explicit ForwardReader(const RegularFile &file)
+        : m_file(file)
+    { }
+
+    unsigned at(std::int64_t pos)
+    {
+        if (pos < m_start || pos >= m_start + static_cast<std::int64_t>(m_window.size())) {
+            m_start = pos;
+            m_window = m_file.read(pos, kWindow);
+            if (m_window.empty())
+                throw IoError("the file became shorter while it was read");
+        }
+        return m_window[static_cast<std::size_t>(pos - m_start)];
+    }
+
+    unsigned be16At(std::int64_t pos) { return (at(pos) << 8) | at(pos + 1); }
+
+private:
+    static constexpr std::size_t kWindow = 64 * 1024;
+    const RegularFile &m_file;
+    std::int64_t m_start = 0;
+    Bytes m_window;
+};
+
+bool isFrameMarker(unsigned m)
+{
+    switch (m) {
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool fileUsable(const std::filesystem::path &path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status))
+        return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    return !ec && size >= 2;
+}
+
+ImageInfo getImageInfo(const std::filesystem::path &path)
+{
+    if (!fileUsable(path))
+        return {};
+    const Bytes b = readPrefix(path, 4);
+    if (b[0] == 0x42 && b[1] == 0x4D)
+        return bmpInfo(path);
+    if (b[0] == 0x47 && b[1] == 0x49 && b[2] == 0x46)
+        return gifInfo(path);
+    if (b[0] == 0xFF && b[1] == 0xD8)
+        return jpegInfo(path);
+    if (b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E && b[3] == 0x47)
+        return pngInfo(path);
+    return {};
+}
+
+ImageInfo bmpInfo(const std::filesystem::path &path)
+{
+    const Bytes b = readPrefix(path, 54);
+    return { 1, fitInt32(le32(b, 18)), bmpRows(le32(b, 22)), static_cast<std::int32_t>(le16(b, 28)) };
+}
+
+ImageInfo gifInfo(const std::filesystem::path &path)
+{
+    const Bytes b = readPrefix(path, 13);
+    return { 2, static_cast<std::int32_t>(le16(b, 6)), static_cast<std::int32_t>(le16(b, 8)),
+        (b[10] & 7) + 1 };
+}
+
+ImageInfo pngInfo(const std::filesystem::path &path)
+{
+    const Bytes b = readPrefix(path, 29);
+    const int bitDepth = b[24];
+    int depth = 0;
+    switch (b[25]) {
+    case 0: // greyscale
+    case 3: // palette
+        depth = bitDepth;
+        break;
+    case 2: // truecolour
+        depth = 3 * bitDepth;
+        break;
+    default: // with alpha, or not a colour type at all
+        break;
+    }
+    return { 4, fitInt32(be32(b, 16)), fitInt32(be32(b, 20)), depth };
+}
+
+ImageInfo jpegInfo(const std::filesystem::path &path)
+{
+    const RegularFile file(path);
+    ForwardReader bytes(file);
+    const std::int64_t n = file.size();
+    // Every marker is taken to carry a length, so the walk needs no table of marker kinds.
+    std::int64_t p = 2;
+    while (p < n - 4) {
+        if (bytes.at(p) != 0xFF)
+            return {};
+        if (isFrameMarker(bytes.at(p + 1))) {
+            if (p + 8 > n - 1)
+                throw RangeError("the frame header is cut off by the end of the file");
+            const auto height = static_cast<std::int32_t>(bytes.be16At(p + 5));
+            const auto width = static_cast<std::int32_t>(bytes.be16At(p + 7));
+            return { 3, width, height, 24 };
+        }
+        p += 2 + bytes.be16At(p + 2);
+    }
+    return {};
+}
+
+} // namespace perimo

@@ -1,0 +1,107 @@
+// Picture loading through QImageReader, converted once into the scan's column-major layout.
+#include "image/picture_loader.h"
+
+#include "common/errors.h"
+#include "image/regular_file.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+namespace perimo {
+
+namespace {
+
+// The formats the program offers, recognised by the same signatures as the header probe.
+QByteArray formatByContent(const QByteArray &head)
+{
+    const auto byte = [&](int i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0u; };
+    if (byte(0) == 0x42 && byte(1) == 0x4D)
+        return "bmp";
+    if (byte(0) == 0x47 && byte(1) == 0x49 && byte(2) == 0x46)
+        return "gif";
+    if (byte(0) == 0xFF && byte(1) == 0xD8)
+        return "jpeg";
+    if (byte(0) == 0x89 && byte(1) == 0x50 && byte(2) == 0x4E && byte(3) == 0x47)
+        return "png";
+    return {};
+}
+
+// The decoded image and the Picture each take 4 bytes a pixel; both must fit the allocation limit.
+void checkAllocation(QSize size)
+{
+    const int limitMb = QImageReader::allocationLimit();
+    if (limitMb <= 0 || !size.isValid())
+        return;
+    const double bytes = 8.0 * size.width() * size.height();
+    if (bytes > static_cast<double>(limitMb) * 1024.0 * 1024.0)
+        throw IoError("the picture is too large to load");
+}
+
+} // namespace
+
+LoadedPicture loadPicture(const QString &path, QColor background)
+{
+    QFile file;
+    {
+        RegularFile regular(QFile::encodeName(path).toStdString());
+        if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            throw IoError("cannot open the picture");
+    }
+    const QByteArray format = formatByContent(file.peek(4));
+    if (format.isEmpty())
+        throw IoError("not a picture the program reads");
+
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
+    checkAllocation(reader.size());
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull())
+        throw IoError(reader.errorString().toStdString());
+    checkAllocation(decoded.size());
+
+    QImage image;
+    if (decoded.hasAlphaChannel()) {
+        image = QImage(decoded.size(), QImage::Format_RGB32);
+        image.fill(background);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, decoded);
+    } else {
+        image = decoded.convertToFormat(QImage::Format_RGB32);
+    }
+    if (image.isNull())
+        throw IoError("cannot convert the picture");
+    return { std::make_shared<const Picture>(toPicture(image)), image };
+}
+
+Picture toPicture(const QImage &image)
+{
+    const QImage rgb32 = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb32.width();
+    const int height = rgb32.height();
+    const auto h = static_cast<std::size_t>(height);
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(width) * h);
+    // Transposed in bands of rows, so both the scan lines read and the columns written stay in cache.
+    constexpr int kBand = 64;
+    const QRgb *lines[kBand];
+    for (int top = 0; top < height; top += kBand) {
+        const int rows = std::min(kBand, height - top);
+        for (int r = 0; r < rows; ++r)
+            lines[r] = reinterpret_cast<const QRgb *>(rgb32.constScanLine(top + r));
+        for (int x = 0; x < width; ++x) {
+            std::int32_t *out
+                = columns.data() + static_cast<std::size_t>(x) * h + static_cast<std::size_t>(top);
+            for (int r = 0; r < rows; ++r) {
+                const QRgb c = lines[r][x];
+                out[r] = static_cast<std::int32_t>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+            }
+        }
+    }
+    return Picture(width, height, std::move(columns));
+}
+
+} // namespace perimo

@@ -1,0 +1,245 @@
+// Opening images on the real main window: the open dialog, drops on the file-name box, openImage.
+#include "app/main_window.h"
+#include "image/image_intake.h"
+#include "image/picture_files.h"
+#include "support/fake_prompts.h"
+#include "support/temp_folder.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+using test::qPath;
+
+const QString kOpenError = QStringLiteral("エラー発生(1-11)");
+const QString kUnsupported = QStringLiteral("この形式には対応していません。");
+
+struct ImageIntakeTest : testing::Test
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+    Form1 form1 { context };
+
+    ~ImageIntakeTest() override
+    {
+        if (Form2 *preview = form1.imageIntake().preview())
+            preview->close();
+    }
+
+    std::filesystem::path picture(const std::string &name, int width, int height, QColor fill = Qt::white)
+    {
+        const auto path = folder / name;
+        EXPECT_TRUE(test::saveImage(test::solidImage(width, height, fill), path, "bmp"));
+        return path;
+    }
+
+    void openByDialog(const std::filesystem::path &path)
+    {
+        prompts.openAnswers.push_back(qPath(path));
+        QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    }
+
+    // Drags the files over the file-name box and drops them; returns whether the drag was taken.
+    bool drop(QMimeData &data)
+    {
+        QDragEnterEvent enter(
+            QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form1.Text1, &enter);
+        QDropEvent dropped(
+            QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form1.Text1, &dropped);
+        return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+    }
+
+    bool dropFiles(const std::vector<std::filesystem::path> &paths)
+    {
+        QList<QUrl> urls;
+        for (const auto &p : paths)
+            urls << QUrl::fromLocalFile(qPath(p));
+        QMimeData data;
+        data.setUrls(urls);
+        return drop(data);
+    }
+
+    Form2 *preview() { return form1.imageIntake().preview(); }
+    const CurrentImage &image() { return form1.currentImage(); }
+};
+
+TEST_F(ImageIntakeTest, TheDialogOpensAPictureAndSizesThePreview)
+{
+    const auto path = picture("graph.bmp", 640, 480, Qt::blue);
+    openByDialog(path);
+
+    EXPECT_EQ(prompts.openFilters,
+        QStringList { QStringLiteral("画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF") });
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(image().imagePath, path.string());
+    EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 640, 480, 24 }));
+    EXPECT_EQ(form1.Text1->text(), QStringLiteral("graph.bmp"));
+    EXPECT_EQ(image().picHeightTwips, 7200);
+    ASSERT_NE(image().picture, nullptr);
+    EXPECT_EQ(image().picture->colourAt(0, 0, context.twips), 0xFF0000);
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_TRUE(preview()->isVisible());
+    EXPECT_EQ(preview()->windowTitle(), QStringLiteral("graph.bmp"));
+    // 10800 x 7850 twips, the outer size (the offscreen platform draws no frame).
+    EXPECT_EQ(preview()->frameGeometry().size(), QSize(720, 523));
+    EXPECT_EQ(preview()->Picture1->size(), QSize(640, 480));
+    // The value column follows the new right edge.
+    EXPECT_EQ(preview()->Label1->x(), 680);
+    EXPECT_EQ(preview()->Label5->x(), 673);
+    EXPECT_EQ(preview()->Label9->x(), 653);
+    EXPECT_EQ(preview()->Command1->x(), 652);
+    EXPECT_EQ(preview()->Label4->x(), 650);
+    EXPECT_EQ(preview()->Label1->y(), 16);
+}
+
+TEST_F(ImageIntakeTest, CancellingTheDialogOrTheMenuChangesNothing)
+{
+    prompts.openAnswers = { QString(), QString() };
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    form1.m_open->trigger();
+    EXPECT_EQ(prompts.openFilters.size(), 2);
+    EXPECT_TRUE(form1.Text1->text().isEmpty());
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_TRUE(image().imagePath.empty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(ImageIntakeTest, ADropOpensTheLastFileOfTheList)
+{
+    const auto first = picture("one.bmp", 10, 10);
+    const auto second = picture("two.bmp", 20, 20);
+    const auto third = picture("CURVE.JPEG", 30, 40); // BMP content: the probe goes by content
+    EXPECT_TRUE(dropFiles({ first, second, third }));
+    EXPECT_EQ(form1.Text1->text(), QStringLiteral("CURVE.JPEG"));
+    EXPECT_EQ(image().imagePath, third.string());
+    EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 30, 40, 24 }));
+    EXPECT_EQ(image().picHeightTwips, 600);
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(preview()->frameGeometry().size(), QSize(110, 83));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+TEST_F(ImageIntakeTest, UnsupportedDropsAreRefused)
+{
+    const auto png = folder / "plot.png";
+    ASSERT_TRUE(test::saveImage(test::solidImage(4, 4, Qt::red), png, "png"));
+    EXPECT_TRUE(dropFiles({ png }));
+    EXPECT_TRUE(dropFiles({}));
+    EXPECT_EQ(prompts.messages, (QStringList { kUnsupported, kUnsupported }));
+
+    // A drag of plain text is not taken, and the box does not take the text either.
+    QMimeData text;
+    text.setText(QStringLiteral("graph.bmp"));
+    EXPECT_FALSE(drop(text));
+    EXPECT_EQ(prompts.messages.size(), 2);
+    EXPECT_TRUE(form1.Text1->text().isEmpty());
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_TRUE(image().imagePath.empty());
+}
+
+TEST_F(ImageIntakeTest, AnUnreadablePictureLeavesTheSurfaceWithThePreviousOne)
+{
+    openByDialog(picture("good.bmp", 64, 32, Qt::red));
+    const auto before = image().picture;
+    test::writeFile(folder / "bad.jpg", "this is no picture at all");
+    openByDialog(folder / "bad.jpg");
+
+    EXPECT_EQ(prompts.messages, QStringList { kOpenError });
+    EXPECT_EQ(image().imagePath, (folder / "bad.jpg").string());
+    EXPECT_EQ(image().imageInfo, ImageInfo {});
+    EXPECT_EQ(form1.Text1->text(), QStringLiteral("bad.jpg"));
+    EXPECT_EQ(preview()->windowTitle(), QStringLiteral("bad.jpg"));
+    EXPECT_EQ(preview()->frameGeometry().size(), QSize(80, 43)); // 1200 x 650 twips
+    EXPECT_EQ(image().picHeightTwips, 480);
+    EXPECT_EQ(image().picture, before);
+    EXPECT_EQ(preview()->Picture1->size(), QSize(64, 32));
+    EXPECT_EQ(preview()->Picture1->colourAt(0, 0), 255);
+
+    // A typed name of a missing file reaches the picture load the same way.
+    openByDialog(folder / "missing.bmp");
+    EXPECT_EQ(prompts.messages.size(), 2);
+    EXPECT_EQ(form1.Text1->text(), QStringLiteral("missing.bmp"));
+    EXPECT_EQ(image().picture, before);
+}
+
+TEST_F(ImageIntakeTest, AProbeFailureChangesOnlyThePath)
+{
+    openByDialog(picture("good.bmp", 64, 32));
+    std::string bytes = test::topDownBmp(test::solidImage(2, 2, Qt::red));
+    bytes.replace(22, 4, std::string("\0\0\0\x80", 4)); // height -2^31: no 32-bit row count
+    test::writeFile(folder / "broken.bmp", bytes);
+    openByDialog(folder / "broken.bmp");
+
+    EXPECT_EQ(prompts.messages, QStringList { kOpenError });
+    EXPECT_EQ(image().imagePath, (folder / "broken.bmp").string());
+    EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 64, 32, 24 }));
+    EXPECT_EQ(form1.Text1->text(), QStringLiteral("good.bmp"));
+    EXPECT_EQ(preview()->windowTitle(), QStringLiteral("good.bmp"));
+    EXPECT_EQ(image().picHeightTwips, 480);
+}
+
+TEST_F(ImageIntakeTest, ATopDownBitmapOpens)
+{
+    test::writeFile(folder / "top-down.bmp", test::topDownBmp(test::solidImage(5, 7, Qt::green)));
+    openByDialog(folder / "top-down.bmp");
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 5, 7, 24 }));
+    EXPECT_EQ(image().picHeightTwips, 105);
+    EXPECT_EQ(image().picture->pixel(4, 6), 0xFF00);
+}
+
+TEST_F(ImageIntakeTest, APictureTallerThan2184PixelsOpensWithoutError)
+{
+    openByDialog(picture("tall.bmp", 300, 2200));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(image().picHeightTwips, 33000);
+    EXPECT_EQ(preview()->Picture1->size(), QSize(300, 2200));
+    // 5700 x 33650 twips asked; the window stays within the desktop.
+    const QSize desktop = preview()->screen()->availableVirtualSize();
+    EXPECT_EQ(preview()->frameGeometry().size(), QSize(380, 2243).boundedTo(desktop));
+}
+
+TEST_F(ImageIntakeTest, ClosingThePreviewKeepsThePictureAndTheNextOpeningMakesItAfresh)
+{
+    openByDialog(picture("first.bmp", 16, 16, Qt::red));
+    QPointer<Form2> first = preview();
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(image().picture, nullptr);
+    EXPECT_EQ(image().picture->pixel(15, 15), 255);
+    EXPECT_EQ(form1.Text1->text(), QStringLiteral("first.bmp"));
+
+    openByDialog(picture("second.bmp", 40, 20, Qt::blue));
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_TRUE(preview()->isVisible());
+    EXPECT_EQ(preview()->frameGeometry().size(), QSize(120, 63));
+    EXPECT_EQ(image().picture->pixel(39, 19), 0xFF0000);
+    EXPECT_EQ(image().picHeightTwips, 300);
+}
+
+TEST_F(ImageIntakeTest, FNameSplitsAtBothSeparators)
+{
+    ImageIntake &intake = form1.imageIntake();
+    EXPECT_EQ(intake.fName(QStringLiteral("C:\\a\\b\\graph.bmp")), QStringLiteral("graph.bmp"));
+    EXPECT_EQ(intake.fName(QStringLiteral("graph.bmp")), QStringLiteral("graph.bmp"));
+    EXPECT_EQ(intake.fName(QStringLiteral("C:\\a\\")), QString());
+    EXPECT_EQ(intake.fName(QStringLiteral("/home/ユーザー/グラフ.bmp")), QStringLiteral("グラフ.bmp"));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+} // namespace
+} // namespace perimo

@@ -1,0 +1,132 @@
+// Picture files for the image tests, made from QImages in the formats the program reads.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <QString>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace perimo::test {
+
+inline QString qPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// Saves through Qt's writers: "bmp", "png", "jpeg" (baseline, or progressive when asked).
+inline bool saveImage(
+    const QImage &image, const std::filesystem::path &path, const char *format, bool progressive = false)
+{
+    QImageWriter writer(qPath(path), format);
+    if (progressive)
+        writer.setProgressiveScanWrite(true);
+    writer.setQuality(100);
+    return writer.write(image);
+}
+
+// A picture of one colour with a few marked pixels.
+inline QImage solidImage(int width, int height, QColor fill)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(fill);
+    return image;
+}
+
+// A 24-bit BMP stored top-down (negative height), which Qt does not write itself.
+inline std::string topDownBmp(const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int stride = (w * 3 + 3) / 4 * 4;
+    auto le = [](std::string &out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::string b = "BM";
+    le(b, static_cast<std::uint32_t>(54 + stride * h), 4);
+    le(b, 0, 4);
+    le(b, 54, 4);
+    le(b, 40, 4);
+    le(b, static_cast<std::uint32_t>(w), 4);
+    le(b, static_cast<std::uint32_t>(-h), 4);
+    le(b, 1, 2);
+    le(b, 24, 2);
+    le(b, 0, 4);
+    le(b, static_cast<std::uint32_t>(stride * h), 4);
+    le(b, 2835, 4);
+    le(b, 2835, 4);
+    le(b, 0, 4);
+    le(b, 0, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = image.pixel(x, y);
+            b += static_cast<char>(qBlue(c));
+            b += static_cast<char>(qGreen(c));
+            b += static_cast<char>(qRed(c));
+        }
+        b.append(static_cast<std::size_t>(stride - w * 3), '\0');
+    }
+    return b;
+}
+
+// A GIF with a four-colour global table; indices row by row. Qt reads GIF but does not write it,
+// so the LZW stream is made by hand, with a clear code every two pixels to keep codes 3 bits wide.
+inline std::string gifBytes(int width, int height, const QRgb (&palette)[4], const std::vector<int> &indices)
+{
+    std::string b = "GIF89a";
+    auto le16 = [&](int v) {
+        b += static_cast<char>(v & 0xFF);
+        b += static_cast<char>((v >> 8) & 0xFF);
+    };
+    le16(width);
+    le16(height);
+    b += '\x81'; // global table of 4 entries
+    b += '\0';
+    b += '\0';
+    for (QRgb c : palette) {
+        b += static_cast<char>(qRed(c));
+        b += static_cast<char>(qGreen(c));
+        b += static_cast<char>(qBlue(c));
+    }
+    b += ',';
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    b += '\0';
+    b += '\x02'; // minimum code size
+
+    std::string data;
+    unsigned bits = 0;
+    int count = 0;
+    auto emit = [&](unsigned code) {
+        bits |= code << count;
+        count += 3;
+        while (count >= 8) {
+            data += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0)
+            emit(4);
+        emit(static_cast<unsigned>(indices[i]));
+    }
+    emit(5);
+    if (count > 0)
+        data += static_cast<char>(bits & 0xFF);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+        b += static_cast<char>(n);
+        b += data.substr(at, n);
+    }
+    b += '\0';
+    b += ';';
+    return b;
+}
+
+} // namespace perimo::test

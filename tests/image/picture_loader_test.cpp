@@ -1,0 +1,129 @@
+// Picture files made by the tests: what the probe learns and what the loader decodes.
+#include "common/errors.h"
+#include "image/image_info.h"
+#include "image/picture_files.h"
+#include "image/picture_loader.h"
+#include "support/temp_folder.h"
+
+#include <QImageReader>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace perimo {
+namespace {
+
+using test::qPath;
+
+// A picture whose every pixel differs, 70 x 130 so that rows cross the loader's bands.
+QImage patterned()
+{
+    QImage image(70, 130, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 3, y, (x + y) % 256));
+    return image;
+}
+
+TEST(PictureFiles, TheProbeSizesFilesMadeByQtAndByHand)
+{
+    test::TempFolder folder;
+    const QImage image = patterned();
+    ASSERT_TRUE(test::saveImage(image, folder / "a.bmp", "bmp"));
+    ASSERT_TRUE(test::saveImage(image.convertToFormat(QImage::Format_Indexed8), folder / "b.bmp", "bmp"));
+    test::writeFile(folder / "c.bmp", test::topDownBmp(image));
+    const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    test::writeFile(folder / "d.gif", test::gifBytes(3, 2, palette, { 0, 1, 2, 3, 2, 1 }));
+    ASSERT_TRUE(test::saveImage(image, folder / "e.jpg", "jpeg"));
+    ASSERT_TRUE(test::saveImage(image, folder / "f.jpg", "jpeg", true));
+    ASSERT_TRUE(test::saveImage(image, folder / "g.png", "png"));
+
+    EXPECT_EQ(getImageInfo(folder / "a.bmp"), (ImageInfo { 1, 70, 130, 24 }));
+    EXPECT_EQ(getImageInfo(folder / "b.bmp"), (ImageInfo { 1, 70, 130, 8 }));
+    EXPECT_EQ(getImageInfo(folder / "c.bmp"), (ImageInfo { 1, 70, 130, 24 }));
+    EXPECT_EQ(getImageInfo(folder / "d.gif"), (ImageInfo { 2, 3, 2, 2 }));
+    EXPECT_EQ(getImageInfo(folder / "e.jpg"), (ImageInfo { 3, 70, 130, 24 }));
+    EXPECT_EQ(getImageInfo(folder / "f.jpg"), (ImageInfo { 3, 70, 130, 24 }));
+    EXPECT_NE(test::readFile(folder / "f.jpg").find("\xFF\xC2"), std::string::npos) << "not progressive";
+    EXPECT_EQ(getImageInfo(folder / "g.png"), (ImageInfo { 4, 70, 130, 24 }));
+}
+
+TEST(PictureFiles, LoadingKeepsEveryPixelInColumnMajorColourValues)
+{
+    test::TempFolder folder;
+    const QImage image = patterned();
+    ASSERT_TRUE(test::saveImage(image, folder / "a.bmp", "bmp"));
+    test::writeFile(folder / "top-down.bmp", test::topDownBmp(image));
+    ASSERT_TRUE(test::saveImage(image, folder / "png-named.bmp", "png"));
+    for (const char *name : { "a.bmp", "top-down.bmp", "png-named.bmp" }) {
+        SCOPED_TRACE(name);
+        const LoadedPicture loaded = loadPicture(qPath(folder / name), Qt::white);
+        ASSERT_EQ(loaded.picture->width(), 70);
+        ASSERT_EQ(loaded.picture->height(), 130);
+        EXPECT_EQ(loaded.image.size(), image.size());
+        int wrong = 0;
+        for (int x = 0; x < 70; ++x)
+            for (int y = 0; y < 130; ++y)
+                wrong += loaded.picture->pixel(x, y) != x * 3 + 256 * y + 65536 * ((x + y) % 256);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(loaded.picture->column(69)[129], loaded.picture->pixel(69, 129));
+    }
+}
+
+TEST(PictureFiles, GifJpegAndTransparentPngLoad)
+{
+    test::TempFolder folder;
+    const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    test::writeFile(folder / "d.gif", test::gifBytes(3, 2, palette, { 0, 1, 2, 3, 2, 1 }));
+    const LoadedPicture gif = loadPicture(qPath(folder / "d.gif"), Qt::white);
+    EXPECT_EQ(gif.picture->pixel(0, 0), 255);
+    EXPECT_EQ(gif.picture->pixel(1, 0), 255 * 256);
+    EXPECT_EQ(gif.picture->pixel(0, 1), 1 + 2 * 256 + 3 * 65536);
+    EXPECT_EQ(gif.picture->pixel(2, 1), 255 * 256);
+
+    for (bool progressive : { false, true }) {
+        ASSERT_TRUE(test::saveImage(
+            test::solidImage(16, 16, QColor(200, 100, 50)), folder / "s.jpg", "jpeg", progressive));
+        const std::int32_t c = loadPicture(qPath(folder / "s.jpg"), Qt::white).picture->pixel(8, 8);
+        EXPECT_NEAR(c & 0xFF, 200, 3);
+        EXPECT_NEAR((c >> 8) & 0xFF, 100, 3);
+        EXPECT_NEAR((c >> 16) & 0xFF, 50, 3);
+    }
+
+    QImage clear(2, 1, QImage::Format_ARGB32);
+    clear.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    clear.setPixel(1, 0, qRgba(10, 20, 30, 255));
+    ASSERT_TRUE(test::saveImage(clear, folder / "t.png", "png"));
+    const LoadedPicture png = loadPicture(qPath(folder / "t.png"), QColor(240, 240, 240));
+    EXPECT_EQ(png.picture->pixel(0, 0), 240 + 240 * 256 + 240 * 65536);
+    EXPECT_EQ(png.picture->pixel(1, 0), 10 + 20 * 256 + 30 * 65536);
+}
+
+TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "text.jpg", "hello, not a picture");
+    test::writeFile(folder / "cut.png", "\x89PNG\r\n");
+    ASSERT_TRUE(test::saveImage(test::solidImage(40, 40, Qt::red), folder / "whole.bmp", "bmp"));
+    // A header that claims 60000 x 60000 pixels over a few bytes of data.
+    std::string huge = test::readFile(folder / "whole.bmp").substr(0, 54);
+    for (int i = 0; i < 2; ++i) {
+        huge[static_cast<std::size_t>(18 + 4 * i)] = '\x60';
+        huge[static_cast<std::size_t>(19 + 4 * i)] = '\xEA';
+        huge[static_cast<std::size_t>(20 + 4 * i)] = '\0';
+        huge[static_cast<std::size_t>(21 + 4 * i)] = '\0';
+    }
+    test::writeFile(folder / "huge.bmp", huge + "\x01\x02\x03");
+    std::filesystem::create_directory(folder / "folder.bmp");
+    ASSERT_EQ(::mkfifo((folder / "fifo.bmp").c_str(), 0600), 0);
+
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1024);
+    for (const char *name : { "missing.bmp", "text.jpg", "cut.png", "huge.bmp", "folder.bmp", "fifo.bmp" }) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(loadPicture(qPath(folder / name), Qt::white), IoError);
+    }
+    QImageReader::setAllocationLimit(limit);
+}
+
+} // namespace
+} // namespace perimo
