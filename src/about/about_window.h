@@ -1,9 +1,12 @@
-// frmAbout: the program's title and version.
+// frmAbout: the program's title, version, release date and contact line.
 #pragma once
 
 #include "common/twips.h"
 
 #include <QWidget>
+
+class QLabel;
+class QPushButton;
 
 namespace perimo {
 
@@ -11,6 +14,23 @@ class frmAbout : public QWidget
 {
 public:
     frmAbout(QWidget *owner, const TwipsPerPixel &twips);
+
+    QLabel *picIcon = nullptr;
+    QLabel *lblTitle = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblDescription = nullptr;
+    QWidget *Line1 = nullptr;
+    QLabel *lblDisclaimer = nullptr;
+    QPushButton *cmdOK = nullptr;
+
+    // OK, Enter and Esc: closes and destroys the window.
+    void cmdOK_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void frmAbout_Load();
 };
 
 } // namespace perimo

@@ -1,15 +1,183 @@
-// Form6 (placeholder until the calibration dialog lands).
+// Form6: the axis range boxes and the 変換 chain.
 #include "convert/calibration_dialog.h"
 
+#include "common/trap.h"
+#include "common/window_support.h"
+#include "convert/axis_conversion.h"
+#include "settings/pm_ini.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace perimo {
+
+namespace {
+
+const QString kCaption = QStringLiteral("座標変換");
+const QString kEnterValues = QStringLiteral("値を入力してください");
+const QString kHandlerFailed = QStringLiteral("エラー発生(6-1)");
+const QString kConversionFailed = QStringLiteral("エラー発生(6-2)");
+const QString kLoadFailed = QStringLiteral("エラー発生(6-4)　点がありませんでした");
+const QString kAverageFailed = QStringLiteral("エラー発生(6-5)");
+const QString kExportFailed = QStringLiteral("エラー発生(6-6)");
+
+constexpr const char *kSection = "XY";
+constexpr const char *kKeys[4] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
+
+} // namespace
 
 Form6::Form6(QWidget *owner, AppContext &context, WindowHub &hub)
     : QWidget(owner, Qt::Window)
     , m_context(context)
     , m_hub(hub)
 {
+    setObjectName(QStringLiteral("Form6"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("座標変換"));
+    setWindowTitle(kCaption);
+    buildControls();
+    Form6_Load();
+    // Every repaint brings back the stored values, replacing edits not stored with 変換.
+    new RepaintWatcher(this, [this] { trapSilently([this] { Form6_Load(); }); });
+}
+
+void Form6::buildControls()
+{
+    const TwipsPerPixel &t = m_context.twips;
+    const QFont font = msPGothic(11.25);
+    auto label = [&](const char *name, const QString &caption, int left, int top) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(font);
+        placeTwips(l, t, left, top, 855, 375);
+        // The substitute Gothic sets the full-width space of "y_min　=" wider than the design's face.
+        if (l->sizeHint().width() > l->width())
+            l->resize(l->sizeHint().width(), l->height());
+        return l;
+    };
+    auto box = [&](const char *name, const QString &accessible, QLabel *buddy, int left, int top) {
+        auto *b = new QLineEdit(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(font);
+        b->setAccessibleName(accessible);
+        buddy->setBuddy(b);
+        placeTwips(b, t, left, top, 1095, 375);
+        b->installEventFilter(this);
+        return b;
+    };
+    Label1 = label("Label1", QStringLiteral("x_min ="), 240, 360);
+    Text1 = box("Text1", QStringLiteral("x_min"), Label1, 1200, 360);
+    Label2 = label("Label2", QStringLiteral("x_max ="), 2400, 360);
+    Text2 = box("Text2", QStringLiteral("x_max"), Label2, 3360, 360);
+    Label3 = label("Label3", QStringLiteral("y_min　="), 240, 1200);
+    Text3 = box("Text3", QStringLiteral("y_min"), Label3, 1200, 1200);
+    Label4 = label("Label4", QStringLiteral("y_max ="), 2400, 1200);
+    Text4 = box("Text4", QStringLiteral("y_max"), Label4, 3360, 1200);
+
+    Command1 = new QPushButton(QStringLiteral("変換"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    placeTwips(Command1, t, 360, 1920, 1695, 615);
+    Command2 = new QPushButton(QStringLiteral("キャンセル"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    placeTwips(Command2, t, 2640, 1920, 1695, 615);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Text3);
+    setTabOrder(Text3, Text4);
+    setTabOrder(Text4, Command1);
+    setTabOrder(Command1, Command2);
+
+    // The design size 4680 x 3090 counts the border and the caption.
+    sizeTwips(this, t, 4560, 2655);
+    move(t.pixelsX(5175), t.pixelsY(3405));
+}
+
+void Form6::Form6_Load()
+{
+    QLineEdit *boxes[4] = { Text1, Text2, Text3, Text4 };
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setText(QString::fromStdString(iniGet(m_context.folder, kSection, kKeys[i])));
+}
+
+void Form6::Command1_Click()
+{
+    trap(m_context.prompts, kHandlerFailed, [this] {
+        const QString texts[4] = { Text1->text(), Text2->text(), Text3->text(), Text4->text() };
+        for (const QString &text : texts) {
+            if (text.isEmpty()) {
+                m_context.prompts.message(kEnterValues);
+                return;
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            iniPut(m_context.folder, kSection, kKeys[i], texts[i].toStdString());
+
+        std::optional<Kekka> kekka
+            = loadAndAverage(m_context.prompts, m_context.folder, kLoadFailed, kAverageFailed);
+        if (kekka)
+            keisan3(*kekka);
+    });
+}
+
+void Form6::keisan3(Kekka &mydata)
+{
+    // The boxes hold the text just stored; the conversion parses them itself.
+    const std::string texts[4] = { Text1->text().toStdString(), Text2->text().toStdString(),
+        Text3->text().toStdString(), Text4->text().toStdString() };
+    const bool converted = trap(m_context.prompts, kConversionFailed, [&] {
+        perimo::keisan3(mydata, AxisTexts { texts[0], texts[1], texts[2], texts[3] });
+    });
+    if (converted)
+        outt(mydata);
+}
+
+void Form6::outt(const Kekka &kekka)
+{
+    const ExportOutcome outcome = exportThroughDialog(m_context.prompts, CommonDialog3, kExportFailed,
+        [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
+    if (outcome == ExportOutcome::Failed)
+        return;
+    hide();
+    m_hub.showMainWindow();
+}
+
+void Form6::Command2_Click()
+{
+    trapSilently([this] {
+        m_hub.showMainWindow();
+        Form6_Load();
+        hide();
+    });
+}
+
+bool Form6::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            return Text_KeyPress(box, static_cast<QKeyEvent *>(event));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Form6::Text_KeyPress(QLineEdit *box, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    QLineEdit *const chain[4] = { Text1, Text2, Text3, Text4 };
+    for (int i = 0; i < 3; ++i) {
+        if (box == chain[i]) {
+            QLineEdit *next = chain[i + 1];
+            next->setFocus();
+            next->setSelection(0, static_cast<int>(next->text().size()));
+            return true;
+        }
+    }
+    if (box == Text4)
+        Command1->setFocus();
+    return true;
 }
 
 } // namespace perimo

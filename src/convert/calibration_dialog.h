@@ -3,8 +3,15 @@
 
 #include "common/app_context.h"
 #include "common/window_hub.h"
+#include "points/averaging.h"
+#include "points/export_steps.h"
 
 #include <QWidget>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace perimo {
 
@@ -13,7 +20,38 @@ class Form6 : public QWidget
 public:
     Form6(QWidget *owner, AppContext &context, WindowHub &hub);
 
+    QLabel *Label1 = nullptr;
+    QLineEdit *Text1 = nullptr; // x_min
+    QLabel *Label2 = nullptr;
+    QLineEdit *Text2 = nullptr; // x_max
+    QLabel *Label3 = nullptr;
+    QLineEdit *Text3 = nullptr; // y_min
+    QLabel *Label4 = nullptr;
+    QLineEdit *Text4 = nullptr; // y_max
+    QPushButton *Command1 = nullptr; // 変換
+    QPushButton *Command2 = nullptr; // キャンセル
+    // The converted export's own save dialog.
+    SaveDialog CommonDialog3;
+
+    // 変換: check, store, then load, average, convert and write.
+    void Command1_Click();
+    // キャンセル
+    void Command2_Click();
+    // Converts the averaged table in place and hands it to outt.
+    void keisan3(Kekka &mydata);
+    // The converted export; hides this dialog and shows the main window unless the write failed.
+    void outt(const Kekka &kekka);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildControls();
+    // The load step: the four boxes filled from PM.ini (on creation, every repaint and キャンセル).
+    void Form6_Load();
+    // Enter moves along the chain of boxes; true when the key was swallowed.
+    bool Text_KeyPress(QLineEdit *box, QKeyEvent *event);
+
     AppContext &m_context;
     WindowHub &m_hub;
 };

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "common/app_context.h"
+#include "points/averaging.h"
+#include "points/export_steps.h"
 
 #include <QObject>
-#include <QString>
 
 namespace perimo {
 
@@ -15,8 +16,14 @@ public:
 
     // 出力
     void Command2_Click();
-    // 平均化→出力
+    // 平均化→出力: load, average, then outt2
     void Command5_Click();
+    // The averaged export.
+    void outt2(const Kekka &kekka);
+
+    // The main window's two save dialogs: 出力's and the averaged export's.
+    SaveDialog CommonDialog2;
+    SaveDialog CommonDialog3;
 
 private:
     AppContext &m_context;

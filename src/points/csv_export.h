@@ -1,0 +1,27 @@
+// CSV output: the averaged table as number-item rows, and the raw copy of the point file.
+#pragma once
+
+#include "points/averaging.h"
+
+#include <filesystem>
+#include <iosfwd>
+
+namespace perimo {
+
+// Each row as the number items of x and y joined by ","; rows joined by CR LF, none after the last.
+// Throws IoError when the stream fails; what reached it stays.
+void writeTable(std::ostream &out, const Kekka &kekka);
+
+// writeTable to the file at `path`, created or emptied. Throws IoError when the file cannot be
+// opened, written or closed; the rows written so far stay in it.
+void writeTableFile(const std::filesystem::path &path, const Kekka &kekka);
+
+// Throws IoError when `target` is the point file itself (or a link to it): an export must never
+// replace the recorded points.
+void refusePointFile(const std::filesystem::path &target, const std::filesystem::path &pointFile);
+
+// The point file copied byte for byte to `target`, replacing a file there. Copying it onto itself
+// changes nothing. Throws IoError when the point file cannot be read or the target written.
+void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem::path &target);
+
+} // namespace perimo

@@ -1,0 +1,53 @@
+// The shared export steps.
+#include "points/export_steps.h"
+
+#include "common/paths.h"
+#include "common/trap.h"
+#include "points/csv_export.h"
+#include "points/point_table.h"
+
+#include <QFile>
+
+namespace perimo {
+
+std::filesystem::path localPath(const QString &name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QString &failure,
+    const std::function<void(const std::filesystem::path &)> &write)
+{
+    ExportOutcome outcome = ExportOutcome::Cancelled;
+    const bool ok = trap(prompts, failure, [&] {
+        const std::optional<QString> chosen = prompts.saveFileName(kCsvFilter, kCsvFlags, dialog.FileName);
+        if (!chosen || chosen->isEmpty())
+            return;
+        dialog.FileName = *chosen;
+        write(localPath(dialog.FileName));
+        dialog.FileName.clear();
+        outcome = ExportOutcome::Written;
+    });
+    return ok ? outcome : ExportOutcome::Failed;
+}
+
+void writeTableExport(
+    const std::filesystem::path &target, const std::filesystem::path &folder, const Kekka &kekka)
+{
+    refusePointFile(target, pointFilePath(folder));
+    writeTableFile(target, kekka);
+}
+
+std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,
+    const QString &loadFailure, const QString &averageFailure)
+{
+    PointTable table;
+    if (!trap(prompts, loadFailure, [&] { table = loadPoints(pointFilePath(folder)); }))
+        return std::nullopt;
+    Kekka kekka;
+    if (!trap(prompts, averageFailure, [&] { kekka = avgPoints(table); }))
+        return std::nullopt;
+    return kekka;
+}
+
+} // namespace perimo

@@ -1,0 +1,44 @@
+// The steps the main window and the calibration dialog share: load and average, and the save dialog.
+#pragma once
+
+#include "common/prompts.h"
+#include "points/averaging.h"
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace perimo {
+
+// One export's save dialog object: the file name it offers, kept between showings.
+struct SaveDialog
+{
+    QString FileName;
+};
+
+// The filter and the flags every export sets before showing its dialog.
+inline const QString kCsvFilter = QStringLiteral("CSVファイル(*.csv)|*.csv");
+constexpr int kCsvFlags = kPathMustExist + kFileMustExist; // 6144
+
+enum class ExportOutcome { Written, Cancelled, Failed };
+
+// The dialog step, then `write` to the chosen path. Cancel writes nothing, whatever name the dialog
+// remembers. A write that fails shows `failure` and leaves the chosen name for the next showing; a
+// successful one clears it.
+ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QString &failure,
+    const std::function<void(const std::filesystem::path &)> &write);
+
+// The averaged table written to `target` for outt2 and outt, never over the point file.
+void writeTableExport(
+    const std::filesystem::path &target, const std::filesystem::path &folder, const Kekka &kekka);
+
+// The point file of `folder` loaded and averaged, each step trapped with its caller's message.
+// Nothing when a step failed (its message shown).
+std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,
+    const QString &loadFailure, const QString &averageFailure);
+
+// A path typed in a dialog as the file system spells it.
+std::filesystem::path localPath(const QString &name);
+
+} // namespace perimo
