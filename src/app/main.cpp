@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "common/qt_prompts.h"
 #include "common/window_support.h"
+#include "image/picture_loader.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ペリモ"));
     // A picture whose header claims a huge size is refused instead of exhausting memory.
-    QImageReader::setAllocationLimit(1024);
+    QImageReader::setAllocationLimit(perimo::kPictureMemoryLimitMb);
     perimo::installFontSubstitutes();
 
     perimo::QtPrompts prompts;

@@ -7,6 +7,10 @@
 #include <QWidget>
 #include <QWindow>
 
+// The icon lives in a resource file compiled into a static library, whose initialiser the linker
+// drops unless something names it.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
 namespace perimo {
 
 TwipsPerPixel screenTwips()
@@ -39,6 +43,8 @@ QFont msPGothic(double points)
 
 QIcon programIcon()
 {
+    static const bool loaded = (initResources(), true);
+    (void)loaded;
     QIcon icon;
     for (int size : { 16, 32, 48, 256 })
         icon.addFile(QStringLiteral(":/perimo/icon-%1.png").arg(size), QSize(size, size));

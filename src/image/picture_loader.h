@@ -10,6 +10,10 @@
 
 namespace perimo {
 
+// The most memory, in megabytes, that decoding one picture may take; a header that claims more is
+// refused as a load failure. Enough for pictures of about 60 megapixels with their column copy.
+constexpr int kPictureMemoryLimitMb = 512;
+
 struct LoadedPicture
 {
     std::shared_ptr<const Picture> picture;

@@ -1,7 +1,9 @@
 // Window tests run under the offscreen platform and must leave no window open.
 #include "common/window_support.h"
+#include "image/picture_loader.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ int main(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     perimo::installFontSubstitutes();
+    QImageReader::setAllocationLimit(perimo::kPictureMemoryLimitMb); // as the program does
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new NoWindowLeftOpen);
     return RUN_ALL_TESTS();
