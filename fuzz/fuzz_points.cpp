@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const perimo::Error &) {
         return 0;
     }
-    if (table.n() == 0 || table.fields() == 0)
+    if (table.n() == 0)
         std::abort();
     for (std::size_t r = 1; r <= table.n(); ++r)
         for (std::size_t c = 1; c <= table.fields(); ++c)

@@ -11,8 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const std::filesystem::path path
-        = std::filesystem::temp_directory_path() / ("perimo-fuzz-probe-" + std::to_string(getpid()));
+    // Memory-backed when the machine has it: the probe reads a real file on every run.
+    static const std::filesystem::path folder
+        = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    static const std::filesystem::path path = folder / ("perimo-fuzz-probe-" + std::to_string(getpid()));
     if (std::FILE *file = std::fopen(path.c_str(), "wb")) {
         if (size > 0)
             std::fwrite(data, 1, size, file);
