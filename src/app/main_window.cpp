@@ -69,7 +69,7 @@ void Form1::buildControls()
     placeTwips(Text1, t, 360, 360, 3855, 375);
 
     auto button = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
-        auto *b = new QPushButton(caption, client);
+        auto *b = new WrappingButton(caption, client);
         b->setObjectName(QString::fromLatin1(name));
         placeTwips(b, t, left, top, width, height);
         return b;
@@ -80,10 +80,6 @@ void Form1::buildControls()
     Command5 = button("Command5", QStringLiteral("平均化→出力"), 1480, 1920, 1335, 615);
     Command6 = button("Command6", QStringLiteral("平均化→座標変換→出力"), 2960, 1920, 1335, 615);
     Command3 = button("Command3", QStringLiteral("終了"), 4440, 1920, 1215, 615);
-    // The long caption needs the smaller face the design's narrow button implies.
-    QFont narrow = Command6->font();
-    narrow.setPointSizeF(narrow.pointSizeF() * 0.85);
-    Command6->setFont(narrow);
 
     client->setMinimumSize(t.pixelsX(5820), t.pixelsY(2685));
     resize(t.pixelsX(5820), t.pixelsY(2685));

@@ -3,7 +3,10 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QWidget>
 #include <QWindow>
 
@@ -59,6 +62,21 @@ void placeTwips(QWidget *widget, const TwipsPerPixel &twips, int left, int top, 
 void sizeTwips(QWidget *window, const TwipsPerPixel &twips, int width, int height)
 {
     window->resize(twips.pixelsX(width), twips.pixelsY(height));
+}
+
+void WrappingButton::paintEvent(QPaintEvent *event)
+{
+    if (fontMetrics().horizontalAdvance(text()) + 8 <= width()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(rect().adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
 RepaintWatcher::RepaintWatcher(QWidget *window, std::function<void()> onRepaint)

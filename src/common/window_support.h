@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QObject>
+#include <QPushButton>
 #include <functional>
 
 class QWidget;
@@ -29,6 +30,17 @@ void placeTwips(QWidget *widget, const TwipsPerPixel &twips, int left, int top, 
 
 // Sets a top-level window's client size in twips.
 void sizeTwips(QWidget *window, const TwipsPerPixel &twips, int width, int height);
+
+// A button whose caption wraps onto further lines when it is wider than the button, as the
+// captions of the program's narrow buttons need.
+class WrappingButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // Calls onRepaint whenever the window system exposes the window (first show, show after hide,
 // uncover, restore) or resizes it, but never because a child changed its text.
