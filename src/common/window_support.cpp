@@ -3,6 +3,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionButton>
@@ -77,6 +79,37 @@ void WrappingButton::paintEvent(QPaintEvent *event)
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(rect().adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+EnterChain::EnterChain(QWidget *owner, std::vector<QLineEdit *> boxes, QWidget *confirm)
+    : QObject(owner)
+    , m_boxes(std::move(boxes))
+    , m_confirm(confirm)
+{
+    for (QLineEdit *box : m_boxes)
+        box->installEventFilter(this);
+}
+
+bool EnterChain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes[i] != watched)
+            continue;
+        if (i + 1 < m_boxes.size()) {
+            QLineEdit *next = m_boxes[i + 1];
+            next->setFocus();
+            next->setSelection(0, static_cast<int>(next->text().size()));
+        } else {
+            m_confirm->setFocus(); // focused, not pressed
+        }
+        return true;
+    }
+    return false;
 }
 
 RepaintWatcher::RepaintWatcher(QWidget *window, std::function<void()> onRepaint)

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
+class QLineEdit;
 class QWidget;
 
 namespace perimo {
@@ -40,6 +42,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// The dialogs' Enter key: Enter in a box of the chain moves the focus to the next box and selects
+// its whole text; Enter in the last box only focuses the confirm button. The key is swallowed.
+class EnterChain : public QObject
+{
+public:
+    EnterChain(QWidget *owner, std::vector<QLineEdit *> boxes, QWidget *confirm);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::vector<QLineEdit *> m_boxes;
+    QWidget *m_confirm;
 };
 
 // Calls onRepaint whenever the window system exposes the window (first show, show after hide,

@@ -63,7 +63,6 @@ void Form6::buildControls()
         b->setAccessibleName(accessible);
         buddy->setBuddy(b);
         placeTwips(b, t, left, top, 1095, 375);
-        b->installEventFilter(this);
         return b;
     };
     Label1 = label("Label1", QStringLiteral("x_min ="), 240, 360);
@@ -84,6 +83,7 @@ void Form6::buildControls()
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
+    new EnterChain(this, { Text1, Text2, Text3, Text4 }, Command1);
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Text3);
     setTabOrder(Text3, Text4);
@@ -151,33 +151,6 @@ void Form6::Command2_Click()
         Form6_Load();
         hide();
     });
-}
-
-bool Form6::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
-            return Text_KeyPress(box, static_cast<QKeyEvent *>(event));
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool Form6::Text_KeyPress(QLineEdit *box, QKeyEvent *event)
-{
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    QLineEdit *const chain[4] = { Text1, Text2, Text3, Text4 };
-    for (int i = 0; i < 3; ++i) {
-        if (box == chain[i]) {
-            QLineEdit *next = chain[i + 1];
-            next->setFocus();
-            next->setSelection(0, static_cast<int>(next->text().size()));
-            return true;
-        }
-    }
-    if (box == Text4)
-        Command1->setFocus();
-    return true;
 }
 
 } // namespace perimo

@@ -42,15 +42,10 @@ public:
     // The converted export; hides this dialog and shows the main window unless the write failed.
     void outt(const Kekka &kekka);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildControls();
     // The load step: the four boxes filled from PM.ini (on creation, every repaint and キャンセル).
     void Form6_Load();
-    // Enter moves along the chain of boxes; true when the key was swallowed.
-    bool Text_KeyPress(QLineEdit *box, QKeyEvent *event);
 
     AppContext &m_context;
     WindowHub &m_hub;

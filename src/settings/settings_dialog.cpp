@@ -76,7 +76,6 @@ void Form3::buildControls()
         b->setObjectName(QString::fromLatin1(name));
         b->setAccessibleName(QString::fromLatin1(accessible));
         b->setFont(font);
-        b->installEventFilter(this);
         placeTwips(b, t, left, top, 735, 330);
         return b;
     };
@@ -120,6 +119,7 @@ void Form3::buildControls()
     };
     Command1 = button("Command1", QStringLiteral("適用"), 360);
     Command2 = button("Command2", QStringLiteral("キャンセル"), 2160);
+    new EnterChain(this, { Text1, Text3, Text5, Text2, Text4, Text6 }, Command1);
 
     QWidget *const order[] = { Text1, Text3, Text5, Text2, Text4, Text6, Option2, Command1, Command2 };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
@@ -158,40 +158,6 @@ void Form3::Command2_Click()
 {
     loadStep();
     hide();
-}
-
-void Form3::Text_KeyPress(QLineEdit *box)
-{
-    static constexpr std::array<std::pair<QLineEdit * Form3::*, QLineEdit * Form3::*>, 5> chain { {
-        { &Form3::Text1, &Form3::Text3 },
-        { &Form3::Text3, &Form3::Text5 },
-        { &Form3::Text5, &Form3::Text2 },
-        { &Form3::Text2, &Form3::Text4 },
-        { &Form3::Text4, &Form3::Text6 },
-    } };
-    for (const auto &[from, to] : chain) {
-        if (this->*from == box) {
-            QLineEdit *next = this->*to;
-            next->setFocus();
-            next->setSelection(0, static_cast<int>(next->text().size()));
-            return;
-        }
-    }
-    Command1->setFocus(); // Enter in the last box only focuses 適用; it does not press it
-}
-
-bool Form3::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (auto *box = qobject_cast<QLineEdit *>(watched)) {
-                Text_KeyPress(box);
-                return true; // the key itself is swallowed
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace perimo

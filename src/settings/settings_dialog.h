@@ -42,14 +42,10 @@ public:
     void Command1_Click();
     void Command2_Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildControls();
     // Fills the six boxes from PM.ini: on creation, on every repaint and inside キャンセル.
     void loadStep();
-    void Text_KeyPress(QLineEdit *box);
 
     AppContext &m_context;
     WindowHub &m_hub;
