@@ -1,20 +1,175 @@
-// スキャン開始！ (placeholder until the scan lands).
-#include <QWidget>
+// スキャン開始！: reads the targets, runs the scan loop with Form4 showing progress, tells the end.
 #include "scan/colour_scan_command.h"
+
+#include "common/colour.h"
+#include "common/errors.h"
+#include "common/paths.h"
+#include "common/trap.h"
+#include "settings/settings_dialog.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <memory>
 
 namespace perimo {
 
-ColourScanCommand::ColourScanCommand(QWidget *mainWindow, const QLineEdit *text1, AppContext &context,
-    CurrentImage &image, WindowHub &hub)
+namespace {
+
+const QString kChooseFirst = QStringLiteral("先に画像を選んでください");
+const QString kStopped = QStringLiteral("中止されました");
+const QString kLimit = QStringLiteral("点が50000を超えたのでやめました");
+const QString kFinished = QStringLiteral("スキャン終了　出力してください");
+const QString kFailed = QStringLiteral("エラー発生(1-3)");
+
+// The preview surface before any picture was loaded: its design size in the empty surface's colour.
+constexpr int kSurfaceWidthTwips = 4695;
+constexpr int kSurfaceHeightTwips = 3135;
+constexpr std::int32_t kSurfaceColour = colourValue(240, 240, 240);
+
+// Holds a flag set for as long as it lives.
+struct FlagHold
+{
+    explicit FlagHold(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~FlagHold() { m_flag = false; }
+    FlagHold(const FlagHold &) = delete;
+    FlagHold &operator=(const FlagHold &) = delete;
+    bool &m_flag;
+};
+
+} // namespace
+
+// What one scan reads live between progress updates.
+struct ColourScanCommand::Run
+{
+    ColourScanCommand &command;
+    ScanSurface surface;
+    std::shared_ptr<const Picture> picture; // held, so opening another image cannot free it under the scan
+    std::shared_ptr<const Picture> emptySurface;
+
+    // The current picture and image height, as another image may have been opened meanwhile.
+    void refresh()
+    {
+        picture = command.m_image.picture;
+        if (!picture && !emptySurface) {
+            const TwipsPerPixel &t = command.m_context.twips;
+            emptySurface = std::make_shared<const Picture>(Picture::filled(
+                t.pixelsX(kSurfaceWidthTwips), t.pixelsY(kSurfaceHeightTwips), kSurfaceColour));
+        }
+        surface.picture = picture ? picture.get() : emptySurface.get();
+        surface.imageHeight = command.m_image.imageInfo.height;
+    }
+};
+
+ColourScanCommand::ColourScanCommand(
+    QWidget *mainWindow, const QLineEdit *text1, AppContext &context, CurrentImage &image, WindowHub &hub)
     : QObject(static_cast<QObject *>(mainWindow))
     , m_mainWindow(mainWindow)
     , m_text1(text1)
     , m_context(context)
     , m_image(image)
     , m_hub(hub)
+{ }
+
+void ColourScanCommand::Command4_Click()
 {
+    if (m_text1->text().isEmpty()) {
+        m_context.prompts.message(kChooseFirst);
+        return;
+    }
+    trap(m_context.prompts, kFailed, [this] { scanWith(readTargets(m_context.folder)); });
 }
 
-void ColourScanCommand::Command4_Click() { }
+void ColourScanCommand::scanWith(const ScanTargets &targets)
+{
+    // Linux would let a nested run open the file a second time and empty it under the running scan.
+    if (m_writing)
+        throw IoError("the point file is being written by the running scan");
+    PointFileWriter writer(pointFilePath(m_context.folder));
+    const FlagHold writing(m_writing);
+    // A stop request left from before this scan (中止 on a window left by a failed scan) is not
+    // meant for it.
+    m_stopFlag = false;
+
+    showProgressWindow();
+    // Whatever way the scan ends, a window still on screen shows the final count and paints.
+    const auto settle = [this, &writer] {
+        if (Form4 *form = progressWindow()) {
+            form->settle();
+            form->showPoints(writer.lines());
+        }
+    };
+    struct Settle
+    {
+        decltype(settle) &run;
+        ~Settle() { run(); }
+    } settleOnExit { settle };
+
+    Form3 &settings = m_hub.settingsDialog();
+    const double factor = densityFactor(
+        settings.Option1->isChecked(), settings.Option2->isChecked(), settings.Option3->isChecked());
+    const ScanPlan plan
+        = makePlan(targets, factor, m_context.twips, m_image.imageInfo.width, m_image.imageInfo.height);
+    if (Form4 *form = progressWindow())
+        form->startProgress(plan.barMaximum);
+
+    Run run { *this, {}, {}, {} };
+    run.refresh();
+    const ScanResult result = colourScan(plan, run.surface, writer, m_stopFlag, { &progressUpdate, &run });
+
+    switch (result.end) {
+    case ScanEnd::Stopped:
+    case ScanEnd::Limit:
+        // The message comes while the window is still up and the file still open; the file is
+        // flushed first, as the message box lets other handlers run.
+        settle();
+        writer.flush();
+        m_context.prompts.message(result.end == ScanEnd::Stopped ? kStopped : kLimit);
+        writer.close();
+        hideProgressWindow();
+        if (result.end == ScanEnd::Stopped)
+            m_stopFlag = false;
+        break;
+    case ScanEnd::Finished:
+        writer.close();
+        settle();
+        hideProgressWindow();
+        m_context.prompts.message(kFinished);
+        break;
+    }
+}
+
+void ColourScanCommand::progressUpdate(void *context, float x, std::int32_t points)
+{
+    Run &run = *static_cast<Run *>(context);
+    ColourScanCommand &self = run.command;
+    if (Form4 *form = self.progressWindow())
+        form->showProgress(
+            x, static_cast<double>(self.m_context.twips.x) * self.m_image.imageInfo.width, points);
+    self.m_context.prompts.yield();
+    run.refresh();
+}
+
+Form4 *ColourScanCommand::progressWindow() const
+{
+    return m_progress && !m_progress->closedByUser() ? m_progress.data() : nullptr;
+}
+
+Form4 &ColourScanCommand::showProgressWindow()
+{
+    if (!progressWindow())
+        m_progress = new Form4(m_mainWindow, m_context.twips, m_stopFlag);
+    m_progress->show();
+    return *m_progress;
+}
+
+void ColourScanCommand::hideProgressWindow()
+{
+    if (Form4 *form = progressWindow())
+        form->hide();
+}
 
 } // namespace perimo

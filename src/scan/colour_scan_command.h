@@ -4,6 +4,7 @@
 #include "common/app_context.h"
 #include "common/window_hub.h"
 #include "image/current_image.h"
+#include "scan/colour_scan.h"
 #include "scan/progress_window.h"
 
 #include <QObject>
@@ -13,21 +14,29 @@ class QLineEdit;
 
 namespace perimo {
 
-
 class ColourScanCommand : public QObject
 {
 public:
-    ColourScanCommand(QWidget *mainWindow, const QLineEdit *text1, AppContext &context,
-        CurrentImage &image, WindowHub &hub);
+    ColourScanCommand(QWidget *mainWindow, const QLineEdit *text1, AppContext &context, CurrentImage &image,
+        WindowHub &hub);
 
-    // スキャン開始！
+    // スキャン開始！: one whole scan; every outcome is told in a message.
     void Command4_Click();
 
-    // The progress window, or null when it does not exist.
-    Form4 *progressWindow() const { return m_progress; }
+    // The progress window, or null when none was made or the user closed it.
+    Form4 *progressWindow() const;
     bool stopFlag() const { return m_stopFlag; }
 
 private:
+    // The scan from the point file on, with the targets already read. Throws on failure, leaving the
+    // point file closed with what was written and the progress window as it was.
+    void scanWith(const ScanTargets &targets);
+
+    struct Run;
+    static void progressUpdate(void *run, float x, std::int32_t points);
+    Form4 &showProgressWindow();
+    void hideProgressWindow();
+
     QWidget *m_mainWindow;
     const QLineEdit *m_text1;
     AppContext &m_context;
@@ -35,6 +44,7 @@ private:
     WindowHub &m_hub;
     QPointer<Form4> m_progress;
     bool m_stopFlag = false;
+    bool m_writing = false; // a scan holds the point file: one writer at a time
 };
 
 } // namespace perimo

@@ -1,12 +1,140 @@
-// Form4 (placeholder until the scan lands).
+// Form4: the progress window, built from its design twips.
 #include "scan/progress_window.h"
+
+#include "common/window_support.h"
+#include "scan/colour_scan.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 namespace perimo {
 
-Form4::Form4(QWidget *owner)
+namespace {
+// About one frame of the screen: progress within a frame is only noted.
+constexpr qint64 kFrameMs = 16;
+// The largest bar maximum; longer column ends are scaled down to it.
+constexpr double kBarLimit = 1e9;
+} // namespace
+
+Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
     : QWidget(owner, Qt::Window)
+    , m_stopFlag(stopFlag)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("スキャン中"));
+    setWindowIcon(programIcon());
+    sizeTwips(this, twips, 3255, 2310);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    placeTwips(ProgressBar1, twips, 120, 120, 3015, 495);
+
+    Label2 = new QLabel(QStringLiteral("         "), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(msPGothic(11.25));
+    placeTwips(Label2, twips, 120, 960, 1455, 255);
+    // Fixed sizes: a new text then asks no layout pass of the window.
+    Label2->setFixedSize(Label2->size());
+
+    Label3 = new QLabel(QStringLiteral("0"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(msPGothic(11.25));
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    placeTwips(Label3, twips, 1800, 960, 615, 375);
+    Label3->setFixedSize(Label3->size());
+
+    Label4 = new QLabel(QStringLiteral("Points"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setFont(msPGothic(12));
+    placeTwips(Label4, twips, 2520, 960, 735, 375);
+    Label4->setFixedSize(Label4->size());
+
+    Command1 = new QPushButton(QStringLiteral("中止"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    placeTwips(Command1, twips, 960, 1560, 1335, 615);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void Form4::Command1_Click()
+{
+    m_stopFlag = true;
+}
+
+void Form4::startProgress(float maximum)
+{
+    // An empty range would turn the bar into a busy indicator; it shows as an empty bar instead.
+    const double top = std::max(0.0, static_cast<double>(maximum));
+    m_barScale = top > kBarLimit ? kBarLimit / top : 1.0;
+    m_barMaximum = std::max(1, static_cast<int>(std::lround(top * m_barScale)));
+    ProgressBar1->setValue(0);
+    ProgressBar1->setMinimum(0);
+    ProgressBar1->setMaximum(m_barMaximum);
+    m_shownFill = 0;
+}
+
+void Form4::showProgress(float x, double columnEnd, std::int32_t points)
+{
+    m_pendingX = x;
+    m_pendingEnd = columnEnd;
+    m_pendingPoints = points;
+    m_pending = true;
+    // Updates come every few microseconds; the window takes them at the screen's pace.
+    if (m_frame.isValid() && m_frame.elapsed() < kFrameMs)
+        return;
+    m_frame.start();
+    applyPending();
+}
+
+void Form4::applyPending()
+{
+    m_pending = false;
+    const double scaled
+        = std::clamp(static_cast<double>(m_pendingX) * m_barScale, 0.0, static_cast<double>(m_barMaximum));
+    // Set only when the filled width changes by a pixel, and painted with the next pending events
+    // rather than at once.
+    const long fill = std::lround(scaled / m_barMaximum * ProgressBar1->width());
+    if (fill != m_shownFill) {
+        ProgressBar1->setUpdatesEnabled(false);
+        ProgressBar1->setValue(static_cast<int>(std::lround(scaled)));
+        ProgressBar1->setUpdatesEnabled(true);
+        m_shownFill = fill;
+    }
+    if (!m_positionShown || m_pendingX != m_shownX || m_pendingEnd != m_shownEnd) {
+        Label2->setText(QString::fromStdString(progressText(m_pendingX, m_pendingEnd)));
+        m_shownX = m_pendingX;
+        m_shownEnd = m_pendingEnd;
+        m_positionShown = true;
+    }
+    showPoints(m_pendingPoints);
+}
+
+void Form4::showPoints(std::int32_t points)
+{
+    if (points > 0 && points != m_shownPoints) {
+        Label3->setText(QString::number(points));
+        m_shownPoints = points;
+    }
+}
+
+void Form4::settle()
+{
+    if (m_pending)
+        applyPending();
+    m_frame.invalidate();
+}
+
+void Form4::closeEvent(QCloseEvent *event)
+{
+    m_closed = true;
+    event->accept();
 }
 
 } // namespace perimo

@@ -1,0 +1,366 @@
+// スキャン開始！ on the real main window: the exits, their order, 中止, nesting and the live image.
+#include "app/main_window.h"
+#include "common/colour.h"
+#include "common/paths.h"
+#include "scan/colour_scan_command.h"
+#include "scan/progress_window.h"
+#include "settings/settings_dialog.h"
+#include "support/fake_prompts.h"
+#include "support/temp_folder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace perimo {
+namespace {
+
+const QString kFinished = QStringLiteral("スキャン終了　出力してください");
+const QString kStopped = QStringLiteral("中止されました");
+const QString kLimit = QStringLiteral("点が50000を超えたのでやめました");
+const QString kFailed = QStringLiteral("エラー発生(1-3)");
+
+constexpr std::int32_t kBlack = colourValue(0, 0, 0);
+constexpr std::int32_t kCurve = colourValue(250, 250, 250);
+constexpr std::int32_t kWhite = colourValue(255, 255, 255);
+
+std::string targetsIni(const char *value, const char *range)
+{
+    std::string ini = "[RGB]\r\n";
+    for (const char *key : { "Red", "Green", "Blue" })
+        ini += std::string(key) + "=" + value + "\r\n" + key + "_Range=" + range + "\r\n";
+    return ini;
+}
+
+std::size_t lineCount(const std::string &bytes)
+{
+    if (bytes.empty())
+        return 0;
+    std::size_t n = 1;
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
+        ++n;
+    return n;
+}
+
+// Whether this process holds the file open, as the point file is while a scan writes it.
+bool openInProcess(const std::filesystem::path &file)
+{
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(file, ec);
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError) == target && !linkError)
+            return true;
+    }
+    return false;
+}
+
+Picture picture(int width, int height, std::int32_t background, std::vector<std::pair<int, int>> curve = {})
+{
+    std::vector<std::int32_t> values(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background);
+    for (const auto &[column, row] : curve)
+        values[static_cast<std::size_t>(column) * static_cast<std::size_t>(height)
+            + static_cast<std::size_t>(row)]
+            = kCurve;
+    return Picture(width, height, std::move(values));
+}
+
+struct ColourScanCommandTest : testing::Test
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    int endings = 0;
+    std::function<void()> onEnd; // what the test looks at when the program would end at once
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [this] {
+                            ++endings;
+                            if (onEnd)
+                                onEnd();
+                        } };
+    Form1 form1 { context };
+
+    ColourScanCommandTest()
+    {
+        test::writeFile(iniPath(folder.path()), targetsIni("250", "5"));
+        form1.show();
+    }
+
+    void open(const Picture &p)
+    {
+        form1.Text1->setText(QStringLiteral("graph.bmp"));
+        form1.currentImage().picture = std::make_shared<const Picture>(p);
+        form1.currentImage().imageInfo = { 1, p.width(), p.height(), 24 };
+    }
+    // The whole picture in the curve's colour, and white targets, so every sample matches.
+    void openAllMatching(int width, int height)
+    {
+        test::writeFile(iniPath(folder.path()), targetsIni("255", "1"));
+        open(picture(width, height, kWhite));
+    }
+    void scan() { QTest::mouseClick(form1.Command4, Qt::LeftButton); }
+    std::filesystem::path pointFile() const { return pointFilePath(folder.path()); }
+    std::string points() const { return test::readFile(pointFile()); }
+    Form4 *form4() { return form1.colourScan().progressWindow(); }
+    void clickStop() { QTest::mouseClick(form4()->Command1, Qt::LeftButton); }
+};
+
+TEST_F(ColourScanCommandTest, AnEmptyFileNameBoxAsksForAnImageFirst)
+{
+    test::writeFile(pointFile(), " 0 , 15 ");
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("先に画像を選んでください") });
+    EXPECT_EQ(points(), " 0 , 15 ");
+    EXPECT_EQ(form4(), nullptr);
+}
+
+TEST_F(ColourScanCommandTest, BadTargetsFailBeforeThePointFileIsTouched)
+{
+    const std::string cases[] = {
+        "", // no PM.ini
+        "[RGB]\r\nRed=250\r\nRed_Range=5\r\nGreen=250\r\nGreen_Range=5\r\nBlue=250\r\n",
+        "[RGB]\r\nRed=abc\r\nRed_Range=5\r\nGreen=250\r\nGreen_Range=5\r\nBlue=250\r\nBlue_Range=5\r\n",
+        "[RGB]\r\nRed=\r\nRed_Range=5\r\nGreen=250\r\nGreen_Range=5\r\nBlue=250\r\nBlue_Range=5\r\n",
+        "[RGB]\r\nRed=250\r\nRed_Range=1e999\r\nGreen=250\r\nGreen_Range=5\r\nBlue=250\r\nBlue_Range=5\r\n",
+    };
+    open(picture(3, 3, kCurve));
+    test::writeFile(pointFile(), " 0 , 15 ");
+    for (const std::string &ini : cases) {
+        std::filesystem::remove(iniPath(folder.path()));
+        if (!ini.empty())
+            test::writeFile(iniPath(folder.path()), ini);
+        prompts.messages.clear();
+        scan();
+        EXPECT_EQ(prompts.messages, QStringList { kFailed }) << ini;
+        EXPECT_EQ(points(), " 0 , 15 ") << ini;
+        EXPECT_EQ(form4(), nullptr) << ini;
+    }
+}
+
+TEST_F(ColourScanCommandTest, EachExitShowsItsMessageInItsOrder)
+{
+    struct Case
+    {
+        const char *name;
+        int width, height;
+        bool stopAtFirstUpdate;
+        QString message;
+        bool windowUpAtMessage; // and the point file still open
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        { "regular end", 20, 200, false, kFinished, false, 21 * 201 },
+        { "stop", 20, 200, true, kStopped, true, 1500 },
+        { "limit", 300, 200, false, kLimit, true, 50001 },
+    };
+    for (const Case &c : cases) {
+        openAllMatching(c.width, c.height);
+        prompts.messages.clear();
+        prompts.yields = 0;
+        prompts.onYield = [&](int n) {
+            if (n == 1 && c.stopAtFirstUpdate)
+                clickStop();
+        };
+        bool windowUp = !c.windowUpAtMessage, fileOpen = !c.windowUpAtMessage;
+        std::size_t linesAtMessage = 0;
+        QString count;
+        prompts.onMessage = [&](const QString &) {
+            windowUp = form4()->isVisible();
+            fileOpen = openInProcess(pointFile());
+            linesAtMessage = lineCount(points());
+            count = form4()->Label3->text();
+        };
+        scan();
+        EXPECT_EQ(prompts.messages, QStringList { c.message }) << c.name;
+        EXPECT_EQ(windowUp, c.windowUpAtMessage) << c.name;
+        EXPECT_EQ(fileOpen, c.windowUpAtMessage) << c.name;
+        EXPECT_EQ(linesAtMessage, c.lines) << c.name;
+        EXPECT_EQ(count, QString::number(c.lines)) << c.name;
+        EXPECT_FALSE(form4()->isVisible()) << c.name;
+        EXPECT_FALSE(openInProcess(pointFile())) << c.name;
+        EXPECT_EQ(lineCount(points()), c.lines) << c.name;
+        EXPECT_FALSE(form1.colourScan().stopFlag()) << c.name;
+    }
+}
+
+TEST_F(ColourScanCommandTest, TheFirstProgressUpdateShowsPositionAndBar)
+{
+    openAllMatching(20, 200);
+    QString position;
+    int bar = -1, maximum = -1;
+    prompts.onYield = [&](int n) {
+        if (n == 1) {
+            position = form4()->Label2->text();
+            bar = form4()->ProgressBar1->value();
+            maximum = form4()->ProgressBar1->maximum();
+        }
+    };
+    scan();
+    EXPECT_EQ(prompts.yields, 2);
+    EXPECT_EQ(position, QStringLiteral("105/300"));
+    EXPECT_EQ(bar, 105);
+    EXPECT_EQ(maximum, 300);
+}
+
+TEST_F(ColourScanCommandTest, AStopRequestLeftFromAFailedScanDoesNotStopTheNextOne)
+{
+    openAllMatching(20, 200);
+    test::writeFile(pointFile(), " 0 , 15 ");
+    // No density chosen: the scan fails after emptying the point file and showing its window.
+    QRadioButton *normal = form1.settingsDialog().Option2;
+    normal->setAutoExclusive(false);
+    normal->setChecked(false);
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFailed });
+    EXPECT_EQ(points(), "");
+    ASSERT_TRUE(form4() && form4()->isVisible());
+    clickStop();
+    EXPECT_TRUE(form1.colourScan().stopFlag());
+
+    normal->setChecked(true);
+    normal->setAutoExclusive(true);
+    scan();
+    EXPECT_EQ(prompts.messages, (QStringList { kFailed, kFinished }));
+    EXPECT_EQ(lineCount(points()), 21u * 201u);
+    EXPECT_FALSE(form4()->isVisible());
+}
+
+TEST_F(ColourScanCommandTest, ANestedStartFailsAndLeavesTheRunningScanAlone)
+{
+    openAllMatching(20, 200);
+    for (const bool stopFirst : { false, true }) {
+        prompts.messages.clear();
+        prompts.yields = 0;
+        prompts.onYield = [&](int n) {
+            if (n != 1)
+                return;
+            if (stopFirst)
+                clickStop();
+            scan(); // スキャン開始！ again while the scan yields
+        };
+        scan();
+        if (stopFirst) {
+            EXPECT_EQ(prompts.messages, (QStringList { kFailed, kStopped }));
+            EXPECT_EQ(lineCount(points()), 1500u);
+        } else {
+            EXPECT_EQ(prompts.messages, (QStringList { kFailed, kFinished }));
+            EXPECT_EQ(lineCount(points()), 21u * 201u);
+            EXPECT_EQ(points().substr(0, 13), " 0 , 3000 \r\n ");
+        }
+    }
+}
+
+TEST_F(ColourScanCommandTest, ASecondScanShowsTheFirstScansCountUntilItsOwnFirstPoint)
+{
+    open(picture(3, 3, kBlack, { { 0, 0 }, { 2, 2 } }));
+    scan();
+    Form4 *first = form4();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Label3->text(), QStringLiteral("2"));
+
+    open(picture(20, 200, kBlack, { { 19, 199 } }));
+    QString countAtUpdate, positionAtUpdate;
+    prompts.onYield = [&](int n) {
+        if (n == 1) {
+            countAtUpdate = form4()->Label3->text();
+            positionAtUpdate = form4()->Label2->text();
+        }
+    };
+    scan();
+    EXPECT_EQ(form4(), first);
+    EXPECT_EQ(countAtUpdate, QStringLiteral("2"));
+    EXPECT_EQ(positionAtUpdate, QStringLiteral("105/300"));
+    EXPECT_EQ(first->Label3->text(), QStringLiteral("1"));
+    EXPECT_EQ(points(), " 285 , 15 ");
+}
+
+TEST_F(ColourScanCommandTest, ClosingTheProgressWindowDoesNotStopTheScan)
+{
+    openAllMatching(20, 200);
+    prompts.onYield = [&](int n) {
+        if (n == 1)
+            form4()->close();
+    };
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFinished });
+    EXPECT_EQ(lineCount(points()), 21u * 201u);
+    EXPECT_EQ(form4(), nullptr);
+
+    // The next scan makes the window afresh, with its first texts.
+    prompts.onYield = nullptr;
+    test::writeFile(iniPath(folder.path()), targetsIni("250", "5"));
+    open(picture(3, 3, kBlack));
+    scan();
+    ASSERT_NE(form4(), nullptr);
+    EXPECT_EQ(form4()->Label3->text(), QStringLiteral("0"));
+    EXPECT_EQ(form4()->Label2->text(), QStringLiteral("         "));
+}
+
+TEST_F(ColourScanCommandTest, EndingTheProgramDuringAnUpdateFindsEveryLineInTheFile)
+{
+    openAllMatching(20, 200);
+    std::size_t linesAtEnd = 0;
+    onEnd = [&] { linesAtEnd = lineCount(points()); };
+    prompts.onYield = [&](int n) {
+        if (n == 1)
+            form1.close();
+    };
+    scan();
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(linesAtEnd, 1500u);
+}
+
+TEST_F(ColourScanCommandTest, ReadsTheOpenedPictureWithoutThePreviewWindow)
+{
+    open(picture(100, 80, kBlack, { { 0, 0 }, { 99, 79 } }));
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFinished });
+    EXPECT_EQ(points(), " 0 , 1200 \r\n 1485 , 15 ");
+}
+
+TEST_F(ColourScanCommandTest, AnImageOpenedDuringTheScanIsReadFromThenOn)
+{
+    open(picture(20, 200, kBlack));
+    prompts.onYield = [&](int n) {
+        if (n == 1)
+            open(picture(20, 100, kCurve));
+    };
+    scan();
+    const std::string bytes = points();
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), " 105 , 105 ");
+    EXPECT_EQ(lineCount(bytes), 7u + 12u * 100u);
+}
+
+TEST_F(ColourScanCommandTest, TypedTextWithoutAnImageSamplesTheEmptySurfaceOnce)
+{
+    form1.Text1->setText(QStringLiteral("typed"));
+    test::writeFile(iniPath(folder.path()), targetsIni("240", "1"));
+    scan();
+    EXPECT_EQ(points(), " 0 , 0 ");
+    test::writeFile(iniPath(folder.path()), targetsIni("250", "5"));
+    scan();
+    EXPECT_EQ(points(), "");
+    EXPECT_EQ(prompts.messages, (QStringList { kFinished, kFinished }));
+}
+
+TEST_F(ColourScanCommandTest, AFullDiskFailsTheScanAndLeavesTheWindowUp)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::filesystem::remove(pointFile());
+    std::filesystem::create_symlink("/dev/full", pointFile());
+    openAllMatching(20, 200);
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFailed });
+    ASSERT_NE(form4(), nullptr);
+    EXPECT_TRUE(form4()->isVisible());
+    EXPECT_FALSE(openInProcess("/dev/full"));
+    form4()->hide();
+}
+
+} // namespace
+} // namespace perimo

@@ -1,0 +1,404 @@
+// The scan loop on small pictures made here: which samples match and the point file's exact bytes.
+#include "common/colour.h"
+#include "common/errors.h"
+#include "common/number_text.h"
+#include "scan/colour_scan.h"
+#include "scan/point_file_writer.h"
+#include "support/temp_folder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace perimo {
+namespace {
+
+constexpr std::int32_t kBlack = colourValue(0, 0, 0);
+constexpr std::int32_t kWhite = colourValue(255, 255, 255);
+constexpr std::int32_t kCurve = colourValue(250, 250, 250);
+constexpr double kLow = 0.5, kNormal = 1, kHigh = 2;
+
+ScanTargets targets(double value, double range)
+{
+    return { value, range, value, range, value, range };
+}
+const ScanTargets kCurveTargets = targets(250, 5);
+// The surface gives white outside the picture, so white targets also match the far edges.
+const ScanTargets kWhiteTargets = targets(255, 1);
+
+struct Pixel
+{
+    int column, row;
+    std::int32_t colour;
+};
+
+Picture makePicture(int width, int height, std::int32_t background, const std::vector<Pixel> &pixels = {})
+{
+    std::vector<std::int32_t> values(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background);
+    for (const Pixel &p : pixels)
+        values[static_cast<std::size_t>(p.column) * static_cast<std::size_t>(height)
+            + static_cast<std::size_t>(p.row)]
+            = p.colour;
+    return Picture(width, height, std::move(values));
+}
+
+std::size_t lineCount(const std::string &bytes)
+{
+    if (bytes.empty())
+        return 0;
+    std::size_t n = 1;
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
+        ++n;
+    return n;
+}
+
+std::string lastLine(const std::string &bytes)
+{
+    const std::size_t at = bytes.rfind("\r\n");
+    return at == std::string::npos ? bytes : bytes.substr(at + 2);
+}
+
+// One scan of a picture as the scan sees it, with no progress callback unless given.
+struct ScanRun
+{
+    test::TempFolder folder;
+    ScanResult result;
+    std::string bytes;
+
+    ScanRun(const Picture &picture, const ScanTargets &t, double factor, TwipsPerPixel twips = {},
+        ScanProgress progress = {}, bool stop = false)
+    {
+        const ScanPlan plan = makePlan(t, factor, twips, picture.width(), picture.height());
+        ScanSurface surface { &picture, picture.height() };
+        PointFileWriter writer(folder / "temp.te_");
+        result = colourScan(plan, surface, writer, stop, progress);
+        writer.close();
+        bytes = test::readFile(folder / "temp.te_");
+    }
+};
+
+TEST(ColourBands, LetThroughOnlyComponentsStrictlyInsideTheBand)
+{
+    struct Case
+    {
+        double target, range;
+        int first, last; // first > last: nothing matches
+    };
+    const Case cases[] = {
+        { 250, 5, 246, 254 }, { 250, 1, 250, 250 }, { 250, 0, 1, 0 }, { 250, -3, 1, 0 }, { 0, 3, 0, 2 },
+        { 255, 1, 255, 255 }, { 300, 100, 201, 255 }, { -1e300, 1e300, 1, 0 },
+        { 1e300, 1e300, 1, 255 }, // low end 0 is excluded
+        { 1e308, 1e308, 1, 255 }, // the high end overflows to infinity
+    };
+    for (const Case &c : cases) {
+        for (int component = 0; component < 3; ++component) {
+            ScanTargets t = targets(128, 200); // the other components let everything through
+            double *value[] = { &t.red, &t.green, &t.blue };
+            double *range[] = { &t.redRange, &t.greenRange, &t.blueRange };
+            *value[component] = c.target;
+            *range[component] = c.range;
+            const ColourBands bands = ColourBands::from(t);
+            for (int v = 0; v <= 255; ++v) {
+                const int rgb[3] = { component == 0 ? v : 7, component == 1 ? v : 7, component == 2 ? v : 7 };
+                EXPECT_EQ(bands.matches(colourValue(rgb[0], rgb[1], rgb[2])), v >= c.first && v <= c.last)
+                    << c.target << " +- " << c.range << " component " << component << " value " << v;
+            }
+        }
+    }
+    EXPECT_TRUE(ColourBands::from(kWhiteTargets).matches(-1));
+    EXPECT_FALSE(ColourBands::from(kCurveTargets).matches(-1));
+}
+
+TEST(ColourScan, WritesTheMatchingRowsOfAColumnTopToBottom)
+{
+    // One column whose row v has red v: 250 +- 5 takes rows 246 to 254; the range 1 row 250 alone.
+    std::vector<Pixel> ramp;
+    for (int v = 0; v < 256; ++v)
+        ramp.push_back({ 0, v, colourValue(v, 250, 250) });
+    const Picture picture = makePicture(1, 256, kBlack, ramp);
+
+    std::string expected;
+    for (int v = 246; v <= 254; ++v)
+        expected += (v == 246 ? "" : "\r\n") + std::string(" 0 , ") + std::to_string(3840 - 15 * v) + " ";
+    EXPECT_EQ(ScanRun(picture, kCurveTargets, kNormal).bytes, expected);
+
+    ScanTargets one = kCurveTargets;
+    one.redRange = 1;
+    EXPECT_EQ(ScanRun(picture, one, kNormal).bytes, " 0 , 90 ");
+
+    for (double range : { 0.0, -1.0 }) {
+        ScanTargets none = kCurveTargets;
+        none.redRange = range;
+        const ScanRun run(picture, none, kNormal);
+        EXPECT_EQ(run.bytes, "");
+        EXPECT_EQ(run.result.points, 0);
+        EXPECT_EQ(run.result.end, ScanEnd::Finished);
+    }
+}
+
+TEST(ColourScan, JoinsPointLinesWithCrLfAndEndsWithoutOne)
+{
+    const std::tuple<std::vector<Pixel>, std::string> cases[] = {
+        { { { 1, 0, kCurve } }, " 15 , 30 " },
+        { { { 1, 0, kCurve }, { 0, 1, kCurve } }, " 0 , 15 \r\n 15 , 30 " },
+    };
+    for (const auto &[pixels, expected] : cases) {
+        const ScanRun run(makePicture(2, 2, kBlack, pixels), kCurveTargets, kNormal);
+        EXPECT_EQ(run.bytes, expected);
+        EXPECT_EQ(run.result.points, static_cast<std::int32_t>(pixels.size()));
+    }
+    EXPECT_EQ(ScanRun(makePicture(2, 2, kBlack), kCurveTargets, kNormal).bytes, "");
+}
+
+TEST(ColourScan, SamplesEveryPixelAndTheFarEdgesAtNormalDensity)
+{
+    const Picture picture = makePicture(100, 80, kBlack, { { 0, 0, kCurve }, { 99, 79, kCurve } });
+    EXPECT_EQ(ScanRun(picture, kCurveTargets, kNormal).bytes, " 0 , 1200 \r\n 1485 , 15 ");
+
+    // The last row (y 0) of every column and the whole last column (x 1500) lie outside: white.
+    const ScanRun edges(makePicture(100, 80, kBlack), kWhiteTargets, kNormal);
+    EXPECT_EQ(edges.result.points, 101 * 81 - 100 * 80);
+    EXPECT_EQ(edges.bytes.substr(0, 19), " 0 , 0 \r\n 15 , 0 \r\n");
+    EXPECT_EQ(lastLine(edges.bytes), " 1500 , 0 ");
+    EXPECT_NE(edges.bytes.find("\r\n 1500 , 1200 \r\n 1500 , 1185 \r\n"), std::string::npos);
+}
+
+TEST(ColourScan, DensitySetsTheStep)
+{
+    // 高 steps 7 twips: x 21 and 28, rows 21 and 28 all fall on pixel (1, 1).
+    EXPECT_EQ(ScanRun(makePicture(2, 2, kBlack, { { 1, 1, kCurve } }), kCurveTargets, kHigh).bytes,
+        " 21 , 9 \r\n 21 , 2 \r\n 28 , 9 \r\n 28 , 2 ");
+    // 低 steps 30 twips: every second pixel.
+    EXPECT_EQ(ScanRun(makePicture(4, 4, kCurve), kCurveTargets, kLow).bytes,
+        " 0 , 60 \r\n 0 , 30 \r\n 30 , 60 \r\n 30 , 30 ");
+}
+
+TEST(ColourScan, WritesFractionsWhenTwipsPerPixelAreNotWhole)
+{
+    const float t = 1440.0f / 110.0f; // 110 dpi: steps of 13 twips
+    const ScanRun run(makePicture(1, 3, kCurve), kCurveTargets, kNormal, { t, t });
+    EXPECT_EQ(run.bytes.substr(0, run.bytes.find("\r\n 13 ,")),
+        " 0 , 39.2727270126343 \r\n 0 , 26.2727270126343 \r\n 0 , 13.2727270126343 \r\n 0 , "
+        ".272727012634277 ");
+}
+
+TEST(ColourScan, StopsAtTheFirstSampleAfterThe50001stPoint)
+{
+    // 301 x 201 samples, all white: the scan ends on sample 50002 with 50001 lines.
+    const ScanRun run(makePicture(300, 200, kWhite), kWhiteTargets, kNormal);
+    EXPECT_EQ(run.result.end, ScanEnd::Limit);
+    EXPECT_EQ(run.result.points, 50001);
+    EXPECT_EQ(lineCount(run.bytes), 50001u);
+    EXPECT_EQ(lastLine(run.bytes), " 3720 , 720 "); // sample 50001: column 248, row 152
+}
+
+TEST(ColourScan, EndsRegularlyWhenThe50001stPointIsTheLastSample)
+{
+    const ScanRun run(makePicture(20, 2380, kWhite), kWhiteTargets, kNormal); // 21 x 2381 = 50001 samples
+    EXPECT_EQ(run.result.end, ScanEnd::Finished);
+    EXPECT_EQ(run.result.points, 50001);
+    EXPECT_EQ(lineCount(run.bytes), 50001u);
+    EXPECT_EQ(lastLine(run.bytes), " 300 , 0 ");
+}
+
+// Records every progress update, with the point file's lines at that moment.
+struct Recorder
+{
+    std::filesystem::path file;
+    std::vector<std::tuple<float, std::int32_t, std::size_t>> updates;
+    bool *stop = nullptr;
+    ScanSurface *surface = nullptr;
+    const Picture *swapTo = nullptr;
+
+    static void update(void *self, float x, std::int32_t points)
+    {
+        auto &r = *static_cast<Recorder *>(self);
+        r.updates.emplace_back(x, points, lineCount(test::readFile(r.file)));
+        if (r.stop)
+            *r.stop = true;
+        if (r.swapTo)
+            *r.surface = { r.swapTo, r.swapTo->height() };
+    }
+};
+
+struct ProgressTest : testing::Test
+{
+    test::TempFolder folder;
+    Recorder recorder { folder / "temp.te_" };
+    bool stop = false;
+
+    ScanResult scan(const Picture &picture, const ScanTargets &t, TwipsPerPixel twips = {})
+    {
+        const ScanPlan plan = makePlan(t, kNormal, twips, picture.width(), picture.height());
+        ScanSurface surface { &picture, picture.height() };
+        recorder.surface = &surface;
+        PointFileWriter writer(recorder.file);
+        const ScanResult result = colourScan(plan, surface, writer, stop, { &Recorder::update, &recorder });
+        writer.close();
+        return result;
+    }
+};
+
+TEST_F(ProgressTest, UpdatesEvery1501stSampleAcrossColumnsWithTheFileFlushed)
+{
+    // Columns of 201 samples: samples 1501 and 3002 fall in columns 7 and 14.
+    const ScanResult result = scan(makePicture(20, 200, kWhite), kWhiteTargets);
+    ASSERT_EQ(recorder.updates.size(), 2u);
+    EXPECT_EQ(recorder.updates[0], std::make_tuple(105.0f, 1500, std::size_t { 1500 }));
+    EXPECT_EQ(recorder.updates[1], std::make_tuple(210.0f, 3001, std::size_t { 3001 }));
+    EXPECT_EQ(result.points, 21 * 201);
+
+    recorder.updates.clear();
+    scan(makePicture(100, 10, kBlack), kCurveTargets, { 10, 10 }); // every 1001st sample, 11 per column
+    ASSERT_EQ(recorder.updates.size(), 1u);
+    EXPECT_EQ(std::get<0>(recorder.updates[0]), 900.0f);
+}
+
+TEST_F(ProgressTest, AStopRequestIsSeenBeforeTheUpdatedSampleIsRead)
+{
+    recorder.stop = &stop;
+    const ScanResult result = scan(makePicture(20, 200, kWhite), kWhiteTargets);
+    EXPECT_EQ(result.end, ScanEnd::Stopped);
+    EXPECT_EQ(result.points, 1500);
+    EXPECT_EQ(lineCount(test::readFile(recorder.file)), 1500u);
+}
+
+TEST_F(ProgressTest, APendingStopRequestEndsTheScanAtItsFirstSample)
+{
+    stop = true;
+    const ScanResult result = scan(makePicture(20, 200, kWhite), kWhiteTargets);
+    EXPECT_EQ(result.end, ScanEnd::Stopped);
+    EXPECT_EQ(result.points, 0);
+    EXPECT_TRUE(recorder.updates.empty());
+    EXPECT_EQ(test::readFile(recorder.file), "");
+}
+
+TEST_F(ProgressTest, ReadsThePictureAndHeightOpenedDuringAnUpdate)
+{
+    // At sample 1501 (x 105, row 93) another picture, 100 rows tall, takes over.
+    const Picture other = makePicture(20, 100, kCurve);
+    recorder.swapTo = &other;
+    const ScanResult result = scan(makePicture(20, 200, kBlack), kCurveTargets);
+    const std::string bytes = test::readFile(recorder.file);
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), " 105 , 105 ");
+    EXPECT_EQ(result.points, 7 + 12 * 100);
+    EXPECT_EQ(lastLine(bytes), " 285 , 15 ");
+}
+
+TEST(ColourScan, BadGridsFailInsteadOfRunningAway)
+{
+    const Picture picture = makePicture(200, 200, kBlack);
+    // 400 twips per pixel: the 16-bit sample counter overflows before the first update.
+    {
+        test::TempFolder folder;
+        const ScanPlan plan = makePlan(kCurveTargets, kNormal, { 400, 400 }, 200, 200);
+        ScanSurface surface { &picture, 200 };
+        PointFileWriter writer(folder / "temp.te_");
+        bool stop = false;
+        EXPECT_THROW(colourScan(plan, surface, writer, stop, {}), OverflowError);
+    }
+    // A step below one twip would never advance.
+    EXPECT_THROW(makePlan(kCurveTargets, kHigh, { 1.5f, 1.5f }, 10, 10), OverflowError);
+}
+
+TEST(ColourScan, AnEmptyImageRangeSamplesTheOriginOnly)
+{
+    const Picture surface = makePicture(3, 3, kCurve);
+    const ScanPlan plan = makePlan(kCurveTargets, kNormal, {}, 0, 0);
+    EXPECT_EQ(plan.barMaximum, 0.0f);
+    test::TempFolder folder;
+    ScanSurface live { &surface, 0 };
+    PointFileWriter writer(folder / "temp.te_");
+    bool stop = false;
+    EXPECT_EQ(colourScan(plan, live, writer, stop, {}).points, 1);
+    writer.close();
+    EXPECT_EQ(test::readFile(folder / "temp.te_"), " 0 , 0 ");
+}
+
+TEST(ScanSettings, DensityFactorTakesTheLastOptionSet)
+{
+    EXPECT_EQ(densityFactor(true, false, false), 0.5);
+    EXPECT_EQ(densityFactor(false, true, false), 1);
+    EXPECT_EQ(densityFactor(false, false, true), 2);
+    EXPECT_EQ(densityFactor(true, true, false), 1);
+    EXPECT_EQ(densityFactor(true, false, true), 2);
+    EXPECT_THROW(densityFactor(false, false, false), Error);
+}
+
+TEST(ScanSettings, UpdateIntervalIsTheFirstCountAboveOneHundredPixels)
+{
+    EXPECT_EQ(updateInterval(15), 1501);
+    EXPECT_EQ(updateInterval(1440.0f / 110.0f), 1310);
+    EXPECT_EQ(updateInterval(327.66f), 32767);
+    EXPECT_EQ(updateInterval(327.67f), 32768); // the counter overflows first
+}
+
+TEST(ScanSettings, ProgressTextIsPositionSlashColumnEnd)
+{
+    EXPECT_EQ(progressText(1500, 4500), "1500/4500");
+    EXPECT_EQ(progressText(0, 0), "0/0");
+    EXPECT_EQ(progressText(13, static_cast<double>(1440.0f / 110.0f) * 100), "13/1309.09090042114");
+    EXPECT_EQ(progressText(0, 0.5), "0/.5");
+}
+
+TEST(ScanSettings, TargetsAreReadFromPmIniAndRoundedDown)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "PM.ini",
+        "[RGB]\r\nRed=250\r\nRed_Range=5\r\nGreen=12.7\r\nGreen_Range=-2.3\r\nBlue= 7 \r\nBlue_Range=0\r\n");
+    const ScanTargets t = readTargets(folder.path());
+    EXPECT_EQ(std::vector<double>({ t.red, t.redRange, t.green, t.greenRange, t.blue, t.blueRange }),
+        std::vector<double>({ 250, 5, 12, -3, 7, 0 }));
+}
+
+TEST(ScanSettings, MissingOrNonNumericTargetsFail)
+{
+    const std::string cases[] = {
+        "",
+        "[RGB]\r\nRed=250\r\nRed_Range=5\r\nGreen=250\r\nGreen_Range=5\r\nBlue=250\r\n",
+        "[RGB]\r\nRed=abc\r\nRed_Range=5\r\nGreen=250\r\nGreen_Range=5\r\nBlue=250\r\nBlue_Range=5\r\n",
+        "[RGB]\r\nRed=1e400\r\nRed_Range=5\r\nGreen=250\r\nGreen_Range=5\r\nBlue=250\r\nBlue_Range=5\r\n",
+    };
+    for (const std::string &ini : cases) {
+        test::TempFolder folder;
+        if (!ini.empty())
+            test::writeFile(folder / "PM.ini", ini);
+        EXPECT_THROW(readTargets(folder.path()), Error) << ini;
+    }
+}
+
+TEST(PointFileWriter, WritesEachValueAsANumberItem)
+{
+    const double values[]
+        = { 0, -0.0, 15, 1170, -7, 0.5, -0.5, 39.2727270126343, 1e15 - 1, 1e15, 123456789012345678.0 };
+    for (const double x : values) {
+        test::TempFolder folder;
+        {
+            PointFileWriter writer(folder / "temp.te_");
+            writer.write(x, 3);
+        }
+        EXPECT_EQ(test::readFile(folder / "temp.te_"), numberItem(x) + ", 3 ") << x;
+    }
+}
+
+TEST(PointFileWriter, EmptiesTheFileAndReportsWriteFailures)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "temp.te_", " 0 , 15 ");
+    {
+        PointFileWriter writer(folder / "temp.te_");
+        EXPECT_EQ(test::readFile(folder / "temp.te_"), "");
+    } // closed by the destructor
+    EXPECT_THROW(PointFileWriter(folder / "missing" / "temp.te_"), IoError);
+    if (std::filesystem::exists("/dev/full")) {
+        PointFileWriter full("/dev/full");
+        full.write(15, 1170);
+        EXPECT_THROW(full.flush(), IoError);
+    }
+}
+
+} // namespace
+} // namespace perimo
