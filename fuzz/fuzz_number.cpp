@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)perimo::floorNumber(text);
     try {
         (void)perimo::textToInt32(text);
-    } catch (const perimo::OverflowError &) {
-    }
+    } catch (const perimo::OverflowError &) { }
     const std::string item = perimo::numberItem(value);
     if (item.size() < 3 || item.back() != ' ' || (item.front() != ' ' && item.front() != '-'))
         std::abort();

@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const perimo::KekkaRow &row : kekka)
             if (!std::isfinite(row.x) || std::isnan(row.y))
                 std::abort();
-    } catch (const perimo::Error &) {
-    }
+    } catch (const perimo::Error &) { }
     return 0;
 }

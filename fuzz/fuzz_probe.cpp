@@ -12,8 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // Memory-backed when the machine has it: the probe reads a real file on every run.
-    static const std::filesystem::path folder
-        = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    static const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm")
+        ? std::filesystem::path("/dev/shm")
+        : std::filesystem::temp_directory_path();
     static const std::filesystem::path path = folder / ("perimo-fuzz-probe-" + std::to_string(getpid()));
     if (std::FILE *file = std::fopen(path.c_str(), "wb")) {
         if (size > 0)
@@ -27,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (info.format == 0 && !(info == perimo::ImageInfo {}))
             std::abort();
     } catch (const perimo::OverflowError &) {
-    } catch (const perimo::RangeError &) {
-    }
+    } catch (const perimo::RangeError &) { }
     return 0;
 }

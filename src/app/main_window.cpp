@@ -125,7 +125,10 @@ void Form1::Form1_Initialize()
     });
 }
 
-void Form1::Form1_Load() { settingsDialog().Option2->setChecked(true); }
+void Form1::Form1_Load()
+{
+    settingsDialog().Option2->setChecked(true);
+}
 
 Form3 &Form1::settingsDialog()
 {
@@ -162,9 +165,15 @@ void Form1::Command6_Click()
     m_calibration->activateWindow();
 }
 
-void Form1::Command3_Click() { m_context.endProgram(); }
+void Form1::Command3_Click()
+{
+    m_context.endProgram();
+}
 
-void Form1::m_option_Click() { showSettingsDialog(); }
+void Form1::m_option_Click()
+{
+    showSettingsDialog();
+}
 
 void Form1::m_ver_Click()
 {

@@ -1,9 +1,9 @@
 // Form1 (ペリモ): the program's first window and hub; each button forwards to its subsystem.
 #pragma once
 
+#include "about/about_window.h"
 #include "common/app_context.h"
 #include "common/window_hub.h"
-#include "about/about_window.h"
 #include "convert/calibration_dialog.h"
 #include "image/current_image.h"
 

@@ -9,7 +9,8 @@
 
 namespace perimo {
 
-struct AppContext {
+struct AppContext
+{
     std::filesystem::path folder; // the program folder: PM.ini and temp.te_ live here
     TwipsPerPixel twips;
     Prompts &prompts;

@@ -5,9 +5,18 @@
 
 namespace perimo {
 
-constexpr int getRed(std::int32_t colour) { return colour & 0xFF; }
-constexpr int getGreen(std::int32_t colour) { return (colour >> 8) & 0xFF; }
-constexpr int getBlue(std::int32_t colour) { return (colour >> 16) & 0xFF; }
+constexpr int getRed(std::int32_t colour)
+{
+    return colour & 0xFF;
+}
+constexpr int getGreen(std::int32_t colour)
+{
+    return (colour >> 8) & 0xFF;
+}
+constexpr int getBlue(std::int32_t colour)
+{
+    return (colour >> 16) & 0xFF;
+}
 
 constexpr std::int32_t colourValue(int red, int green, int blue)
 {

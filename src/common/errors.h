@@ -5,27 +5,32 @@
 
 namespace perimo {
 
-struct Error : std::runtime_error {
+struct Error : std::runtime_error
+{
     using std::runtime_error::runtime_error;
 };
 
 // A text that should hold a number does not.
-struct ConversionError : Error {
+struct ConversionError : Error
+{
     using Error::Error;
 };
 
 // A number does not fit the place it goes to.
-struct OverflowError : Error {
+struct OverflowError : Error
+{
     using Error::Error;
 };
 
 // A read past the end of what a file or table holds.
-struct RangeError : Error {
+struct RangeError : Error
+{
     using Error::Error;
 };
 
 // A file could not be opened, read or written.
-struct IoError : Error {
+struct IoError : Error
+{
     using Error::Error;
 };
 

@@ -12,8 +12,14 @@ namespace perimo {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view text)
 {
@@ -116,7 +122,8 @@ void appendNumberItem(std::string &out, double value)
 
     // 15 significant digits in scientific form: d.dddddddddddddde[+-]x
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const auto res
+        = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t ePos = sci.find('e');
     std::string digits;
@@ -206,11 +213,23 @@ double parseNumber(std::string_view text)
     return negative ? -value : value;
 }
 
-double floorNumber(std::string_view text) { return std::floor(parseNumber(text)); }
+double floorNumber(std::string_view text)
+{
+    return std::floor(parseNumber(text));
+}
 
-std::int32_t toInt32(double value) { return roundToInt<std::int32_t>(value); }
-std::int16_t toInt16(double value) { return roundToInt<std::int16_t>(value); }
+std::int32_t toInt32(double value)
+{
+    return roundToInt<std::int32_t>(value);
+}
+std::int16_t toInt16(double value)
+{
+    return roundToInt<std::int16_t>(value);
+}
 
-std::int32_t textToInt32(std::string_view text) { return toInt32(parseNumber(text)); }
+std::int32_t textToInt32(std::string_view text)
+{
+    return toInt32(parseNumber(text));
+}
 
 } // namespace perimo

@@ -5,7 +5,10 @@
 
 namespace perimo {
 
-inline std::filesystem::path iniPath(const std::filesystem::path &folder) { return folder / "PM.ini"; }
+inline std::filesystem::path iniPath(const std::filesystem::path &folder)
+{
+    return folder / "PM.ini";
+}
 inline std::filesystem::path pointFilePath(const std::filesystem::path &folder)
 {
     return folder / "temp.te_";

@@ -39,8 +39,8 @@ QString qtNameFilter(const QString &filter)
 
 void QtPrompts::message(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ペリモ"), text, QMessageBox::Ok,
-        QApplication::activeWindow());
+    QMessageBox box(
+        QMessageBox::NoIcon, QStringLiteral("ペリモ"), text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
@@ -73,10 +73,14 @@ std::optional<QString> QtPrompts::saveFileName(const QString &filter, int flags,
         if (!(flags & kPathMustExist) || QFileInfo(chosen).absoluteDir().exists())
             return chosen;
         QMessageBox::warning(&dialog, QStringLiteral("ペリモ"),
-            QStringLiteral("フォルダーが見つかりません:\n%1").arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
+            QStringLiteral("フォルダーが見つかりません:\n%1")
+                .arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
     }
 }
 
-void QtPrompts::yield() { QCoreApplication::processEvents(); }
+void QtPrompts::yield()
+{
+    QCoreApplication::processEvents();
+}
 
 } // namespace perimo

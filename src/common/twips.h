@@ -5,7 +5,8 @@
 
 namespace perimo {
 
-struct TwipsPerPixel {
+struct TwipsPerPixel
+{
     float x = 15.0f;
     float y = 15.0f;
 

@@ -16,7 +16,8 @@
 namespace perimo {
 namespace {
 
-struct MainWindowTest : testing::Test {
+struct MainWindowTest : testing::Test
+{
     test::TempFolder folder;
     test::FakePrompts prompts;
     int endings = 0;
@@ -52,9 +53,9 @@ TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)
 {
     Form1 form1(context);
     EXPECT_EQ(form1.windowTitle(), QStringLiteral("ペリモ"));
-    const std::pair<const char *, const char *> buttons[] = { { "Command1", "画像" },
-        { "Command4", "スキャン開始！" }, { "Command2", "出力" }, { "Command5", "平均化→出力" },
-        { "Command6", "平均化→座標変換→出力" }, { "Command3", "終了" } };
+    const std::pair<const char *, const char *> buttons[]
+        = { { "Command1", "画像" }, { "Command4", "スキャン開始！" }, { "Command2", "出力" },
+              { "Command5", "平均化→出力" }, { "Command6", "平均化→座標変換→出力" }, { "Command3", "終了" } };
     for (const auto &[name, caption] : buttons) {
         auto *b = form1.findChild<QPushButton *>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
@@ -62,9 +63,9 @@ TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)
     }
     EXPECT_EQ(form1.findChild<QPushButton *>("Command4")->geometry(), QRect(56, 64, 281, 41));
     EXPECT_TRUE(form1.findChild<QLineEdit *>("Text1")->text().isEmpty());
-    const std::pair<const char *, const char *> actions[] = { { "m_open", "開く(&O)..." }, { "m_save", "出力..." },
-        { "m_hei", "平均化→出力..." }, { "m_zahyou", "平均化→座標変換→出力..." }, { "m_close", "閉じる(&C)" },
-        { "m_option", "設定(&O)..." }, { "m_ver", "バージョン情報(&V)..." } };
+    const std::pair<const char *, const char *> actions[] = { { "m_open", "開く(&O)..." },
+        { "m_save", "出力..." }, { "m_hei", "平均化→出力..." }, { "m_zahyou", "平均化→座標変換→出力..." },
+        { "m_close", "閉じる(&C)" }, { "m_option", "設定(&O)..." }, { "m_ver", "バージョン情報(&V)..." } };
     for (const auto &[name, caption] : actions) {
         auto *act = form1.findChild<QAction *>(QString::fromLatin1(name));
         ASSERT_NE(act, nullptr) << name;

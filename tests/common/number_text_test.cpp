@@ -11,7 +11,8 @@ namespace {
 
 TEST(NumberItem, WritesTheProgramsDecimalText)
 {
-    struct Case {
+    struct Case
+    {
         double value;
         const char *text;
     };
@@ -62,14 +63,25 @@ TEST(NumberItem, RefusesWhatIsNotFinite)
 
 TEST(ParseNumber, AcceptsDecimalTextWithBlanksSignAndExponent)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         double value;
     };
     const Case cases[] = {
-        { "250", 250 }, { " 12.7 ", 12.7 }, { "\t-3.5", -3.5 }, { "+4", 4 }, { ".5", 0.5 }, { "5.", 5 },
-        { "1e3", 1000 }, { "1E+03", 1000 }, { "2.5e-1", 0.25 }, { " 1177 ", 1177 }, { "77.0", 77 },
-        { "1e-400", 0 }, { "-0", 0 },
+        { "250", 250 },
+        { " 12.7 ", 12.7 },
+        { "\t-3.5", -3.5 },
+        { "+4", 4 },
+        { ".5", 0.5 },
+        { "5.", 5 },
+        { "1e3", 1000 },
+        { "1E+03", 1000 },
+        { "2.5e-1", 0.25 },
+        { " 1177 ", 1177 },
+        { "77.0", 77 },
+        { "1e-400", 0 },
+        { "-0", 0 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
@@ -77,8 +89,8 @@ TEST(ParseNumber, AcceptsDecimalTextWithBlanksSignAndExponent)
 
 TEST(ParseNumber, RefusesOtherText)
 {
-    for (const char *text : { "", " ", "abc", "12a", "1 2", "inf", "nan", "-inf", "0x10", "1e", "e5", ".", "+",
-             "--1", "1,5", "１２" })
+    for (const char *text : { "", " ", "abc", "12a", "1 2", "inf", "nan", "-inf", "0x10", "1e", "e5", ".",
+             "+", "--1", "1,5", "１２" })
         EXPECT_THROW(parseNumber(text), ConversionError) << text;
     EXPECT_THROW(parseNumber("1e400"), OverflowError);
     EXPECT_THROW(parseNumber("-1e309"), OverflowError);

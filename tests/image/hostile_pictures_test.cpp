@@ -20,7 +20,8 @@ using test::qPath;
 
 std::string be32(std::uint32_t v)
 {
-    return { static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v) };
+    return { static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+        static_cast<char>(v) };
 }
 
 // A PNG whose header claims 100000 x 100000 truecolour pixels, followed by a little data.
@@ -53,7 +54,8 @@ std::string truncatedJpeg()
     return bytes.left(bytes.size() / 2).toStdString();
 }
 
-struct HostilePictureTest : testing::Test {
+struct HostilePictureTest : testing::Test
+{
     test::TempFolder folder;
     test::FakePrompts prompts;
     AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
@@ -81,7 +83,8 @@ TEST_F(HostilePictureTest, AHugeClaimedSizeIsALoadFailure)
 
 TEST_F(HostilePictureTest, TruncatedAndEmptyFramesEitherOpenOrFailWithTheMessage)
 {
-    for (const auto &[name, bytes] : { std::pair { "cut.jpg", truncatedJpeg() }, std::pair { "zero.gif", zeroFrameGif() } }) {
+    for (const auto &[name, bytes] :
+        { std::pair { "cut.jpg", truncatedJpeg() }, std::pair { "zero.gif", zeroFrameGif() } }) {
         SCOPED_TRACE(name);
         prompts.messages.clear();
         Form1 form1(context);

@@ -11,7 +11,8 @@
 
 namespace perimo::test {
 
-struct SaveRequest {
+struct SaveRequest
+{
     QString filter;
     int flags = 0;
     QString name; // the name the dialog offered

@@ -15,14 +15,16 @@ public:
     TempFolder()
     {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("perimo-test-" + std::to_string(rd()) + std::to_string(rd()));
+        m_path = std::filesystem::temp_directory_path()
+            / ("perimo-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempFolder()
     {
         std::error_code ec;
         // A test may have made files read-only; give them back before removing.
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(
+            m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(m_path, ec);
     }
     TempFolder(const TempFolder &) = delete;
