@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPoint>
 #include <QUrl>
 
 namespace perimo {
@@ -121,8 +122,11 @@ QString ImageIntake::fName(const QString &fPath)
 
 Form2 &ImageIntake::showPreview()
 {
-    if (!m_preview)
+    if (!m_preview) {
         m_preview = new Form2(m_mainWindow, m_context, m_image, m_hub);
+        // Beside the main window, so the picture does not hide the buttons the user needs next.
+        m_preview->move(m_mainWindow->frameGeometry().topRight() + QPoint(8, 0));
+    }
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();
