@@ -120,6 +120,16 @@ void appendNumberItem(std::string &out, double value)
     }
     out += value < 0 ? '-' : ' ';
 
+    // Whole values below 10 to the 15th (every x, most heights) need no rounding: write their digits.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char whole[20];
+        const auto end
+            = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(std::fabs(value))).ptr;
+        out.append(whole, end);
+        out += ' ';
+        return;
+    }
+
     // 15 significant digits in scientific form: d.dddddddddddddde[+-]x
     char buf[40];
     const auto res
@@ -165,6 +175,18 @@ void appendNumberItem(std::string &out, double value)
         }
     }
     out += ' ';
+}
+
+std::string numberText(double value)
+{
+    std::string item = numberItem(value);
+    item.pop_back(); // the trailing blank
+    if (item.front() == ' ')
+        item.erase(0, 1); // the sign position of a positive value
+    const std::size_t digits = item.front() == '-' ? 1 : 0;
+    if (item[digits] == '.')
+        item.insert(digits, 1, '0');
+    return item;
 }
 
 std::string numberItem(double value)

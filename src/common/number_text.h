@@ -12,6 +12,10 @@ namespace perimo {
 std::string numberItem(double value);
 void appendNumberItem(std::string &out, double value);
 
+// The same decimal text without sign position and trailing blank, and with a zero before the
+// separator below 1, as labels show a number ("4500", "0.5", "-12.25").
+std::string numberText(double value);
+
 // The decimal text of a single-precision number as labels show it: at most 7 significant digits.
 std::string singleText(float value);
 

@@ -90,8 +90,7 @@ void Form6::buildControls()
     setTabOrder(Text4, Command1);
     setTabOrder(Command1, Command2);
 
-    // The design size 4680 x 3090 counts the border and the caption.
-    sizeTwips(this, t, 4560, 2655);
+    sizeTwips(this, t, 4680, 3090);
     move(t.pixelsX(5175), t.pixelsY(3405));
 }
 

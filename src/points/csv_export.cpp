@@ -4,9 +4,6 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -22,27 +19,6 @@ void put(std::ostream &out, const std::string &text)
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!out)
         throw IoError("cannot write the CSV file");
-}
-
-// The number item of a whole value below 10 to the 15th, the common case of x and of many means,
-// written without the general formatting; the same text as appendNumberItem.
-void appendItem(std::string &out, double value)
-{
-    constexpr double kWholeLimit = 1e15;
-    if (!(std::fabs(value) < kWholeLimit) || value != std::trunc(value)) {
-        appendNumberItem(out, value);
-        return;
-    }
-    if (value == 0.0) { // also negative zero
-        out += " 0 ";
-        return;
-    }
-    out += value < 0 ? '-' : ' ';
-    char digits[20];
-    const auto res
-        = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(std::fabs(value)));
-    out.append(digits, res.ptr);
-    out += ' ';
 }
 
 bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b)
@@ -63,9 +39,9 @@ void writeTable(std::ostream &out, const Kekka &kekka)
         if (!first)
             text += "\r\n";
         first = false;
-        appendItem(text, row.x);
+        appendNumberItem(text, row.x);
         text += ',';
-        appendItem(text, row.y);
+        appendNumberItem(text, row.y);
         if (text.size() >= kChunk) {
             put(out, text);
             text.clear();
@@ -93,23 +69,26 @@ void refusePointFile(const std::filesystem::path &target, const std::filesystem:
 
 void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem::path &target)
 {
+    // The points are read whole before the target is opened, so a point file that cannot be read
+    // leaves an existing target as it was.
     std::ifstream in(pointFile, std::ios::binary);
     if (!in)
         throw IoError("cannot open the point file");
-    if (sameFile(pointFile, target))
-        return;
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw IoError("cannot open the CSV file");
+    std::string bytes;
     std::string buffer(kChunk, '\0');
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = in.gcount();
-        if (got > 0 && !out.write(buffer.data(), got))
-            throw IoError("cannot write the CSV file");
+        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad())
         throw IoError("cannot read the point file");
+    in.close();
+    if (sameFile(pointFile, target))
+        return; // the target already holds these bytes
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw IoError("cannot open the CSV file");
+    put(out, bytes);
     out.close();
     if (out.fail())
         throw IoError("cannot write the CSV file");

@@ -283,11 +283,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
 
 std::string progressText(float x, double columnEnd)
 {
-    std::string end = numberItem(columnEnd);
-    end.pop_back(); // the item's trailing blank
-    if (end.front() == ' ')
-        end.erase(0, 1); // the sign position of a positive value
-    return singleText(x) + "/" + end;
+    return singleText(x) + "/" + numberText(columnEnd);
 }
 
 } // namespace perimo

@@ -4,30 +4,9 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace perimo {
 
-namespace {
-
-// A number item, with whole values (every x, and y on whole twips per pixel) written without the
-// general formatting: the same text, for a fraction of the cost.
-void appendItem(std::string &out, double value)
-{
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        const auto whole = static_cast<long long>(value);
-        out += whole < 0 ? '-' : ' ';
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr;
-        out.append(digits, end);
-        out += ' ';
-        return;
-    }
-    appendNumberItem(out, value);
-}
-
-} // namespace
+namespace { } // namespace
 
 PointFileWriter::PointFileWriter(const std::filesystem::path &path)
 {
@@ -50,9 +29,9 @@ void PointFileWriter::write(double x, double y)
     m_line.clear();
     if (m_lines != 0)
         m_line += "\r\n";
-    appendItem(m_line, x);
+    appendNumberItem(m_line, x);
     m_line += ',';
-    appendItem(m_line, y);
+    appendNumberItem(m_line, y);
     if (std::fwrite(m_line.data(), 1, m_line.size(), m_file) != m_line.size())
         throw IoError("cannot write the point file");
     ++m_lines;

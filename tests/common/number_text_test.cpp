@@ -121,6 +121,16 @@ TEST(ToInteger, RoundsHalvesToEvenAndRefusesOverflow)
     EXPECT_THROW(textToInt32("3e9"), OverflowError);
 }
 
+TEST(NumberText, IsTheItemWithoutItsBlanksAndWithALeadingZero)
+{
+    EXPECT_EQ(numberText(4500), "4500");
+    EXPECT_EQ(numberText(0), "0");
+    EXPECT_EQ(numberText(0.5), "0.5");
+    EXPECT_EQ(numberText(-0.5), "-0.5");
+    EXPECT_EQ(numberText(1309.0909), "1309.0909");
+    EXPECT_EQ(numberText(1e16), "1E+16");
+}
+
 TEST(SingleText, WritesAtMostSevenDigits)
 {
     EXPECT_EQ(singleText(150.0f), "150");

@@ -142,6 +142,15 @@ TEST(RawCopy, ReportsFailuresAndNeverChangesThePointFile)
     EXPECT_EQ(test::readFile(folder / "temp.te_"), " 0 , 1 ");
 }
 
+TEST(RawCopy, APointFileThatCannotBeReadLeavesTheTargetAsItWas)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder / "temp.te_"); // opens, but cannot be read
+    test::writeFile(folder / "out.csv", "earlier results");
+    EXPECT_THROW(copyPointFile(folder / "temp.te_", folder / "out.csv"), IoError);
+    EXPECT_EQ(test::readFile(folder / "out.csv"), "earlier results");
+}
+
 TEST(RawCopy, TheTableExportsRefuseThePointFile)
 {
     test::TempFolder folder;

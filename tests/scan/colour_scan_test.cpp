@@ -7,7 +7,9 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -341,7 +343,7 @@ TEST(ScanSettings, ProgressTextIsPositionSlashColumnEnd)
     EXPECT_EQ(progressText(1500, 4500), "1500/4500");
     EXPECT_EQ(progressText(0, 0), "0/0");
     EXPECT_EQ(progressText(13, static_cast<double>(1440.0f / 110.0f) * 100), "13/1309.09090042114");
-    EXPECT_EQ(progressText(0, 0.5), "0/.5");
+    EXPECT_EQ(progressText(0, 0.5), "0/0.5");
 }
 
 TEST(ScanSettings, TargetsAreReadFromPmIniAndRoundedDown)
@@ -397,6 +399,84 @@ TEST(PointFileWriter, EmptiesTheFileAndReportsWriteFailures)
         PointFileWriter full("/dev/full");
         full.write(15, 1170);
         EXPECT_THROW(full.flush(), IoError);
+    }
+}
+
+// The scan walks its grid with precomputed rows; a plain walk over colourAt, one sample at a time,
+// must write the same bytes, on odd screens, mismatched image sizes and a picture swapped mid-scan.
+TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
+{
+    struct Swap
+    {
+        int at = 0;
+        int updates = 0;
+        const Picture *to = nullptr;
+        std::int32_t height = 0;
+        ScanSurface *surface = nullptr;
+        static void update(void *self, float, std::int32_t)
+        {
+            auto &s = *static_cast<Swap *>(self);
+            if (++s.updates == s.at)
+                *s.surface = { s.to, s.height };
+        }
+    };
+    std::mt19937 rng(7);
+    const float screens[] = { 15.0f, 1440.0f / 110, 12.0f, 7.5f, 10.0f, 20.0f, 3.0f };
+    const double factors[] = { 0.5, 1, 2 };
+    const std::int32_t colours[]
+        = { colourValue(250, 250, 250), colourValue(0, 0, 0), colourValue(255, 255, 255) };
+    test::TempFolder folder;
+    for (int run = 0; run < 400; ++run) {
+        auto randomPicture = [&] {
+            const int w = static_cast<int>(rng() % 40), h = static_cast<int>(rng() % 40);
+            std::vector<std::int32_t> px(static_cast<std::size_t>(w * h));
+            for (auto &p : px)
+                p = colours[rng() % 3];
+            return Picture(w, h, std::move(px));
+        };
+        const Picture first = randomPicture(), second = randomPicture();
+        const TwipsPerPixel twips { screens[rng() % 7], screens[rng() % 7] };
+        const double factor = factors[rng() % 3];
+        const ScanTargets targets
+            = rng() % 2 ? ScanTargets { 250, 5, 250, 5, 250, 5 } : ScanTargets { 255, 1, 255, 1, 255, 1 };
+        const std::int32_t width = rng() % 2 ? first.width() : static_cast<std::int32_t>(rng() % 40);
+        const std::int32_t height = rng() % 2 ? first.height() : static_cast<std::int32_t>(rng() % 40);
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const ScanPlan plan = makePlan(targets, factor, twips, width, height);
+
+        ScanSurface surface { &first, height };
+        Swap swap { static_cast<int>(rng() % 4), 0, &second, static_cast<std::int32_t>(rng() % 40),
+            &surface };
+        bool stop = false;
+        PointFileWriter writer(folder / "temp.te_");
+        const ScanResult result = colourScan(plan, surface, writer, stop, { &Swap::update, &swap });
+        writer.close();
+
+        std::string expected;
+        std::int32_t points = 0;
+        int counter = 0, updates = 0;
+        const Picture *picture = &first;
+        std::int32_t liveHeight = height;
+        const ColourBands bands = ColourBands::from(targets);
+        for (float x = 0; static_cast<double>(x) <= plan.columnEnd; x += plan.columnStep)
+            for (float y = 0; static_cast<double>(y) <= plan.rowEnd; y += plan.rowStep) {
+                if (++counter > twips.x * 100.0f) {
+                    if (++updates == swap.at) {
+                        picture = &second;
+                        liveHeight = swap.height;
+                    }
+                    counter = 0;
+                }
+                if (bands.matches(picture->colourAt(x, y, twips))) {
+                    if (++points != 1)
+                        expected += "\r\n";
+                    expected
+                        += numberItem(x) + "," + numberItem(static_cast<double>(twips.y) * liveHeight - y);
+                }
+            }
+        EXPECT_EQ(result.end, ScanEnd::Finished);
+        EXPECT_EQ(result.points, points);
+        ASSERT_EQ(test::readFile(folder / "temp.te_"), expected);
     }
 }
 
