@@ -4,6 +4,7 @@
 #include "about/about_window.h"
 #include "common/errors.h"
 #include "common/paths.h"
+#include "common/regular_file.h"
 #include "common/trap.h"
 #include "common/window_support.h"
 #include "convert/calibration_dialog.h"
@@ -119,6 +120,7 @@ void Form1::Form1_Initialize()
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec))
             return;
+        refuseBlockingFile(path);
         std::ofstream file(path, std::ios::binary);
         if (!file)
             throw IoError("cannot create the point file");

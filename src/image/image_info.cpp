@@ -2,7 +2,7 @@
 #include "image/image_info.h"
 
 #include "common/errors.h"
-#include "image/regular_file.h"
+#include "common/regular_file.h"
 
 #include <limits>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "image/picture_loader.h"
 
 #include "common/errors.h"
-#include "image/regular_file.h"
+#include "common/regular_file.h"
 
 #include <QFile>
 #include <QImageReader>

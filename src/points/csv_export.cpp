@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "common/number_text.h"
+#include "common/regular_file.h"
 
 #include <fstream>
 #include <ostream>
@@ -52,6 +53,7 @@ void writeTable(std::ostream &out, const Kekka &kekka)
 
 void writeTableFile(const std::filesystem::path &path, const Kekka &kekka)
 {
+    refuseBlockingFile(path);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
         throw IoError("cannot open the CSV file");
@@ -71,20 +73,10 @@ void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem
 {
     // The points are read whole before the target is opened, so a point file that cannot be read
     // leaves an existing target as it was.
-    std::ifstream in(pointFile, std::ios::binary);
-    if (!in)
-        throw IoError("cannot open the point file");
-    std::string bytes;
-    std::string buffer(kChunk, '\0');
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-        throw IoError("cannot read the point file");
-    in.close();
+    const std::string bytes = readRegularFile(pointFile);
     if (sameFile(pointFile, target))
         return; // the target already holds these bytes
+    refuseBlockingFile(target);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out)
         throw IoError("cannot open the CSV file");

@@ -2,11 +2,10 @@
 #include "points/point_table.h"
 
 #include "common/errors.h"
+#include "common/regular_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
-#include <memory>
 
 namespace perimo {
 
@@ -24,11 +23,6 @@ const char *skipLineEnd(const char *p, const char *end)
         return p + 2;
     return p + 1;
 }
-
-struct FileCloser
-{
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 } // namespace
 
@@ -96,25 +90,7 @@ PointTable parsePoints(std::string bytes)
 
 PointTable loadPoints(const std::filesystem::path &path)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        throw IoError("cannot open the point file");
-    // Read straight into the table's buffer; the loop picks up a file that grew meanwhile.
-    std::string bytes;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    std::size_t used = 0;
-    bytes.resize(ec ? std::size_t { 1 << 16 } : static_cast<std::size_t>(size) + 1);
-    for (;;) {
-        used += std::fread(bytes.data() + used, 1, bytes.size() - used, file.get());
-        if (used < bytes.size())
-            break;
-        bytes.resize(bytes.size() * 2);
-    }
-    bytes.resize(used);
-    if (std::ferror(file.get()))
-        throw IoError("cannot read the point file");
-    return parsePoints(std::move(bytes));
+    return parsePoints(readRegularFile(path));
 }
 
 } // namespace perimo

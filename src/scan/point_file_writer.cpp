@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "common/number_text.h"
+#include "common/regular_file.h"
 
 namespace perimo {
 
@@ -10,6 +11,7 @@ namespace { } // namespace
 
 PointFileWriter::PointFileWriter(const std::filesystem::path &path)
 {
+    refuseBlockingFile(path);
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file)
         throw IoError("cannot open the point file for writing");

@@ -1,6 +1,9 @@
 // The INI reader and writer behind PM.ini, compatible with the Windows private-profile functions.
 #include "settings/profile_store.h"
 
+#include "common/errors.h"
+#include "common/regular_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -165,13 +168,12 @@ void appendMissingLineEnd(std::string &text)
 
 std::optional<std::string> readWhole(const std::filesystem::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open())
+    // Only an ordinary file is read: a FIFO in PM.ini's place must not hold the program.
+    try {
+        return readRegularFile(file);
+    } catch (const IoError &) {
         return std::nullopt;
-    std::string content { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    if (in.bad())
-        return std::nullopt;
-    return content;
+    }
 }
 
 bool writeAll(int fd, std::string_view bytes)

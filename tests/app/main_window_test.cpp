@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace perimo {
 namespace {
@@ -47,6 +48,14 @@ TEST_F(MainWindowTest, APointFileThatCannotBeCreatedIsReportedAndStartUpGoesOn)
     Form1 form1(context);
     EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-5)") });
     EXPECT_TRUE(form1.settingsDialog().Option2->isChecked());
+}
+
+TEST_F(MainWindowTest, AFifoInPlaceOfThePointFileIsReportedInsteadOfHoldingStartUp)
+{
+    ASSERT_EQ(::mkfifo(pointFilePath(folder.path()).c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "PM.ini").c_str(), 0600), 0);
+    Form1 form1(context);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-5)") });
 }
 
 TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace perimo {
@@ -20,6 +21,10 @@ public:
 
     std::int64_t size() const { return m_size; }
 
+    // Up to `count` bytes from `offset` into `destination`; fewer at the end of the file. Returns
+    // how many were read. Throws IoError on failure.
+    std::size_t readAt(std::int64_t offset, void *destination, std::size_t count) const;
+
     // Up to `count` bytes from `offset`; fewer at the end of the file. Throws IoError on failure.
     std::vector<unsigned char> read(std::int64_t offset, std::size_t count) const;
 
@@ -30,6 +35,13 @@ private:
     int m_fd = -1;
     std::int64_t m_size = 0;
 };
+
+// The whole content of an ordinary file. Throws IoError when it cannot be read or is not one.
+std::string readRegularFile(const std::filesystem::path &path);
+
+// Throws IoError when the path names a FIFO or a socket, whose opening for writing could hold the
+// program until another process came along.
+void refuseBlockingFile(const std::filesystem::path &path);
 
 // The first `count` bytes of a file, the missing ones 0 when the file is shorter.
 std::vector<unsigned char> readPrefix(const std::filesystem::path &path, std::size_t count);

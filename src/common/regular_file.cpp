@@ -1,0 +1,110 @@
+// Non-blocking access to ordinary files: whatever the user or a stray process put in a file's place.
+#include "common/regular_file.h"
+
+#include "common/errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace perimo {
+
+RegularFile::RegularFile(const std::filesystem::path &path)
+{
+    // O_NONBLOCK keeps a FIFO or device put in the file's place from holding the program; it has
+    // no effect on the reads of an ordinary file.
+    do
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (m_fd < 0 && errno == EINTR);
+    if (m_fd < 0)
+        throw IoError("cannot open " + path.string());
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw IoError("not an ordinary file: " + path.string());
+    }
+    m_size = static_cast<std::int64_t>(st.st_size);
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int RegularFile::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+std::size_t RegularFile::readAt(std::int64_t offset, void *destination, std::size_t count) const
+{
+    auto *out = static_cast<unsigned char *>(destination);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got
+            = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError("cannot read the file");
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::vector<unsigned char> RegularFile::read(std::int64_t offset, std::size_t count) const
+{
+    std::vector<unsigned char> bytes(count);
+    bytes.resize(readAt(offset, bytes.data(), count));
+    return bytes;
+}
+
+std::string readRegularFile(const std::filesystem::path &path)
+{
+    const RegularFile file(path);
+    // One byte more than the size seen at open shows the end at once; a file that grew since is
+    // read on to its end.
+    std::string bytes(static_cast<std::size_t>(file.size()) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        const std::size_t got
+            = file.readAt(static_cast<std::int64_t>(used), bytes.data() + used, bytes.size() - used);
+        used += got;
+        if (got == 0 || used < bytes.size())
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+void refuseBlockingFile(const std::filesystem::path &path)
+{
+    std::error_code ec;
+    const auto type = std::filesystem::status(path, ec).type();
+    if (type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket)
+        throw IoError("not a file that can be written: " + path.string());
+}
+
+std::vector<unsigned char> readPrefix(const std::filesystem::path &path, std::size_t count)
+{
+    std::vector<unsigned char> bytes;
+    {
+        const RegularFile file(path);
+        bytes = file.read(0, count);
+    }
+    bytes.resize(count, 0);
+    return bytes;
+}
+
+} // namespace perimo
