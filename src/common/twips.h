@@ -10,8 +10,16 @@ struct TwipsPerPixel
     float x = 15.0f;
     float y = 15.0f;
 
-    int pixelsX(double twips) const { return static_cast<int>(std::lround(twips / x)); }
-    int pixelsY(double twips) const { return static_cast<int>(std::lround(twips / y)); }
+    int pixelsX(double twips) const { return pixels(twips / x); }
+    int pixelsY(double twips) const { return pixels(twips / y); }
+
+private:
+    // Rounded, and held inside int for the sizes a lying picture header asks for.
+    static int pixels(double count)
+    {
+        constexpr double kMost = 2147483647.0;
+        return static_cast<int>(std::lround(std::fmin(std::fmax(count, -kMost), kMost)));
+    }
 };
 
 } // namespace perimo

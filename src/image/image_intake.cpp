@@ -13,10 +13,20 @@
 #include <QMimeData>
 #include <QPoint>
 #include <QUrl>
+#include <algorithm>
 
 namespace perimo {
 
 namespace {
+
+// A list of files, as a file manager drags them: every entry a local file (a web link is not one).
+bool offersFiles(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::all_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+}
 
 // The texts of image intake, in one place.
 const char *const kOpenFilter = "画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF";
@@ -78,7 +88,7 @@ void ImageIntake::Text1_OLEDragOver(QDragMoveEvent *event)
 {
     event->ignore();
     trap(m_context.prompts, text(kDragOverError), [&] {
-        if (event->mimeData() && event->mimeData()->hasUrls()) {
+        if (offersFiles(event->mimeData())) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         }
@@ -89,7 +99,7 @@ void ImageIntake::Text1_OLEDragDrop(QDropEvent *event)
 {
     trap(m_context.prompts, text(kDropError), [&] {
         const QMimeData *data = event->mimeData();
-        if (!data || !data->hasUrls())
+        if (!offersFiles(data))
             return;
         event->setDropAction(Qt::CopyAction);
         event->accept();

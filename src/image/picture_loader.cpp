@@ -1,6 +1,7 @@
 // Picture loading through QImageReader, converted once into the scan's column-major layout.
 #include "image/picture_loader.h"
 
+#include "common/colour.h"
 #include "common/errors.h"
 #include "common/regular_file.h"
 
@@ -102,6 +103,22 @@ Picture toPicture(const QImage &image)
         }
     }
     return Picture(width, height, std::move(columns));
+}
+
+QImage toImage(const Picture &picture)
+{
+    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int x = 0; x < picture.width(); ++x) {
+        const std::int32_t *column = picture.column(x);
+        for (int y = 0; y < picture.height(); ++y)
+            reinterpret_cast<QRgb *>(bits + y * stride)[x]
+                = qRgb(getRed(column[y]), getGreen(column[y]), getBlue(column[y]));
+    }
+    return image;
 }
 
 } // namespace perimo

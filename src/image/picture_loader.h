@@ -25,6 +25,9 @@ struct LoadedPicture
 // exceed QImageReader's allocation limit.
 LoadedPicture loadPicture(const QString &path, QColor background);
 
+// The image of a picture's colour values, for painting.
+QImage toImage(const Picture &picture);
+
 // The column-major colour values of an image (red + 256 * green + 65536 * blue); alpha is ignored.
 Picture toPicture(const QImage &image);
 

@@ -28,10 +28,6 @@ const char *const kMouseDownError = "エラー発生(2-1)";
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
-// Picture1's design size, which an empty surface keeps.
-constexpr int kSurfaceWidth = 4695;
-constexpr int kSurfaceHeight = 3135;
-
 std::string toStd(const QString &text)
 {
     return text.toUtf8().toStdString();
@@ -59,7 +55,7 @@ PictureBox::PictureBox(QWidget *parent, const TwipsPerPixel &twips)
     setObjectName(QStringLiteral("Picture1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(true);
-    placeTwips(this, twips, 0, 0, kSurfaceWidth, kSurfaceHeight);
+    placeTwips(this, twips, 0, 0, kSurfaceWidthTwips, kSurfaceHeightTwips);
 }
 
 void PictureBox::setPicture(const LoadedPicture &loaded)
@@ -78,14 +74,14 @@ std::int32_t PictureBox::colourAt(float x, float y) const
     const double row = std::floor(static_cast<double>(y) / static_cast<double>(m_twips.y));
     if (!(column >= 0 && row >= 0 && column < width() && row < height()))
         return -1;
-    const QColor bg = palette().color(QPalette::Window);
-    return colourValue(bg.red(), bg.green(), bg.blue());
+    return kEmptySurfaceColour;
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.fillRect(rect(),
+        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
     if (!m_image.isNull())
         painter.drawImage(0, 0, m_image);
 }
@@ -114,6 +110,10 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     // The form's own face, in which the captions fit their design widths.
     setFont(msPGothic(9));
     buildControls();
+    // The program keeps its picture when the preview is closed; a new preview shows it again, so
+    // what the user sees, picks and scans is one picture.
+    if (m_image.picture)
+        Picture1->setPicture({ m_image.picture, toImage(*m_image.picture) });
     sizeTwips(this, m_context.twips, 7140, 3690);
     Form2_Load();
     new RepaintWatcher(this, [this] { Form2_Paint(); });
@@ -154,7 +154,8 @@ void Form2::buildControls()
 
 std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
 {
-    const LoadedPicture loaded = perimo::loadPicture(path, Picture1->palette().color(QPalette::Window));
+    const LoadedPicture loaded = perimo::loadPicture(path,
+        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
     Picture1->setPicture(loaded);
     return loaded.picture;
 }

@@ -21,11 +21,6 @@ const QString kLimit = QStringLiteral("点が50000を超えたのでやめまし
 const QString kFinished = QStringLiteral("スキャン終了　出力してください");
 const QString kFailed = QStringLiteral("エラー発生(1-3)");
 
-// The preview surface before any picture was loaded: its design size in the empty surface's colour.
-constexpr int kSurfaceWidthTwips = 4695;
-constexpr int kSurfaceHeightTwips = 3135;
-constexpr std::int32_t kSurfaceColour = colourValue(240, 240, 240);
-
 // Holds a flag set for as long as it lives.
 struct FlagHold
 {
@@ -48,18 +43,15 @@ struct ColourScanCommand::Run
     ColourScanCommand &command;
     ScanSurface surface;
     std::shared_ptr<const Picture> picture; // held, so opening another image cannot free it under the scan
-    std::shared_ptr<const Picture> emptySurface;
+    std::shared_ptr<const Picture> blank; // the empty surface, when no picture was ever loaded
 
     // The current picture and image height, as another image may have been opened meanwhile.
     void refresh()
     {
         picture = command.m_image.picture;
-        if (!picture && !emptySurface) {
-            const TwipsPerPixel &t = command.m_context.twips;
-            emptySurface = std::make_shared<const Picture>(Picture::filled(
-                t.pixelsX(kSurfaceWidthTwips), t.pixelsY(kSurfaceHeightTwips), kSurfaceColour));
-        }
-        surface.picture = picture ? picture.get() : emptySurface.get();
+        if (!picture && !blank)
+            blank = std::make_shared<const Picture>(emptySurface(command.m_context.twips));
+        surface.picture = picture ? picture.get() : blank.get();
         surface.imageHeight = command.m_image.imageInfo.height;
     }
 };

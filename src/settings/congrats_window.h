@@ -13,7 +13,8 @@ class Form5 : public QWidget
 {
     Q_OBJECT // found among the main window's children by type
 
-        public : Form5(QWidget *owner, const TwipsPerPixel &twips);
+public:
+    Form5(QWidget *owner, const TwipsPerPixel &twips);
 
     // Shows the one congratulation window of `owner`, creating it when none is open.
     static Form5 &showFor(QWidget *owner, const TwipsPerPixel &twips);

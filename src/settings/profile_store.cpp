@@ -277,8 +277,10 @@ bool profilePut(
         mode_t mode = 0;
         if (fs::exists(status)) {
             // Renaming over a read-only file would succeed, so its owner's choice is checked here.
+            // The owner's bit holds even for root; access() covers a file of another user.
             if (!fs::is_regular_file(status)
-                || (status.permissions() & fs::perms::owner_write) == fs::perms::none)
+                || (status.permissions() & fs::perms::owner_write) == fs::perms::none
+                || ::access(target.c_str(), W_OK) != 0)
                 return false;
             std::optional<std::string> old = readWhole(target);
             if (!old) // what cannot be read cannot be kept

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +81,26 @@ TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)
         ASSERT_NE(act, nullptr) << name;
         EXPECT_EQ(act->text(), QString::fromUtf8(caption));
     }
+}
+
+TEST_F(MainWindowTest, MenuItemsSitInTheirMenus)
+{
+    Form1 form1(context);
+    auto names = [](const QMenu *menu) {
+        QStringList out;
+        for (const QAction *act : menu->actions())
+            out << (act->menu() ? act->menu()->objectName() : act->objectName());
+        return out;
+    };
+    QStringList bar;
+    for (const QAction *act : form1.menuBar()->actions())
+        bar << act->menu()->objectName();
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_help" }));
+    EXPECT_EQ(names(form1.m_file), (QStringList { "m_open", "a", "m_close" }));
+    EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou" }));
+    EXPECT_EQ(names(form1.m_tool), QStringList { "m_option" });
+    EXPECT_EQ(names(form1.m_help), QStringList { "m_ver" });
+    EXPECT_EQ(form1.a->title(), QStringLiteral("結果を出力(&S)"));
 }
 
 TEST_F(MainWindowTest, EndButtonCloseMenuAndTitleBarEndTheProgram)

@@ -148,7 +148,13 @@ TEST_F(ColourPickerTest, ThisColourStoresTheCaptionsAndShowsTheSettingsDialog)
     click({ 10, 20 });
     QTest::mouseClick(form2->Command1, Qt::LeftButton);
     EXPECT_EQ(test::readFile(iniPath(folder.path())), "[RGB]\r\nRed=255\r\nGreen=0\r\nBlue=0\r\n");
-    EXPECT_TRUE(form1.settingsDialog().isVisible());
+    Form3 &dialog = form1.settingsDialog();
+    EXPECT_TRUE(dialog.isVisible());
+    // Showing the dialog repaints it, which brings the picked colour into its boxes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Text1->text() == QStringLiteral("255"); }, 2000));
+    EXPECT_EQ(dialog.Text3->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.Text5->text(), QStringLiteral("0"));
+    dialog.hide();
 }
 
 TEST_F(ColourPickerTest, ThisColourWithNothingPickedStoresThreeEmptyTexts)

@@ -145,6 +145,11 @@ TEST_F(ImageIntakeTest, UnsupportedDropsAreRefused)
     text.setText(QStringLiteral("graph.bmp"));
     EXPECT_FALSE(drop(text));
     EXPECT_EQ(prompts.messages.size(), 2);
+    // Nor is a web link, which is no file.
+    QMimeData link;
+    link.setUrls({ QUrl(QStringLiteral("https://example.org/graph.bmp")) });
+    EXPECT_FALSE(drop(link));
+    EXPECT_EQ(prompts.messages.size(), 2);
     EXPECT_TRUE(form1.Text1->text().isEmpty());
     EXPECT_EQ(preview(), nullptr);
     EXPECT_TRUE(image().imagePath.empty());
@@ -229,6 +234,20 @@ TEST_F(ImageIntakeTest, ClosingThePreviewKeepsThePictureAndTheNextOpeningMakesIt
     EXPECT_EQ(preview()->frameGeometry().size(), QSize(120, 63));
     EXPECT_EQ(image().picture->pixel(39, 19), 0xFF0000);
     EXPECT_EQ(image().picHeightTwips, 300);
+}
+
+TEST_F(ImageIntakeTest, APreviewMadeAfreshShowsTheKeptPictureWhenTheNextOneFailsToLoad)
+{
+    openByDialog(picture("red.bmp", 16, 16, Qt::red));
+    preview()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::writeFile(folder / "broken.bmp", "BM not a picture");
+    openByDialog(folder / "broken.bmp");
+    EXPECT_EQ(prompts.messages, QStringList { kOpenError });
+    ASSERT_NE(preview(), nullptr);
+    // What the user sees and picks is what the scan reads: the red picture.
+    EXPECT_EQ(preview()->Picture1->colourAt(15, 15), 255);
+    EXPECT_EQ(preview()->Picture1->size(), QSize(16, 16));
 }
 
 TEST_F(ImageIntakeTest, FNameSplitsAtBothSeparators)
