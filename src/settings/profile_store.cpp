@@ -193,7 +193,10 @@ bool writeAll(int fd, std::string_view bytes)
 // Writes the content beside the target and renames it over the target; on failure nothing remains.
 bool replaceFile(const std::filesystem::path &target, std::string_view content, mode_t mode)
 {
-    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = target.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden += ".XXXXXX";
+    std::string name = (target.parent_path() / hidden).string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         return false;
