@@ -21,15 +21,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::string_view trimBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // True when text is digits with an optional full stop and an optional exponent, nothing else.
 bool isPlainDecimal(std::string_view text)
 {
@@ -109,6 +100,15 @@ template <typename Int> Int roundToInt(double value)
 }
 
 } // namespace
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 void appendNumberItem(std::string &out, double value)
 {

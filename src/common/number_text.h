@@ -7,6 +7,9 @@
 
 namespace perimo {
 
+// The text without the blanks (spaces and tabs) around it, as numbers and settings values are read.
+std::string_view trimBlanks(std::string_view text);
+
 // A number item of the point file and the CSV files: sign position ("-" or a blank), the decimal
 // text with at most 15 significant digits, and a trailing blank (" 15 ", "-.5 ", " 1E+16 ").
 std::string numberItem(double value);

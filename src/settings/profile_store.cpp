@@ -2,6 +2,7 @@
 #include "settings/profile_store.h"
 
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/regular_file.h"
 
 #include <cerrno>
@@ -18,20 +19,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimBlanks(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 char foldCase(char c)
 {

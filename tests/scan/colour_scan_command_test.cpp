@@ -20,6 +20,8 @@
 namespace perimo {
 namespace {
 
+using test::lineCount;
+
 const QString kFinished = QStringLiteral("スキャン終了　出力してください");
 const QString kStopped = QStringLiteral("中止されました");
 const QString kLimit = QStringLiteral("点が50000を超えたのでやめました");
@@ -35,16 +37,6 @@ std::string targetsIni(const char *value, const char *range)
     for (const char *key : { "Red", "Green", "Blue" })
         ini += std::string(key) + "=" + value + "\r\n" + key + "_Range=" + range + "\r\n";
     return ini;
-}
-
-std::size_t lineCount(const std::string &bytes)
-{
-    if (bytes.empty())
-        return 0;
-    std::size_t n = 1;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
-        ++n;
-    return n;
 }
 
 // Whether this process holds the file open, as the point file is while a scan writes it.

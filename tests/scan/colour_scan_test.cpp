@@ -17,6 +17,8 @@
 namespace perimo {
 namespace {
 
+using test::lineCount;
+
 constexpr std::int32_t kBlack = colourValue(0, 0, 0);
 constexpr std::int32_t kWhite = colourValue(255, 255, 255);
 constexpr std::int32_t kCurve = colourValue(250, 250, 250);
@@ -45,16 +47,6 @@ Picture makePicture(int width, int height, std::int32_t background, const std::v
             + static_cast<std::size_t>(p.row)]
             = p.colour;
     return Picture(width, height, std::move(values));
-}
-
-std::size_t lineCount(const std::string &bytes)
-{
-    if (bytes.empty())
-        return 0;
-    std::size_t n = 1;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
-        ++n;
-    return n;
 }
 
 std::string lastLine(const std::string &bytes)

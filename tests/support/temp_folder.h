@@ -49,4 +49,15 @@ inline std::string readFile(const std::filesystem::path &path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// The number of lines of a point file: line ends plus one, none when it is empty.
+inline std::size_t lineCount(const std::string &bytes)
+{
+    if (bytes.empty())
+        return 0;
+    std::size_t n = 1;
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
+        ++n;
+    return n;
+}
+
 } // namespace perimo::test
