@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace perimo {
 namespace {
@@ -49,6 +50,18 @@ TEST_F(MainWindowTest, APointFileThatCannotBeCreatedIsReportedAndStartUpGoesOn)
     Form1 form1(context);
     EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-5)") });
     EXPECT_TRUE(form1.settingsDialog().Option2->isChecked());
+}
+
+TEST_F(MainWindowTest, AReadOnlyProgramFolderIsReportedAndStartUpGoesOn)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    std::filesystem::permissions(
+        folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Form1 form1(context);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-5)") });
+    EXPECT_TRUE(form1.settingsDialog().Option2->isChecked());
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
 }
 
 TEST_F(MainWindowTest, AFifoInPlaceOfThePointFileIsReportedInsteadOfHoldingStartUp)
