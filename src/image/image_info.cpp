@@ -108,20 +108,37 @@ bool fileUsable(const std::filesystem::path &path)
     return !ec && size >= 2;
 }
 
+std::int32_t formatBySignature(const unsigned char *first, std::size_t count)
+{
+    const auto byte = [&](std::size_t i) { return i < count ? first[i] : 0u; };
+    if (byte(0) == 0x42 && byte(1) == 0x4D) // BM
+        return 1;
+    if (byte(0) == 0x47 && byte(1) == 0x49 && byte(2) == 0x46) // GIF
+        return 2;
+    if (byte(0) == 0xFF && byte(1) == 0xD8)
+        return 3;
+    if (byte(0) == 0x89 && byte(1) == 0x50 && byte(2) == 0x4E && byte(3) == 0x47)
+        return 4;
+    return 0;
+}
+
 ImageInfo getImageInfo(const std::filesystem::path &path)
 {
     if (!fileUsable(path))
         return {};
     const Bytes b = readPrefix(path, 4);
-    if (b[0] == 0x42 && b[1] == 0x4D)
+    switch (formatBySignature(b.data(), b.size())) {
+    case 1:
         return bmpInfo(path);
-    if (b[0] == 0x47 && b[1] == 0x49 && b[2] == 0x46)
+    case 2:
         return gifInfo(path);
-    if (b[0] == 0xFF && b[1] == 0xD8)
+    case 3:
         return jpegInfo(path);
-    if (b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E && b[3] == 0x47)
+    case 4:
         return pngInfo(path);
-    return {};
+    default:
+        return {};
+    }
 }
 
 ImageInfo bmpInfo(const std::filesystem::path &path)

@@ -1,6 +1,7 @@
 // The header probe: an image file's format, pixel size and colour depth from its first bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -15,6 +16,10 @@ struct ImageInfo
 
     bool operator==(const ImageInfo &) const = default;
 };
+
+// The format code (1 BMP, 2 GIF, 3 JPEG, 4 PNG, 0 none) that a file's first four bytes announce;
+// missing bytes count as 0.
+std::int32_t formatBySignature(const unsigned char *first, std::size_t count);
 
 // True when the path names an ordinary file of at least 2 bytes.
 bool fileUsable(const std::filesystem::path &path);

@@ -4,6 +4,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/regular_file.h"
+#include "image/image_info.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -15,19 +16,12 @@ namespace perimo {
 
 namespace {
 
-// The formats the program offers, recognised by the same signatures as the header probe.
+// The formats the program offers, recognised by the header probe's signatures.
 QByteArray formatByContent(const QByteArray &head)
 {
-    const auto byte = [&](int i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0u; };
-    if (byte(0) == 0x42 && byte(1) == 0x4D)
-        return "bmp";
-    if (byte(0) == 0x47 && byte(1) == 0x49 && byte(2) == 0x46)
-        return "gif";
-    if (byte(0) == 0xFF && byte(1) == 0xD8)
-        return "jpeg";
-    if (byte(0) == 0x89 && byte(1) == 0x50 && byte(2) == 0x4E && byte(3) == 0x47)
-        return "png";
-    return {};
+    static const char *const kReaders[] = { "", "bmp", "gif", "jpeg", "png" };
+    return kReaders[formatBySignature(
+        reinterpret_cast<const unsigned char *>(head.constData()), static_cast<std::size_t>(head.size()))];
 }
 
 // The decoded image and the Picture each take 4 bytes a pixel; both must fit the allocation limit.

@@ -28,24 +28,6 @@ const char *const kMouseDownError = "エラー発生(2-1)";
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
-std::string toStd(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
-QString fromStd(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A whole number as the labels show it: no blank, no decimal point.
-QString wholeText(double value)
-{
-    std::string item = numberItem(value == 0.0 ? 0.0 : value); // no "-0"
-    const auto first = item.find_first_not_of(' ');
-    const auto last = item.find_last_not_of(' ');
-    return fromStd(item.substr(first, last - first + 1));
-}
-
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent, const TwipsPerPixel &twips)
@@ -220,7 +202,7 @@ void Form2::showStoredColour()
     const auto stored = [this](int i) { return floorNumber(iniGet(m_context.folder, kSection, kKeys[i])); };
     QLabel *labels[3] = { Label1, Label2, Label3 };
     for (int i = 0; i < 3; ++i)
-        labels[i]->setText(wholeText(stored(i)));
+        labels[i]->setText(QString::fromStdString(numberText(stored(i))));
     const std::int16_t red = toInt16(stored(0));
     const std::int16_t green = toInt16(stored(1));
     const std::int16_t blue = toInt16(stored(2));
@@ -240,8 +222,8 @@ void Form2::Picture1_MouseDown(Qt::MouseButton button, float x, float y)
         Label2->setText(QString::number(getGreen(c)));
         Label3->setText(QString::number(getBlue(c)));
         setFaceColour(colourValue(getRed(c), getGreen(c), getBlue(c)));
-        Label5->setText(fromStd(singleText(x)));
-        Label6->setText(fromStd(singleText(static_cast<float>(m_image.picHeightTwips) - y)));
+        Label5->setText(QString::fromStdString(singleText(x)));
+        Label6->setText(QString::fromStdString(singleText(static_cast<float>(m_image.picHeightTwips) - y)));
     });
 }
 
@@ -251,7 +233,7 @@ void Form2::Command1_Click()
     const QLabel *labels[3] = { Label1, Label2, Label3 };
     trapSilently([&] {
         for (int i = 0; i < 3; ++i)
-            iniPut(m_context.folder, kSection, kKeys[i], toStd(labels[i]->text()));
+            iniPut(m_context.folder, kSection, kKeys[i], labels[i]->text().toStdString());
         m_hub.showSettingsDialog();
     });
 }

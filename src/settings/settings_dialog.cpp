@@ -31,11 +31,6 @@ constexpr std::array<BoxKey, 6> kBoxKeys { { { &Form3::Text1, "Red" }, { &Form3:
     { &Form3::Text3, "Green" }, { &Form3::Text4, "Green_Range" }, { &Form3::Text5, "Blue" },
     { &Form3::Text6, "Blue_Range" } } };
 
-std::string utf8(const QString &text)
-{
-    return text.toUtf8().toStdString();
-}
-
 } // namespace
 
 Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
@@ -142,10 +137,10 @@ void Form3::Command1_Click()
             }
         }
         for (const BoxKey &entry : kBoxKeys)
-            iniPut(m_context.folder, kSection, entry.key, utf8((this->*entry.box)->text()));
+            iniPut(m_context.folder, kSection, entry.key, (this->*entry.box)->text().toStdString());
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
-        if (parseNumber(utf8(Text1->text())) == 77 && parseNumber(utf8(Text3->text())) == 77
-            && parseNumber(utf8(Text5->text())) == 77) {
+        if (parseNumber(Text1->text().toStdString()) == 77 && parseNumber(Text3->text().toStdString()) == 77
+            && parseNumber(Text5->text().toStdString()) == 77) {
             // Form5 belongs to the main window, so closing this dialog leaves an open one alone.
             Form5::showFor(parentWidget() ? parentWidget() : this, m_context.twips);
         }
