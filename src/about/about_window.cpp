@@ -1,7 +1,7 @@
 // frmAbout: built in code from the design twips.
 #include "about/about_window.h"
 
-#include "common/window_support.h"
+#include "ui/qt_window_support.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // ペリモ's entry point: the program folder, the screen's twips and the main window.
 #include "app/main_window.h"
-#include "common/qt_prompts.h"
-#include "common/window_support.h"
-#include "image/picture_loader.h"
+#include "image/qt_picture_loader.h"
+#include "ui/qt_desktop_prompts.h"
+#include "ui/qt_window_support.h"
 
 #include <QApplication>
 #include <QImageReader>

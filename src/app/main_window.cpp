@@ -5,13 +5,13 @@
 #include "common/errors.h"
 #include "common/paths.h"
 #include "common/regular_file.h"
-#include "common/trap.h"
-#include "common/window_support.h"
 #include "convert/calibration_dialog.h"
-#include "image/image_intake.h"
+#include "image/image_intake_command.h"
 #include "points/export_commands.h"
 #include "scan/colour_scan_command.h"
 #include "settings/settings_dialog.h"
+#include "ui/qt_trap.h"
+#include "ui/qt_window_support.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "about/about_window.h"
-#include "common/app_context.h"
-#include "common/window_hub.h"
 #include "convert/calibration_dialog.h"
 #include "image/current_image.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // Form6: the axis range boxes and the 変換 chain.
 #include "convert/calibration_dialog.h"
 
-#include "common/trap.h"
-#include "common/window_support.h"
 #include "convert/axis_conversion.h"
 #include "settings/pm_ini.h"
+#include "ui/qt_trap.h"
+#include "ui/qt_window_support.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // Form6 (座標変換): maps the averaged curve onto the axis range the user types in.
 #pragma once
 
-#include "common/app_context.h"
-#include "common/window_hub.h"
 #include "points/averaging.h"
-#include "points/export_steps.h"
+#include "points/export_command_steps.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
 
 #include <QWidget>
 

@@ -4,9 +4,9 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/number_text.h"
-#include "common/trap.h"
-#include "common/window_support.h"
 #include "settings/pm_ini.h"
+#include "ui/qt_trap.h"
+#include "ui/qt_window_support.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // Form2: the preview of the current picture, and the colour picker on it.
 #pragma once
 
-#include "common/app_context.h"
-#include "common/window_hub.h"
 #include "image/current_image.h"
-#include "image/picture_loader.h"
+#include "image/qt_picture_loader.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
 
 #include <QColor>
 #include <QWidget>

@@ -4,8 +4,8 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/paths.h"
-#include "common/trap.h"
 #include "settings/settings_dialog.h"
+#include "ui/qt_trap.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

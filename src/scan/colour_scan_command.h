@@ -1,11 +1,11 @@
 // スキャン開始！: the colour scan as the user runs it, with its progress window.
 #pragma once
 
-#include "common/app_context.h"
-#include "common/window_hub.h"
 #include "image/current_image.h"
 #include "scan/colour_scan.h"
 #include "scan/progress_window.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
 
 #include <QObject>
 #include <QPointer>

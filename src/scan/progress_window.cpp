@@ -1,8 +1,8 @@
 // Form4: the progress window, built from its design twips.
 #include "scan/progress_window.h"
 
-#include "common/window_support.h"
 #include "scan/colour_scan.h"
+#include "ui/qt_window_support.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Form5: a caption, the program icon and one large centred label; the close box discards it.
 #include "settings/congrats_window.h"
 
-#include "common/window_support.h"
+#include "ui/qt_window_support.h"
 
 #include <QLabel>
 

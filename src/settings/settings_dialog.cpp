@@ -2,10 +2,10 @@
 #include "settings/settings_dialog.h"
 
 #include "common/number_text.h"
-#include "common/trap.h"
-#include "common/window_support.h"
 #include "settings/congrats_window.h"
 #include "settings/pm_ini.h"
+#include "ui/qt_trap.h"
+#include "ui/qt_window_support.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // Form3 (設定): the scan's target colour, its tolerances and the scan density.
 #pragma once
 
-#include "common/app_context.h"
-#include "common/window_hub.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
 
 #include <QWidget>
 

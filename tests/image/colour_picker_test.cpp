@@ -1,7 +1,7 @@
 // The colour picker on the preview window: clicks on the picture, この色！ and the stored colour.
 #include "app/main_window.h"
 #include "common/paths.h"
-#include "image/image_intake.h"
+#include "image/image_intake_command.h"
 #include "image/picture_files.h"
 #include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"

@@ -2,9 +2,9 @@
 // decoded into unbounded memory.
 #include "app/main_window.h"
 #include "common/errors.h"
-#include "image/image_intake.h"
+#include "image/image_intake_command.h"
 #include "image/picture_files.h"
-#include "image/picture_loader.h"
+#include "image/qt_picture_loader.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 

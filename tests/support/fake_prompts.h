@@ -1,7 +1,7 @@
 // Scripted prompts for window tests: records every message, answers dialogs from queues.
 #pragma once
 
-#include "common/prompts.h"
+#include "ui/qt_prompts.h"
 
 #include <QString>
 #include <QStringList>

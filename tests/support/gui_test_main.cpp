@@ -1,6 +1,6 @@
 // Window tests run under the offscreen platform and must leave no window open.
-#include "common/window_support.h"
-#include "image/picture_loader.h"
+#include "image/qt_picture_loader.h"
+#include "ui/qt_window_support.h"
 
 #include <QApplication>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 // Opening images on the real main window: the open dialog, drops on the file-name box, openImage.
 #include "app/main_window.h"
-#include "image/image_intake.h"
+#include "image/image_intake_command.h"
 #include "image/picture_files.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"

@@ -1,7 +1,7 @@
 // The prompts of the running program: message boxes, file dialogs and the event loop.
 #pragma once
 
-#include "common/prompts.h"
+#include "ui/qt_prompts.h"
 
 #include <QStringList>
 

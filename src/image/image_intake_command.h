@@ -1,10 +1,10 @@
 // Bringing an image in: the open dialog, file drops on the file-name box, openImage, the preview.
 #pragma once
 
-#include "common/app_context.h"
-#include "common/window_hub.h"
 #include "image/current_image.h"
 #include "image/preview_window.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
 
 #include <QObject>
 #include <QPointer>

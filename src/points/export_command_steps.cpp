@@ -1,10 +1,10 @@
 // The shared export steps.
-#include "points/export_steps.h"
+#include "points/export_command_steps.h"
 
 #include "common/paths.h"
-#include "common/trap.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
+#include "ui/qt_trap.h"
 
 #include <QFile>
 

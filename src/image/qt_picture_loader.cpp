@@ -1,5 +1,5 @@
 // Picture loading through QImageReader, converted once into the scan's column-major layout.
-#include "image/picture_loader.h"
+#include "image/qt_picture_loader.h"
 
 #include "common/colour.h"
 #include "common/errors.h"

@@ -1,10 +1,10 @@
 // Bringing an image in: dialog, drop, openImage and fName as the main window runs them.
-#include "image/image_intake.h"
+#include "image/image_intake_command.h"
 
 #include "common/number_text.h"
-#include "common/trap.h"
 #include "image/file_name.h"
 #include "image/image_info.h"
+#include "ui/qt_trap.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

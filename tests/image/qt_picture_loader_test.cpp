@@ -2,7 +2,7 @@
 #include "common/errors.h"
 #include "image/image_info.h"
 #include "image/picture_files.h"
-#include "image/picture_loader.h"
+#include "image/qt_picture_loader.h"
 #include "support/temp_folder.h"
 
 #include <QImageReader>

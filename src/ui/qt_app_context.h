@@ -1,8 +1,8 @@
 // What every window is handed at construction: the program folder, the screen and the prompts.
 #pragma once
 
-#include "common/prompts.h"
 #include "common/twips.h"
+#include "ui/qt_prompts.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,5 @@
 // Window helpers shared by every window of the program.
-#include "common/window_support.h"
+#include "ui/qt_window_support.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // The steps the main window and the calibration dialog share: load and average, and the save dialog.
 #pragma once
 
-#include "common/prompts.h"
 #include "points/averaging.h"
+#include "ui/qt_prompts.h"
 
 #include <QString>
 #include <filesystem>

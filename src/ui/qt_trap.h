@@ -1,7 +1,7 @@
 // Error trapping for window handlers: no exception ever reaches Qt's event loop.
 #pragma once
 
-#include "common/prompts.h"
+#include "ui/qt_prompts.h"
 
 #include <utility>
 

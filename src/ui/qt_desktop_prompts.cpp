@@ -1,5 +1,5 @@
 // Qt implementation of the prompts seam.
-#include "common/qt_prompts.h"
+#include "ui/qt_desktop_prompts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,23 @@
+# Checks that each source of a target is named for its layer (see the top-level CMakeLists.txt).
+set(PERIMO_QT_NAME_PATTERN "^qt_|_(window|dialog|view|command|commands|command_steps)\\.(h|cpp)$")
+
+function(perimo_check_layer_names target layer)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        get_filename_component(name "${source}" NAME)
+        if(NOT name MATCHES "\\.(h|cpp)$")
+            continue()
+        endif()
+        if(name MATCHES "${PERIMO_QT_NAME_PATTERN}")
+            set(qt_named TRUE)
+        else()
+            set(qt_named FALSE)
+        endif()
+        if(layer STREQUAL "CORE" AND qt_named)
+            message(FATAL_ERROR "${source} is named as a Qt file but belongs to the core target ${target}")
+        elseif(layer STREQUAL "QT" AND NOT qt_named)
+            message(FATAL_ERROR "${source} belongs to the Qt target ${target}; its name must end in _window, "
+                "_dialog, _view, _command, _commands or _command_steps, or start with qt_")
+        endif()
+    endforeach()
+endfunction()
