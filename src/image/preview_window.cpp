@@ -28,11 +28,17 @@ const char *const kMouseDownError = "エラー発生(2-1)";
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
+QColor toQColor(std::int32_t colour)
+{
+    return QColor(getRed(colour), getGreen(colour), getBlue(colour));
+}
+
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent, const TwipsPerPixel &twips)
     : QWidget(parent)
     , m_twips(twips)
+    , m_emptySurface(emptySurface(twips))
 {
     setObjectName(QStringLiteral("Picture1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -50,20 +56,13 @@ void PictureBox::setPicture(const LoadedPicture &loaded)
 
 std::int32_t PictureBox::colourAt(float x, float y) const
 {
-    if (m_picture)
-        return m_picture->colourAt(x, y, m_twips);
-    const double column = std::floor(static_cast<double>(x) / static_cast<double>(m_twips.x));
-    const double row = std::floor(static_cast<double>(y) / static_cast<double>(m_twips.y));
-    if (!(column >= 0 && row >= 0 && column < width() && row < height()))
-        return -1;
-    return kEmptySurfaceColour;
+    return (m_picture ? *m_picture : m_emptySurface).colourAt(x, y, m_twips);
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(),
-        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
+    painter.fillRect(rect(), toQColor(kEmptySurfaceColour));
     if (!m_image.isNull())
         painter.drawImage(0, 0, m_image);
 }
@@ -136,8 +135,7 @@ void Form2::buildControls()
 
 std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
 {
-    const LoadedPicture loaded = perimo::loadPicture(path,
-        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
+    const LoadedPicture loaded = perimo::loadPicture(path, toQColor(kEmptySurfaceColour));
     Picture1->setPicture(loaded);
     return loaded.picture;
 }
@@ -162,7 +160,7 @@ QColor Form2::faceColour() const
 void Form2::setFaceColour(std::int32_t colour)
 {
     QPalette p = Command1->palette();
-    p.setColor(QPalette::Button, QColor(getRed(colour), getGreen(colour), getBlue(colour)));
+    p.setColor(QPalette::Button, toQColor(colour));
     Command1->setPalette(p);
     Command1->setAutoFillBackground(true);
 }
@@ -206,7 +204,7 @@ void Form2::showStoredColour()
     const std::int16_t red = toInt16(stored(0));
     const std::int16_t green = toInt16(stored(1));
     const std::int16_t blue = toInt16(stored(2));
-    const long long value = red + 256LL * green + 65536LL * blue;
+    const std::int64_t value = colourSum(red, green, blue);
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         throw OverflowError("the stored colour does not make a colour value");
     setFaceColour(static_cast<std::int32_t>(value));

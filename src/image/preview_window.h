@@ -36,6 +36,7 @@ protected:
 
 private:
     TwipsPerPixel m_twips;
+    Picture m_emptySurface; // what a press reads before any picture has loaded
     std::shared_ptr<const Picture> m_picture;
     QImage m_image;
 };
