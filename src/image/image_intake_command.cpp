@@ -149,6 +149,7 @@ void ImageIntake::openImage(const QString &path)
     trap(m_context.prompts, text(kOpenImageError), [&] {
         m_image.imagePath = path.toStdString();
         m_image.imageInfo = getImageInfo(QFile::encodeName(path).toStdString());
+        m_image.pictureStale = true;
         const QString name = fName(path);
         m_text1->setText(name);
         Form2 &preview = showPreview();
@@ -158,6 +159,7 @@ void ImageIntake::openImage(const QString &path)
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
         m_image.picture = preview.loadPicture(path);
+        m_image.pictureStale = false;
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
     });
 }
