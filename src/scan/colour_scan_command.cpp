@@ -15,11 +15,13 @@ namespace perimo {
 
 namespace {
 
-const QString kChooseFirst = QStringLiteral("先に画像を選んでください");
-const QString kStopped = QStringLiteral("中止されました");
-const QString kLimit = QStringLiteral("点が50000を超えたのでやめました");
-const QString kFinished = QStringLiteral("スキャン終了　出力してください");
-const QString kFailed = QStringLiteral("エラー発生(1-3)");
+// The scan's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kChooseFirst = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "先に画像を選んでください");
+const char *const kStopped = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "中止されました");
+const char *const kLimit = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "点が50000を超えたのでやめました");
+const char *const kFinished
+    = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "スキャン終了　出力してください");
+const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "エラー発生(1-3)");
 
 // Holds a flag set for as long as it lives.
 struct FlagHold
@@ -72,10 +74,10 @@ ColourScanCommand::ColourScanCommand(
 void ColourScanCommand::Command4_Click()
 {
     if (m_text1->text().isEmpty()) {
-        m_context.prompts.message(kChooseFirst);
+        m_context.prompts.message(tr(kChooseFirst));
         return;
     }
-    trap(m_context.prompts, kFailed, [this] { scanWith(readTargets(m_context.folder)); });
+    trap(m_context.prompts, tr(kFailed), [this] { scanWith(readTargets(m_context.folder)); });
 }
 
 void ColourScanCommand::scanWith(const ScanTargets &targets)
@@ -125,7 +127,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         // flushed first, as the message box lets other handlers run.
         settle();
         writer.flush();
-        m_context.prompts.message(result.end == ScanEnd::Stopped ? kStopped : kLimit);
+        m_context.prompts.message(tr(result.end == ScanEnd::Stopped ? kStopped : kLimit));
         writer.close();
         hideProgressWindow();
         if (result.end == ScanEnd::Stopped)
@@ -135,7 +137,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         writer.close();
         settle();
         hideProgressWindow();
-        m_context.prompts.message(kFinished);
+        m_context.prompts.message(tr(kFinished));
         break;
     }
 }
