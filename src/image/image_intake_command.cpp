@@ -156,6 +156,7 @@ void ImageIntake::openImage(const QString &path)
         preview.setWindowTitle(name);
         m_image.picture = preview.loadPicture(path);
         m_image.pictureStale = false;
+        m_image.scanRegion = {};
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
     });
 }

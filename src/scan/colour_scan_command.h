@@ -3,7 +3,9 @@
 
 #include "image/current_image.h"
 #include "scan/colour_scan.h"
+#include "scan/point_file_writer.h"
 #include "scan/progress_window.h"
+#include "scan/scan_walk.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 
@@ -35,7 +37,6 @@ private:
     void scanWith(const ScanTargets &targets);
 
     struct Run;
-    static void progressUpdate(void *run, float x, std::int32_t points);
     Form4 &showProgressWindow();
     void hideProgressWindow();
 
