@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "common/paths.h"
 #include "settings/settings_dialog.h"
+#include "support/design_twips.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
@@ -84,7 +85,8 @@ TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->text(), QString::fromUtf8(caption));
     }
-    EXPECT_EQ(form1.findChild<QPushButton *>("Command4")->geometry(), QRect(56, 64, 281, 41));
+    EXPECT_EQ(form1.findChild<QPushButton *>("Command4")->geometry(),
+        test::twipsRect(context.twips, 840, 960, 4215, 615));
     EXPECT_TRUE(form1.findChild<QLineEdit *>("Text1")->text().isEmpty());
     const std::pair<const char *, const char *> actions[] = { { "m_open", "開く(&O)..." },
         { "m_save", "出力..." }, { "m_hei", "平均化→出力..." }, { "m_zahyou", "平均化→座標変換→出力..." },
