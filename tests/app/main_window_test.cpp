@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -128,6 +129,30 @@ TEST_F(MainWindowTest, EndButtonCloseMenuAndTitleBarEndTheProgram)
     EXPECT_EQ(endings, 2);
     form1.close();
     EXPECT_EQ(endings, 3);
+}
+
+TEST_F(MainWindowTest, TheScanSettingsFollowTheOptionsAndTheFileNameBox)
+{
+    Form1 form1(context);
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::Normal);
+    EXPECT_FALSE(form1.scanSettings().imageChosen());
+    form1.m_option->trigger();
+    QPointer<Form3> dialog = &form1.settingsDialog();
+    QTest::mouseClick(dialog->Option3, Qt::LeftButton);
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::High);
+    QTest::mouseClick(dialog->Option1, Qt::LeftButton);
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::Low);
+    // Closed from its title bar, the dialog is made afresh with 並 when next needed.
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::Normal);
+    EXPECT_TRUE(form1.settingsDialog().Option2->isChecked());
+
+    QTest::keyClicks(form1.Text1, QStringLiteral("typed.bmp"));
+    EXPECT_EQ(form1.scanSettings().imageName, "typed.bmp");
+    form1.Text1->clear();
+    EXPECT_FALSE(form1.scanSettings().imageChosen());
 }
 
 TEST_F(MainWindowTest, TheSettingsMenuShowsTheOneDialogWithItsDensity)
