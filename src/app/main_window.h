@@ -32,6 +32,8 @@ public:
     Form3 &settingsDialog() override;
     void showSettingsDialog() override;
     void showMainWindow() override;
+    Form2 *previewWindow() override;
+    void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
 
     CurrentImage &currentImage() { return m_image; }
     ImageIntake &imageIntake() { return *m_intake; }
