@@ -13,6 +13,12 @@ struct TwipsPerPixel
     int pixelsX(double twips) const { return pixels(twips / x); }
     int pixelsY(double twips) const { return pixels(twips / y); }
 
+    // 1440 twips to the inch, held in single precision as the screen's twips per pixel are.
+    static TwipsPerPixel forDpi(double dpiX, double dpiY)
+    {
+        return { static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY) };
+    }
+
 private:
     // Rounded, and held inside int for the sizes a lying picture header asks for.
     static int pixels(double count)

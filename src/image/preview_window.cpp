@@ -136,8 +136,7 @@ void Form2::buildControls()
 
 std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
 {
-    const LoadedPicture loaded = perimo::loadPicture(path,
-        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
+    const LoadedPicture loaded = perimo::loadPicture(path);
     Picture1->setPicture(loaded);
     return loaded.picture;
 }

@@ -92,17 +92,25 @@ const std::int32_t *columnOf(const Picture &picture, float x, double twipsX)
 
 } // namespace
 
+ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text)
+{
+    double values[6] = {};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::string_view key = kTargetKeys[i];
+        try {
+            values[i] = floorNumber(text(key));
+        } catch (const ConversionError &e) {
+            throw ConversionError(std::string(key) + ": " + e.what());
+        } catch (const OverflowError &e) {
+            throw OverflowError(std::string(key) + ": " + e.what());
+        }
+    }
+    return { values[0], values[1], values[2], values[3], values[4], values[5] };
+}
+
 ScanTargets readTargets(const std::filesystem::path &folder)
 {
-    const auto value = [&](std::string_view key) { return floorNumber(iniGet(folder, "RGB", key)); };
-    ScanTargets t;
-    t.red = value("Red");
-    t.redRange = value("Red_Range");
-    t.green = value("Green");
-    t.greenRange = value("Green_Range");
-    t.blue = value("Blue");
-    t.blueRange = value("Blue_Range");
-    return t;
+    return parseTargets([&](std::string_view key) { return iniGet(folder, "RGB", key); });
 }
 
 ColourBands ColourBands::from(const ScanTargets &t)
@@ -168,6 +176,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
     const ColourBands bands = plan.bands;
     const bool outsideMatches = bands.matches(-1);
     const int every = plan.updateEvery;
+    const std::int32_t limit = plan.pointLimit;
 
     // Rows up to kExactLimit go the fast way; rows beyond it (only a header claiming a picture over a
     // million pixels tall reaches them) are stepped one by one as single-precision sums.
@@ -209,7 +218,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             end = ScanEnd::Stopped;
             return true;
         }
-        if (points > kPointLimit) {
+        if (points > limit) {
             end = ScanEnd::Limit;
             return true;
         }
@@ -224,7 +233,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             for (; j < stop; ++j) {
                 if (bands.matches(column[index[j]])) {
                     emit(x, rowPosition(j));
-                    if (points > kPointLimit)
+                    if (points > limit)
                         return j + 1;
                 }
             }
@@ -233,7 +242,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             return until;
         for (; j < until; ++j) {
             emit(x, rowPosition(j));
-            if (points > kPointLimit)
+            if (points > limit)
                 return j + 1;
         }
         return until;
@@ -253,7 +262,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             if (bands.matches(picture->colourAt(x, y, plan.twips)))
                 emit(x, y);
             ++j;
-            if (points > kPointLimit)
+            if (points > limit)
                 continue;
             const std::int64_t until = std::min(exactRows, j + (every - 1 - counter));
             const std::int64_t from = j;
