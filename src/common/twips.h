@@ -19,6 +19,11 @@ struct TwipsPerPixel
         return { static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY) };
     }
 
+    // The pixel column or row a twips position falls in, counted from 0 and rounded down. Kept in
+    // double, so a position far outside any picture compares correctly against its size.
+    double columnAt(double twips) const { return std::floor(twips / static_cast<double>(x)); }
+    double rowAt(double twips) const { return std::floor(twips / static_cast<double>(y)); }
+
 private:
     // Rounded, and held inside int for the sizes a lying picture header asks for.
     static int pixels(double count)

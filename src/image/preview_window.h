@@ -36,12 +36,15 @@ protected:
 
 private:
     TwipsPerPixel m_twips;
+    Picture m_emptySurface; // what a press reads before any picture has loaded
     std::shared_ptr<const Picture> m_picture;
     QImage m_image;
 };
 
 class Form2 : public QWidget
 {
+    Q_OBJECT
+
 public:
     Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub);
 
@@ -71,8 +74,13 @@ public:
     void Picture1_MouseDown(Qt::MouseButton button, float x, float y);
     void Command1_Click();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildControls();
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
     void Form2_Load();
     void Form2_Paint();
     void layoutControls();

@@ -99,7 +99,7 @@ Picture toPicture(const QImage &image)
                 = columns.data() + static_cast<std::size_t>(x) * h + static_cast<std::size_t>(top);
             for (int r = 0; r < rows; ++r) {
                 const QRgb c = lines[r][x];
-                out[r] = static_cast<std::int32_t>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+                out[r] = colourValue(qRed(c), qGreen(c), qBlue(c));
             }
         }
     }
