@@ -122,24 +122,18 @@ PictureBox::PictureBox(PictureView *view, const TwipsPerPixel &twips)
     : QWidget(view)
     , m_view(*view)
     , m_twips(twips)
+    , m_emptySurface(emptySurface(twips))
 {
     setObjectName(QStringLiteral("Picture1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(true);
     setMouseTracking(true);
-    resize(twips.pixelsX(kSurfaceWidthTwips), twips.pixelsY(kSurfaceHeightTwips));
+    resize(m_emptySurface.width(), m_emptySurface.height());
 }
 
 std::int32_t PictureBox::colourAt(float x, float y) const
 {
-    if (m_picture)
-        return m_picture->colourAt(x, y, m_twips);
-    const double column = std::floor(static_cast<double>(x) / static_cast<double>(m_twips.x));
-    const double row = std::floor(static_cast<double>(y) / static_cast<double>(m_twips.y));
-    const QSize natural = m_view.pictureSize();
-    if (!(column >= 0 && row >= 0 && column < natural.width() && row < natural.height()))
-        return -1;
-    return kEmptySurfaceColour;
+    return (m_picture ? *m_picture : m_emptySurface).colourAt(x, y, m_twips);
 }
 
 void PictureBox::paintEvent(QPaintEvent *event)
@@ -255,7 +249,7 @@ QSize PictureView::pictureSize() const
 {
     if (!m_box->m_image.isNull())
         return m_box->m_image.size();
-    return { m_twips.pixelsX(kSurfaceWidthTwips), m_twips.pixelsY(kSurfaceHeightTwips) };
+    return { m_box->m_emptySurface.width(), m_box->m_emptySurface.height() };
 }
 
 void PictureView::resizeSurface()

@@ -75,6 +75,7 @@ private:
 
     PictureView &m_view;
     TwipsPerPixel m_twips;
+    Picture m_emptySurface; // what a press reads before any picture has loaded
     std::shared_ptr<const Picture> m_picture;
     QImage m_image;
     QImage m_scaled; // the picture smoothly reduced to the zoom, below 100 %; made when first painted
