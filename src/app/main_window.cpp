@@ -227,6 +227,16 @@ void Form1::showMainWindow()
     activateWindow();
 }
 
+Form2 *Form1::previewWindow()
+{
+    return m_intake->preview();
+}
+
+void Form1::whenPictureOpened(QObject *receiver, std::function<void()> callback)
+{
+    m_intake->whenPictureOpened(receiver, std::move(callback));
+}
+
 void Form1::Command6_Click()
 {
     if (!m_calibration)

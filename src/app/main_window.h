@@ -35,6 +35,8 @@ public:
     Form3 &settingsDialog() override;
     void showSettingsDialog() override;
     void showMainWindow() override;
+    Form2 *previewWindow() override;
+    void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
 
     CurrentImage &currentImage() { return m_image; }
     const ScanSettings &scanSettings() const { return m_scanSettings; }

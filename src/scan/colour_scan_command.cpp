@@ -44,9 +44,12 @@ struct ColourScanCommand::Run
     std::shared_ptr<const Picture> picture; // held, so opening another image cannot free it under the scan
     std::shared_ptr<const Picture> blank; // the empty surface, when no picture was ever loaded
 
-    // The current picture and image height, as another image may have been opened meanwhile.
+    // The current picture and image height, as another image may have been opened meanwhile. An
+    // opening that failed leaves the pair the scan already reads.
     void refresh()
     {
+        if (command.m_image.pictureStale && surface.picture)
+            return;
         picture = command.m_image.picture;
         if (!picture && !blank)
             blank = std::make_shared<const Picture>(emptySurface(command.m_context.twips));
@@ -78,6 +81,9 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
     // Linux would let a nested run open the file a second time and empty it under the running scan.
     if (m_writing)
         throw IoError("the point file is being written by the running scan");
+    // The size of one file over the pixels of another would give every point a wrong place.
+    if (m_image.pictureStale)
+        throw Error("the last image opened did not load");
     PointFileWriter writer(pointFilePath(m_context.folder));
     const FlagHold writing(m_writing);
     // A stop request left from before this scan (中止 on a window left by a failed scan) is not
