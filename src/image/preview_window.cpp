@@ -131,11 +131,9 @@ void Form2::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
+void Form2::showPicture(const LoadedPicture &loaded)
 {
-    const LoadedPicture loaded = perimo::loadPicture(path);
     m_view->setPicture(loaded);
-    return loaded.picture;
 }
 
 void Form2::setOuterSizeTwips(double width, double height)
