@@ -126,10 +126,36 @@ QString ImageIntake::fName(const QString &fPath)
     return name;
 }
 
+namespace {
+
+// Calls each live receiver's callback, forgetting those whose receiver has gone.
+template <typename Callback, typename... Args>
+void notify(std::vector<std::pair<QPointer<QObject>, Callback>> &list, Args &...args)
+{
+    std::erase_if(list, [](const auto &entry) { return entry.first.isNull(); });
+    const auto copy = list; // a callback may add another
+    for (const auto &[receiver, callback] : copy)
+        if (receiver)
+            callback(args...);
+}
+
+} // namespace
+
+void ImageIntake::whenPictureOpened(QObject *receiver, std::function<void()> callback)
+{
+    m_pictureOpened.emplace_back(receiver, std::move(callback));
+}
+
+void ImageIntake::whenPreviewMade(QObject *receiver, std::function<void(Form2 &)> callback)
+{
+    m_previewMade.emplace_back(receiver, std::move(callback));
+}
+
 Form2 &ImageIntake::showPreview()
 {
     if (!m_preview) {
         m_preview = new Form2(m_mainWindow, m_context, m_image, m_hub);
+        notify(m_previewMade, *m_preview);
         // Beside the main window, so the picture does not hide the buttons the user needs next.
         m_preview->move(m_mainWindow->frameGeometry().topRight() + QPoint(8, 0));
     }
@@ -157,6 +183,7 @@ void ImageIntake::openImage(const QString &path)
         m_image.picture = preview.loadPicture(path);
         m_image.pictureStale = false;
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
+        notify(m_pictureOpened);
     });
 }
 

@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 
@@ -33,6 +36,11 @@ public:
     // The preview window, or null when it does not exist.
     Form2 *preview() const { return m_preview; }
 
+    // Runs `callback` after each picture that openImage loads, for as long as `receiver` lives.
+    void whenPictureOpened(QObject *receiver, std::function<void()> callback);
+    // Runs `callback` on each preview window as it is made, before it first shows.
+    void whenPreviewMade(QObject *receiver, std::function<void(Form2 &)> callback);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -46,6 +54,8 @@ private:
     CurrentImage &m_image;
     WindowHub &m_hub;
     QPointer<Form2> m_preview;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pictureOpened;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(Form2 &)>>> m_previewMade;
 };
 
 } // namespace perimo

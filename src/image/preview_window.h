@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/current_image.h"
+#include "image/picture_view.h"
 #include "image/qt_picture_loader.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
@@ -14,31 +15,6 @@ class QLabel;
 class QPushButton;
 
 namespace perimo {
-
-// The picture surface: shows its picture at natural size and reports presses in twips.
-class PictureBox : public QWidget
-{
-public:
-    PictureBox(QWidget *parent, const TwipsPerPixel &twips);
-
-    // Replaces the picture and sizes the surface to it.
-    void setPicture(const LoadedPicture &loaded);
-    bool hasPicture() const { return m_picture != nullptr; }
-
-    // The colour value at a twips position; an empty surface reads as its background colour.
-    std::int32_t colourAt(float x, float y) const;
-
-    std::function<void(Qt::MouseButton button, float x, float y)> onMouseDown;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    TwipsPerPixel m_twips;
-    std::shared_ptr<const Picture> m_picture;
-    QImage m_image;
-};
 
 class Form2 : public QWidget
 {
@@ -56,6 +32,9 @@ public:
 
     // The face colour of この色！.
     QColor faceColour() const;
+
+    // The picture area: zoom, scrolling, overlays and tools.
+    PictureView &pictureView() { return *m_view; }
 
     PictureBox *Picture1 = nullptr;
     QLabel *Label1 = nullptr; // red value
@@ -89,6 +68,7 @@ private:
     AppContext &m_context;
     CurrentImage &m_image;
     WindowHub &m_hub;
+    PictureView *m_view = nullptr;
 };
 
 } // namespace perimo

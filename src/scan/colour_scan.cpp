@@ -55,8 +55,8 @@ std::int64_t positionsUpTo(double end, double step)
 class RowTable
 {
 public:
-    RowTable(double twipsY, double step, std::int64_t rows)
-        : m_twipsY(twipsY)
+    RowTable(const TwipsPerPixel &twips, double step, std::int64_t rows)
+        : m_twips(twips)
         , m_step(step)
         , m_rows(rows)
     { }
@@ -68,7 +68,7 @@ public:
             && (m_index.empty() || m_index.back() < height)) {
             const auto y = static_cast<float>(static_cast<double>(m_index.size()) * m_step);
             // The same truncation as Picture::colourAt.
-            m_index.push_back(static_cast<std::int32_t>(std::floor(static_cast<double>(y) / m_twipsY)));
+            m_index.push_back(static_cast<std::int32_t>(m_twips.rowAt(y)));
         }
         return std::lower_bound(m_index.begin(), m_index.end(), height) - m_index.begin();
     }
@@ -76,15 +76,15 @@ public:
     const std::int32_t *data() const { return m_index.data(); }
 
 private:
-    double m_twipsY;
+    TwipsPerPixel m_twips;
     double m_step;
     std::int64_t m_rows;
     std::vector<std::int32_t> m_index;
 };
 
-const std::int32_t *columnOf(const Picture &picture, float x, double twipsX)
+const std::int32_t *columnOf(const Picture &picture, float x, const TwipsPerPixel &twips)
 {
-    const double column = std::floor(static_cast<double>(x) / twipsX);
+    const double column = twips.columnAt(x);
     if (!(column >= 0 && column < picture.width()) || picture.height() <= 0)
         return nullptr;
     return picture.column(static_cast<int>(column));
@@ -92,17 +92,25 @@ const std::int32_t *columnOf(const Picture &picture, float x, double twipsX)
 
 } // namespace
 
+ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text)
+{
+    double values[6] = {};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::string_view key = kTargetKeys[i];
+        try {
+            values[i] = floorNumber(text(key));
+        } catch (const ConversionError &e) {
+            throw ConversionError(std::string(key) + ": " + e.what());
+        } catch (const OverflowError &e) {
+            throw OverflowError(std::string(key) + ": " + e.what());
+        }
+    }
+    return { values[0], values[1], values[2], values[3], values[4], values[5] };
+}
+
 ScanTargets readTargets(const std::filesystem::path &folder)
 {
-    const auto value = [&](std::string_view key) { return floorNumber(iniGet(folder, "RGB", key)); };
-    ScanTargets t;
-    t.red = value("Red");
-    t.redRange = value("Red_Range");
-    t.green = value("Green");
-    t.greenRange = value("Green_Range");
-    t.blue = value("Blue");
-    t.blueRange = value("Blue_Range");
-    return t;
+    return parseTargets([&](std::string_view key) { return iniGet(folder, "RGB", key); });
 }
 
 ColourBands ColourBands::from(const ScanTargets &t)
@@ -162,19 +170,19 @@ ScanPlan makePlan(const ScanTargets &targets, double factor, const TwipsPerPixel
 ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWriter &writer,
     const bool &stopFlag, ScanProgress progress)
 {
-    const double twipsX = plan.twips.x;
     const double twipsY = plan.twips.y;
     const double rowStep = plan.rowStep;
     const ColourBands bands = plan.bands;
     const bool outsideMatches = bands.matches(-1);
     const int every = plan.updateEvery;
+    const std::int32_t limit = plan.pointLimit;
 
     // Rows up to kExactLimit go the fast way; rows beyond it (only a header claiming a picture over a
     // million pixels tall reaches them) are stepped one by one as single-precision sums.
     const std::int64_t exactRows
         = plan.rowEnd < 0 ? 0 : positionsUpTo(std::min(plan.rowEnd, kExactLimit), rowStep);
     const bool farRows = plan.rowEnd > kExactLimit;
-    RowTable rows(twipsY, rowStep, exactRows);
+    RowTable rows(plan.twips, rowStep, exactRows);
 
     const Picture *picture = surface.picture;
     double yBase = twipsY * surface.imageHeight;
@@ -203,13 +211,13 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             picture = surface.picture;
             yBase = twipsY * surface.imageHeight;
             inside = rows.insideFor(picture->height());
-            column = columnOf(*picture, x, twipsX);
+            column = columnOf(*picture, x, plan.twips);
         }
         if (stopFlag) {
             end = ScanEnd::Stopped;
             return true;
         }
-        if (points > kPointLimit) {
+        if (points > limit) {
             end = ScanEnd::Limit;
             return true;
         }
@@ -224,7 +232,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             for (; j < stop; ++j) {
                 if (bands.matches(column[index[j]])) {
                     emit(x, rowPosition(j));
-                    if (points > kPointLimit)
+                    if (points > limit)
                         return j + 1;
                 }
             }
@@ -233,16 +241,16 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             return until;
         for (; j < until; ++j) {
             emit(x, rowPosition(j));
-            if (points > kPointLimit)
+            if (points > limit)
                 return j + 1;
         }
         return until;
     };
 
     for (float x = 0.0f; static_cast<double>(x) <= plan.columnEnd;) {
-        column = columnOf(*picture, x, twipsX);
+        column = columnOf(*picture, x, plan.twips);
         // The next column starts far from this one; asking for its first lines now hides the wait.
-        if (const std::int32_t *next = columnOf(*picture, x + plan.columnStep, twipsX))
+        if (const std::int32_t *next = columnOf(*picture, x + plan.columnStep, plan.twips))
             for (int line = 0; line < 4; ++line)
                 __builtin_prefetch(next + 16 * line);
         std::int64_t j = 0;
@@ -253,7 +261,7 @@ ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWrite
             if (bands.matches(picture->colourAt(x, y, plan.twips)))
                 emit(x, y);
             ++j;
-            if (points > kPointLimit)
+            if (points > limit)
                 continue;
             const std::int64_t until = std::min(exactRows, j + (every - 1 - counter));
             const std::int64_t from = j;

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace perimo {
 
@@ -26,8 +28,15 @@ struct ScanTargets
     double blueRange = 0;
 };
 
-// Section RGB of PM.ini, keys Red, Red_Range, Green, Green_Range, Blue, Blue_Range in that order.
-// ConversionError or OverflowError when a value is missing or not a number.
+// The keys of section RGB of PM.ini, in the order the scan reads them.
+inline constexpr std::string_view kTargetKeys[6]
+    = { "Red", "Red_Range", "Green", "Green_Range", "Blue", "Blue_Range" };
+
+// The targets from the texts `text` gives for each key of kTargetKeys, asked in that order.
+// ConversionError or OverflowError, naming the key, when a text is empty or not a number.
+ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text);
+
+// parseTargets on section RGB of PM.ini in the folder.
 ScanTargets readTargets(const std::filesystem::path &folder);
 
 // The components a band lets through: value - low, taken unsigned, is at most span.
@@ -69,6 +78,7 @@ struct ScanPlan
     double rowEnd = 0;
     float barMaximum = 0; // the progress bar's maximum: the column end in single precision
     int updateEvery = 0; // samples per progress update; above 32767 the sample counter overflows
+    std::int32_t pointLimit = kPointLimit; // more points than this end the scan
 };
 
 // The steps are twips per pixel divided by the factor and rounded down; the ends are twips per
@@ -106,7 +116,7 @@ struct ScanResult
 };
 
 // Walks the grid column by column and writes every matching sample to the writer. Ends on the
-// stop flag (tested at every sample) and above kPointLimit points; throws on a numeric overflow and
+// stop flag (tested at every sample) and above the plan's point limit; throws on a numeric overflow and
 // on write failures, leaving in the writer what was written.
 ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWriter &writer,
     const bool &stopFlag, ScanProgress progress);
