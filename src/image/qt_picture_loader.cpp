@@ -4,6 +4,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/regular_file.h"
+#include "image/current_image.h"
 #include "image/image_info.h"
 
 #include <QFile>
@@ -69,6 +70,12 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     if (image.isNull())
         throw IoError("cannot convert the picture");
     return { std::make_shared<const Picture>(toPicture(image)), image };
+}
+
+LoadedPicture loadPicture(const QString &path)
+{
+    return loadPicture(path,
+        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
 }
 
 Picture toPicture(const QImage &image)

@@ -35,17 +35,25 @@ ComponentBand bandOf(double target, double range, bool &possible)
 
 } // namespace
 
+ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text)
+{
+    double values[6] = {};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::string_view key = kTargetKeys[i];
+        try {
+            values[i] = floorNumber(text(key));
+        } catch (const ConversionError &e) {
+            throw ConversionError(std::string(key) + ": " + e.what());
+        } catch (const OverflowError &e) {
+            throw OverflowError(std::string(key) + ": " + e.what());
+        }
+    }
+    return { values[0], values[1], values[2], values[3], values[4], values[5] };
+}
+
 ScanTargets readTargets(const std::filesystem::path &folder)
 {
-    const auto value = [&](std::string_view key) { return floorNumber(iniGet(folder, "RGB", key)); };
-    ScanTargets t;
-    t.red = value("Red");
-    t.redRange = value("Red_Range");
-    t.green = value("Green");
-    t.greenRange = value("Green_Range");
-    t.blue = value("Blue");
-    t.blueRange = value("Blue_Range");
-    return t;
+    return parseTargets([&](std::string_view key) { return iniGet(folder, "RGB", key); });
 }
 
 ColourBands ColourBands::from(const ScanTargets &t)

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace perimo {
 
@@ -32,8 +34,15 @@ struct ScanTargets
     double blueRange = 0;
 };
 
-// Section RGB of PM.ini, keys Red, Red_Range, Green, Green_Range, Blue, Blue_Range in that order.
-// ConversionError or OverflowError when a value is missing or not a number.
+// The keys of section RGB of PM.ini, in the order the scan reads them.
+inline constexpr std::string_view kTargetKeys[6]
+    = { "Red", "Red_Range", "Green", "Green_Range", "Blue", "Blue_Range" };
+
+// The targets from the texts `text` gives for each key of kTargetKeys, asked in that order.
+// ConversionError or OverflowError, naming the key, when a text is empty or not a number.
+ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text);
+
+// parseTargets on section RGB of PM.ini in the folder.
 ScanTargets readTargets(const std::filesystem::path &folder);
 
 // The components a band lets through: value - low, taken unsigned, is at most span.
@@ -75,6 +84,7 @@ struct ScanPlan
     double rowEnd = 0;
     float barMaximum = 0; // the progress bar's maximum: the column end in single precision
     int updateEvery = 0; // samples per progress update; above 32767 the sample counter overflows
+    std::int32_t pointLimit = kPointLimit; // more points than this end the scan
 };
 
 // The steps are twips per pixel divided by the factor and rounded down; the ends are twips per

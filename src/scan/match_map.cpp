@@ -64,8 +64,8 @@ MatchMap buildMatchMap(const ScanPlan &plan, const Picture &picture, const ScanR
     ScanPlan inside = plan;
     inside.columnEnd = std::min(plan.columnEnd, static_cast<double>(plan.twips.x) * map.width);
     inside.rowEnd = std::min(plan.rowEnd, static_cast<double>(plan.twips.y) * map.height);
+    inside.pointLimit = std::numeric_limits<std::int32_t>::max();
     ScanInput input { inside, { &picture, picture.height() }, region };
-    input.pointLimit = std::numeric_limits<std::int32_t>::max();
     input.countSamples = false;
     MatchMapSink sink(map);
     colourScan(input, sink);

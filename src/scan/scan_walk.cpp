@@ -69,7 +69,7 @@ public:
         , m_sink(sink)
         , m_update(update)
         , m_stopFlag(input.stopFlag)
-        , m_limit(input.pointLimit)
+        , m_limit(input.plan.pointLimit)
         , m_every(input.countSamples ? input.plan.updateEvery : 0)
         , m_rowStep(input.plan.rowStep)
         , m_outsideMatches(input.plan.bands.matches(-1) && input.region.empty())

@@ -26,7 +26,6 @@ struct ScanInput
     ScanSurface surface;
     ScanRegion region; // samples it does not allow count as colours that do not match
     const bool *stopFlag = nullptr; // tested at every sample; may change only in a progress update
-    std::int32_t pointLimit = kPointLimit; // more points than this end the walk
     // False for a walk that only asks which samples match: no sample counter, so no progress
     // updates and no counter overflow.
     bool countSamples = true;

@@ -21,6 +21,13 @@ TEST(Twips, ConvertToRoundedPixelsHeldInsideInt)
     EXPECT_EQ(twips.pixelsY(-huge), -std::numeric_limits<int>::max());
 }
 
+TEST(Twips, ForDpiIs1440DividedInSinglePrecision)
+{
+    EXPECT_EQ(TwipsPerPixel::forDpi(96, 96).x, 15.0f);
+    EXPECT_EQ(TwipsPerPixel::forDpi(96, 144).y, 10.0f);
+    EXPECT_EQ(TwipsPerPixel::forDpi(110, 110).x, static_cast<float>(1440.0 / 110.0));
+}
+
 TEST(Twips, APositionFallsInThePixelBelowIt)
 {
     const TwipsPerPixel twips { 15.0f, 1440.0f / 110 };

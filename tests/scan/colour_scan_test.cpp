@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <tuple>
@@ -197,6 +198,22 @@ TEST(ColourScan, StopsAtTheFirstSampleAfterThe50001stPoint)
     EXPECT_EQ(lastLine(run.bytes), " 3720 , 720 "); // sample 50001: column 248, row 152
 }
 
+TEST(ColourScan, ThePlansPointLimitEndsTheScanInPlaceOf50000)
+{
+    const Picture picture = makePicture(300, 200, kWhite);
+    test::TempFolder folder;
+    const bool stop = false;
+    for (const std::int32_t limit : { 3, std::numeric_limits<std::int32_t>::max() }) {
+        ScanPlan plan = makePlan(kWhiteTargets, kNormal, {}, picture.width(), picture.height());
+        plan.pointLimit = limit;
+        PointFileWriter writer(folder / "temp.te_");
+        const ScanResult result = scanInto(plan, { &picture, picture.height() }, writer, stop);
+        const bool lifted = limit > 301 * 201;
+        EXPECT_EQ(result.end, lifted ? ScanEnd::Finished : ScanEnd::Limit) << limit;
+        EXPECT_EQ(result.points, lifted ? 301 * 201 : 4) << limit;
+    }
+}
+
 TEST(ColourScan, EndsRegularlyWhenThe50001stPointIsTheLastSample)
 {
     const ScanRun run(makePicture(20, 2380, kWhite), kWhiteTargets, kNormal); // 21 x 2381 = 50001 samples
@@ -365,6 +382,26 @@ TEST(ScanSettings, MissingOrNonNumericTargetsFail)
         if (!ini.empty())
             test::writeFile(folder / "PM.ini", ini);
         EXPECT_THROW(readTargets(folder.path()), Error) << ini;
+    }
+}
+
+TEST(ScanSettings, TargetTextsAreAskedInOrderAndAFailureNamesItsKey)
+{
+    std::vector<std::string> asked;
+    const ScanTargets t = parseTargets([&](std::string_view key) {
+        asked.emplace_back(key);
+        return key == "Green" ? std::string(" 12.7 ") : std::string("3");
+    });
+    EXPECT_EQ(asked,
+        (std::vector<std::string> { "Red", "Red_Range", "Green", "Green_Range", "Blue", "Blue_Range" }));
+    EXPECT_EQ(t.green, 12);
+    EXPECT_EQ(t.blueRange, 3);
+    try {
+        parseTargets(
+            [](std::string_view key) { return key == "Blue_Range" ? std::string("x") : std::string("1"); });
+        ADD_FAILURE() << "no failure";
+    } catch (const ConversionError &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Blue_Range: ", 0), 0u) << e.what();
     }
 }
 
