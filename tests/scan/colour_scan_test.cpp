@@ -526,5 +526,90 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
     }
 }
 
+// The walk reads the picture in strips of columns, row by row, and tests each pixel once. The
+// same plain walk must agree on wide pictures whose strips a swap cuts through (also a picture of
+// the same size but other pixels), with a point limit that falls inside a strip, and with regions.
+TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
+{
+    std::mt19937 rng(11);
+    const float screens[] = { 15.0f, 1440.0f / 110, 12.0f, 7.5f, 20.0f, 3.0f };
+    const double factors[] = { 0.5, 1, 2 };
+    const std::int32_t colours[]
+        = { colourValue(250, 250, 250), colourValue(0, 0, 0), colourValue(255, 255, 255) };
+    test::TempFolder folder;
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const int w = static_cast<int>(rng() % 200), h = static_cast<int>(rng() % 60);
+        // Sparse matches in places, dense in others, so runs of matches cross rows and strips.
+        const auto randomPicture = [&](int width, int height) {
+            const unsigned dense = rng() % 4;
+            std::vector<std::int32_t> px(static_cast<std::size_t>(width * height));
+            for (auto &p : px)
+                p = colours[rng() % 8 <= dense ? rng() % 3 : 1];
+            return Picture(width, height, px);
+        };
+        const Picture first = randomPicture(w, h);
+        const Picture second = rng() % 2
+            ? randomPicture(w, h)
+            : randomPicture(static_cast<int>(rng() % 200), static_cast<int>(rng() % 60));
+        const TwipsPerPixel twips { screens[rng() % 6], screens[rng() % 6] };
+        const ScanTargets targets
+            = rng() % 2 ? ScanTargets { 250, 5, 250, 5, 250, 5 } : ScanTargets { 255, 1, 255, 1, 255, 1 };
+        ScanPlan plan = makePlan(targets, factors[rng() % 3], twips, w, h);
+        if (rng() % 2)
+            plan.pointLimit = static_cast<std::int32_t>(rng() % 300);
+        ScanRegion region;
+        if (rng() % 3 == 0) {
+            const int left = static_cast<int>(rng() % 200) - 2, top = static_cast<int>(rng() % 60) - 2;
+            region.exclusions.push_back(
+                { left, top, left + static_cast<int>(rng() % 80), top + static_cast<int>(rng() % 30) });
+        }
+        const int swapAt = static_cast<int>(rng() % 6);
+        const std::int32_t swapHeight = second.height();
+
+        int updates = 0;
+        ScanSurface surface { &first, h };
+        PointFileWriter writer(folder / "temp.te_");
+        const ScanResult result = colourScan({ plan, surface, region }, writer, [&](float, std::int32_t) {
+            if (++updates == swapAt)
+                surface = { &second, swapHeight };
+            return surface;
+        });
+        writer.close();
+
+        std::string expected;
+        std::int32_t points = 0;
+        int counter = 0, plainUpdates = 0;
+        const Picture *picture = &first;
+        std::int32_t liveHeight = h;
+        ScanEnd end = ScanEnd::Finished;
+        for (float x = 0; end == ScanEnd::Finished && static_cast<double>(x) <= plan.columnEnd;
+             x += plan.columnStep)
+            for (float y = 0; static_cast<double>(y) <= plan.rowEnd; y += plan.rowStep) {
+                if (++counter >= plan.updateEvery) {
+                    if (++plainUpdates == swapAt) {
+                        picture = &second;
+                        liveHeight = swapHeight;
+                    }
+                    counter = 0;
+                }
+                if (points > plan.pointLimit) {
+                    end = ScanEnd::Limit;
+                    break;
+                }
+                if (plan.bands.matches(picture->colourAt(x, y, twips))
+                    && region.allows(static_cast<int>(twips.columnAt(x)), static_cast<int>(twips.rowAt(y)))) {
+                    if (++points != 1)
+                        expected += "\r\n";
+                    expected
+                        += numberItem(x) + "," + numberItem(static_cast<double>(twips.y) * liveHeight - y);
+                }
+            }
+        EXPECT_EQ(result.end, end);
+        EXPECT_EQ(result.points, points);
+        ASSERT_EQ(test::readFile(folder / "temp.te_"), expected);
+    }
+}
+
 } // namespace
 } // namespace perimo
