@@ -8,12 +8,17 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace perimo {
@@ -253,7 +258,8 @@ struct ProgressTest : testing::Test
     {
         const ScanPlan plan = makePlan(t, kNormal, twips, picture.width(), picture.height());
         recorder.surface = { &picture, picture.height() };
-        PointFileWriter writer(recorder.file);
+        // Told to follow at every update, so each update finds every line so far in the file.
+        PointFileWriter writer(recorder.file, std::chrono::milliseconds(0));
         const ScanResult result = scanInto(plan, recorder.surface, writer, stop,
             [this](float x, std::int32_t points) { return recorder.update(x, points); });
         writer.close();
@@ -433,6 +439,79 @@ TEST(PointFileWriter, EmptiesTheFileAndReportsWriteFailures)
         full.write(15, 1170);
         EXPECT_THROW(full.flush(), IoError);
     }
+}
+
+TEST(PointFileWriter, AWriteFailureIsReportedAtTheLatestOnClose)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    {
+        PointFileWriter full("/dev/full");
+        full.write(15, 1170);
+        EXPECT_THROW(full.close(), IoError);
+    }
+    // A scan whose lines fill the buffer learns of the failure while it runs.
+    const Picture picture = makePicture(300, 200, kWhite);
+    PointFileWriter full("/dev/full");
+    EXPECT_THROW(
+        scanInto(makePlan(kWhiteTargets, kNormal, {}, 300, 200), { &picture, 200 }, full, false), IoError);
+}
+
+TEST(PointFileWriter, HandsLinesOverAtUpdatesOnlyOnceTheFollowTimeHasPassed)
+{
+    test::TempFolder folder;
+    const Picture picture = makePicture(20, 200, kWhite);
+    std::vector<std::size_t> seen;
+    {
+        PointFileWriter writer(folder / "temp.te_", std::chrono::hours(1));
+        scanInto(makePlan(kWhiteTargets, kNormal, {}, 20, 200), { &picture, 200 }, writer, false,
+            [&](float, std::int32_t) {
+                seen.push_back(test::readFile(folder / "temp.te_").size());
+                return ScanSurface { &picture, 200 };
+            });
+        EXPECT_EQ(seen, std::vector<std::size_t>({ 0, 0 })); // no system call at an update
+    } // the destructor hands over the rest
+    EXPECT_EQ(lineCount(test::readFile(folder / "temp.te_")), 21u * 201u);
+}
+
+// A program killed while it scans leaves whole lines: the file is always the first n lines of what
+// the scan wrote, never a line cut short.
+TEST(PointFileWriter, AKilledWriterLeavesOnlyWholeLines)
+{
+    test::TempFolder folder;
+    const std::filesystem::path file = folder / "temp.te_";
+    std::string all;
+    for (int i = 0; i < 400000; ++i)
+        appendPointLine(all, i == 0, 15.0 * i, 1170.0 + 7.0 * i);
+    std::mt19937 rng(3);
+    int cut = 0;
+    for (int kill = 0; kill < 12; ++kill) {
+        std::filesystem::remove(file);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Slowed down, so that the parent's kill comes while it still writes.
+            PointFileWriter writer(file);
+            for (int i = 0; i < 400000; ++i) {
+                writer.write(15.0 * i, 1170.0 + 7.0 * i);
+                if (i % 1000 == 999)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::_Exit(1); // not reached: the parent kills first
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string bytes = test::readFile(file);
+        ASSERT_LE(bytes.size(), all.size());
+        EXPECT_EQ(bytes, all.substr(0, bytes.size())) << "kill " << kill;
+        // Whole lines: what follows the file's end in the full output is the next line's CR LF.
+        EXPECT_TRUE(bytes.empty() || all.compare(bytes.size(), 2, "\r\n") == 0) << "kill " << kill;
+        cut += bytes.empty() ? 0 : 1;
+    }
+    EXPECT_GT(cut, 0); // some kills came after lines were handed over
 }
 
 // The scan walks its grid with precomputed rows; a plain walk over colourAt, one sample at a time,
