@@ -43,6 +43,7 @@ const char *const kConvertExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平�
 const char *const kClose = QT_TRANSLATE_NOOP("perimo::Form1", "閉じる(&C)");
 const char *const kToolMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ツール(&T)");
 const char *const kOptions = QT_TRANSLATE_NOOP("perimo::Form1", "設定(&O)...");
+const char *const kAxes = QT_TRANSLATE_NOOP("perimo::Form1", "基準点で変換(&A)...");
 const char *const kHelpMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ヘルプ(&H)");
 const char *const kAbout = QT_TRANSLATE_NOOP("perimo::Form1", "バージョン情報(&V)...");
 const char *const kStartFailed = QT_TRANSLATE_NOOP("perimo::Form1", "エラー発生(1-5)");
@@ -76,6 +77,7 @@ Form1::Form1(AppContext &context)
     connect(m_zahyou, &QAction::triggered, this, [this] { Command6_Click(); });
     connect(m_close, &QAction::triggered, this, [this] { Command3_Click(); });
     connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
+    connect(m_axes, &QAction::triggered, this, [this] { m_axes_Click(); });
     connect(m_ver, &QAction::triggered, this, [this] { m_ver_Click(); });
 
     // The menu bar, its titles set, sits above the design's client area.
@@ -138,6 +140,7 @@ void Form1::buildMenus()
     m_tool = menuBar()->addMenu(QString());
     m_tool->setObjectName(QStringLiteral("m_tool"));
     m_option = action(m_tool, "m_option");
+    m_axes = action(m_tool, "m_axes");
     m_help = menuBar()->addMenu(QString());
     m_help->setObjectName(QStringLiteral("m_help"));
     m_ver = action(m_help, "m_ver");
@@ -162,6 +165,7 @@ void Form1::retranslateUi()
     m_close->setText(tr(kClose));
     m_tool->setTitle(tr(kToolMenu));
     m_option->setText(tr(kOptions));
+    m_axes->setText(tr(kAxes));
     m_help->setTitle(tr(kHelpMenu));
     m_ver->setText(tr(kAbout));
 }
@@ -254,6 +258,15 @@ void Form1::Command3_Click()
 void Form1::m_option_Click()
 {
     showSettingsDialog();
+}
+
+void Form1::m_axes_Click()
+{
+    if (!m_reference)
+        m_reference = new ReferenceDialog(this, m_context, m_image, *this);
+    m_reference->show();
+    m_reference->raise();
+    m_reference->activateWindow();
 }
 
 void Form1::m_ver_Click()
