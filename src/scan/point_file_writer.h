@@ -11,7 +11,8 @@ namespace perimo {
 class PointFileWriter
 {
 public:
-    // Opens the file for writing and empties it; IoError when it cannot be opened.
+    // Opens the file for writing and empties it; IoError when it cannot be opened, or when it is a
+    // link to what is not a regular file of this user, or has lost its owner's write permission.
     explicit PointFileWriter(const std::filesystem::path &path);
     // Closes the file if still open, keeping every line written so far.
     ~PointFileWriter();

@@ -161,8 +161,12 @@ void Form3::changeEvent(QEvent *event)
 
 void Form3::loadStep()
 {
+    std::vector<std::string_view> keys;
     for (const BoxKey &entry : kBoxKeys)
-        (this->*entry.box)->setText(QString::fromUtf8(iniGet(m_context.folder, kSection, entry.key)));
+        keys.emplace_back(entry.key);
+    const std::vector<std::string> values = iniGetAll(m_context.folder, kSection, keys);
+    for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
+        (this->*kBoxKeys[i].box)->setText(QString::fromUtf8(values[i]));
 }
 
 void Form3::Command1_Click()
@@ -174,8 +178,14 @@ void Form3::Command1_Click()
                 return;
             }
         }
+        // One write for the six: a failure stores none of them and is this handler's error.
+        std::vector<std::string> texts;
+        ProfileEntries entries;
         for (const BoxKey &entry : kBoxKeys)
-            iniPut(m_context.folder, kSection, entry.key, (this->*entry.box)->text().toStdString());
+            texts.push_back((this->*entry.box)->text().toStdString());
+        for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
+            entries.emplace_back(kBoxKeys[i].key, texts[i]);
+        iniPutAll(m_context.folder, kSection, entries);
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
         if (parseNumber(Text1->text().toStdString()) == 77 && parseNumber(Text3->text().toStdString()) == 77
             && parseNumber(Text5->text().toStdString()) == 77) {
