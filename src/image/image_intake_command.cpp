@@ -180,6 +180,7 @@ void ImageIntake::openImage(const QString &path)
         preview.showPicture(loaded);
         m_image.picture = loaded.picture;
         m_image.pictureStale = false;
+        m_image.scanRegion = {};
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
         notify(m_pictureOpened);
     });
