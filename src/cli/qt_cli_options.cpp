@@ -36,22 +36,25 @@ const char *const kToleranceHelp = CLI_TEXT("許容範囲: 3成分に同じ T、
 const char *const kSettingsHelp = CLI_TEXT(
     "設定ファイル (PM.ini) から Red … Blue_Range と X_MIN … Y_MAX を読む。コマンドラインの値が優先。");
 const char *const kDensityHelp = CLI_TEXT("走査の密度: low (低), normal (並), high (高)。既定は normal。");
-const char *const kDpiHelp = CLI_TEXT("画面の dpi (twips/画素 = 1440/dpi)。既定は 96、つまり 15 twips/画素。");
+const char *const kDpiHelp
+    = CLI_TEXT("画面の dpi (twips/画素 = 1440/dpi)。既定は 96、つまり 15 twips/画素。");
 const char *const kAreaHelp = CLI_TEXT("走査範囲: 画素 X0,Y0 から X1,Y1 まで (両端を含む)。");
 const char *const kExcludeHelp = CLI_TEXT("除外範囲 X0,Y0,X1,Y1 (画素、両端を含む)。繰り返し可。");
 const char *const kRawHelp = CLI_TEXT("点ファイル temp.te_ と同じバイトを書く。- は標準出力。");
 const char *const kAveragedHelp = CLI_TEXT("平均化した表を書く (平均化→出力と同じ)。");
-const char *const kConvertedHelp = CLI_TEXT("平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
+const char *const kConvertedHelp
+    = CLI_TEXT("平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
 const char *const kRangeHelp = CLI_TEXT("座標変換の x_min,x_max,y_min,y_max。");
-const char *const kJobsHelp = CLI_TEXT("同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
+const char *const kJobsHelp
+    = CLI_TEXT("同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
 const char *const kJsonHelp = CLI_TEXT("画像ごとに JSON オブジェクトを1行、標準出力に書く。");
 const char *const kQuietHelp = CLI_TEXT("進み具合と報告を出さない (失敗は出す)。");
 const char *const kHelpHelp = CLI_TEXT("この説明を出す。");
 const char *const kVersionHelp = CLI_TEXT("版を出す。");
 const char *const kNoLimitHelp = CLI_TEXT("50000点の上限をなくす (点の数はメモリだけが限る)。");
-const char *const kNamesNote = CLI_TEXT(
-    "出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
-    "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
+const char *const kNamesNote
+    = CLI_TEXT("出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
+               "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
 
 const char *const kNoImages = CLI_TEXT("画像を指定してください");
 const char *const kColourAndPick = CLI_TEXT("--colour と --pick は一緒に使えません");
@@ -71,10 +74,12 @@ const char *const kDpiTooFine = CLI_TEXT("--dpi %1 では走査の間隔が 1 tw
 const char *const kBadRect = CLI_TEXT("%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
 const char *const kNoOutput = CLI_TEXT("出力を --raw、--averaged、--converted か --json で指定してください");
 const char *const kRangeWithoutConverted = CLI_TEXT("--range は --converted と一緒に使います");
-const char *const kNoRange = CLI_TEXT("--converted には --range か、X_MIN … Y_MAX のある --settings が要ります");
+const char *const kNoRange
+    = CLI_TEXT("--converted には --range か、X_MIN … Y_MAX のある --settings が要ります");
 const char *const kOneStandardOutput = CLI_TEXT("標準出力 (-) に書けるのは1つだけです");
 const char *const kStandardOutputForMany = CLI_TEXT("画像が複数のとき、標準出力 (-) には書けません");
-const char *const kNeedsPattern = CLI_TEXT("画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2");
+const char *const kNeedsPattern
+    = CLI_TEXT("画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2");
 const char *const kSameOutput = CLI_TEXT("出力が同じファイルに重なります: %1");
 const char *const kOutputIsImage = CLI_TEXT("出力が画像そのものを上書きします: %1");
 
@@ -318,12 +323,15 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             try {
                 (void)floorNumber(o.targetTexts[i]);
             } catch (const Error &) {
-                fail(tr(kBadTarget).arg(QString::fromLatin1(kTargetKeys[i].data(), 
-                    static_cast<qsizetype>(kTargetKeys[i].size())), sources[i]));
+                fail(tr(kBadTarget)
+                         .arg(QString::fromLatin1(
+                                  kTargetKeys[i].data(), static_cast<qsizetype>(kTargetKeys[i].size())),
+                             sources[i]));
             }
         }
 
-        o.densityFactor = parser.isSet(density) ? densityFactorOf(parser.value(density)) : densityFactor(false, true, false);
+        o.densityFactor = parser.isSet(density) ? densityFactorOf(parser.value(density))
+                                                : densityFactor(false, true, false);
         if (parser.isSet(dpi)) {
             const double value = number(QStringLiteral("--dpi"), utf8(parser.value(dpi)));
             if (!(value > 0 && std::isfinite(value)))

@@ -4,7 +4,6 @@
 
 #include "cli/job_pool.h"
 #include "cli/json_line.h"
-#include "cli/output_file.h"
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "common/colour.h"
@@ -107,9 +106,8 @@ std::string tableBytes(const Kekka &kekka)
 class Digitiser
 {
 public:
-    Digitiser(const CliOptions &options, unsigned mode)
+    explicit Digitiser(const CliOptions &options)
         : m_options(options)
-        , m_mode(mode)
     { }
 
     void digitise(PictureRun &run) const
@@ -144,8 +142,9 @@ private:
         if (const std::optional<PixelPick> &pick = m_options.pick) {
             // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
             const TwipsPerPixel &t = m_options.twips;
-            const std::int32_t c = picture->colourAt(static_cast<float>(pick->column * static_cast<double>(t.x)),
-                static_cast<float>(pick->row * static_cast<double>(t.y)), t);
+            const std::int32_t c
+                = picture->colourAt(static_cast<float>(pick->column * static_cast<double>(t.x)),
+                    static_cast<float>(pick->row * static_cast<double>(t.y)), t);
             if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
                 throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
             texts[0] = std::to_string(getRed(c));
@@ -164,10 +163,10 @@ private:
             const bool stop = false;
             ScanInput input;
             input.plan = makePlan(targets, m_options.densityFactor, m_options.twips, info.width, info.height);
+            input.plan.pointLimit = m_options.pointLimit;
             input.surface = { picture.get(), info.height };
             input.region = m_options.region;
             input.stopFlag = &stop;
-            input.pointLimit = m_options.pointLimit;
             return colourScan(input, points);
         });
         run.summary.points = points.points();
@@ -208,7 +207,7 @@ private:
             }
             const std::string target = outputName(*pattern, name, run.number);
             step(tr(kWriteFailed).arg(QString::fromStdString(target)),
-                [&] { writeOutputFile(target, *bytes, m_mode); });
+                [&] { writeBytesFile(target, *bytes); });
             run.summary.outputs.emplace_back(kind, target);
         };
         write("raw", outputs.raw, points.bytes());
@@ -217,7 +216,6 @@ private:
     }
 
     const CliOptions &m_options;
-    unsigned m_mode;
 };
 
 // The progress line on a terminal: pictures done of all, the picture last started, time so far.
@@ -267,9 +265,9 @@ private:
     {
         if (!m_shown)
             return;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::steady_clock::now() - m_start)
-                                 .count();
+        const auto seconds
+            = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_start)
+                  .count();
         const QString line = QStringLiteral("\r\x1b[K[%1/%2] %3  %4:%5")
                                  .arg(m_done)
                                  .arg(m_total)
@@ -297,7 +295,7 @@ bool writeStandardOutput(const std::string &bytes)
 
 int runCli(const CliOptions &options)
 {
-    const Digitiser digitiser(options, newFileMode());
+    const Digitiser digitiser(options);
     std::vector<PictureRun> runs(static_cast<std::size_t>(options.images.size()));
     for (std::size_t i = 0; i < runs.size(); ++i) {
         runs[i].file = options.images[static_cast<qsizetype>(i)];
@@ -322,7 +320,8 @@ int runCli(const CliOptions &options)
             const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
             failed = failed || failure;
             if (!run.message.isEmpty() && (failure || !options.quiet))
-                progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + run.message);
+                progress.report(
+                    QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + run.message);
             if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n"))
                 failed = true;
             progress.finished();

@@ -45,7 +45,8 @@ struct Outputs
 };
 
 // The windows' outputs, each button clicked as a user would.
-Outputs throughTheWindows(const Case &c, const std::filesystem::path &folder, const std::filesystem::path &picture)
+Outputs throughTheWindows(
+    const Case &c, const std::filesystem::path &folder, const std::filesystem::path &picture)
 {
     test::FakePrompts prompts;
     AppContext context { folder, TwipsPerPixel::forDpi(c.dpi, c.dpi), prompts, [] {} };
@@ -103,10 +104,10 @@ TEST(CliMatchesWindows, OutputsAreByteIdenticalForEachDensityScreenAndConversion
 
         // The settings file the windows used, ranges included: 変換 stored them in PM.ini.
         const char *densities[] = { "low", "normal", "high" };
-        const test::CliRun run = test::runPerimoCli({ "--settings", qPath(iniPath(folder.path())), "--density",
-                                                        QString::fromLatin1(densities[c.density - 1]), "--dpi",
-                                                        QString::number(c.dpi), "--raw", "c.te_", "--averaged",
-                                                        "c.csv", "--converted", "c-c.csv", qPath(picture) },
+        const test::CliRun run = test::runPerimoCli(
+            { "--settings", qPath(iniPath(folder.path())), "--density",
+                QString::fromLatin1(densities[c.density - 1]), "--dpi", QString::number(c.dpi), "--raw",
+                "c.te_", "--averaged", "c.csv", "--converted", "c-c.csv", qPath(picture) },
             folder.path());
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(readFile(folder / "c.te_"), windows.raw);

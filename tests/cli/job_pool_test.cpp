@@ -39,7 +39,8 @@ TEST(JobPool, DeliversInOrderOnTheCallingThread)
 TEST(JobPool, NothingToDoDeliversNothing)
 {
     int calls = 0;
-    runJobs(0, 4, [&](std::size_t) { ++calls; }, [&](std::size_t) { ++calls; });
+    runJobs(
+        0, 4, [&](std::size_t) { ++calls; }, [&](std::size_t) { ++calls; });
     EXPECT_EQ(calls, 0);
 }
 

@@ -27,7 +27,9 @@ TEST(JsonLine, StringsEscapeControlsAndReplaceStrayBytes)
     const std::pair<std::string, std::string> cases[] = {
         { "グラフ", "\"グラフ\"" },
         { "a\nb\tc\r\x01\x7f", R"("a\nb\tc\r\u0001\u007f")" },
-        { "x\xff" "y", R"("x\ufffdy")" },
+        { "x\xff"
+          "y",
+            R"("x\ufffdy")" },
         { "\xe3\x82", R"("\ufffd\ufffd")" }, // a character cut short
         { "\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")" }, // a surrogate
         { "\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\"" },

@@ -96,7 +96,8 @@ TEST_F(PerimoCliTest, AMissingPictureFailsAloneAndTheOthersAreWritten)
     save(test::curvePicture(60, 40), "a.png", "png");
     save(test::curvePicture(60, 40, 1), "c.bmp", "bmp");
     std::filesystem::create_directory(folder / "out");
-    const test::CliRun run = cli(kRed + QStringList { "--averaged", "out/{name}.csv", "a.png", "b.png", "c.bmp" });
+    const test::CliRun run
+        = cli(kRed + QStringList { "--averaged", "out/{name}.csv", "a.png", "b.png", "c.bmp" });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("perimo-cli: b.png: ファイルがありません"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("a.png"), std::string::npos) << run.err;
@@ -136,12 +137,14 @@ TEST_F(PerimoCliTest, JsonGivesOneParsableObjectPerPictureInOrder)
 {
     // Column 5 holds one run of three red pixels, column 20 two separate red pixels.
     QImage marks = test::solidImage(40, 30, Qt::white);
-    for (const auto &[x, y] : std::vector<std::pair<int, int>> { { 5, 10 }, { 5, 11 }, { 5, 12 }, { 20, 3 }, { 20, 8 } })
+    for (const auto &[x, y] :
+        std::vector<std::pair<int, int>> { { 5, 10 }, { 5, 11 }, { 5, 12 }, { 20, 3 }, { 20, 8 } })
         marks.setPixel(x, y, qRgb(220, 20, 20));
     save(marks, "marks.png", "png");
     save(test::solidImage(30, 20, Qt::white), "blank.bmp", "bmp");
     const test::CliRun run = cli(kRed
-        + QStringList { "--json", "--jobs", "3", "--averaged", "{name}.csv", "marks.png", "none.png", "blank.bmp" });
+        + QStringList {
+            "--json", "--jobs", "3", "--averaged", "{name}.csv", "marks.png", "none.png", "blank.bmp" });
     EXPECT_EQ(run.exitCode, 1);
     std::vector<QJsonObject> lines;
     for (const QByteArray &line : QByteArray::fromStdString(run.out).split('\n')) {
@@ -174,7 +177,8 @@ TEST_F(PerimoCliTest, JsonGivesOneParsableObjectPerPictureInOrder)
 TEST_F(PerimoCliTest, APictureWithoutPointsIsReportedAndItsAveragedOutputNotWritten)
 {
     save(test::solidImage(30, 20, Qt::white), "blank.png", "png");
-    const test::CliRun run = cli(kRed + QStringList { "--raw", "blank.te_", "--averaged", "blank.csv", "blank.png" });
+    const test::CliRun run
+        = cli(kRed + QStringList { "--raw", "blank.te_", "--averaged", "blank.csv", "blank.png" });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.err.find("blank.png: 点がありませんでした"), std::string::npos) << run.err;
     EXPECT_EQ(files(), (std::vector<std::string> { "blank.png", "blank.te_" }));
@@ -197,15 +201,18 @@ TEST_F(PerimoCliTest, SettingsFileValuesAreOverriddenByTheCommandLine)
     EXPECT_EQ(fromFile, out(kRed + QStringList { "--converted", "-", "--range", "0,10,-1,1" }));
     EXPECT_EQ(out({ "--settings", "my.ini", "--tolerance", "30", "--converted", "-", "--range", "5,6,7,8" }),
         out({ "--colour", "220,20,20", "--tolerance", "30", "--converted", "-", "--range", "5,6,7,8" }));
-    EXPECT_NE(out({ "--settings", "my.ini", "--colour", "0,0,0", "--raw", "-" }), out({ "--settings", "my.ini", "--raw", "-" }));
+    EXPECT_NE(out({ "--settings", "my.ini", "--colour", "0,0,0", "--raw", "-" }),
+        out({ "--settings", "my.ini", "--raw", "-" }));
 
     // A value the scan could not read is named with its file.
-    test::writeFile(folder / "bad.ini", "[RGB]\r\nRed=220\r\nGreen=20\r\nGreen_Range=60\r\nBlue=20\r\nBlue_Range=60\r\n");
+    test::writeFile(
+        folder / "bad.ini", "[RGB]\r\nRed=220\r\nGreen=20\r\nGreen_Range=60\r\nBlue=20\r\nBlue_Range=60\r\n");
     const test::CliRun bad = cli({ "--settings", "bad.ini", "--raw", "-", "a.png" });
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("Red_Range"), std::string::npos) << bad.err;
     EXPECT_NE(bad.err.find("bad.ini"), std::string::npos) << bad.err;
-    EXPECT_EQ(cli({ "--settings", "bad.ini", "--tolerance", "60", "--raw", "-", "a.png" }).out, out(kRed + QStringList { "--raw", "-" }));
+    EXPECT_EQ(cli({ "--settings", "bad.ini", "--tolerance", "60", "--raw", "-", "a.png" }).out,
+        out(kRed + QStringList { "--raw", "-" }));
 }
 
 TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
@@ -218,23 +225,26 @@ TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
     }
     std::filesystem::create_directory(folder / "one");
     std::filesystem::create_directory(folder / "many");
-    const QStringList outputs = { "--raw", "{name}.te_", "--averaged", "{name}.csv", "--converted", "{name}-c.csv",
-        "--range", "0,1,0,1", "--json" };
+    const QStringList outputs = { "--raw", "{name}.te_", "--averaged", "{name}.csv", "--converted",
+        "{name}-c.csv", "--range", "0,1,0,1", "--json" };
     const auto prefixed = [](const QStringList &list, const char *dir) {
         QStringList out;
         for (const QString &item : list)
-            out << (item.contains(QLatin1Char('{')) ? QString::fromLatin1(dir) + QLatin1Char('/') + item : item);
+            out << (item.contains(QLatin1Char('{')) ? QString::fromLatin1(dir) + QLatin1Char('/') + item
+                                                    : item);
         return out;
     };
     const test::CliRun one = cli(kRed + prefixed(outputs, "one") + QStringList { "--jobs", "1" } + pictures);
-    const test::CliRun many = cli(kRed + prefixed(outputs, "many") + QStringList { "--jobs", "4" } + pictures);
+    const test::CliRun many
+        = cli(kRed + prefixed(outputs, "many") + QStringList { "--jobs", "4" } + pictures);
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(many.exitCode, 0) << many.err;
     for (const auto &entry : std::filesystem::directory_iterator(folder / "one")) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(readFile(entry.path()), readFile(folder / "many" / name)) << name;
     }
-    QString manyJson = QString::fromStdString(many.out).replace(QStringLiteral("many/"), QStringLiteral("one/"));
+    QString manyJson
+        = QString::fromStdString(many.out).replace(QStringLiteral("many/"), QStringLiteral("one/"));
     EXPECT_EQ(manyJson.toStdString(), one.out);
 }
 
@@ -244,7 +254,8 @@ TEST_F(PerimoCliTest, ThePointLimitIsReportedAsTheWindowDoesAndNoLimitLiftsIt)
     const QStringList white = { "--colour", "255,255,255", "--tolerance", "1", "--raw", "-", "white.bmp" };
     const test::CliRun limited = cli(white);
     EXPECT_EQ(limited.exitCode, 1);
-    EXPECT_NE(limited.err.find("white.bmp: 点が50000を超えたのでやめました"), std::string::npos) << limited.err;
+    EXPECT_NE(limited.err.find("white.bmp: 点が50000を超えたのでやめました"), std::string::npos)
+        << limited.err;
     EXPECT_EQ(test::lineCount(limited.out), 50001u);
     const test::CliRun lifted = cli(white + QStringList { "--no-limit" });
     EXPECT_EQ(lifted.exitCode, 0) << lifted.err;
@@ -259,7 +270,8 @@ TEST_F(PerimoCliTest, PickTakesEachPicturesOwnPixel)
     const std::string colour
         = std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
     const test::CliRun picked = cli({ "--pick", "30,20", "-t", "40", "--raw", "-", "a.png" });
-    const test::CliRun given = cli({ "--colour", QString::fromStdString(colour), "-t", "40", "--raw", "-", "a.png" });
+    const test::CliRun given
+        = cli({ "--colour", QString::fromStdString(colour), "-t", "40", "--raw", "-", "a.png" });
     EXPECT_EQ(picked.exitCode, 0) << picked.err;
     EXPECT_EQ(picked.out, given.out);
     const test::CliRun outside = cli({ "--pick", "60,0", "-t", "40", "--raw", "-", "a.png" });
@@ -288,8 +300,7 @@ TEST_F(PerimoCliTest, TheScanAreaAndExclusionsLimitWhereThePointsComeFrom)
     // Columns 2..4 by rows 1..3 of pixels, less the middle column.
     const test::CliRun run = cli(white + QStringList { "--area", "2,1,4,3", "--exclude", "3,0,3,9" });
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-        " 30 , 135 \r\n 30 , 120 \r\n 30 , 105 \r\n 60 , 135 \r\n 60 , 120 \r\n 60 , 105 ");
+    EXPECT_EQ(run.out, " 30 , 135 \r\n 30 , 120 \r\n 30 , 105 \r\n 60 , 135 \r\n 60 , 120 \r\n 60 , 105 ");
 }
 
 } // namespace
