@@ -1,6 +1,7 @@
 // frmAbout: built in code from the design twips.
 #include "about/about_window.h"
 
+#include "common/version.h"
 #include "ui/qt_window_support.h"
 
 #include <QKeyEvent>
@@ -11,13 +12,15 @@ namespace perimo {
 
 namespace {
 
-const QString kAppTitle = QStringLiteral("ペリモ");
-constexpr int kMajor = 1;
-constexpr int kMinor = 1;
-constexpr int kRevision = 0;
+// The window's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kAppTitle = QT_TRANSLATE_NOOP("perimo::frmAbout", "ペリモ");
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::frmAbout", "%1のﾊﾞｰｼﾞｮﾝ情報");
+const char *const kVersion = QT_TRANSLATE_NOOP("perimo::frmAbout", "ﾊﾞｰｼﾞｮﾝ %1.%2.%3");
 // The blanks push the credit onto the label's second line.
-const QString kDescription = QStringLiteral("2004.1.17                    By ペリモ開発チーム");
-const QString kContact = QStringLiteral("E-mail            perimo@example.org");
+const char *const kDescription
+    = QT_TRANSLATE_NOOP("perimo::frmAbout", "2004.1.17                    By ペリモ開発チーム");
+const char *const kContact = QT_TRANSLATE_NOOP("perimo::frmAbout", "E-mail            perimo@example.org");
+const char *const kOK = QT_TRANSLATE_NOOP("perimo::frmAbout", "OK");
 
 } // namespace
 
@@ -51,7 +54,7 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips)
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     placeTwips(lblVersion, t, 1320, 720, 1605, 225);
 
-    lblDescription = new QLabel(kDescription, this);
+    lblDescription = new QLabel(this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -66,7 +69,7 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips)
     Line1->setPalette(grey);
     Line1->setGeometry(t.pixelsX(120), t.pixelsY(1800), t.pixelsX(3600 - 120), 1);
 
-    lblDisclaimer = new QLabel(kContact, this);
+    lblDisclaimer = new QLabel(this);
     lblDisclaimer->setObjectName(QStringLiteral("lblDisclaimer"));
     lblDisclaimer->setWordWrap(true);
     lblDisclaimer->setAlignment(Qt::AlignCenter);
@@ -76,7 +79,7 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips)
     lblDisclaimer->setFont(small);
     placeTwips(lblDisclaimer, t, 255, 2040, 1830, 345);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     placeTwips(cmdOK, t, 2280, 2040, 1380, 345);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
@@ -88,9 +91,25 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips)
 
 void frmAbout::frmAbout_Load()
 {
-    setWindowTitle(kAppTitle + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
-    lblVersion->setText(QStringLiteral("ﾊﾞｰｼﾞｮﾝ %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision));
-    lblTitle->setText(kAppTitle);
+    retranslateUi();
+}
+
+void frmAbout::retranslateUi()
+{
+    const QString title = tr(kAppTitle);
+    setWindowTitle(tr(kCaption).arg(title));
+    lblVersion->setText(tr(kVersion).arg(kVersionMajor).arg(kVersionMinor).arg(kVersionPatch));
+    lblTitle->setText(title);
+    lblDescription->setText(tr(kDescription));
+    lblDisclaimer->setText(tr(kContact));
+    cmdOK->setText(tr(kOK));
+}
+
+void frmAbout::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void frmAbout::cmdOK_Click()

@@ -12,6 +12,8 @@ namespace perimo {
 
 class frmAbout : public QWidget
 {
+    Q_OBJECT
+
 public:
     frmAbout(QWidget *owner, const TwipsPerPixel &twips);
 
@@ -28,9 +30,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void frmAbout_Load();
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
 };
 
 } // namespace perimo

@@ -23,14 +23,40 @@
 
 namespace perimo {
 
+namespace {
+
+// The window's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form1", "ペリモ");
+const char *const kImageFile = QT_TRANSLATE_NOOP("perimo::Form1", "画像ファイル");
+const char *const kImage = QT_TRANSLATE_NOOP("perimo::Form1", "画像");
+const char *const kScan = QT_TRANSLATE_NOOP("perimo::Form1", "スキャン開始！");
+const char *const kExport = QT_TRANSLATE_NOOP("perimo::Form1", "出力");
+const char *const kAverageExport = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→出力");
+const char *const kConvertExport = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→座標変換→出力");
+const char *const kQuit = QT_TRANSLATE_NOOP("perimo::Form1", "終了");
+const char *const kFileMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ファイル(&F)");
+const char *const kOpen = QT_TRANSLATE_NOOP("perimo::Form1", "開く(&O)...");
+const char *const kExportMenu = QT_TRANSLATE_NOOP("perimo::Form1", "結果を出力(&S)");
+const char *const kExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "出力...");
+const char *const kAverageExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→出力...");
+const char *const kConvertExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→座標変換→出力...");
+const char *const kClose = QT_TRANSLATE_NOOP("perimo::Form1", "閉じる(&C)");
+const char *const kToolMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ツール(&T)");
+const char *const kOptions = QT_TRANSLATE_NOOP("perimo::Form1", "設定(&O)...");
+const char *const kHelpMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ヘルプ(&H)");
+const char *const kAbout = QT_TRANSLATE_NOOP("perimo::Form1", "バージョン情報(&V)...");
+const char *const kStartFailed = QT_TRANSLATE_NOOP("perimo::Form1", "エラー発生(1-5)");
+
+} // namespace
+
 Form1::Form1(AppContext &context)
     : m_context(context)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("ペリモ"));
     setWindowIcon(programIcon());
     buildControls();
     buildMenus();
+    retranslateUi();
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
     m_scan = new ColourScanCommand(this, Text1, m_context, m_image, *this);
     m_exports = new ExportCommands(this, m_context);
@@ -50,6 +76,8 @@ Form1::Form1(AppContext &context)
     connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
     connect(m_ver, &QAction::triggered, this, [this] { m_ver_Click(); });
 
+    // The menu bar, its titles set, sits above the design's client area.
+    resize(width(), height() + menuBar()->sizeHint().height());
     Form1_Initialize();
     Form1_Load();
 }
@@ -66,21 +94,20 @@ void Form1::buildControls()
     Text1 = new QLineEdit(client);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setFont(msPGothic(11.25));
-    Text1->setAccessibleName(QStringLiteral("画像ファイル"));
     placeTwips(Text1, t, 360, 360, 3855, 375);
 
-    auto button = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
-        auto *b = new WrappingButton(caption, client);
+    auto button = [&](const char *name, int left, int top, int width, int height) {
+        auto *b = new WrappingButton(client);
         b->setObjectName(QString::fromLatin1(name));
         placeTwips(b, t, left, top, width, height);
         return b;
     };
-    Command1 = button("Command1", QStringLiteral("画像"), 4440, 360, 1095, 495);
-    Command4 = button("Command4", QStringLiteral("スキャン開始！"), 840, 960, 4215, 615);
-    Command2 = button("Command2", QStringLiteral("出力"), 120, 1920, 1215, 615);
-    Command5 = button("Command5", QStringLiteral("平均化→出力"), 1480, 1920, 1335, 615);
-    Command6 = button("Command6", QStringLiteral("平均化→座標変換→出力"), 2960, 1920, 1335, 615);
-    Command3 = button("Command3", QStringLiteral("終了"), 4440, 1920, 1215, 615);
+    Command1 = button("Command1", 4440, 360, 1095, 495);
+    Command4 = button("Command4", 840, 960, 4215, 615);
+    Command2 = button("Command2", 120, 1920, 1215, 615);
+    Command5 = button("Command5", 1480, 1920, 1335, 615);
+    Command6 = button("Command6", 2960, 1920, 1335, 615);
+    Command3 = button("Command3", 4440, 1920, 1215, 615);
 
     client->setMinimumSize(t.pixelsX(5820), t.pixelsY(2685));
     resize(t.pixelsX(5820), t.pixelsY(2685));
@@ -88,34 +115,62 @@ void Form1::buildControls()
 
 void Form1::buildMenus()
 {
-    auto action = [this](QMenu *menu, const char *name, const QString &caption) {
-        QAction *act = menu->addAction(caption);
+    auto action = [](QMenu *menu, const char *name) {
+        QAction *act = menu->addAction(QString());
         act->setObjectName(QString::fromLatin1(name));
         return act;
     };
-    m_file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    m_file = menuBar()->addMenu(QString());
     m_file->setObjectName(QStringLiteral("m_file"));
-    m_open = action(m_file, "m_open", QStringLiteral("開く(&O)..."));
-    a = m_file->addMenu(QStringLiteral("結果を出力(&S)"));
+    m_open = action(m_file, "m_open");
+    a = m_file->addMenu(QString());
     a->setObjectName(QStringLiteral("a"));
-    m_save = action(a, "m_save", QStringLiteral("出力..."));
-    m_hei = action(a, "m_hei", QStringLiteral("平均化→出力..."));
-    m_zahyou = action(a, "m_zahyou", QStringLiteral("平均化→座標変換→出力..."));
-    m_close = action(m_file, "m_close", QStringLiteral("閉じる(&C)"));
-    m_tool = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
+    m_save = action(a, "m_save");
+    m_hei = action(a, "m_hei");
+    m_zahyou = action(a, "m_zahyou");
+    m_close = action(m_file, "m_close");
+    m_tool = menuBar()->addMenu(QString());
     m_tool->setObjectName(QStringLiteral("m_tool"));
-    m_option = action(m_tool, "m_option", QStringLiteral("設定(&O)..."));
-    m_help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    m_option = action(m_tool, "m_option");
+    m_help = menuBar()->addMenu(QString());
     m_help->setObjectName(QStringLiteral("m_help"));
-    m_ver = action(m_help, "m_ver", QStringLiteral("バージョン情報(&V)..."));
-    // The menu bar sits above the design's client area.
-    resize(width(), height() + menuBar()->sizeHint().height());
+    m_ver = action(m_help, "m_ver");
+}
+
+void Form1::retranslateUi()
+{
+    setWindowTitle(tr(kCaption));
+    Text1->setAccessibleName(tr(kImageFile));
+    Command1->setText(tr(kImage));
+    Command4->setText(tr(kScan));
+    Command2->setText(tr(kExport));
+    Command5->setText(tr(kAverageExport));
+    Command6->setText(tr(kConvertExport));
+    Command3->setText(tr(kQuit));
+    m_file->setTitle(tr(kFileMenu));
+    m_open->setText(tr(kOpen));
+    a->setTitle(tr(kExportMenu));
+    m_save->setText(tr(kExportItem));
+    m_hei->setText(tr(kAverageExportItem));
+    m_zahyou->setText(tr(kConvertExportItem));
+    m_close->setText(tr(kClose));
+    m_tool->setTitle(tr(kToolMenu));
+    m_option->setText(tr(kOptions));
+    m_help->setTitle(tr(kHelpMenu));
+    m_ver->setText(tr(kAbout));
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
 }
 
 void Form1::Form1_Initialize()
 {
     // An existing point file is left alone, so the last scan's points survive a restart.
-    trap(m_context.prompts, QStringLiteral("エラー発生(1-5)"), [this] {
+    trap(m_context.prompts, tr(kStartFailed), [this] {
         const std::filesystem::path path = pointFilePath(m_context.folder);
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec))

@@ -24,6 +24,8 @@ class ImageIntake;
 
 class Form1 : public QMainWindow, public WindowHub
 {
+    Q_OBJECT
+
 public:
     // Creates the point file when it is missing and selects 並 in the settings dialog.
     explicit Form1(AppContext &context);
@@ -65,10 +67,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
     void buildMenus();
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
     void Form1_Initialize();
     void Form1_Load();
 

@@ -10,18 +10,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <utility>
 
 namespace perimo {
 
 namespace {
 
-const QString kCaption = QStringLiteral("座標変換");
-const QString kEnterValues = QStringLiteral("値を入力してください");
-const QString kHandlerFailed = QStringLiteral("エラー発生(6-1)");
-const QString kConversionFailed = QStringLiteral("エラー発生(6-2)");
-const QString kLoadFailed = QStringLiteral("エラー発生(6-4)　点がありませんでした");
-const QString kAverageFailed = QStringLiteral("エラー発生(6-5)");
-const QString kExportFailed = QStringLiteral("エラー発生(6-6)");
+// The window's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form6", "座標変換");
+const char *const kXMin = QT_TRANSLATE_NOOP("perimo::Form6", "x_min =");
+const char *const kXMax = QT_TRANSLATE_NOOP("perimo::Form6", "x_max =");
+const char *const kYMin = QT_TRANSLATE_NOOP("perimo::Form6", "y_min　=");
+const char *const kYMax = QT_TRANSLATE_NOOP("perimo::Form6", "y_max =");
+const char *const kConvert = QT_TRANSLATE_NOOP("perimo::Form6", "変換");
+const char *const kCancel = QT_TRANSLATE_NOOP("perimo::Form6", "キャンセル");
+const char *const kEnterValues = QT_TRANSLATE_NOOP("perimo::Form6", "値を入力してください");
+const char *const kHandlerFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-1)");
+const char *const kConversionFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-2)");
+const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-4)　点がありませんでした");
+const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-5)");
+const char *const kExportFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-6)");
 
 constexpr const char *kSection = "XY";
 constexpr const char *kKeys[4] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
@@ -35,7 +44,6 @@ Form6::Form6(QWidget *owner, AppContext &context, WindowHub &hub)
 {
     setObjectName(QStringLiteral("Form6"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kCaption);
     buildControls();
     Form6_Load();
     // Every repaint brings back the stored values, replacing edits not stored with 変換.
@@ -46,14 +54,11 @@ void Form6::buildControls()
 {
     const TwipsPerPixel &t = m_context.twips;
     const QFont font = msPGothic(11.25);
-    auto label = [&](const char *name, const QString &caption, int left, int top) {
-        auto *l = new QLabel(caption, this);
+    auto label = [&](const char *name, int left, int top) {
+        auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
         l->setFont(font);
         placeTwips(l, t, left, top, 855, 375);
-        // The substitute Gothic sets the full-width space of "y_min　=" wider than the design's face.
-        if (l->sizeHint().width() > l->width())
-            l->resize(l->sizeHint().width(), l->height());
         return l;
     };
     auto box = [&](const char *name, const QString &accessible, QLabel *buddy, int left, int top) {
@@ -65,19 +70,19 @@ void Form6::buildControls()
         placeTwips(b, t, left, top, 1095, 375);
         return b;
     };
-    Label1 = label("Label1", QStringLiteral("x_min ="), 240, 360);
+    Label1 = label("Label1", 240, 360);
     Text1 = box("Text1", QStringLiteral("x_min"), Label1, 1200, 360);
-    Label2 = label("Label2", QStringLiteral("x_max ="), 2400, 360);
+    Label2 = label("Label2", 2400, 360);
     Text2 = box("Text2", QStringLiteral("x_max"), Label2, 3360, 360);
-    Label3 = label("Label3", QStringLiteral("y_min　="), 240, 1200);
+    Label3 = label("Label3", 240, 1200);
     Text3 = box("Text3", QStringLiteral("y_min"), Label3, 1200, 1200);
-    Label4 = label("Label4", QStringLiteral("y_max ="), 2400, 1200);
+    Label4 = label("Label4", 2400, 1200);
     Text4 = box("Text4", QStringLiteral("y_max"), Label4, 3360, 1200);
 
-    Command1 = new QPushButton(QStringLiteral("変換"), this);
+    Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, t, 360, 1920, 1695, 615);
-    Command2 = new QPushButton(QStringLiteral("キャンセル"), this);
+    Command2 = new QPushButton(this);
     Command2->setObjectName(QStringLiteral("Command2"));
     placeTwips(Command2, t, 2640, 1920, 1695, 615);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -92,6 +97,29 @@ void Form6::buildControls()
 
     sizeTwips(this, t, 4680, 3090);
     move(t.pixelsX(5175), t.pixelsY(3405));
+    retranslateUi();
+}
+
+void Form6::retranslateUi()
+{
+    setWindowTitle(tr(kCaption));
+    const std::pair<QLabel *, const char *> labels[]
+        = { { Label1, kXMin }, { Label2, kXMax }, { Label3, kYMin }, { Label4, kYMax } };
+    for (const auto &[label, text] : labels) {
+        label->setText(tr(text));
+        // The substitute Gothic sets the full-width space of "y_min　=" wider than the design's face.
+        const int design = m_context.twips.pixelsX(855);
+        label->resize(std::max(design, label->sizeHint().width()), label->height());
+    }
+    Command1->setText(tr(kConvert));
+    Command2->setText(tr(kCancel));
+}
+
+void Form6::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void Form6::Form6_Load()
@@ -103,11 +131,11 @@ void Form6::Form6_Load()
 
 void Form6::Command1_Click()
 {
-    trap(m_context.prompts, kHandlerFailed, [this] {
+    trap(m_context.prompts, tr(kHandlerFailed), [this] {
         const QString texts[4] = { Text1->text(), Text2->text(), Text3->text(), Text4->text() };
         for (const QString &text : texts) {
             if (text.isEmpty()) {
-                m_context.prompts.message(kEnterValues);
+                m_context.prompts.message(tr(kEnterValues));
                 return;
             }
         }
@@ -115,7 +143,7 @@ void Form6::Command1_Click()
             iniPut(m_context.folder, kSection, kKeys[i], texts[i].toStdString());
 
         std::optional<Kekka> kekka
-            = loadAndAverage(m_context.prompts, m_context.folder, kLoadFailed, kAverageFailed);
+            = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed));
         if (kekka)
             keisan3(*kekka);
     });
@@ -126,7 +154,7 @@ void Form6::keisan3(Kekka &mydata)
     // The boxes hold the text just stored; the conversion parses them itself.
     const std::string texts[4] = { Text1->text().toStdString(), Text2->text().toStdString(),
         Text3->text().toStdString(), Text4->text().toStdString() };
-    const bool converted = trap(m_context.prompts, kConversionFailed, [&] {
+    const bool converted = trap(m_context.prompts, tr(kConversionFailed), [&] {
         perimo::keisan3(mydata, AxisTexts { texts[0], texts[1], texts[2], texts[3] });
     });
     if (converted)
@@ -135,7 +163,7 @@ void Form6::keisan3(Kekka &mydata)
 
 void Form6::outt(const Kekka &kekka)
 {
-    const ExportOutcome outcome = exportThroughDialog(m_context.prompts, CommonDialog3, kExportFailed,
+    const ExportOutcome outcome = exportThroughDialog(m_context.prompts, CommonDialog3, tr(kExportFailed),
         [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
     if (outcome == ExportOutcome::Failed)
         return;

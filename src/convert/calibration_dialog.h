@@ -17,6 +17,8 @@ namespace perimo {
 
 class Form6 : public QWidget
 {
+    Q_OBJECT
+
 public:
     Form6(QWidget *owner, AppContext &context, WindowHub &hub);
 
@@ -42,8 +44,13 @@ public:
     // The converted export; hides this dialog and shows the main window unless the write failed.
     void outt(const Kekka &kekka);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildControls();
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
     // The load step: the four boxes filled from PM.ini (on creation, every repaint and キャンセル).
     void Form6_Load();
 

@@ -30,6 +30,9 @@ struct CurrentImage
     // The picture last loaded into the preview. It stays when the preview window is closed, so
     // the scan always reads the image the user opened; null until a picture first loads.
     std::shared_ptr<const Picture> picture;
+    // Set while imageInfo describes a file whose picture did not load (the preview still holds
+    // the one before): the scan then has no size and pixels of one file to pair.
+    bool pictureStale = false;
 };
 
 } // namespace perimo

@@ -144,6 +144,10 @@ ImageInfo getImageInfo(const std::filesystem::path &path)
 ImageInfo bmpInfo(const std::filesystem::path &path)
 {
     const Bytes b = readPrefix(path, 54);
+    // The OS/2 core header (12 bytes) holds 16-bit width and height and the bit count at 24.
+    if (le32(b, 14) == 12)
+        return { 1, static_cast<std::int32_t>(le16(b, 18)), static_cast<std::int32_t>(le16(b, 20)),
+            static_cast<std::int32_t>(le16(b, 24)) };
     return { 1, fitInt32(le32(b, 18)), bmpRows(le32(b, 22)), static_cast<std::int32_t>(le16(b, 28)) };
 }
 

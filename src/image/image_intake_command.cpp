@@ -28,19 +28,15 @@ bool offersFiles(const QMimeData *data)
     return std::all_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
 }
 
-// The texts of image intake, in one place.
-const char *const kOpenFilter = "画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF";
-const char *const kOpenDialogError = "エラー発生(1-1)";
-const char *const kFNameError = "エラー発生(1-6)";
-const char *const kDropError = "エラー発生(1-9)";
-const char *const kDragOverError = "エラー発生(1-10)";
-const char *const kOpenImageError = "エラー発生(1-11)";
-const char *const kUnsupported = "この形式には対応していません。";
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+// The texts of image intake, marked for Qt's translation tools and translated where they are used.
+const char *const kOpenFilter
+    = QT_TRANSLATE_NOOP("perimo::ImageIntake", "画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF");
+const char *const kOpenDialogError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-1)");
+const char *const kFNameError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-6)");
+const char *const kDropError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-9)");
+const char *const kDragOverError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-10)");
+const char *const kOpenImageError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-11)");
+const char *const kUnsupported = QT_TRANSLATE_NOOP("perimo::ImageIntake", "この形式には対応していません。");
 
 bool isOfferedPicture(const QString &path)
 {
@@ -87,7 +83,7 @@ bool ImageIntake::eventFilter(QObject *watched, QEvent *event)
 void ImageIntake::Text1_OLEDragOver(QDragMoveEvent *event)
 {
     event->ignore();
-    trap(m_context.prompts, text(kDragOverError), [&] {
+    trap(m_context.prompts, tr(kDragOverError), [&] {
         if (offersFiles(event->mimeData())) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
@@ -97,7 +93,7 @@ void ImageIntake::Text1_OLEDragOver(QDragMoveEvent *event)
 
 void ImageIntake::Text1_OLEDragDrop(QDropEvent *event)
 {
-    trap(m_context.prompts, text(kDropError), [&] {
+    trap(m_context.prompts, tr(kDropError), [&] {
         const QMimeData *data = event->mimeData();
         if (!offersFiles(data))
             return;
@@ -106,7 +102,7 @@ void ImageIntake::Text1_OLEDragDrop(QDropEvent *event)
         const QList<QUrl> urls = data->urls();
         const QString path = urls.isEmpty() ? QString() : urls.last().toLocalFile();
         if (!isOfferedPicture(path)) {
-            m_context.prompts.message(text(kUnsupported));
+            m_context.prompts.message(tr(kUnsupported));
             return;
         }
         openImage(path);
@@ -115,8 +111,8 @@ void ImageIntake::Text1_OLEDragDrop(QDropEvent *event)
 
 void ImageIntake::Command1_Click()
 {
-    trap(m_context.prompts, text(kOpenDialogError), [&] {
-        const QString name = m_context.prompts.openFileName(text(kOpenFilter));
+    trap(m_context.prompts, tr(kOpenDialogError), [&] {
+        const QString name = m_context.prompts.openFileName(tr(kOpenFilter));
         if (!name.isEmpty())
             openImage(name);
     });
@@ -125,7 +121,7 @@ void ImageIntake::Command1_Click()
 QString ImageIntake::fName(const QString &fPath)
 {
     QString name;
-    trap(m_context.prompts, text(kFNameError),
+    trap(m_context.prompts, tr(kFNameError),
         [&] { name = QString::fromStdString(perimo::fName(fPath.toStdString())); });
     return name;
 }
@@ -146,9 +142,10 @@ Form2 &ImageIntake::showPreview()
 void ImageIntake::openImage(const QString &path)
 {
     // Each step takes effect as it goes: a failure leaves the earlier steps done.
-    trap(m_context.prompts, text(kOpenImageError), [&] {
+    trap(m_context.prompts, tr(kOpenImageError), [&] {
         m_image.imagePath = path.toStdString();
         m_image.imageInfo = getImageInfo(QFile::encodeName(path).toStdString());
+        m_image.pictureStale = true;
         const QString name = fName(path);
         m_text1->setText(name);
         Form2 &preview = showPreview();
@@ -158,6 +155,7 @@ void ImageIntake::openImage(const QString &path)
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
         m_image.picture = preview.loadPicture(path);
+        m_image.pictureStale = false;
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
     });
 }

@@ -16,6 +16,8 @@ namespace perimo {
 
 class ImageIntake : public QObject
 {
+    Q_OBJECT
+
 public:
     // `text1` is the main window's file-name box; drops on it are handled here.
     ImageIntake(

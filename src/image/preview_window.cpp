@@ -21,10 +21,16 @@ namespace perimo {
 
 namespace {
 
-// The window's texts, in one place.
-const char *const kCaption = "---";
-const char *const kPickThis = "この色！";
-const char *const kMouseDownError = "エラー発生(2-1)";
+// The window's texts, marked for Qt's translation tools and translated where they are used. The
+// caption is the picture's file name once one is open.
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form2", "---");
+const char *const kRed = QT_TRANSLATE_NOOP("perimo::Form2", "Red");
+const char *const kGreen = QT_TRANSLATE_NOOP("perimo::Form2", "Green");
+const char *const kBlue = QT_TRANSLATE_NOOP("perimo::Form2", "Blue");
+const char *const kX = QT_TRANSLATE_NOOP("perimo::Form2", "X");
+const char *const kY = QT_TRANSLATE_NOOP("perimo::Form2", "Y");
+const char *const kPickThis = QT_TRANSLATE_NOOP("perimo::Form2", "この色！");
+const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラー発生(2-1)");
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
@@ -87,7 +93,7 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(tr(kCaption));
     setWindowIcon(programIcon());
     // The form's own face, in which the captions fit their design widths.
     setFont(msPGothic(9));
@@ -117,21 +123,39 @@ void Form2::buildControls()
         placeTwips(l, t, left, top, width, height);
         return l;
     };
-    Label4 = label("Label4", "Red", 6120, 240, 495, 255, false);
-    Label7 = label("Label7", "Green", 6120, 780, 495, 255, false);
-    Label8 = label("Label8", "Blue", 6120, 1320, 495, 255, false);
+    Label4 = label("Label4", "", 6120, 240, 495, 255, false);
+    Label7 = label("Label7", "", 6120, 780, 495, 255, false);
+    Label8 = label("Label8", "", 6120, 1320, 495, 255, false);
     Label1 = label("Label1", "", 6720, 240, 375, 375, true);
     Label2 = label("Label2", "", 6720, 780, 375, 375, true);
     Label3 = label("Label3", "", 6720, 1320, 375, 375, true);
-    Label9 = label("Label9", "X", 6240, 2430, 255, 255, false);
+    Label9 = label("Label9", "", 6240, 2430, 255, 255, false);
     Label5 = label("Label5", "-", 6600, 2430, 495, 375, true);
-    Label10 = label("Label10", "Y", 6240, 3000, 255, 255, false);
+    Label10 = label("Label10", "", 6240, 3000, 255, 255, false);
     Label6 = label("Label6", "-", 6600, 3000, 495, 375, true);
 
-    Command1 = new QPushButton(QString::fromUtf8(kPickThis), this);
+    Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, t, 6240, 1800, 855, 375);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    retranslateUi();
+}
+
+void Form2::retranslateUi()
+{
+    Label4->setText(tr(kRed));
+    Label7->setText(tr(kGreen));
+    Label8->setText(tr(kBlue));
+    Label9->setText(tr(kX));
+    Label10->setText(tr(kY));
+    Command1->setText(tr(kPickThis));
+}
+
+void Form2::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
@@ -216,7 +240,7 @@ void Form2::Picture1_MouseDown(Qt::MouseButton button, float x, float y)
 {
     if (button != Qt::LeftButton)
         return;
-    trap(m_context.prompts, QString::fromUtf8(kMouseDownError), [&] {
+    trap(m_context.prompts, tr(kMouseDownError), [&] {
         const std::int32_t c = Picture1->colourAt(x, y);
         Label1->setText(QString::number(getRed(c)));
         Label2->setText(QString::number(getGreen(c)));

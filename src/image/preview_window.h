@@ -42,6 +42,8 @@ private:
 
 class Form2 : public QWidget
 {
+    Q_OBJECT
+
 public:
     Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub);
 
@@ -71,8 +73,13 @@ public:
     void Picture1_MouseDown(Qt::MouseButton button, float x, float y);
     void Command1_Click();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildControls();
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
     void Form2_Load();
     void Form2_Paint();
     void layoutControls();

@@ -20,7 +20,8 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QS
 {
     ExportOutcome outcome = ExportOutcome::Cancelled;
     const bool ok = trap(prompts, failure, [&] {
-        const std::optional<QString> chosen = prompts.saveFileName(kCsvFilter, kCsvFlags, dialog.FileName);
+        const std::optional<QString> chosen = prompts.saveFileName(
+            QCoreApplication::translate("perimo::ExportCommands", kCsvFilter), kCsvFlags, dialog.FileName);
         if (!chosen || chosen->isEmpty())
             return;
         dialog.FileName = *chosen;

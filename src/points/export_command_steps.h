@@ -4,6 +4,7 @@
 #include "points/averaging.h"
 #include "ui/qt_prompts.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -17,8 +18,10 @@ struct SaveDialog
     QString FileName;
 };
 
-// The filter and the flags every export sets before showing its dialog.
-inline const QString kCsvFilter = QStringLiteral("CSVファイル(*.csv)|*.csv");
+// The filter and the flags every export sets before showing its dialog; the filter is marked for
+// Qt's translation tools and translated where it is used.
+inline constexpr const char *kCsvFilter
+    = QT_TRANSLATE_NOOP("perimo::ExportCommands", "CSVファイル(*.csv)|*.csv");
 constexpr int kCsvFlags = kPathMustExist + kFileMustExist; // 6144
 
 enum class ExportOutcome { Written, Cancelled, Failed };

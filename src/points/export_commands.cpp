@@ -8,10 +8,12 @@ namespace perimo {
 
 namespace {
 
-const QString kRawExportFailed = QStringLiteral("エラー発生(1-2)");
-const QString kLoadFailed = QStringLiteral("エラー発生(1-4)　点がありませんでした。");
-const QString kAverageFailed = QStringLiteral("エラー発生(1-7)");
-const QString kAveragedExportFailed = QStringLiteral("エラー発生(1-8)");
+// The exports' texts, marked for Qt's translation tools and translated where they are used.
+const char *const kRawExportFailed = QT_TRANSLATE_NOOP("perimo::ExportCommands", "エラー発生(1-2)");
+const char *const kLoadFailed
+    = QT_TRANSLATE_NOOP("perimo::ExportCommands", "エラー発生(1-4)　点がありませんでした。");
+const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::ExportCommands", "エラー発生(1-7)");
+const char *const kAveragedExportFailed = QT_TRANSLATE_NOOP("perimo::ExportCommands", "エラー発生(1-8)");
 
 } // namespace
 
@@ -23,7 +25,7 @@ ExportCommands::ExportCommands(QObject *owner, AppContext &context)
 void ExportCommands::Command2_Click()
 {
     exportThroughDialog(
-        m_context.prompts, CommonDialog2, kRawExportFailed, [this](const std::filesystem::path &target) {
+        m_context.prompts, CommonDialog2, tr(kRawExportFailed), [this](const std::filesystem::path &target) {
             copyPointFile(pointFilePath(m_context.folder), target);
         });
 }
@@ -31,13 +33,13 @@ void ExportCommands::Command2_Click()
 void ExportCommands::Command5_Click()
 {
     if (const std::optional<Kekka> kekka
-        = loadAndAverage(m_context.prompts, m_context.folder, kLoadFailed, kAverageFailed))
+        = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed)))
         outt2(*kekka);
 }
 
 void ExportCommands::outt2(const Kekka &kekka)
 {
-    exportThroughDialog(m_context.prompts, CommonDialog3, kAveragedExportFailed,
+    exportThroughDialog(m_context.prompts, CommonDialog3, tr(kAveragedExportFailed),
         [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
 }
 

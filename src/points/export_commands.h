@@ -11,6 +11,8 @@ namespace perimo {
 
 class ExportCommands : public QObject
 {
+    Q_OBJECT
+
 public:
     ExportCommands(QObject *owner, AppContext &context);
 

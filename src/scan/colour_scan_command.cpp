@@ -15,11 +15,13 @@ namespace perimo {
 
 namespace {
 
-const QString kChooseFirst = QStringLiteral("先に画像を選んでください");
-const QString kStopped = QStringLiteral("中止されました");
-const QString kLimit = QStringLiteral("点が50000を超えたのでやめました");
-const QString kFinished = QStringLiteral("スキャン終了　出力してください");
-const QString kFailed = QStringLiteral("エラー発生(1-3)");
+// The scan's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kChooseFirst = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "先に画像を選んでください");
+const char *const kStopped = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "中止されました");
+const char *const kLimit = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "点が50000を超えたのでやめました");
+const char *const kFinished
+    = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "スキャン終了　出力してください");
+const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "エラー発生(1-3)");
 
 // Holds a flag set for as long as it lives.
 struct FlagHold
@@ -45,9 +47,12 @@ struct ColourScanCommand::Run
     std::shared_ptr<const Picture> picture; // held, so opening another image cannot free it under the scan
     std::shared_ptr<const Picture> blank; // the empty surface, when no picture was ever loaded
 
-    // The current picture and image height, as another image may have been opened meanwhile.
+    // The current picture and image height, as another image may have been opened meanwhile. An
+    // opening that failed leaves the pair the scan already reads.
     void refresh()
     {
+        if (command.m_image.pictureStale && surface.picture)
+            return;
         picture = command.m_image.picture;
         if (!picture && !blank)
             blank = std::make_shared<const Picture>(emptySurface(command.m_context.twips));
@@ -69,10 +74,10 @@ ColourScanCommand::ColourScanCommand(
 void ColourScanCommand::Command4_Click()
 {
     if (m_text1->text().isEmpty()) {
-        m_context.prompts.message(kChooseFirst);
+        m_context.prompts.message(tr(kChooseFirst));
         return;
     }
-    trap(m_context.prompts, kFailed, [this] { scanWith(readTargets(m_context.folder)); });
+    trap(m_context.prompts, tr(kFailed), [this] { scanWith(readTargets(m_context.folder)); });
 }
 
 void ColourScanCommand::scanWith(const ScanTargets &targets)
@@ -80,6 +85,9 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
     // Linux would let a nested run open the file a second time and empty it under the running scan.
     if (m_writing)
         throw IoError("the point file is being written by the running scan");
+    // The size of one file over the pixels of another would give every point a wrong place.
+    if (m_image.pictureStale)
+        throw Error("the last image opened did not load");
     PointFileWriter writer(pointFilePath(m_context.folder));
     const FlagHold writing(m_writing);
     // A stop request left from before this scan (中止 on a window left by a failed scan) is not
@@ -119,7 +127,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         // flushed first, as the message box lets other handlers run.
         settle();
         writer.flush();
-        m_context.prompts.message(result.end == ScanEnd::Stopped ? kStopped : kLimit);
+        m_context.prompts.message(tr(result.end == ScanEnd::Stopped ? kStopped : kLimit));
         writer.close();
         hideProgressWindow();
         if (result.end == ScanEnd::Stopped)
@@ -129,7 +137,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         writer.close();
         settle();
         hideProgressWindow();
-        m_context.prompts.message(kFinished);
+        m_context.prompts.message(tr(kFinished));
         break;
     }
 }

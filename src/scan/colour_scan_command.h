@@ -16,6 +16,8 @@ namespace perimo {
 
 class ColourScanCommand : public QObject
 {
+    Q_OBJECT
+
 public:
     ColourScanCommand(QWidget *mainWindow, const QLineEdit *text1, AppContext &context, CurrentImage &image,
         WindowHub &hub);

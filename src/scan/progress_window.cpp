@@ -14,6 +14,11 @@
 namespace perimo {
 
 namespace {
+// The window's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form4", "スキャン中");
+const char *const kPoints = QT_TRANSLATE_NOOP("perimo::Form4", "Points");
+const char *const kStop = QT_TRANSLATE_NOOP("perimo::Form4", "中止");
+
 // About one frame of the screen: progress within a frame is only noted.
 constexpr qint64 kFrameMs = 16;
 // The largest bar maximum; longer column ends are scaled down to it.
@@ -26,7 +31,6 @@ Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("スキャン中"));
     setWindowIcon(programIcon());
     sizeTwips(this, twips, 3255, 2310);
 
@@ -51,16 +55,31 @@ Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
     placeTwips(Label3, twips, 1800, 960, 615, 375);
     Label3->setFixedSize(Label3->size());
 
-    Label4 = new QLabel(QStringLiteral("Points"), this);
+    Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setFont(msPGothic(12));
     placeTwips(Label4, twips, 2520, 960, 735, 375);
     Label4->setFixedSize(Label4->size());
 
-    Command1 = new QPushButton(QStringLiteral("中止"), this);
+    Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, twips, 960, 1560, 1335, 615);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    retranslateUi();
+}
+
+void Form4::retranslateUi()
+{
+    setWindowTitle(tr(kCaption));
+    Label4->setText(tr(kPoints));
+    Command1->setText(tr(kStop));
+}
+
+void Form4::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void Form4::Command1_Click()

@@ -15,6 +15,8 @@ namespace perimo {
 
 class Form4 : public QWidget
 {
+    Q_OBJECT
+
 public:
     // 中止 sets `stopFlag`, which the program keeps for as long as this window may exist.
     Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag);
@@ -44,9 +46,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyPending();
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
 
     bool &m_stopFlag;
     bool m_closed = false;

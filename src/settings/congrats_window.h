@@ -20,6 +20,13 @@ public:
     static Form5 &showFor(QWidget *owner, const TwipsPerPixel &twips);
 
     QLabel *Label1 = nullptr;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
 };
 
 } // namespace perimo

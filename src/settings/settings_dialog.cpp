@@ -19,6 +19,21 @@ namespace perimo {
 
 namespace {
 
+// The window's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form3", "設定");
+const char *const kRed = QT_TRANSLATE_NOOP("perimo::Form3", "Red");
+const char *const kGreen = QT_TRANSLATE_NOOP("perimo::Form3", "Green");
+const char *const kBlue = QT_TRANSLATE_NOOP("perimo::Form3", "Blue");
+const char *const kRange = QT_TRANSLATE_NOOP("perimo::Form3", "±");
+const char *const kDensity = QT_TRANSLATE_NOOP("perimo::Form3", "スキャン密度");
+const char *const kLow = QT_TRANSLATE_NOOP("perimo::Form3", "低");
+const char *const kNormal = QT_TRANSLATE_NOOP("perimo::Form3", "並");
+const char *const kHigh = QT_TRANSLATE_NOOP("perimo::Form3", "高");
+const char *const kApply = QT_TRANSLATE_NOOP("perimo::Form3", "適用");
+const char *const kCancel = QT_TRANSLATE_NOOP("perimo::Form3", "キャンセル");
+const char *const kEnterValues = QT_TRANSLATE_NOOP("perimo::Form3", "値を入力してください");
+const char *const kApplyFailed = QT_TRANSLATE_NOOP("perimo::Form3", "エラー発生(3-1)");
+
 const char *const kSection = "RGB";
 
 // The boxes in load and store order with their keys.
@@ -40,7 +55,6 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
 {
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("設定"));
     setWindowIcon(programIcon());
     move(context.twips.pixelsX(8550), context.twips.pixelsY(2340));
     sizeTwips(this, context.twips, 3825, 3585);
@@ -58,8 +72,8 @@ void Form3::buildControls()
     const TwipsPerPixel &t = m_context.twips;
     const QFont font = msPGothic(11.25);
 
-    auto label = [&](const char *name, const QString &caption, int left, int top, int width, int height) {
-        auto *l = new QLabel(caption, this);
+    auto label = [&](const char *name, int left, int top, int width, int height) {
+        auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
         l->setFont(font);
         placeTwips(l, t, left, top, width, height);
@@ -74,51 +88,75 @@ void Form3::buildControls()
         placeTwips(b, t, left, top, 735, 330);
         return b;
     };
-    Label1 = label("Label1", QStringLiteral("Red"), 480, 360, 735, 495);
+    Label1 = label("Label1", 480, 360, 735, 495);
     Text1 = box("Text1", "Red", "250", 1440, 360);
-    Label4 = label("Label4", QStringLiteral("±"), 2280, 360, 375, 375);
+    Label4 = label("Label4", 2280, 360, 375, 375);
     Text2 = box("Text2", "Red_Range", "5", 2760, 360);
-    Label2 = label("Label2", QStringLiteral("Green"), 480, 840, 735, 375);
+    Label2 = label("Label2", 480, 840, 735, 375);
     Text3 = box("Text3", "Green", "250", 1440, 840);
-    Label5 = label("Label5", QStringLiteral("±"), 2280, 840, 375, 255);
+    Label5 = label("Label5", 2280, 840, 375, 255);
     Text4 = box("Text4", "Green_Range", "5", 2760, 840);
-    Label3 = label("Label3", QStringLiteral("Blue"), 480, 1320, 615, 255);
+    Label3 = label("Label3", 480, 1320, 615, 255);
     Text5 = box("Text5", "Blue", "250", 1440, 1320);
-    Label6 = label("Label6", QStringLiteral("±"), 2280, 1320, 375, 375);
+    Label6 = label("Label6", 2280, 1320, 375, 375);
     Text6 = box("Text6", "Blue_Range", "5", 2760, 1320);
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text3);
     Label3->setBuddy(Text5);
 
-    Frame1 = new QGroupBox(QStringLiteral("スキャン密度"), this);
+    Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     placeTwips(Frame1, t, 360, 1920, 3135, 735);
     // Siblings in one frame: selecting one clears the others.
-    auto option = [&](const char *name, const QString &caption, int left) {
-        auto *o = new QRadioButton(caption, Frame1);
+    auto option = [&](const char *name, int left) {
+        auto *o = new QRadioButton(Frame1);
         o->setObjectName(QString::fromLatin1(name));
         placeTwips(o, t, left, 240, 495, 375);
         return o;
     };
-    Option1 = option("Option1", QStringLiteral("低"), 240);
-    Option2 = option("Option2", QStringLiteral("並"), 1260);
-    Option3 = option("Option3", QStringLiteral("高"), 2280);
+    Option1 = option("Option1", 240);
+    Option2 = option("Option2", 1260);
+    Option3 = option("Option3", 2280);
     Option1->setFocusPolicy(Qt::ClickFocus);
     Option3->setFocusPolicy(Qt::ClickFocus);
 
-    auto button = [&](const char *name, const QString &caption, int left) {
-        auto *b = new QPushButton(caption, this);
+    auto button = [&](const char *name, int left) {
+        auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
         placeTwips(b, t, left, 2880, 1335, 495);
         return b;
     };
-    Command1 = button("Command1", QStringLiteral("適用"), 360);
-    Command2 = button("Command2", QStringLiteral("キャンセル"), 2160);
+    Command1 = button("Command1", 360);
+    Command2 = button("Command2", 2160);
     new EnterChain(this, { Text1, Text3, Text5, Text2, Text4, Text6 }, Command1);
 
     QWidget *const order[] = { Text1, Text3, Text5, Text2, Text4, Text6, Option2, Command1, Command2 };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+    retranslateUi();
+}
+
+void Form3::retranslateUi()
+{
+    setWindowTitle(tr(kCaption));
+    Label1->setText(tr(kRed));
+    Label2->setText(tr(kGreen));
+    Label3->setText(tr(kBlue));
+    for (QLabel *range : { Label4, Label5, Label6 })
+        range->setText(tr(kRange));
+    Frame1->setTitle(tr(kDensity));
+    Option1->setText(tr(kLow));
+    Option2->setText(tr(kNormal));
+    Option3->setText(tr(kHigh));
+    Command1->setText(tr(kApply));
+    Command2->setText(tr(kCancel));
+}
+
+void Form3::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void Form3::loadStep()
@@ -129,10 +167,10 @@ void Form3::loadStep()
 
 void Form3::Command1_Click()
 {
-    trap(m_context.prompts, QStringLiteral("エラー発生(3-1)"), [this] {
+    trap(m_context.prompts, tr(kApplyFailed), [this] {
         for (const BoxKey &entry : kBoxKeys) {
             if ((this->*entry.box)->text().isEmpty()) {
-                m_context.prompts.message(QStringLiteral("値を入力してください"));
+                m_context.prompts.message(tr(kEnterValues));
                 return;
             }
         }

@@ -16,6 +16,8 @@ namespace perimo {
 
 class Form3 : public QWidget
 {
+    Q_OBJECT
+
 public:
     // Created hidden, with the six boxes already filled from PM.ini; no density is selected.
     Form3(QWidget *owner, AppContext &context, WindowHub &hub);
@@ -42,8 +44,13 @@ public:
     void Command1_Click();
     void Command2_Click();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildControls();
+    // Every caption from the window's text table, in the language now chosen.
+    void retranslateUi();
     // Fills the six boxes from PM.ini: on creation, on every repaint and inside キャンセル.
     void loadStep();
 

@@ -11,6 +11,15 @@ namespace perimo {
 
 namespace {
 
+// The prompts' texts, marked for Qt's translation tools and translated where they are used.
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::QtPrompts", "ペリモ");
+const char *const kNoFolder = QT_TRANSLATE_NOOP("perimo::QtPrompts", "フォルダーが見つかりません:\n%1");
+
+QString tr(const char *source)
+{
+    return QCoreApplication::translate("perimo::QtPrompts", source);
+}
+
 // *.bmp becomes *.[bB][mM][pP], because the file dialog matches letter case on this platform.
 QString caseless(const QString &pattern)
 {
@@ -39,8 +48,7 @@ QString qtNameFilter(const QString &filter)
 
 void QtPrompts::message(const QString &text)
 {
-    QMessageBox box(
-        QMessageBox::NoIcon, QStringLiteral("ペリモ"), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
@@ -72,9 +80,8 @@ std::optional<QString> QtPrompts::saveFileName(const QString &filter, int flags,
         const QString chosen = dialog.selectedFiles().constFirst();
         if (!(flags & kPathMustExist) || QFileInfo(chosen).absoluteDir().exists())
             return chosen;
-        QMessageBox::warning(&dialog, QStringLiteral("ペリモ"),
-            QStringLiteral("フォルダーが見つかりません:\n%1")
-                .arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
+        QMessageBox::warning(&dialog, tr(kCaption),
+            tr(kNoFolder).arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
     }
 }
 

@@ -36,6 +36,13 @@ std::string bmp(std::uint32_t width, std::uint32_t height, unsigned bitsPerPixel
     return b;
 }
 
+// The OS/2 core header: 12 bytes with 16-bit sizes, as ImageMagick's BMP2: writes it.
+std::string coreBmp(unsigned width, unsigned height, unsigned bitsPerPixel)
+{
+    return "BM" + le32(26) + le32(0) + le32(26) + le32(12) + le16(width) + le16(height) + le16(1)
+        + le16(bitsPerPixel);
+}
+
 std::string gif(unsigned width, unsigned height, unsigned char packed)
 {
     return "GIF89a" + le16(width) + le16(height) + std::string { char(packed), '\0', '\0' };
@@ -89,6 +96,11 @@ TEST(HeaderProbe, ReadsEachFormatAndItsOddHeaders)
         { "BMP width above INT32_MAX", "a.bmp", bmp(0x80000000u, 1, 24), {}, Outcome::Overflow },
         { "BMP cut after the width's low half", "a.bmp", "BM" + std::string(16, '\0') + le16(0x1234),
             { 1, 0x1234, 0, 0 } },
+        { "BMP core header", "a.bmp", coreBmp(40, 30, 24), { 1, 40, 30, 24 } },
+        { "BMP core header at 16-bit sizes", "a.bmp", coreBmp(65535, 65535, 1), { 1, 65535, 65535, 1 } },
+        { "BMP header size 16 is not a core header", "a.bmp",
+            "BM" + le32(0) + le32(0) + le32(0) + le32(16) + le32(40) + le32(30) + le16(1) + le16(24),
+            { 1, 40, 30, 24 } },
         { "dot file is ordinary", ".hidden", bmp(2, 2, 24), { 1, 2, 2, 24 } },
         { "GIF full colour table", "a.gif", gif(320, 200, 0xF7), { 2, 320, 200, 8 } },
         { "GIF no colour table", "a.gif", gif(1, 65535, 0x00), { 2, 1, 65535, 1 } },

@@ -72,6 +72,38 @@ inline std::string topDownBmp(const QImage &image)
     return b;
 }
 
+// A 24-bit bottom-up BMP with the OS/2 core header (12 bytes, 16-bit sizes), as ImageMagick's BMP2:
+// writes it.
+inline std::string coreHeaderBmp(const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int stride = (w * 3 + 3) / 4 * 4;
+    auto le = [](std::string &out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    std::string b = "BM";
+    le(b, static_cast<std::uint32_t>(26 + stride * h), 4);
+    le(b, 0, 4);
+    le(b, 26, 4);
+    le(b, 12, 4);
+    le(b, static_cast<std::uint32_t>(w), 2);
+    le(b, static_cast<std::uint32_t>(h), 2);
+    le(b, 1, 2);
+    le(b, 24, 2);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = image.pixel(x, y);
+            b += static_cast<char>(qBlue(c));
+            b += static_cast<char>(qGreen(c));
+            b += static_cast<char>(qRed(c));
+        }
+        b.append(static_cast<std::size_t>(stride - w * 3), '\0');
+    }
+    return b;
+}
+
 // A GIF with a four-colour global table; indices row by row. Qt reads GIF but does not write it,
 // so the LZW stream is made by hand, with a clear code every two pixels to keep codes 3 bits wide.
 inline std::string gifBytes(int width, int height, const QRgb (&palette)[4], const std::vector<int> &indices)

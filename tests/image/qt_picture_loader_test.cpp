@@ -31,6 +31,7 @@ TEST(PictureFiles, TheProbeSizesFilesMadeByQtAndByHand)
     ASSERT_TRUE(test::saveImage(image, folder / "a.bmp", "bmp"));
     ASSERT_TRUE(test::saveImage(image.convertToFormat(QImage::Format_Indexed8), folder / "b.bmp", "bmp"));
     test::writeFile(folder / "c.bmp", test::topDownBmp(image));
+    test::writeFile(folder / "os2.bmp", test::coreHeaderBmp(image));
     const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
     test::writeFile(folder / "d.gif", test::gifBytes(3, 2, palette, { 0, 1, 2, 3, 2, 1 }));
     ASSERT_TRUE(test::saveImage(image, folder / "e.jpg", "jpeg"));
@@ -40,6 +41,7 @@ TEST(PictureFiles, TheProbeSizesFilesMadeByQtAndByHand)
     EXPECT_EQ(getImageInfo(folder / "a.bmp"), (ImageInfo { 1, 70, 130, 24 }));
     EXPECT_EQ(getImageInfo(folder / "b.bmp"), (ImageInfo { 1, 70, 130, 8 }));
     EXPECT_EQ(getImageInfo(folder / "c.bmp"), (ImageInfo { 1, 70, 130, 24 }));
+    EXPECT_EQ(getImageInfo(folder / "os2.bmp"), (ImageInfo { 1, 70, 130, 24 }));
     EXPECT_EQ(getImageInfo(folder / "d.gif"), (ImageInfo { 2, 3, 2, 2 }));
     EXPECT_EQ(getImageInfo(folder / "e.jpg"), (ImageInfo { 3, 70, 130, 24 }));
     EXPECT_EQ(getImageInfo(folder / "f.jpg"), (ImageInfo { 3, 70, 130, 24 }));
@@ -53,8 +55,9 @@ TEST(PictureFiles, LoadingKeepsEveryPixelInColumnMajorColourValues)
     const QImage image = patterned();
     ASSERT_TRUE(test::saveImage(image, folder / "a.bmp", "bmp"));
     test::writeFile(folder / "top-down.bmp", test::topDownBmp(image));
+    test::writeFile(folder / "os2.bmp", test::coreHeaderBmp(image));
     ASSERT_TRUE(test::saveImage(image, folder / "png-named.bmp", "png"));
-    for (const char *name : { "a.bmp", "top-down.bmp", "png-named.bmp" }) {
+    for (const char *name : { "a.bmp", "top-down.bmp", "os2.bmp", "png-named.bmp" }) {
         SCOPED_TRACE(name);
         const LoadedPicture loaded = loadPicture(qPath(folder / name), Qt::white);
         ASSERT_EQ(loaded.picture->width(), 70);

@@ -2,6 +2,8 @@
 #include "app/main_window.h"
 #include "common/colour.h"
 #include "common/paths.h"
+#include "image/image_intake_command.h"
+#include "image/picture_files.h"
 #include "scan/colour_scan_command.h"
 #include "scan/progress_window.h"
 #include "settings/settings_dialog.h"
@@ -325,6 +327,48 @@ TEST_F(ColourScanCommandTest, AnImageOpenedDuringTheScanIsReadFromThenOn)
     const std::string bytes = points();
     EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), " 105 , 105 ");
     EXPECT_EQ(lineCount(bytes), 7u + 12u * 100u);
+}
+
+TEST_F(ColourScanCommandTest, AfterAPictureFailsToLoadTheScanFailsBeforeThePointFileIsTouched)
+{
+    ImageIntake &intake = form1.imageIntake();
+    ASSERT_TRUE(test::saveImage(test::solidImage(40, 30, QColor(250, 250, 250)), folder / "good.bmp", "bmp"));
+    // A header the probe reads and the loader refuses to allocate.
+    test::writeFile(folder / "huge.png",
+        std::string(
+            "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x08\x02\0\0\0\x39\x67\x4e\x07", 33));
+    intake.openImage(test::qPath(folder / "good.bmp"));
+    intake.openImage(test::qPath(folder / "huge.png"));
+    ASSERT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-11)") });
+    test::writeFile(pointFile(), " 0 , 15 ");
+    scan();
+    EXPECT_EQ(prompts.messages.last(), kFailed);
+    EXPECT_EQ(points(), " 0 , 15 ");
+    EXPECT_EQ(form4(), nullptr);
+
+    // A picture that loads makes size and pixels one file's again.
+    intake.openImage(test::qPath(folder / "good.bmp"));
+    prompts.messages.clear();
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFinished });
+    EXPECT_EQ(lineCount(points()), 40u * 30u);
+    EXPECT_EQ(points().substr(0, 11), " 0 , 450 \r\n");
+    intake.preview()->close();
+}
+
+TEST_F(ColourScanCommandTest, APictureThatFailsToLoadDuringTheScanLeavesItOnThePictureItReads)
+{
+    open(picture(20, 200, kCurve));
+    prompts.onYield = [&](int n) {
+        if (n == 1) { // what a failed opening leaves: the new file's size over the old pixels
+            form1.currentImage().imageInfo = { 4, 65535, 65535, 24 };
+            form1.currentImage().pictureStale = true;
+        }
+    };
+    scan();
+    const std::string bytes = points();
+    EXPECT_EQ(lineCount(bytes), 20u * 200u);
+    EXPECT_EQ(bytes.substr(bytes.rfind('\n') + 1), " 285 , 15 ");
 }
 
 TEST_F(ColourScanCommandTest, TypedTextWithoutAnImageSamplesTheEmptySurfaceOnce)
