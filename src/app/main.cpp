@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/qt_command_line.h"
 #include "common/paths.h"
+#include "common/version.h"
 #include "image/qt_picture_loader.h"
 #include "ui/qt_desktop_prompts.h"
 #include "ui/qt_window_support.h"
@@ -50,7 +51,7 @@ void noDisplayHandler(QtMsgType type, const QMessageLogContext &context, const Q
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("ペリモ"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PERIMO_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(perimo::kVersionText));
     std::filesystem::path folder;
     {
         const QCoreApplication commandLine(argc, argv);
