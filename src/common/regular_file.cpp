@@ -107,4 +107,39 @@ std::vector<unsigned char> readPrefix(const std::filesystem::path &path, std::si
     return bytes;
 }
 
+namespace {
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+bool replaceFile(const std::filesystem::path &target, std::string_view content, unsigned mode)
+{
+    std::string hidden = target.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden += ".XXXXXX";
+    std::string name = (target.parent_path() / hidden).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, content) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(name.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(name.c_str());
+    return ok;
+}
+
 } // namespace perimo

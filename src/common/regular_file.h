@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace perimo {
@@ -42,6 +43,11 @@ std::string readRegularFile(const std::filesystem::path &path);
 // Throws IoError when the path names a FIFO or a socket, whose opening for writing could hold the
 // program until another process came along.
 void refuseBlockingFile(const std::filesystem::path &path);
+
+// Writes the content to a temporary file beside the target, with the permission bits `mode`, and
+// renames it over the target once it is whole and on disk; on failure the temporary is removed and
+// the target is as it was. Returns whether the target now holds the content. Never throws.
+bool replaceFile(const std::filesystem::path &target, std::string_view content, unsigned mode);
 
 // The first `count` bytes of a file, the missing ones 0 when the file is shorter.
 std::vector<unsigned char> readPrefix(const std::filesystem::path &path, std::size_t count);

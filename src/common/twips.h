@@ -13,6 +13,17 @@ struct TwipsPerPixel
     int pixelsX(double twips) const { return pixels(twips / x); }
     int pixelsY(double twips) const { return pixels(twips / y); }
 
+    // 1440 twips to the inch, held in single precision as the screen's twips per pixel are.
+    static TwipsPerPixel forDpi(double dpiX, double dpiY)
+    {
+        return { static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY) };
+    }
+
+    // The pixel column or row a twips position falls in, counted from 0 and rounded down. Kept in
+    // double, so a position far outside any picture compares correctly against its size.
+    double columnAt(double twips) const { return std::floor(twips / static_cast<double>(x)); }
+    double rowAt(double twips) const { return std::floor(twips / static_cast<double>(y)); }
+
 private:
     // Rounded, and held inside int for the sizes a lying picture header asks for.
     static int pixels(double count)

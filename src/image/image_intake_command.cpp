@@ -1,9 +1,10 @@
-// Bringing an image in: dialog, drop, openImage and fName as the main window runs them.
+// Bringing an image in: dialog, drop and openImage as the main window runs them.
 #include "image/image_intake_command.h"
 
 #include "common/number_text.h"
 #include "image/file_name.h"
 #include "image/image_info.h"
+#include "image/qt_picture_loader.h"
 #include "ui/qt_trap.h"
 
 #include <QDragEnterEvent>
@@ -118,18 +119,36 @@ void ImageIntake::Command1_Click()
     });
 }
 
-QString ImageIntake::fName(const QString &fPath)
+namespace {
+
+// Calls each live receiver's callback, forgetting those whose receiver has gone.
+template <typename Callback, typename... Args>
+void notify(std::vector<std::pair<QPointer<QObject>, Callback>> &list, Args &...args)
 {
-    QString name;
-    trap(m_context.prompts, tr(kFNameError),
-        [&] { name = QString::fromStdString(perimo::fName(fPath.toStdString())); });
-    return name;
+    std::erase_if(list, [](const auto &entry) { return entry.first.isNull(); });
+    const auto copy = list; // a callback may add another
+    for (const auto &[receiver, callback] : copy)
+        if (receiver)
+            callback(args...);
+}
+
+} // namespace
+
+void ImageIntake::whenPictureOpened(QObject *receiver, std::function<void()> callback)
+{
+    m_pictureOpened.emplace_back(receiver, std::move(callback));
+}
+
+void ImageIntake::whenPreviewMade(QObject *receiver, std::function<void(Form2 &)> callback)
+{
+    m_previewMade.emplace_back(receiver, std::move(callback));
 }
 
 Form2 &ImageIntake::showPreview()
 {
     if (!m_preview) {
         m_preview = new Form2(m_mainWindow, m_context, m_image, m_hub);
+        notify(m_previewMade, *m_preview);
         // Beside the main window, so the picture does not hide the buttons the user needs next.
         m_preview->move(m_mainWindow->frameGeometry().topRight() + QPoint(8, 0));
     }
@@ -146,7 +165,10 @@ void ImageIntake::openImage(const QString &path)
         m_image.imagePath = path.toStdString();
         m_image.imageInfo = getImageInfo(QFile::encodeName(path).toStdString());
         m_image.pictureStale = true;
-        const QString name = fName(path);
+        // The file-name part; the empty text after its own error, and the steps go on.
+        QString name;
+        trap(m_context.prompts, tr(kFNameError),
+            [&] { name = QString::fromStdString(fName(path.toStdString())); });
         m_text1->setText(name);
         Form2 &preview = showPreview();
         const TwipsPerPixel &t = m_context.twips;
@@ -154,9 +176,13 @@ void ImageIntake::openImage(const QString &path)
         const auto height = static_cast<float>(static_cast<double>(t.y) * m_image.imageInfo.height + 650.0);
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
-        m_image.picture = preview.loadPicture(path);
+        const LoadedPicture loaded = loadPicture(path);
+        preview.showPicture(loaded);
+        m_image.picture = loaded.picture;
         m_image.pictureStale = false;
+        m_image.scanRegion = {};
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
+        notify(m_pictureOpened);
     });
 }
 

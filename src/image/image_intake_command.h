@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 
@@ -27,11 +30,14 @@ public:
     void Command1_Click();
     // Makes the file the current image and shows it in the preview.
     void openImage(const QString &path);
-    // The file-name part of a path; the empty text after an error.
-    QString fName(const QString &fPath);
 
     // The preview window, or null when it does not exist.
     Form2 *preview() const { return m_preview; }
+
+    // Runs `callback` after each picture that openImage loads, for as long as `receiver` lives.
+    void whenPictureOpened(QObject *receiver, std::function<void()> callback);
+    // Runs `callback` on each preview window as it is made, before it first shows.
+    void whenPreviewMade(QObject *receiver, std::function<void(Form2 &)> callback);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -46,6 +52,8 @@ private:
     CurrentImage &m_image;
     WindowHub &m_hub;
     QPointer<Form2> m_preview;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pictureOpened;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(Form2 &)>>> m_previewMade;
 };
 
 } // namespace perimo

@@ -48,8 +48,8 @@ public:
     // The colour value at a twips position: the pixel the position falls in, -1 outside.
     std::int32_t colourAt(float x, float y, const TwipsPerPixel &twips) const
     {
-        const double column = std::floor(static_cast<double>(x) / static_cast<double>(twips.x));
-        const double row = std::floor(static_cast<double>(y) / static_cast<double>(twips.y));
+        const double column = twips.columnAt(x);
+        const double row = twips.rowAt(y);
         if (!(column >= 0 && row >= 0 && column < m_width && row < m_height))
             return -1;
         return pixel(static_cast<int>(column), static_cast<int>(row));

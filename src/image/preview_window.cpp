@@ -1,4 +1,4 @@
-// Form2: picture surface, layout that follows the window's right edge, and the colour picker.
+// Form2: picture view, layout that follows the window's right edge, and the colour picker.
 #include "image/preview_window.h"
 
 #include "common/colour.h"
@@ -8,12 +8,14 @@
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,56 +36,12 @@ const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラ�
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
+QColor toQColor(std::int32_t colour)
+{
+    return QColor(getRed(colour), getGreen(colour), getBlue(colour));
+}
+
 } // namespace
-
-PictureBox::PictureBox(QWidget *parent, const TwipsPerPixel &twips)
-    : QWidget(parent)
-    , m_twips(twips)
-{
-    setObjectName(QStringLiteral("Picture1"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAutoFillBackground(true);
-    placeTwips(this, twips, 0, 0, kSurfaceWidthTwips, kSurfaceHeightTwips);
-}
-
-void PictureBox::setPicture(const LoadedPicture &loaded)
-{
-    m_picture = loaded.picture;
-    m_image = loaded.image;
-    resize(m_image.size());
-    update();
-}
-
-std::int32_t PictureBox::colourAt(float x, float y) const
-{
-    if (m_picture)
-        return m_picture->colourAt(x, y, m_twips);
-    const double column = std::floor(static_cast<double>(x) / static_cast<double>(m_twips.x));
-    const double row = std::floor(static_cast<double>(y) / static_cast<double>(m_twips.y));
-    if (!(column >= 0 && row >= 0 && column < width() && row < height()))
-        return -1;
-    return kEmptySurfaceColour;
-}
-
-void PictureBox::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(),
-        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
-    if (!m_image.isNull())
-        painter.drawImage(0, 0, m_image);
-}
-
-void PictureBox::mousePressEvent(QMouseEvent *event)
-{
-    // A press reports the pixel it falls in, at that pixel's top-left corner in twips.
-    const double column = std::floor(event->position().x());
-    const double row = std::floor(event->position().y());
-    if (onMouseDown)
-        onMouseDown(
-            event->button(), static_cast<float>(column * m_twips.x), static_cast<float>(row * m_twips.y));
-    event->accept();
-}
 
 Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub)
     : QWidget(owner, Qt::Window)
@@ -101,7 +59,7 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     // The program keeps its picture when the preview is closed; a new preview shows it again, so
     // what the user sees, picks and scans is one picture.
     if (m_image.picture)
-        Picture1->setPicture({ m_image.picture, toImage(*m_image.picture) });
+        m_view->setPicture({ m_image.picture, toImage(*m_image.picture) });
     sizeTwips(this, m_context.twips, 7140, 3690);
     Form2_Load();
     new RepaintWatcher(this, [this] { Form2_Paint(); });
@@ -110,7 +68,9 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
 void Form2::buildControls()
 {
     const TwipsPerPixel &t = m_context.twips;
-    Picture1 = new PictureBox(this, t);
+    m_view = new PictureView(this, t);
+    m_view->setGeometry(0, 0, t.pixelsX(kSurfaceWidthTwips), t.pixelsY(kSurfaceHeightTwips));
+    Picture1 = m_view->surface();
     Picture1->onMouseDown
         = [this](Qt::MouseButton button, float x, float y) { Picture1_MouseDown(button, x, y); };
 
@@ -138,6 +98,19 @@ void Form2::buildControls()
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, t, 6240, 1800, 855, 375);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    const auto zoomKey = [this](const QList<QKeySequence> &keys, void (PictureView::*step)()) {
+        auto *act = new QAction(this);
+        act->setShortcuts(keys);
+        act->setShortcutContext(Qt::WindowShortcut);
+        connect(act, &QAction::triggered, m_view, [this, step] { (m_view->*step)(); });
+        addAction(act);
+    };
+    zoomKey({ QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Semicolon) },
+        &PictureView::zoomIn);
+    zoomKey({ QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &PictureView::zoomOut);
+    zoomKey({ QKeySequence(Qt::CTRL | Qt::Key_0) }, &PictureView::fitOr100);
     retranslateUi();
 }
 
@@ -158,12 +131,9 @@ void Form2::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
+void Form2::showPicture(const LoadedPicture &loaded)
 {
-    const LoadedPicture loaded = perimo::loadPicture(path,
-        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
-    Picture1->setPicture(loaded);
-    return loaded.picture;
+    m_view->setPicture(loaded);
 }
 
 void Form2::setOuterSizeTwips(double width, double height)
@@ -186,7 +156,7 @@ QColor Form2::faceColour() const
 void Form2::setFaceColour(std::int32_t colour)
 {
     QPalette p = Command1->palette();
-    p.setColor(QPalette::Button, QColor(getRed(colour), getGreen(colour), getBlue(colour)));
+    p.setColor(QPalette::Button, toQColor(colour));
     Command1->setPalette(p);
     Command1->setAutoFillBackground(true);
 }
@@ -219,6 +189,8 @@ void Form2::layoutControls()
     left(Command1, 1020);
     for (QWidget *c : { Label4, Label7, Label8 })
         left(c, 1050);
+    // The picture area ends where the value column begins, and scrolls when the picture is larger.
+    m_view->setGeometry(0, 0, std::max(Label4->x(), 1), std::max(height(), 1));
 }
 
 void Form2::showStoredColour()
@@ -230,7 +202,7 @@ void Form2::showStoredColour()
     const std::int16_t red = toInt16(stored(0));
     const std::int16_t green = toInt16(stored(1));
     const std::int16_t blue = toInt16(stored(2));
-    const long long value = red + 256LL * green + 65536LL * blue;
+    const std::int64_t value = colourSum(red, green, blue);
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         throw OverflowError("the stored colour does not make a colour value");
     setFaceColour(static_cast<std::int32_t>(value));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/current_image.h"
+#include "image/picture_view.h"
 #include "image/qt_picture_loader.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
@@ -15,31 +16,6 @@ class QPushButton;
 
 namespace perimo {
 
-// The picture surface: shows its picture at natural size and reports presses in twips.
-class PictureBox : public QWidget
-{
-public:
-    PictureBox(QWidget *parent, const TwipsPerPixel &twips);
-
-    // Replaces the picture and sizes the surface to it.
-    void setPicture(const LoadedPicture &loaded);
-    bool hasPicture() const { return m_picture != nullptr; }
-
-    // The colour value at a twips position; an empty surface reads as its background colour.
-    std::int32_t colourAt(float x, float y) const;
-
-    std::function<void(Qt::MouseButton button, float x, float y)> onMouseDown;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    TwipsPerPixel m_twips;
-    std::shared_ptr<const Picture> m_picture;
-    QImage m_image;
-};
-
 class Form2 : public QWidget
 {
     Q_OBJECT
@@ -47,15 +23,18 @@ class Form2 : public QWidget
 public:
     Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub);
 
-    // Loads a picture file into Picture1 and hands it out; throws when it cannot be loaded, and
-    // the surface keeps the picture it had.
-    std::shared_ptr<const Picture> loadPicture(const QString &path);
+    // Shows a loaded picture in Picture1; a picture that failed to load never gets here, so the
+    // surface keeps the one it had.
+    void showPicture(const LoadedPicture &loaded);
 
     // The window's outer size in twips, kept within the desktop as the window system would.
     void setOuterSizeTwips(double width, double height);
 
     // The face colour of この色！.
     QColor faceColour() const;
+
+    // The picture area: zoom, scrolling, overlays and tools.
+    PictureView &pictureView() { return *m_view; }
 
     PictureBox *Picture1 = nullptr;
     QLabel *Label1 = nullptr; // red value
@@ -89,6 +68,7 @@ private:
     AppContext &m_context;
     CurrentImage &m_image;
     WindowHub &m_hub;
+    PictureView *m_view = nullptr;
 };
 
 } // namespace perimo

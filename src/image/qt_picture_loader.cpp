@@ -4,6 +4,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/regular_file.h"
+#include "image/current_image.h"
 #include "image/image_info.h"
 
 #include <QFile>
@@ -71,6 +72,12 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     return { std::make_shared<const Picture>(toPicture(image)), image };
 }
 
+LoadedPicture loadPicture(const QString &path)
+{
+    return loadPicture(path,
+        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
+}
+
 Picture toPicture(const QImage &image)
 {
     const QImage rgb32 = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
@@ -92,7 +99,7 @@ Picture toPicture(const QImage &image)
                 = columns.data() + static_cast<std::size_t>(x) * h + static_cast<std::size_t>(top);
             for (int r = 0; r < rows; ++r) {
                 const QRgb c = lines[r][x];
-                out[r] = static_cast<std::int32_t>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+                out[r] = colourValue(qRed(c), qGreen(c), qBlue(c));
             }
         }
     }

@@ -25,6 +25,10 @@ struct LoadedPicture
 // exceed QImageReader's allocation limit.
 LoadedPicture loadPicture(const QString &path, QColor background);
 
+// loadPicture with transparent pixels showing the empty preview surface's grey, as the preview, the
+// picker and the scan see the picture.
+LoadedPicture loadPicture(const QString &path);
+
 // The image of a picture's colour values, for painting.
 QImage toImage(const Picture &picture);
 

@@ -1,19 +1,27 @@
-// The colour scan: the grid of twip positions, the tolerance bands and the loop that writes the points.
+// The colour scan's rules: the grid of twip positions and the tolerance bands (the walk is in scan_walk.h).
 #pragma once
 
 #include "common/colour.h"
 #include "common/twips.h"
 #include "image/picture.h"
-#include "scan/point_file_writer.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace perimo {
 
 // More points than this end the scan, so the point file holds at most one more line.
 constexpr std::int32_t kPointLimit = 50000;
+
+// Positions up to here are whole numbers in single precision, so the running sum of a whole step
+// equals step x index and a sample's row can be worked out once for all columns.
+constexpr double kExactPositions = 16777216.0;
+
+// The first value the 16-bit sample counter cannot hold.
+constexpr int kSampleCounterOverflow = 32768;
 
 // The target colour and its tolerances as read from PM.ini, each rounded down to a whole number.
 struct ScanTargets
@@ -26,8 +34,15 @@ struct ScanTargets
     double blueRange = 0;
 };
 
-// Section RGB of PM.ini, keys Red, Red_Range, Green, Green_Range, Blue, Blue_Range in that order.
-// ConversionError or OverflowError when a value is missing or not a number.
+// The keys of section RGB of PM.ini, in the order the scan reads them.
+inline constexpr std::string_view kTargetKeys[6]
+    = { "Red", "Red_Range", "Green", "Green_Range", "Blue", "Blue_Range" };
+
+// The targets from the texts `text` gives for each key of kTargetKeys, asked in that order.
+// ConversionError or OverflowError, naming the key, when a text is empty or not a number.
+ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text);
+
+// parseTargets on section RGB of PM.ini in the folder.
 ScanTargets readTargets(const std::filesystem::path &folder);
 
 // The components a band lets through: value - low, taken unsigned, is at most span.
@@ -69,6 +84,7 @@ struct ScanPlan
     double rowEnd = 0;
     float barMaximum = 0; // the progress bar's maximum: the column end in single precision
     int updateEvery = 0; // samples per progress update; above 32767 the sample counter overflows
+    std::int32_t pointLimit = kPointLimit; // more points than this end the scan
 };
 
 // The steps are twips per pixel divided by the factor and rounded down; the ends are twips per
@@ -79,37 +95,6 @@ ScanPlan makePlan(const ScanTargets &targets, double factor, const TwipsPerPixel
 // The number of samples from one progress update to the next: the first count above
 // twips per pixel x 100 in single precision (1501 at 15 twips per pixel).
 int updateInterval(float twipsX);
-
-// What the scan reads live: the picture surface and the image height for y. Both may change
-// while the progress callback lets other handlers run; the scan reads them again after it.
-struct ScanSurface
-{
-    const Picture *picture = nullptr; // never null during a scan
-    std::int32_t imageHeight = 0;
-};
-
-// Called at each progress update with the column position and the points written so far, after
-// every point has been flushed to the file. It may run other handlers, change the surface and set
-// the stop flag; nothing else can.
-struct ScanProgress
-{
-    void (*update)(void *context, float x, std::int32_t points) = nullptr;
-    void *context = nullptr;
-};
-
-enum class ScanEnd { Finished, Stopped, Limit };
-
-struct ScanResult
-{
-    ScanEnd end = ScanEnd::Finished;
-    std::int32_t points = 0;
-};
-
-// Walks the grid column by column and writes every matching sample to the writer. Ends on the
-// stop flag (tested at every sample) and above kPointLimit points; throws on a numeric overflow and
-// on write failures, leaving in the writer what was written.
-ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWriter &writer,
-    const bool &stopFlag, ScanProgress progress);
 
 // The progress window's position text: the column position, "/", and the column end (1500/4500).
 std::string progressText(float x, double columnEnd);

@@ -13,7 +13,12 @@ constexpr std::size_t kValueBytes = 1023;
 
 std::string iniGet(const std::filesystem::path &folder, std::string_view section, std::string_view key)
 {
-    return profileGet(iniPath(folder), section, key, kValueBytes);
+    return iniFileGet(iniPath(folder), section, key);
+}
+
+std::string iniFileGet(const std::filesystem::path &file, std::string_view section, std::string_view key)
+{
+    return profileGet(file, section, key, kValueBytes);
 }
 
 void iniPut(const std::filesystem::path &folder, std::string_view section, std::string_view key,

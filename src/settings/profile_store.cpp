@@ -163,38 +163,6 @@ std::optional<std::string> readWhole(const std::filesystem::path &file)
     }
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Writes the content beside the target and renames it over the target; on failure nothing remains.
-bool replaceFile(const std::filesystem::path &target, std::string_view content, mode_t mode)
-{
-    std::string hidden = target.filename().string();
-    hidden.insert(hidden.begin(), '.');
-    hidden += ".XXXXXX";
-    std::string name = (target.parent_path() / hidden).string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(name.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.c_str());
-    return ok;
-}
-
 } // namespace
 
 std::string profileValue(std::string_view content, std::string_view section, std::string_view key)

@@ -1,8 +1,13 @@
-// What the main window offers the other windows: the settings dialog and showing itself again.
+// What the main window offers the other windows: the settings dialog, the preview and showing itself again.
 #pragma once
+
+#include <functional>
+
+class QObject;
 
 namespace perimo {
 
+class Form2;
 class Form3;
 
 class WindowHub
@@ -14,6 +19,11 @@ public:
     virtual void showSettingsDialog() = 0;
     // Shows the main window and brings it forward.
     virtual void showMainWindow() = 0;
+    // The open preview window, or null when there is none.
+    virtual Form2 *previewWindow() = 0;
+    // Runs `callback` after each new picture has been opened into the preview, for as long as
+    // `receiver` lives.
+    virtual void whenPictureOpened(QObject *receiver, std::function<void()> callback) = 0;
 
 protected:
     ~WindowHub() = default;

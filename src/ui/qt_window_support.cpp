@@ -27,10 +27,11 @@ TwipsPerPixel screenTwips()
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const double dpiX = screen->logicalDotsPerInchX();
         const double dpiY = screen->logicalDotsPerInchY();
+        const TwipsPerPixel screenTwips = TwipsPerPixel::forDpi(dpiX, dpiY);
         if (dpiX > 0)
-            t.x = static_cast<float>(1440.0 / dpiX);
+            t.x = screenTwips.x;
         if (dpiY > 0)
-            t.y = static_cast<float>(1440.0 / dpiY);
+            t.y = screenTwips.y;
     }
     return t;
 }

@@ -1,8 +1,10 @@
 // Twips to pixels, also for the sizes a lying picture header asks for.
 #include "common/twips.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 namespace perimo {
 namespace {
@@ -17,6 +19,30 @@ TEST(Twips, ConvertToRoundedPixelsHeldInsideInt)
     const double huge = static_cast<double>(15.0f * 2147483647.0f + 1200.0f);
     EXPECT_EQ(twips.pixelsX(huge), std::numeric_limits<int>::max());
     EXPECT_EQ(twips.pixelsY(-huge), -std::numeric_limits<int>::max());
+}
+
+TEST(Twips, ForDpiIs1440DividedInSinglePrecision)
+{
+    EXPECT_EQ(TwipsPerPixel::forDpi(96, 96).x, 15.0f);
+    EXPECT_EQ(TwipsPerPixel::forDpi(96, 144).y, 10.0f);
+    EXPECT_EQ(TwipsPerPixel::forDpi(110, 110).x, static_cast<float>(1440.0 / 110.0));
+}
+
+TEST(Twips, APositionFallsInThePixelBelowIt)
+{
+    const TwipsPerPixel twips { 15.0f, 1440.0f / 110 };
+    const std::tuple<double, double, double> cases[] = {
+        // position, column, row
+        { 0, 0, 0 },
+        { 14.99, 0, 1 },
+        { 15, 1, 1 },
+        { -0.5, -1, -1 },
+        { 1e12, 1e12 / 15 - std::fmod(1e12 / 15, 1), std::floor(1e12 / static_cast<double>(1440.0f / 110)) },
+    };
+    for (const auto &[position, column, row] : cases) {
+        EXPECT_EQ(twips.columnAt(position), column) << position;
+        EXPECT_EQ(twips.rowAt(position), row) << position;
+    }
 }
 
 } // namespace

@@ -196,6 +196,16 @@ TEST_F(PmIniTest, AMissingFileReadsEmptyAndTheFirstWritesCreateIt)
     EXPECT_EQ(namesInFolder(), std::vector<std::string> { "PM.ini" }); // no temporary left behind
 }
 
+TEST_F(PmIniTest, ASettingsFileOfAnyNameReadsLikePmIni)
+{
+    const fs::path other = folder / "other.ini";
+    test::writeFile(other, "[rgb]\r\nRED = ' 250 '\r\n");
+    test::writeFile(ini, "[rgb]\r\nRED = ' 250 '\r\n");
+    EXPECT_EQ(iniFileGet(other, "RGB", "Red"), iniGet(folder.path(), "RGB", "Red"));
+    EXPECT_EQ(iniFileGet(other, "RGB", "Red"), " 250 ");
+    EXPECT_EQ(iniFileGet(folder / "missing.ini", "RGB", "Red"), "");
+}
+
 TEST_F(PmIniTest, EveryReadSeesTheFileAsItIsNow)
 {
     iniPut(folder.path(), "RGB", "Red", "1");
