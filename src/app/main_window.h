@@ -21,6 +21,7 @@ class ColourScanCommand;
 class ExportCommands;
 class Form3;
 class ImageIntake;
+class ViewCommands;
 
 class Form1 : public QMainWindow, public WindowHub
 {
@@ -36,6 +37,8 @@ public:
     void showMainWindow() override;
     Form2 *previewWindow() override;
     void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
+    void scanSettingsChanged() override;
+    ViewCommands &viewCommands() { return *m_viewCommands; }
 
     CurrentImage &currentImage() { return m_image; }
     ImageIntake &imageIntake() { return *m_intake; }
@@ -59,6 +62,13 @@ public:
     QAction *m_close = nullptr;
     QMenu *m_tool = nullptr;
     QAction *m_option = nullptr;
+    QMenu *m_view = nullptr; // 表示(&V)
+    QAction *m_matchView = nullptr;
+    QAction *m_resultView = nullptr;
+    QAction *m_dragPicks = nullptr;
+    QAction *m_dragArea = nullptr;
+    QAction *m_dragExclusion = nullptr;
+    QAction *m_clearRegion = nullptr;
     QMenu *m_help = nullptr;
     QAction *m_ver = nullptr;
 
@@ -66,6 +76,8 @@ public:
     void Command3_Click();
     void m_option_Click();
     void m_ver_Click();
+    // スキャン開始！, and the result overlay after it.
+    void Command4_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -84,6 +96,7 @@ private:
     ImageIntake *m_intake = nullptr;
     ColourScanCommand *m_scan = nullptr;
     ExportCommands *m_exports = nullptr;
+    ViewCommands *m_viewCommands = nullptr;
     QPointer<Form3> m_settings;
     QPointer<Form6> m_calibration;
     QPointer<frmAbout> m_about;

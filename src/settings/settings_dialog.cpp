@@ -62,6 +62,12 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // The density decides where the scan samples, which the preview's match overlay shows.
+    for (QRadioButton *density : { Option1, Option2, Option3 })
+        connect(density, &QRadioButton::toggled, this, [this](bool chosen) {
+            if (chosen)
+                m_hub.scanSettingsChanged();
+        });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
     loadStep();
@@ -176,6 +182,7 @@ void Form3::Command1_Click()
         }
         for (const BoxKey &entry : kBoxKeys)
             iniPut(m_context.folder, kSection, entry.key, (this->*entry.box)->text().toStdString());
+        m_hub.scanSettingsChanged();
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
         if (parseNumber(Text1->text().toStdString()) == 77 && parseNumber(Text3->text().toStdString()) == 77
             && parseNumber(Text5->text().toStdString()) == 77) {
