@@ -67,12 +67,14 @@ Form1::Form1(AppContext &context)
     buildMenus();
     retranslateUi();
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
-    m_scan = new ColourScanCommand(this, Text1, m_context, m_image, *this);
+    m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
     m_exports = new ExportCommands(this, m_context);
     m_viewCommands = new ViewCommands(this,
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion }, m_context,
         m_image, *m_intake, *this);
 
+    connect(Text1, &QLineEdit::textChanged, this,
+        [this](const QString &text) { m_scanSettings.imageName = text.toStdString(); });
     connect(Command1, &QPushButton::clicked, m_intake, [this] { m_intake->Command1_Click(); });
     connect(Command4, &QPushButton::clicked, m_scan, [this] { Command4_Click(); });
     connect(Command2, &QPushButton::clicked, m_exports, [this] { m_exports->Command2_Click(); });
@@ -91,7 +93,8 @@ Form1::Form1(AppContext &context)
     connect(m_resultView, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_result_Click(); });
     for (QAction *kind : { m_dragPicks, m_dragArea, m_dragExclusion })
         connect(kind, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->dragKindChosen(); });
-    connect(m_clearRegion, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_clearRegion_Click(); });
+    connect(m_clearRegion, &QAction::triggered, m_viewCommands,
+        [this] { m_viewCommands->m_clearRegion_Click(); });
 
     // The menu bar, its titles set, sits above the design's client area.
     resize(width(), height() + menuBar()->sizeHint().height());
@@ -99,7 +102,11 @@ Form1::Form1(AppContext &context)
     Form1_Load();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // The dialog tells this window when it goes, so it goes while this window is still whole.
+    delete m_settings;
+}
 
 void Form1::buildControls()
 {
@@ -232,6 +239,14 @@ Form3 &Form1::settingsDialog()
 {
     if (!m_settings) {
         m_settings = new Form3(this, m_context, *this);
+        Form3 *dialog = m_settings;
+        for (QRadioButton *option : { dialog->Option1, dialog->Option2, dialog->Option3 })
+            connect(option, &QRadioButton::toggled, this, [this, dialog] {
+                m_scanSettings.density = densityOf(
+                    dialog->Option1->isChecked(), dialog->Option2->isChecked(), dialog->Option3->isChecked());
+            });
+        // A closed dialog is made afresh with 並 when next needed; the scan reads 並 meanwhile.
+        connect(dialog, &QObject::destroyed, this, [this] { m_scanSettings.density = ScanDensity::Normal; });
         // A dialog made afresh after being closed keeps a density chosen, so a scan never fails
         // for want of one after it has emptied the point file.
         m_settings->Option2->setChecked(true);

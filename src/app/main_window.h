@@ -4,6 +4,7 @@
 #include "about/about_window.h"
 #include "convert/calibration_dialog.h"
 #include "image/current_image.h"
+#include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 
@@ -41,6 +42,7 @@ public:
     ViewCommands &viewCommands() { return *m_viewCommands; }
 
     CurrentImage &currentImage() { return m_image; }
+    const ScanSettings &scanSettings() const { return m_scanSettings; }
     ImageIntake &imageIntake() { return *m_intake; }
     ColourScanCommand &colourScan() { return *m_scan; }
     Form6 *calibrationDialog() const { return m_calibration; }
@@ -93,6 +95,7 @@ private:
 
     AppContext &m_context;
     CurrentImage m_image;
+    ScanSettings m_scanSettings;
     ImageIntake *m_intake = nullptr;
     ColourScanCommand *m_scan = nullptr;
     ExportCommands *m_exports = nullptr;

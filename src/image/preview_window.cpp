@@ -34,8 +34,8 @@ const char *const kY = QT_TRANSLATE_NOOP("perimo::Form2", "Y");
 const char *const kPickThis = QT_TRANSLATE_NOOP("perimo::Form2", "この色！");
 const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラー発生(2-1)");
 const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素\n%1\n一致列\n%2\n複数の列\n%3");
-const char *const kCountsHint
-    = QT_TRANSLATE_NOOP("perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
+const char *const kCountsHint = QT_TRANSLATE_NOOP(
+    "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
@@ -138,9 +138,8 @@ void Form2::retranslateUi()
 void Form2::showMatchCounts(std::optional<MatchCounts> counts)
 {
     m_shownCounts = counts;
-    m_counts->setText(counts ? tr(kCounts)
-                                   .arg(QString::number(counts->pixels), QString::number(counts->columns),
-                                       QString::number(counts->multiRunColumns))
+    m_counts->setText(counts ? tr(kCounts).arg(QString::number(counts->pixels),
+                          QString::number(counts->columns), QString::number(counts->multiRunColumns))
                              : tr(kCounting));
     m_counts->show();
 }
@@ -159,11 +158,9 @@ void Form2::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-std::shared_ptr<const Picture> Form2::loadPicture(const QString &path)
+void Form2::showPicture(const LoadedPicture &loaded)
 {
-    const LoadedPicture loaded = perimo::loadPicture(path);
     m_view->setPicture(loaded);
-    return loaded.picture;
 }
 
 void Form2::setOuterSizeTwips(double width, double height)

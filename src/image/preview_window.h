@@ -25,9 +25,9 @@ class Form2 : public QWidget
 public:
     Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub);
 
-    // Loads a picture file into Picture1 and hands it out; throws when it cannot be loaded, and
-    // the surface keeps the picture it had.
-    std::shared_ptr<const Picture> loadPicture(const QString &path);
+    // Shows a loaded picture in Picture1; a picture that failed to load never gets here, so the
+    // surface keeps the one it had.
+    void showPicture(const LoadedPicture &loaded);
 
     // The window's outer size in twips, kept within the desktop as the window system would.
     void setOuterSizeTwips(double width, double height);

@@ -21,20 +21,19 @@ ViewCommands::ViewCommands(QObject *owner, ViewActions actions, AppContext &cont
     , m_actions(actions)
     , m_context(context)
     , m_image(image)
-    , m_intake(intake)
     , m_hub(hub)
     , m_regionOverlay(image.scanRegion)
 {
     // One build at a time: a newer request supersedes the waiting one.
     m_pool.setMaxThreadCount(1);
     m_regionTool.onDragging = [this](std::optional<PixelRect> rect) {
-        m_regionOverlay.setDragged(rect,
-            m_actions.area->isChecked() ? RegionOverlay::Kind::Area : RegionOverlay::Kind::Exclusion);
+        m_regionOverlay.setDragged(
+            rect, m_actions.area->isChecked() ? RegionOverlay::Kind::Area : RegionOverlay::Kind::Exclusion);
         updatePreview();
     };
     m_regionTool.onDrawn = [this](PixelRect rect) { regionDrawn(rect); };
-    m_intake.whenPreviewMade(this, [this](Form2 &preview) { attach(preview); });
-    m_intake.whenPictureOpened(this, [this] { pictureOpened(); });
+    intake.whenPreviewMade(this, [this](Form2 &preview) { attach(preview); });
+    intake.whenPictureOpened(this, [this] { pictureOpened(); });
 }
 
 ViewCommands::~ViewCommands()
@@ -54,11 +53,12 @@ ViewCommands::~ViewCommands()
 
 Form2 *ViewCommands::preview() const
 {
-    return m_intake.preview();
+    return m_preview;
 }
 
 void ViewCommands::attach(Form2 &preview)
 {
+    m_preview = &preview;
     PictureView &view = preview.pictureView();
     // The match tint lies under the rectangles, and the result over both.
     view.addOverlay(&m_matchOverlay);
@@ -196,11 +196,13 @@ void ViewCommands::refreshMatch()
     std::optional<ScanPlan> plan;
     // The scan's own reading of PM.ini and of the density; what it would refuse shows no overlay.
     trapSilently([&] {
-        key.targets = readTargets(m_context.folder);
+        const ScanTargets targets = readTargets(m_context.folder);
+        key.targets = { targets.red, targets.redRange, targets.green, targets.greenRange, targets.blue,
+            targets.blueRange };
         const Form3 &settings = m_hub.settingsDialog();
         key.factor = densityFactor(
             settings.Option1->isChecked(), settings.Option2->isChecked(), settings.Option3->isChecked());
-        plan = makePlan(key.targets, key.factor, m_context.twips, key.width, key.height);
+        plan = makePlan(targets, key.factor, m_context.twips, key.width, key.height);
     });
     if (m_key && *m_key == key)
         return;

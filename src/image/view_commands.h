@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,7 @@ class ViewCommands : public QObject
 public:
     ViewCommands(QObject *owner, ViewActions actions, AppContext &context, CurrentImage &image,
         ImageIntake &intake, WindowHub &hub);
+    // The intake is used during construction only, so it may go before this.
     ~ViewCommands() override;
 
     void m_match_Click();
@@ -63,7 +65,7 @@ private:
     struct Key
     {
         const Picture *picture = nullptr;
-        ScanTargets targets;
+        std::array<double, 6> targets {};
         double factor = 0;
         std::int32_t width = 0;
         std::int32_t height = 0;
@@ -84,8 +86,8 @@ private:
     ViewActions m_actions;
     AppContext &m_context;
     CurrentImage &m_image;
-    ImageIntake &m_intake;
     WindowHub &m_hub;
+    QPointer<Form2> m_preview;
     MatchOverlay m_matchOverlay;
     ResultOverlay m_resultOverlay;
     RegionOverlay m_regionOverlay;

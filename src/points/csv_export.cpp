@@ -2,37 +2,43 @@
 #include "points/csv_export.h"
 
 #include "common/errors.h"
+#include "common/file_replace.h"
 #include "common/number_text.h"
 #include "common/regular_file.h"
 
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace perimo {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::size_t kChunk = 1 << 16;
 
-void put(std::ostream &out, const std::string &text)
+using Sink = std::function<void(std::string_view)>;
+
+void put(std::ostream &out, std::string_view text)
 {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!out)
         throw IoError("cannot write the CSV file");
 }
 
-bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b)
+bool sameFile(const fs::path &a, const fs::path &b)
 {
     std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+    return fs::equivalent(a, b, ec) && !ec;
 }
 
-} // namespace
-
-void writeTable(std::ostream &out, const Kekka &kekka)
+// Rows are formatted into one buffer and handed over a chunk at a time.
+void tableChunks(const Kekka &kekka, const Sink &sink)
 {
-    // Rows are formatted into one buffer and handed over a chunk at a time.
     std::string text;
     text.reserve(kChunk + 64);
     bool first = true;
@@ -44,23 +50,73 @@ void writeTable(std::ostream &out, const Kekka &kekka)
         text += ',';
         appendNumberItem(text, row.y);
         if (text.size() >= kChunk) {
-            put(out, text);
+            sink(text);
             text.clear();
         }
     }
-    put(out, text);
+    sink(text);
+}
+
+void writeInPlace(const fs::path &target, const std::function<void(const Sink &)> &produce)
+{
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw IoError("cannot open the CSV file");
+    produce([&](std::string_view bytes) { put(out, bytes); });
+    out.close();
+    if (out.fail())
+        throw IoError("cannot write the CSV file");
+}
+
+// The bytes `produce` hands over become the CSV file at `path`. An ordinary file is replaced through
+// a temporary, so a failure at any point leaves the old file whole; a link is written through to the
+// file it names. A device such as /dev/null cannot be replaced and is written as it stands.
+void writeCsvFile(const fs::path &path, const std::function<void(const Sink &)> &produce)
+{
+    refuseBlockingFile(path);
+    std::error_code ec;
+    fs::path target = path;
+    if (fs::is_symlink(path, ec)) {
+        target = fs::weakly_canonical(path, ec);
+        if (ec)
+            throw IoError("cannot follow the link " + path.string());
+    }
+    const fs::file_status status = fs::status(target, ec);
+    const bool exists = fs::exists(status);
+    if (exists && fs::is_directory(status))
+        throw IoError("the CSV file is a folder");
+    if (exists && !fs::is_regular_file(status)) {
+        writeInPlace(target, produce);
+        return;
+    }
+    mode_t mode = newFileMode();
+    if (exists) {
+        // What opening the file for writing would refuse is refused, and its mode stays.
+        if (::access(target.c_str(), W_OK) != 0)
+            throw IoError("cannot open the CSV file");
+        mode = static_cast<mode_t>(status.permissions() & fs::perms::mask);
+        // A folder that takes no new file may still hold a writable one, written in place as before.
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        if (::access(folder.c_str(), W_OK) != 0) {
+            writeInPlace(target, produce);
+            return;
+        }
+    }
+    FileReplacement replacement(target, mode);
+    produce([&](std::string_view bytes) { replacement.write(bytes); });
+    replacement.commit();
+}
+
+} // namespace
+
+void writeTable(std::ostream &out, const Kekka &kekka)
+{
+    tableChunks(kekka, [&](std::string_view bytes) { put(out, bytes); });
 }
 
 void writeTableFile(const std::filesystem::path &path, const Kekka &kekka)
 {
-    refuseBlockingFile(path);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw IoError("cannot open the CSV file");
-    writeTable(file, kekka);
-    file.close();
-    if (file.fail())
-        throw IoError("cannot write the CSV file");
+    writeCsvFile(path, [&](const Sink &sink) { tableChunks(kekka, sink); });
 }
 
 void refusePointFile(const std::filesystem::path &target, const std::filesystem::path &pointFile)
@@ -76,14 +132,7 @@ void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem
     const std::string bytes = readRegularFile(pointFile);
     if (sameFile(pointFile, target))
         return; // the target already holds these bytes
-    refuseBlockingFile(target);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw IoError("cannot open the CSV file");
-    put(out, bytes);
-    out.close();
-    if (out.fail())
-        throw IoError("cannot write the CSV file");
+    writeCsvFile(target, [&](const Sink &sink) { sink(bytes); });
 }
 
 } // namespace perimo

@@ -12,16 +12,18 @@ namespace perimo {
 // Throws IoError when the stream fails; what reached it stays.
 void writeTable(std::ostream &out, const Kekka &kekka);
 
-// writeTable to the file at `path`, created or emptied. Throws IoError when the file cannot be
-// opened, written or closed; the rows written so far stay in it.
+// writeTable to the file at `path`, created or replaced. The rows go to a temporary beside it that
+// replaces it only when complete, so a failure leaves an existing file as it was; an existing file
+// keeps its mode, a new one gets a new file's. Throws IoError when the file cannot be written.
 void writeTableFile(const std::filesystem::path &path, const Kekka &kekka);
 
 // Throws IoError when `target` is the point file itself (or a link to it): an export must never
 // replace the recorded points.
 void refusePointFile(const std::filesystem::path &target, const std::filesystem::path &pointFile);
 
-// The point file copied byte for byte to `target`, replacing a file there. Copying it onto itself
-// changes nothing. Throws IoError when the point file cannot be read or the target written.
+// The point file copied byte for byte to `target`, replacing a file there as writeTableFile does.
+// Copying it onto itself changes nothing. Throws IoError when the point file cannot be read or the
+// target written.
 void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem::path &target);
 
 } // namespace perimo

@@ -4,11 +4,8 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/paths.h"
-#include "settings/settings_dialog.h"
 #include "ui/qt_trap.h"
 
-#include <QLineEdit>
-#include <QRadioButton>
 #include <memory>
 
 namespace perimo {
@@ -62,18 +59,17 @@ struct ColourScanCommand::Run
 };
 
 ColourScanCommand::ColourScanCommand(
-    QWidget *mainWindow, const QLineEdit *text1, AppContext &context, CurrentImage &image, WindowHub &hub)
+    QWidget *mainWindow, AppContext &context, CurrentImage &image, const ScanSettings &settings)
     : QObject(static_cast<QObject *>(mainWindow))
     , m_mainWindow(mainWindow)
-    , m_text1(text1)
     , m_context(context)
     , m_image(image)
-    , m_hub(hub)
+    , m_settings(settings)
 { }
 
 void ColourScanCommand::Command4_Click()
 {
-    if (m_text1->text().isEmpty()) {
+    if (!m_settings.imageChosen()) {
         m_context.prompts.message(tr(kChooseFirst));
         return;
     }
@@ -108,9 +104,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         ~Settle() { run(); }
     } settleOnExit { settle };
 
-    Form3 &settings = m_hub.settingsDialog();
-    const double factor = densityFactor(
-        settings.Option1->isChecked(), settings.Option2->isChecked(), settings.Option3->isChecked());
+    const double factor = densityFactor(m_settings.density);
     const ScanPlan plan
         = makePlan(targets, factor, m_context.twips, m_image.imageInfo.width, m_image.imageInfo.height);
     if (Form4 *form = progressWindow())
@@ -118,7 +112,15 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
 
     Run run { *this, {}, {}, {} };
     run.refresh();
-    const ScanResult result = colourScan(plan, run.surface, writer, m_stopFlag, { &progressUpdate, &run });
+    ScanInput input { plan, run.surface, m_image.scanRegion };
+    input.stopFlag = &m_stopFlag;
+    const ScanResult result = colourScan(input, writer, [&](float x, std::int32_t points) {
+        if (Form4 *form = progressWindow())
+            form->showProgress(x, static_cast<double>(m_context.twips.x) * m_image.imageInfo.width, points);
+        m_context.prompts.yield();
+        run.refresh();
+        return run.surface;
+    });
 
     switch (result.end) {
     case ScanEnd::Stopped:
@@ -140,17 +142,6 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         m_context.prompts.message(tr(kFinished));
         break;
     }
-}
-
-void ColourScanCommand::progressUpdate(void *context, float x, std::int32_t points)
-{
-    Run &run = *static_cast<Run *>(context);
-    ColourScanCommand &self = run.command;
-    if (Form4 *form = self.progressWindow())
-        form->showProgress(
-            x, static_cast<double>(self.m_context.twips.x) * self.m_image.imageInfo.width, points);
-    self.m_context.prompts.yield();
-    run.refresh();
 }
 
 Form4 *ColourScanCommand::progressWindow() const

@@ -3,14 +3,14 @@
 
 #include "image/current_image.h"
 #include "scan/colour_scan.h"
+#include "scan/point_file_writer.h"
 #include "scan/progress_window.h"
+#include "scan/scan_walk.h"
+#include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
-#include "ui/qt_window_hub.h"
 
 #include <QObject>
 #include <QPointer>
-
-class QLineEdit;
 
 namespace perimo {
 
@@ -19,8 +19,9 @@ class ColourScanCommand : public QObject
     Q_OBJECT
 
 public:
-    ColourScanCommand(QWidget *mainWindow, const QLineEdit *text1, AppContext &context, CurrentImage &image,
-        WindowHub &hub);
+    // `settings` are the main window's: the density and whether an image was chosen.
+    ColourScanCommand(
+        QWidget *mainWindow, AppContext &context, CurrentImage &image, const ScanSettings &settings);
 
     // スキャン開始！: one whole scan; every outcome is told in a message.
     void Command4_Click();
@@ -35,15 +36,13 @@ private:
     void scanWith(const ScanTargets &targets);
 
     struct Run;
-    static void progressUpdate(void *run, float x, std::int32_t points);
     Form4 &showProgressWindow();
     void hideProgressWindow();
 
     QWidget *m_mainWindow;
-    const QLineEdit *m_text1;
     AppContext &m_context;
     CurrentImage &m_image;
-    WindowHub &m_hub;
+    const ScanSettings &m_settings;
     QPointer<Form4> m_progress;
     bool m_stopFlag = false;
     bool m_writing = false; // a scan holds the point file: one writer at a time

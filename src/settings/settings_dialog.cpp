@@ -174,18 +174,22 @@ void Form3::loadStep()
 void Form3::Command1_Click()
 {
     trap(m_context.prompts, tr(kApplyFailed), [this] {
-        for (const BoxKey &entry : kBoxKeys) {
-            if ((this->*entry.box)->text().isEmpty()) {
+        // The box texts, read once, in the order of kBoxKeys.
+        std::array<std::string, kBoxKeys.size()> texts;
+        for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
+            texts[i] = (this->*kBoxKeys[i].box)->text().toStdString();
+        for (const std::string &text : texts) {
+            if (text.empty()) {
                 m_context.prompts.message(tr(kEnterValues));
                 return;
             }
         }
-        for (const BoxKey &entry : kBoxKeys)
-            iniPut(m_context.folder, kSection, entry.key, (this->*entry.box)->text().toStdString());
+        for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
+            iniPut(m_context.folder, kSection, kBoxKeys[i].key, texts[i]);
         m_hub.scanSettingsChanged();
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
-        if (parseNumber(Text1->text().toStdString()) == 77 && parseNumber(Text3->text().toStdString()) == 77
-            && parseNumber(Text5->text().toStdString()) == 77) {
+        const std::string &red = texts[0], &green = texts[2], &blue = texts[4];
+        if (parseNumber(red) == 77 && parseNumber(green) == 77 && parseNumber(blue) == 77) {
             // Form5 belongs to the main window, so closing this dialog leaves an open one alone.
             Form5::showFor(parentWidget() ? parentWidget() : this, m_context.twips);
         }

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "common/paths.h"
 #include "settings/settings_dialog.h"
+#include "support/design_twips.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -84,7 +86,8 @@ TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->text(), QString::fromUtf8(caption));
     }
-    EXPECT_EQ(form1.findChild<QPushButton *>("Command4")->geometry(), QRect(56, 64, 281, 41));
+    EXPECT_EQ(form1.findChild<QPushButton *>("Command4")->geometry(),
+        test::twipsRect(context.twips, 840, 960, 4215, 615));
     EXPECT_TRUE(form1.findChild<QLineEdit *>("Text1")->text().isEmpty());
     const std::pair<const char *, const char *> actions[] = { { "m_open", "開く(&O)..." },
         { "m_save", "出力..." }, { "m_hei", "平均化→出力..." }, { "m_zahyou", "平均化→座標変換→出力..." },
@@ -108,7 +111,7 @@ TEST_F(MainWindowTest, MenuItemsSitInTheirMenus)
     QStringList bar;
     for (const QAction *act : form1.menuBar()->actions())
         bar << act->menu()->objectName();
-    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_help" }));
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(names(form1.m_file), (QStringList { "m_open", "a", "m_close" }));
     EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou" }));
     EXPECT_EQ(names(form1.m_tool), QStringList { "m_option" });
@@ -126,6 +129,30 @@ TEST_F(MainWindowTest, EndButtonCloseMenuAndTitleBarEndTheProgram)
     EXPECT_EQ(endings, 2);
     form1.close();
     EXPECT_EQ(endings, 3);
+}
+
+TEST_F(MainWindowTest, TheScanSettingsFollowTheOptionsAndTheFileNameBox)
+{
+    Form1 form1(context);
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::Normal);
+    EXPECT_FALSE(form1.scanSettings().imageChosen());
+    form1.m_option->trigger();
+    QPointer<Form3> dialog = &form1.settingsDialog();
+    QTest::mouseClick(dialog->Option3, Qt::LeftButton);
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::High);
+    QTest::mouseClick(dialog->Option1, Qt::LeftButton);
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::Low);
+    // Closed from its title bar, the dialog is made afresh with 並 when next needed.
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::Normal);
+    EXPECT_TRUE(form1.settingsDialog().Option2->isChecked());
+
+    QTest::keyClicks(form1.Text1, QStringLiteral("typed.bmp"));
+    EXPECT_EQ(form1.scanSettings().imageName, "typed.bmp");
+    form1.Text1->clear();
+    EXPECT_FALSE(form1.scanSettings().imageChosen());
 }
 
 TEST_F(MainWindowTest, TheSettingsMenuShowsTheOneDialogWithItsDensity)

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
+#include "support/design_twips.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
@@ -93,16 +94,19 @@ TEST_F(ImageIntakeTest, TheDialogOpensAPictureAndSizesThePreview)
     ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->isVisible());
     EXPECT_EQ(preview()->windowTitle(), QStringLiteral("graph.bmp"));
-    // 10800 x 7850 twips, the outer size (the offscreen platform draws no frame).
-    EXPECT_EQ(preview()->frameGeometry().size(), QSize(720, 523));
+    // The picture's twips and 1200 x 650 twips of frame, the outer size (the offscreen platform draws
+    // no frame).
+    const TwipsPerPixel &t = context.twips;
+    const double outerWidth = 15 * 640 + 1200;
+    EXPECT_EQ(preview()->frameGeometry().size(), test::twipsSize(t, outerWidth, 15 * 480 + 650));
     EXPECT_EQ(preview()->Picture1->size(), QSize(640, 480));
     // The value column follows the new right edge.
-    EXPECT_EQ(preview()->Label1->x(), 680);
-    EXPECT_EQ(preview()->Label5->x(), 673);
-    EXPECT_EQ(preview()->Label9->x(), 653);
-    EXPECT_EQ(preview()->Command1->x(), 652);
-    EXPECT_EQ(preview()->Label4->x(), 650);
-    EXPECT_EQ(preview()->Label1->y(), 16);
+    EXPECT_EQ(preview()->Label1->x(), t.pixelsX(outerWidth - 600));
+    EXPECT_EQ(preview()->Label5->x(), t.pixelsX(outerWidth - 700));
+    EXPECT_EQ(preview()->Label9->x(), t.pixelsX(outerWidth - 1000));
+    EXPECT_EQ(preview()->Command1->x(), t.pixelsX(outerWidth - 1020));
+    EXPECT_EQ(preview()->Label4->x(), t.pixelsX(outerWidth - 1050));
+    EXPECT_EQ(preview()->Label1->y(), t.pixelsY(240));
 }
 
 TEST_F(ImageIntakeTest, CancellingTheDialogOrTheMenuChangesNothing)
@@ -128,7 +132,8 @@ TEST_F(ImageIntakeTest, ADropOpensTheLastFileOfTheList)
     EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 30, 40, 24 }));
     EXPECT_EQ(image().picHeightTwips, 600);
     ASSERT_NE(preview(), nullptr);
-    EXPECT_EQ(preview()->frameGeometry().size(), QSize(110, 83));
+    EXPECT_EQ(
+        preview()->frameGeometry().size(), test::twipsSize(context.twips, 15 * 30 + 1200, 15 * 40 + 650));
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
@@ -167,7 +172,7 @@ TEST_F(ImageIntakeTest, AnUnreadablePictureLeavesTheSurfaceWithThePreviousOne)
     EXPECT_EQ(image().imageInfo, ImageInfo {});
     EXPECT_EQ(form1.Text1->text(), QStringLiteral("bad.jpg"));
     EXPECT_EQ(preview()->windowTitle(), QStringLiteral("bad.jpg"));
-    EXPECT_EQ(preview()->frameGeometry().size(), QSize(80, 43)); // 1200 x 650 twips
+    EXPECT_EQ(preview()->frameGeometry().size(), test::twipsSize(context.twips, 1200, 650)); // no picture
     EXPECT_EQ(image().picHeightTwips, 480);
     EXPECT_EQ(image().picture, before);
     EXPECT_EQ(preview()->Picture1->size(), QSize(64, 32));
@@ -214,7 +219,8 @@ TEST_F(ImageIntakeTest, APictureTallerThan2184PixelsOpensWithoutError)
     EXPECT_EQ(preview()->Picture1->size(), QSize(300, 2200));
     // 5700 x 33650 twips asked; the window stays within the desktop.
     const QSize desktop = preview()->screen()->availableVirtualSize();
-    EXPECT_EQ(preview()->frameGeometry().size(), QSize(380, 2243).boundedTo(desktop));
+    EXPECT_EQ(preview()->frameGeometry().size(),
+        test::twipsSize(context.twips, 15 * 300 + 1200, 15 * 2200 + 650).boundedTo(desktop));
 }
 
 TEST_F(ImageIntakeTest, ClosingThePreviewKeepsThePictureAndTheNextOpeningMakesItAfresh)
@@ -231,7 +237,8 @@ TEST_F(ImageIntakeTest, ClosingThePreviewKeepsThePictureAndTheNextOpeningMakesIt
     openByDialog(picture("second.bmp", 40, 20, Qt::blue));
     ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->isVisible());
-    EXPECT_EQ(preview()->frameGeometry().size(), QSize(120, 63));
+    EXPECT_EQ(
+        preview()->frameGeometry().size(), test::twipsSize(context.twips, 15 * 40 + 1200, 15 * 20 + 650));
     EXPECT_EQ(image().picture->pixel(39, 19), 0xFF0000);
     EXPECT_EQ(image().picHeightTwips, 300);
 }
@@ -250,13 +257,17 @@ TEST_F(ImageIntakeTest, APreviewMadeAfreshShowsTheKeptPictureWhenTheNextOneFails
     EXPECT_EQ(preview()->Picture1->size(), QSize(16, 16));
 }
 
-TEST_F(ImageIntakeTest, FNameSplitsAtBothSeparators)
+TEST_F(ImageIntakeTest, TheFileNameBoxShowsThePartAfterEitherSeparator)
 {
-    ImageIntake &intake = form1.imageIntake();
-    EXPECT_EQ(intake.fName(QStringLiteral("C:\\a\\b\\graph.bmp")), QStringLiteral("graph.bmp"));
-    EXPECT_EQ(intake.fName(QStringLiteral("graph.bmp")), QStringLiteral("graph.bmp"));
-    EXPECT_EQ(intake.fName(QStringLiteral("C:\\a\\")), QString());
-    EXPECT_EQ(intake.fName(QStringLiteral("/home/ユーザー/グラフ.bmp")), QStringLiteral("グラフ.bmp"));
+    // Names as a file system allows them here; both separators split, as for a Windows path.
+    const std::pair<const char *, const char *> cases[] = { { "C:\\a\\b\\graph.bmp", "graph.bmp" },
+        { "graph.bmp", "graph.bmp" }, { "C:\\a\\", "" }, { "ユーザー/グラフ.bmp", "グラフ.bmp" } };
+    std::filesystem::create_directory(folder / "ユーザー");
+    for (const auto &[file, shown] : cases) {
+        openByDialog(picture(file, 2, 2));
+        EXPECT_EQ(form1.Text1->text(), QString::fromUtf8(shown)) << file;
+        EXPECT_EQ(preview()->windowTitle(), QString::fromUtf8(shown)) << file;
+    }
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 

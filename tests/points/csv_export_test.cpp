@@ -2,12 +2,17 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "points/csv_export.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace perimo {
 namespace {
@@ -111,6 +116,109 @@ TEST(CsvTable, ReportsFilesThatCannotBeWritten)
     EXPECT_THROW(writeTableFile("/dev/full", { { 0, 1 } }), IoError);
     EXPECT_THROW(writeTableFile(folder / "gone" / "out.csv", { { 0, 1 } }), IoError);
     EXPECT_THROW(writeTableFile(folder.path(), { { 0, 1 } }), IoError);
+}
+
+// The names in a folder other than the given ones: what an export left behind.
+std::vector<std::string> strayFiles(const std::filesystem::path &folder, std::vector<std::string> expected)
+{
+    std::vector<std::string> stray;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end())
+            stray.push_back(name);
+    }
+    return stray;
+}
+
+// Both writers on a full disk: the export fails, the old file stays whole, no temporary remains.
+TEST(CsvFiles, AFullDiskLeavesTheOldFileWhole)
+{
+    const std::string old = std::string(41780 - 5, '7') + "\r\n1,2";
+    Kekka kekka;
+    for (int i = 0; i < 5000; ++i)
+        kekka.push_back({ 15.0 * i, 11945.5 });
+    const struct
+    {
+        const char *what;
+        std::function<void(const test::TempFolder &)> write;
+    } cases[] = {
+        { "table", [&](const test::TempFolder &f) { writeTableFile(f / "out.csv", kekka); } },
+        { "raw copy", [&](const test::TempFolder &f) { copyPointFile(f / "temp.te_", f / "out.csv"); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::writeFile(folder / "temp.te_", std::string(60000, '5'));
+        test::writeFile(folder / "out.csv", old);
+        {
+            const test::FileSizeLimit full(45056);
+            EXPECT_THROW(c.write(folder), IoError);
+        }
+        EXPECT_EQ(test::readFile(folder / "out.csv"), old);
+        EXPECT_EQ(strayFiles(folder.path(), { "temp.te_", "out.csv" }), std::vector<std::string> {});
+        // Without the limit the same export goes through.
+        c.write(folder);
+        EXPECT_NE(test::readFile(folder / "out.csv"), old);
+        EXPECT_EQ(strayFiles(folder.path(), { "temp.te_", "out.csv" }), std::vector<std::string> {});
+    }
+}
+
+TEST(CsvFiles, AReplacedFileKeepsItsModeAndANewOneGetsANewFilesMode)
+{
+    test::TempFolder folder;
+    const mode_t mask = ::umask(027);
+    test::writeFile(folder / "temp.te_", " 0 , 1 ");
+    test::writeFile(folder / "kept.csv", "old");
+    ::chmod((folder / "kept.csv").c_str(), 0604);
+    writeTableFile(folder / "kept.csv", { { 0, 1 } });
+    copyPointFile(folder / "temp.te_", folder / "new.csv");
+    writeTableFile(folder / "new2.csv", { { 0, 1 } });
+    ::umask(mask);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat((folder / "kept.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    for (const char *name : { "new.csv", "new2.csv" }) {
+        ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    }
+}
+
+TEST(CsvFiles, ALinkIsWrittenThroughAndStaysALink)
+{
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder / "real");
+    test::writeFile(folder / "real" / "data.csv", "old");
+    std::filesystem::create_symlink(folder / "real" / "data.csv", folder / "link.csv");
+    writeTableFile(folder / "link.csv", { { 0, 1 } });
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.csv"));
+    EXPECT_EQ(test::readFile(folder / "real" / "data.csv"), " 0 , 1 ");
+    EXPECT_EQ(strayFiles(folder / "real", { "data.csv" }), std::vector<std::string> {});
+}
+
+TEST(CsvFiles, AWritableFileInAFolderThatTakesNoNewFileIsStillWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    test::TempFolder folder;
+    test::writeFile(folder / "out.csv", "old");
+    std::filesystem::permissions(
+        folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    writeTableFile(folder / "out.csv", { { 0, 1 } });
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(test::readFile(folder / "out.csv"), " 0 , 1 ");
+}
+
+TEST(CsvFiles, AFileWithoutWritePermissionIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    test::TempFolder folder;
+    test::writeFile(folder / "out.csv", "old");
+    std::filesystem::permissions(folder / "out.csv", std::filesystem::perms::owner_read);
+    EXPECT_THROW(writeTableFile(folder / "out.csv", { { 0, 1 } }), IoError);
+    EXPECT_EQ(test::readFile(folder / "out.csv"), "old");
 }
 
 TEST(RawCopy, CopiesThePointFileByteForByte)

@@ -1,5 +1,6 @@
 // Form4 on its own: its controls as designed, 中止, and the progress it shows.
 #include "scan/progress_window.h"
+#include "support/design_twips.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,8 +24,9 @@ TEST(ProgressWindow, HasTheDesignedControls)
     EXPECT_EQ(form.Command1->text(), QStringLiteral("中止"));
     EXPECT_EQ(form.Label4->font().pointSizeF(), 12.0);
     EXPECT_EQ(form.Label2->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(form.ProgressBar1->geometry(), QRect(8, 8, 201, 33));
-    EXPECT_EQ(form.Command1->geometry(), QRect(64, 104, 89, 41));
+    const TwipsPerPixel t;
+    EXPECT_EQ(form.ProgressBar1->geometry(), test::twipsRect(t, 120, 120, 3015, 495));
+    EXPECT_EQ(form.Command1->geometry(), test::twipsRect(t, 960, 1560, 1335, 615));
     for (const char *name : { "ProgressBar1", "Label2", "Label3", "Label4", "Command1" })
         EXPECT_NE(form.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
 }

@@ -4,6 +4,7 @@
 #include "settings/congrats_window.h"
 #include "settings/pm_ini.h"
 #include "settings/settings_dialog.h"
+#include "support/design_twips.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
@@ -112,10 +113,10 @@ TEST_F(SettingsDialogTest, HasTheDesignedWindowAndControls)
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("設定"));
     EXPECT_FALSE(d.windowIcon().isNull());
-    EXPECT_EQ(d.size(), QSize(255, 239));
-    EXPECT_EQ(d.Text2->geometry(), QRect(184, 24, 49, 22));
+    EXPECT_EQ(d.size(), test::twipsSize(context.twips, 3825, 3585));
+    EXPECT_EQ(d.Text2->geometry(), test::twipsRect(context.twips, 2760, 360, 735, 330));
     EXPECT_EQ(d.Option2->parentWidget(), d.Frame1);
-    EXPECT_EQ(d.Option2->geometry(), QRect(84, 16, 33, 25));
+    EXPECT_EQ(d.Option2->geometry(), test::twipsRect(context.twips, 1260, 240, 495, 375));
     EXPECT_EQ(d.Frame1->title(), QStringLiteral("スキャン密度"));
     EXPECT_EQ(d.Command1->text(), QStringLiteral("適用"));
     EXPECT_EQ(d.Command2->text(), QStringLiteral("キャンセル"));
@@ -228,7 +229,7 @@ TEST_F(SettingsDialogTest, ThreeSeventySevensShowTheOneCongratulationWindow)
     EXPECT_EQ(window->Label1->text(), QStringLiteral("祝！！　777777"));
     EXPECT_EQ(window->Label1->alignment(), Qt::AlignCenter);
     EXPECT_DOUBLE_EQ(window->Label1->font().pointSizeF(), 24.0);
-    EXPECT_EQ(window->Label1->geometry(), QRect(0, 0, 345, 41));
+    EXPECT_EQ(window->Label1->geometry(), test::twipsRect(context.twips, 0, 0, 5175, 615));
     window->close();
     form1.hide();
 }

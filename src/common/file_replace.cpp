@@ -1,0 +1,130 @@
+// Whole-file replacement through a renamed temporary, and the write checks on the program's files.
+#include "common/file_replace.h"
+
+#include "common/errors.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace perimo {
+
+namespace {
+
+constexpr std::size_t kRandomPart = 6; // mkstemp's XXXXXX
+
+} // namespace
+
+std::string temporaryPrefix(const std::filesystem::path &target)
+{
+    // Appended piece by piece: GCC 12 at -O3 warns wrongly about the same text built with "+".
+    std::string prefix(1, '.');
+    prefix += target.filename().string();
+    prefix += '.';
+    return prefix;
+}
+
+FileReplacement::FileReplacement(const std::filesystem::path &target, mode_t mode)
+    : m_target(target)
+    , m_mode(mode)
+{
+    std::string name = temporaryPrefix(target);
+    name.append(kRandomPart, 'X');
+    m_temporary = (target.parent_path() / name).string();
+    m_fd = ::mkstemp(m_temporary.data());
+    if (m_fd < 0)
+        throw IoError("cannot make a temporary file beside " + target.string());
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temporary.c_str());
+    }
+}
+
+void FileReplacement::write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        throw IoError("the replacement is closed");
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError("cannot write " + m_target.string());
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void FileReplacement::commit()
+{
+    if (m_fd < 0)
+        throw IoError("the replacement is closed");
+    const int fd = m_fd;
+    m_fd = -1;
+    bool ok = ::fchmod(fd, m_mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(m_temporary.c_str());
+        throw IoError("cannot write " + m_target.string());
+    }
+}
+
+void removeStaleTemporaries(const std::filesystem::path &folder, const std::filesystem::path &name)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = temporaryPrefix(name);
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() != prefix.size() + kRandomPart || file.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        std::error_code timeError;
+        const auto changed = fs::last_write_time(it->path(), timeError);
+        if (!timeError && now - changed > std::chrono::minutes(1))
+            ::unlink(it->path().c_str());
+    }
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void refuseForeignWrite(const std::filesystem::path &path)
+{
+    struct stat link
+    {
+    };
+    if (::lstat(path.c_str(), &link) != 0)
+        return; // nothing there: the file is made afresh
+    struct stat st
+    {
+    };
+    if (S_ISLNK(link.st_mode)) {
+        if (::stat(path.c_str(), &st) != 0)
+            throw IoError("a link that names no file: " + path.string());
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            throw IoError("a link to a file that is not this user's: " + path.string());
+    } else {
+        st = link;
+    }
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw IoError("the file is write-protected: " + path.string());
+}
+
+} // namespace perimo

@@ -1,0 +1,53 @@
+// Writing a file whole without ever destroying the one it replaces, and the checks on the program's
+// own files before they are written.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace perimo {
+
+// The bytes go to a temporary beside the target, which is renamed over the target only once it is
+// complete and flushed. Until commit() the target is as it was; a replacement dropped without
+// commit() removes its temporary.
+class FileReplacement
+{
+public:
+    // Makes the temporary (".name.XXXXXX" in the target's folder), which gets `mode` at commit.
+    // IoError when it cannot be made.
+    FileReplacement(const std::filesystem::path &target, mode_t mode);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+
+    // IoError when the bytes cannot be written (a full disk).
+    void write(std::string_view bytes);
+    // Flushes the temporary and renames it over the target; IoError (the temporary removed, the
+    // target untouched) when that fails.
+    void commit();
+
+private:
+    std::filesystem::path m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+    mode_t m_mode = 0;
+};
+
+// The name a temporary of `target` starts with: a dot, the target's name and a dot.
+std::string temporaryPrefix(const std::filesystem::path &target);
+
+// Removes what FileReplacement left of `name` in `folder` when the program was killed: files named
+// like its temporaries, owned by this user and untouched for more than a minute. Never throws.
+void removeStaleTemporaries(const std::filesystem::path &folder, const std::filesystem::path &name);
+
+// The mode a file created now gets: 0666 less the umask.
+mode_t newFileMode();
+
+// Throws IoError unless the program may write its own file at `path` (PM.ini, the point file): a
+// link is written through only to a regular file owned by this user, nothing is created through a
+// dangling link, and a file without its owner's write permission is left alone, for root too.
+void refuseForeignWrite(const std::filesystem::path &path);
+
+} // namespace perimo
