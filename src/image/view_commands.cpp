@@ -89,9 +89,13 @@ QMenu *ViewCommands::contextMenu(QWidget *parent) const
 
 void ViewCommands::pictureOpened()
 {
-    // What was shown belongs to the picture before.
-    m_haveResult = false;
-    m_resultOverlay.clear();
+    // A result belongs to the picture it was scanned from; the same file opened again keeps it.
+    if (m_resultSource != resultSource()) {
+        m_haveResult = false;
+        m_resultOverlay.clear();
+    } else if (m_actions.result->isChecked()) {
+        loadResult();
+    }
     m_regionOverlay.setDragged(std::nullopt, RegionOverlay::Kind::Area);
     if (!m_key || m_key->picture != m_image.picture.get())
         m_matchOverlay.setMap(nullptr);
@@ -154,12 +158,21 @@ void ViewCommands::regionDrawn(PixelRect rect)
 
 void ViewCommands::scanEnded(bool pointFileWritten)
 {
-    if (pointFileWritten)
+    if (pointFileWritten) {
         m_haveResult = true;
+        m_resultSource = resultSource();
+    }
     if (m_actions.result->isChecked()) {
         loadResult();
         updatePreview();
     }
+}
+
+std::tuple<std::string, int, int> ViewCommands::resultSource() const
+{
+    if (!m_image.picture || m_image.pictureStale)
+        return {};
+    return { m_image.imagePath, m_image.picture->width(), m_image.picture->height() };
 }
 
 void ViewCommands::scanSettingsChanged()

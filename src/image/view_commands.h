@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <tuple>
 
 class QAction;
 class QMenu;
@@ -94,7 +96,9 @@ private:
     RegionTool m_regionTool;
     std::optional<Key> m_key;
     bool m_pending = false;
-    bool m_haveResult = false; // a scan has written the point file since this picture opened
+    std::tuple<std::string, int, int> resultSource() const;
+    bool m_haveResult = false; // a scan of this picture has written the point file
+    std::tuple<std::string, int, int> m_resultSource; // the file and size it was scanned from
     std::atomic<std::uint64_t> m_generation { 0 };
     QThreadPool m_pool;
 };
