@@ -319,7 +319,8 @@ void Form1::m_option_Click()
 void Form1::m_ver_Click()
 {
     if (!m_about)
-        m_about = new frmAbout(this, m_context.twips);
+        m_about = new frmAbout(this, m_context.twips, QString::fromStdString(m_context.folder.string()),
+            m_context.userDataFolder);
     m_about->show();
     m_about->raise();
     m_about->activateWindow();

@@ -111,7 +111,9 @@ void Form2::buildControls()
         auto *act = new QAction(this);
         act->setShortcuts(keys);
         act->setShortcutContext(Qt::WindowShortcut);
-        connect(act, &QAction::triggered, m_view, [this, step] { (m_view->*step)(); });
+        // The view by value: GCC 12 reads a nested [this] through this lambda's frame, gone once it returns
+        // (AddressSanitizer: stack-buffer-underflow on the zoom keys).
+        connect(act, &QAction::triggered, m_view, [view = m_view, step] { (view->*step)(); });
         addAction(act);
     };
     zoomKey({ QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
