@@ -33,6 +33,10 @@ const char *const kX = QT_TRANSLATE_NOOP("perimo::Form2", "X");
 const char *const kY = QT_TRANSLATE_NOOP("perimo::Form2", "Y");
 const char *const kPickThis = QT_TRANSLATE_NOOP("perimo::Form2", "この色！");
 const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラー発生(2-1)");
+const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素\n%1\n一致列\n%2\n複数の列\n%3");
+const char *const kCountsHint = QT_TRANSLATE_NOOP(
+    "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
+const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
@@ -99,6 +103,10 @@ void Form2::buildControls()
     placeTwips(Command1, t, 6240, 1800, 855, 375);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
+    m_counts = label("matchCounts", "", 6120, 3480, 1020, 1440, false);
+    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_counts->hide();
+
     const auto zoomKey = [this](const QList<QKeySequence> &keys, void (PictureView::*step)()) {
         auto *act = new QAction(this);
         act->setShortcuts(keys);
@@ -124,6 +132,25 @@ void Form2::retranslateUi()
     Label9->setText(tr(kX));
     Label10->setText(tr(kY));
     Command1->setText(tr(kPickThis));
+    m_counts->setToolTip(tr(kCountsHint));
+    if (m_counts->isVisible())
+        showMatchCounts(m_shownCounts);
+}
+
+void Form2::showMatchCounts(std::optional<MatchCounts> counts)
+{
+    m_shownCounts = counts;
+    m_counts->setText(counts ? tr(kCounts).arg(QString::number(counts->pixels),
+                          QString::number(counts->columns), QString::number(counts->multiRunColumns))
+                             : tr(kCounting));
+    m_counts->show();
+}
+
+void Form2::hideMatchCounts()
+{
+    m_shownCounts.reset();
+    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_counts->hide();
 }
 
 void Form2::changeEvent(QEvent *event)
@@ -173,6 +200,8 @@ void Form2::Form2_Paint()
 {
     layoutControls();
     trapSilently([this] { showStoredColour(); });
+    if (onRepaint)
+        onRepaint();
 }
 
 void Form2::layoutControls()
@@ -189,7 +218,7 @@ void Form2::layoutControls()
     for (QWidget *c : { Label9, Label10 })
         left(c, 1000);
     left(Command1, 1020);
-    for (QWidget *c : { Label4, Label7, Label8 })
+    for (QWidget *c : { Label4, Label7, Label8, m_counts })
         left(c, 1050);
     // The picture area ends where the value column begins, and scrolls when the picture is larger.
     m_view->setGeometry(0, 0, std::max(Label4->x(), 1), std::max(height(), 1));
@@ -232,6 +261,7 @@ void Form2::Command1_Click()
     trapSilently([&] {
         for (int i = 0; i < 3; ++i)
             iniPut(m_context.folder, kSection, kKeys[i], labels[i]->text().toStdString());
+        m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();
     });
 }
