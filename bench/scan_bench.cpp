@@ -5,6 +5,7 @@
 #include "scan/colour_scan.h"
 #include "scan/colour_scan_command.h"
 #include "scan/point_file_writer.h"
+#include "scan/scan_walk.h"
 #include "settings/settings_dialog.h"
 
 #include <QCoreApplication>
@@ -74,8 +75,6 @@ std::filesystem::path benchFolder()
     return path;
 }
 
-void nothing(void *, float, std::int32_t) { }
-
 // The samples of the grid as column and row indices of the picture (-1 outside), for the floor.
 std::vector<int> indices(double end, double step, double twips, int limit)
 {
@@ -125,9 +124,8 @@ void BM_ColourScan(benchmark::State &state)
     for (auto _ : state) {
         core += seconds([&] {
             PointFileWriter writer(pointFilePath(folder));
-            ScanSurface surface { picture.get(), size.height };
-            bool stop = false;
-            points = colourScan(plan, surface, writer, stop, { &nothing, nullptr }).points;
+            const ScanInput input { plan, { picture.get(), size.height } };
+            points = colourScan(input, writer, [&](float, std::int32_t) { return input.surface; }).points;
             writer.close();
         });
         whole += seconds([&] { form1.colourScan().Command4_Click(); });

@@ -22,6 +22,7 @@ class ColourScanCommand;
 class ExportCommands;
 class Form3;
 class ImageIntake;
+class ViewCommands;
 
 class Form1 : public QMainWindow, public WindowHub
 {
@@ -37,6 +38,8 @@ public:
     void showMainWindow() override;
     Form2 *previewWindow() override;
     void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
+    void scanSettingsChanged() override;
+    ViewCommands &viewCommands() { return *m_viewCommands; }
 
     CurrentImage &currentImage() { return m_image; }
     const ScanSettings &scanSettings() const { return m_scanSettings; }
@@ -61,6 +64,13 @@ public:
     QAction *m_close = nullptr;
     QMenu *m_tool = nullptr;
     QAction *m_option = nullptr;
+    QMenu *m_view = nullptr; // 表示(&V)
+    QAction *m_matchView = nullptr;
+    QAction *m_resultView = nullptr;
+    QAction *m_dragPicks = nullptr;
+    QAction *m_dragArea = nullptr;
+    QAction *m_dragExclusion = nullptr;
+    QAction *m_clearRegion = nullptr;
     QMenu *m_help = nullptr;
     QAction *m_ver = nullptr;
 
@@ -68,6 +78,8 @@ public:
     void Command3_Click();
     void m_option_Click();
     void m_ver_Click();
+    // スキャン開始！, and the result overlay after it.
+    void Command4_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,6 +99,7 @@ private:
     ImageIntake *m_intake = nullptr;
     ColourScanCommand *m_scan = nullptr;
     ExportCommands *m_exports = nullptr;
+    ViewCommands *m_viewCommands = nullptr;
     QPointer<Form3> m_settings;
     QPointer<Form6> m_calibration;
     QPointer<frmAbout> m_about;

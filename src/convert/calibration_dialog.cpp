@@ -134,39 +134,30 @@ void Form6::Form6_Load()
 void Form6::Command1_Click()
 {
     trap(m_context.prompts, tr(kHandlerFailed), [this] {
-        const QString texts[4] = { Text1->text(), Text2->text(), Text3->text(), Text4->text() };
-        for (const QString &text : texts) {
-            if (text.isEmpty()) {
+        // The box texts, read once: stored, then parsed by the conversion.
+        const std::string texts[4] = { Text1->text().toStdString(), Text2->text().toStdString(),
+            Text3->text().toStdString(), Text4->text().toStdString() };
+        for (const std::string &text : texts) {
+            if (text.empty()) {
                 m_context.prompts.message(tr(kEnterValues));
                 return;
             }
         }
         // One write for the four: a failure stores none of them and is this handler's error.
-        std::string stored[4];
         ProfileEntries entries;
-        for (std::size_t i = 0; i < 4; ++i) {
-            stored[i] = texts[i].toStdString();
-            entries.emplace_back(kKeys[i], stored[i]);
-        }
+        for (std::size_t i = 0; i < 4; ++i)
+            entries.emplace_back(kKeys[i], texts[i]);
         iniPutAll(m_context.folder, kSection, entries);
 
         std::optional<Kekka> kekka
             = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed));
-        if (kekka)
-            keisan3(*kekka);
+        if (!kekka)
+            return;
+        const AxisTexts axes { texts[0], texts[1], texts[2], texts[3] };
+        if (!trap(m_context.prompts, tr(kConversionFailed), [&] { keisan3(*kekka, axes); }))
+            return;
+        outt(*kekka);
     });
-}
-
-void Form6::keisan3(Kekka &mydata)
-{
-    // The boxes hold the text just stored; the conversion parses them itself.
-    const std::string texts[4] = { Text1->text().toStdString(), Text2->text().toStdString(),
-        Text3->text().toStdString(), Text4->text().toStdString() };
-    const bool converted = trap(m_context.prompts, tr(kConversionFailed), [&] {
-        perimo::keisan3(mydata, AxisTexts { texts[0], texts[1], texts[2], texts[3] });
-    });
-    if (converted)
-        outt(mydata);
 }
 
 void Form6::outt(const Kekka &kekka)

@@ -35,12 +35,10 @@ public:
     // The converted export's own save dialog.
     SaveDialog CommonDialog3;
 
-    // 変換: check, store, then load, average, convert and write.
+    // 変換: check, store, then load and average, convert (keisan3) and write (outt).
     void Command1_Click();
     // キャンセル
     void Command2_Click();
-    // Converts the averaged table in place and hands it to outt.
-    void keisan3(Kekka &mydata);
     // The converted export; hides this dialog and shows the main window unless the write failed.
     void outt(const Kekka &kekka);
 

@@ -4,6 +4,7 @@
 #include "common/colour.h"
 #include "image/image_info.h"
 #include "image/picture.h"
+#include "scan/scan_region.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,8 @@ struct CurrentImage
     // Set while imageInfo describes a file whose picture did not load (the preview still holds
     // the one before): the scan then has no size and pixels of one file to pair.
     bool pictureStale = false;
+    // The scan area and exclusions drawn over this picture; another picture starts without them.
+    ScanRegion scanRegion;
 };
 
 } // namespace perimo

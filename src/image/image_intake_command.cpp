@@ -1,9 +1,10 @@
-// Bringing an image in: dialog, drop, openImage and fName as the main window runs them.
+// Bringing an image in: dialog, drop and openImage as the main window runs them.
 #include "image/image_intake_command.h"
 
 #include "common/number_text.h"
 #include "image/file_name.h"
 #include "image/image_info.h"
+#include "image/qt_picture_loader.h"
 #include "ui/qt_trap.h"
 
 #include <QDragEnterEvent>
@@ -118,14 +119,6 @@ void ImageIntake::Command1_Click()
     });
 }
 
-QString ImageIntake::fName(const QString &fPath)
-{
-    QString name;
-    trap(m_context.prompts, tr(kFNameError),
-        [&] { name = QString::fromStdString(perimo::fName(fPath.toStdString())); });
-    return name;
-}
-
 namespace {
 
 // Calls each live receiver's callback, forgetting those whose receiver has gone.
@@ -169,10 +162,16 @@ void ImageIntake::openImage(const QString &path)
 {
     // Each step takes effect as it goes: a failure leaves the earlier steps done.
     trap(m_context.prompts, tr(kOpenImageError), [&] {
+        // The rectangles drawn over a picture stay when the same file is opened again at the same size.
+        const std::string previousPath = m_image.imagePath;
+        const std::shared_ptr<const Picture> previous = m_image.pictureStale ? nullptr : m_image.picture;
         m_image.imagePath = path.toStdString();
         m_image.imageInfo = getImageInfo(QFile::encodeName(path).toStdString());
         m_image.pictureStale = true;
-        const QString name = fName(path);
+        // The file-name part; the empty text after its own error, and the steps go on.
+        QString name;
+        trap(m_context.prompts, tr(kFNameError),
+            [&] { name = QString::fromStdString(fName(path.toStdString())); });
         m_text1->setText(name);
         Form2 &preview = showPreview();
         const TwipsPerPixel &t = m_context.twips;
@@ -180,8 +179,13 @@ void ImageIntake::openImage(const QString &path)
         const auto height = static_cast<float>(static_cast<double>(t.y) * m_image.imageInfo.height + 650.0);
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
-        m_image.picture = preview.loadPicture(path);
+        const LoadedPicture loaded = loadPicture(path);
+        preview.showPicture(loaded);
+        m_image.picture = loaded.picture;
         m_image.pictureStale = false;
+        if (!previous || previousPath != m_image.imagePath || previous->width() != loaded.picture->width()
+            || previous->height() != loaded.picture->height())
+            m_image.scanRegion = {};
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
         notify(m_pictureOpened);
     });

@@ -30,8 +30,6 @@ public:
     void Command1_Click();
     // Makes the file the current image and shows it in the preview.
     void openImage(const QString &path);
-    // The file-name part of a path; the empty text after an error.
-    QString fName(const QString &fPath);
 
     // The preview window, or null when it does not exist.
     Form2 *preview() const { return m_preview; }

@@ -4,12 +4,14 @@
 #include "image/current_image.h"
 #include "image/picture_view.h"
 #include "image/qt_picture_loader.h"
+#include "scan/match_map.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 
 #include <QColor>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -23,9 +25,9 @@ class Form2 : public QWidget
 public:
     Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub);
 
-    // Loads a picture file into Picture1 and hands it out; throws when it cannot be loaded, and
-    // the surface keeps the picture it had.
-    std::shared_ptr<const Picture> loadPicture(const QString &path);
+    // Shows a loaded picture in Picture1; a picture that failed to load never gets here, so the
+    // surface keeps the one it had.
+    void showPicture(const LoadedPicture &loaded);
 
     // The window's outer size in twips, kept within the desktop as the window system would.
     void setOuterSizeTwips(double width, double height);
@@ -35,6 +37,14 @@ public:
 
     // The picture area: zoom, scrolling, overlays and tools.
     PictureView &pictureView() { return *m_view; }
+
+    // The match overlay's counts below the value column; none while they are being worked out.
+    void showMatchCounts(std::optional<MatchCounts> counts);
+    void hideMatchCounts();
+    QLabel *matchCounts() const { return m_counts; }
+
+    // Called after each repaint's own work (the stored colour may have changed meanwhile).
+    std::function<void()> onRepaint;
 
     PictureBox *Picture1 = nullptr;
     QLabel *Label1 = nullptr; // red value
@@ -69,6 +79,8 @@ private:
     CurrentImage &m_image;
     WindowHub &m_hub;
     PictureView *m_view = nullptr;
+    QLabel *m_counts = nullptr;
+    std::optional<MatchCounts> m_shownCounts;
 };
 
 } // namespace perimo

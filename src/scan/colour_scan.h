@@ -1,10 +1,9 @@
-// The colour scan: the grid of twip positions, the tolerance bands and the loop that writes the points.
+// The colour scan's rules: the grid of twip positions and the tolerance bands (the walk is in scan_walk.h).
 #pragma once
 
 #include "common/colour.h"
 #include "common/twips.h"
 #include "image/picture.h"
-#include "scan/point_file_writer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,13 @@ namespace perimo {
 
 // More points than this end the scan, so the point file holds at most one more line.
 constexpr std::int32_t kPointLimit = 50000;
+
+// Positions up to here are whole numbers in single precision, so the running sum of a whole step
+// equals step x index and a sample's row can be worked out once for all columns.
+constexpr double kExactPositions = 16777216.0;
+
+// The first value the 16-bit sample counter cannot hold.
+constexpr int kSampleCounterOverflow = 32768;
 
 // The target colour and its tolerances as read from PM.ini, each rounded down to a whole number.
 struct ScanTargets
@@ -89,37 +95,6 @@ ScanPlan makePlan(const ScanTargets &targets, double factor, const TwipsPerPixel
 // The number of samples from one progress update to the next: the first count above
 // twips per pixel x 100 in single precision (1501 at 15 twips per pixel).
 int updateInterval(float twipsX);
-
-// What the scan reads live: the picture surface and the image height for y. Both may change
-// while the progress callback lets other handlers run; the scan reads them again after it.
-struct ScanSurface
-{
-    const Picture *picture = nullptr; // never null during a scan
-    std::int32_t imageHeight = 0;
-};
-
-// Called at each progress update with the column position and the points written so far, after
-// every point has been flushed to the file. It may run other handlers, change the surface and set
-// the stop flag; nothing else can.
-struct ScanProgress
-{
-    void (*update)(void *context, float x, std::int32_t points) = nullptr;
-    void *context = nullptr;
-};
-
-enum class ScanEnd { Finished, Stopped, Limit };
-
-struct ScanResult
-{
-    ScanEnd end = ScanEnd::Finished;
-    std::int32_t points = 0;
-};
-
-// Walks the grid column by column and writes every matching sample to the writer. Ends on the
-// stop flag (tested at every sample) and above the plan's point limit; throws on a numeric overflow and
-// on write failures, leaving in the writer what was written.
-ScanResult colourScan(const ScanPlan &plan, ScanSurface &surface, PointFileWriter &writer,
-    const bool &stopFlag, ScanProgress progress);
 
 // The progress window's position text: the column position, "/", and the column end (1500/4500).
 std::string progressText(float x, double columnEnd);

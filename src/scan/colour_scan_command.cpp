@@ -112,7 +112,15 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
 
     Run run { *this, {}, {}, {} };
     run.refresh();
-    const ScanResult result = colourScan(plan, run.surface, writer, m_stopFlag, { &progressUpdate, &run });
+    ScanInput input { plan, run.surface, m_image.scanRegion };
+    input.stopFlag = &m_stopFlag;
+    const ScanResult result = colourScan(input, writer, [&](float x, std::int32_t points) {
+        if (Form4 *form = progressWindow())
+            form->showProgress(x, static_cast<double>(m_context.twips.x) * m_image.imageInfo.width, points);
+        m_context.prompts.yield();
+        run.refresh();
+        return run.surface;
+    });
 
     switch (result.end) {
     case ScanEnd::Stopped:
@@ -134,17 +142,6 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         m_context.prompts.message(tr(kFinished));
         break;
     }
-}
-
-void ColourScanCommand::progressUpdate(void *context, float x, std::int32_t points)
-{
-    Run &run = *static_cast<Run *>(context);
-    ColourScanCommand &self = run.command;
-    if (Form4 *form = self.progressWindow())
-        form->showProgress(
-            x, static_cast<double>(self.m_context.twips.x) * self.m_image.imageInfo.width, points);
-    self.m_context.prompts.yield();
-    run.refresh();
 }
 
 Form4 *ColourScanCommand::progressWindow() const

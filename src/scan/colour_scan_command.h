@@ -3,7 +3,9 @@
 
 #include "image/current_image.h"
 #include "scan/colour_scan.h"
+#include "scan/point_file_writer.h"
 #include "scan/progress_window.h"
+#include "scan/scan_walk.h"
 #include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
 
@@ -34,7 +36,6 @@ private:
     void scanWith(const ScanTargets &targets);
 
     struct Run;
-    static void progressUpdate(void *run, float x, std::int32_t points);
     Form4 &showProgressWindow();
     void hideProgressWindow();
 

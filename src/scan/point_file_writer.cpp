@@ -8,7 +8,14 @@
 
 namespace perimo {
 
-namespace { } // namespace
+void appendPointLine(std::string &out, bool first, double x, double y)
+{
+    if (!first)
+        out += "\r\n";
+    appendNumberItem(out, x);
+    out += ',';
+    appendNumberItem(out, y);
+}
 
 PointFileWriter::PointFileWriter(const std::filesystem::path &path)
 {
@@ -31,11 +38,7 @@ void PointFileWriter::write(double x, double y)
     if (!m_file)
         throw IoError("the point file is closed");
     m_line.clear();
-    if (m_lines != 0)
-        m_line += "\r\n";
-    appendNumberItem(m_line, x);
-    m_line += ',';
-    appendNumberItem(m_line, y);
+    appendPointLine(m_line, m_lines == 0, x, y);
     if (std::fwrite(m_line.data(), 1, m_line.size(), m_file) != m_line.size())
         throw IoError("cannot write the point file");
     ++m_lines;
@@ -57,6 +60,15 @@ void PointFileWriter::close()
     const bool closed = std::fclose(file) == 0;
     if (!flushed || !closed)
         throw IoError("cannot write the point file");
+}
+
+void PointStreamWriter::point(const ScanPoint &p)
+{
+    m_line.clear();
+    appendPointLine(m_line, m_lines == 0, p.x, p.y);
+    if (!m_out.write(m_line.data(), static_cast<std::streamsize>(m_line.size())))
+        throw IoError("cannot write the points");
+    ++m_lines;
 }
 
 } // namespace perimo

@@ -1,14 +1,20 @@
 // The point file temp.te_ as the scan writes it: " x , y " lines joined by CR LF.
 #pragma once
 
+#include "scan/scan_walk.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace perimo {
 
-class PointFileWriter
+// Appends one point as the point file holds it: CR LF unless it is the first, then " x , y ".
+void appendPointLine(std::string &out, bool first, double x, double y);
+
+class PointFileWriter : public ScanSink
 {
 public:
     // Opens the file for writing and empties it; IoError when it cannot be opened, or when it is a
@@ -29,9 +35,31 @@ public:
 
     std::int32_t lines() const { return m_lines; }
 
+    void point(const ScanPoint &p) override { write(p.x, p.y); }
+    // Other handlers may read the file while the progress update runs.
+    void beforeUpdate() override { flush(); }
+
 private:
     std::FILE *m_file = nullptr;
     std::string m_line; // reused, so a point costs no allocation once it has grown
+    std::int32_t m_lines = 0;
+};
+
+// The same lines written to a stream, for a front door that prints the points.
+class PointStreamWriter : public ScanSink
+{
+public:
+    explicit PointStreamWriter(std::ostream &out)
+        : m_out(out)
+    { }
+
+    // IoError when the stream fails.
+    void point(const ScanPoint &p) override;
+    std::int32_t lines() const { return m_lines; }
+
+private:
+    std::ostream &m_out;
+    std::string m_line;
     std::int32_t m_lines = 0;
 };
 

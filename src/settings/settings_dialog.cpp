@@ -62,6 +62,12 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // The density decides where the scan samples, which the preview's match overlay shows.
+    for (QRadioButton *density : { Option1, Option2, Option3 })
+        connect(density, &QRadioButton::toggled, this, [this](bool chosen) {
+            if (chosen)
+                m_hub.scanSettingsChanged();
+        });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
     loadStep();
@@ -172,23 +178,25 @@ void Form3::loadStep()
 void Form3::Command1_Click()
 {
     trap(m_context.prompts, tr(kApplyFailed), [this] {
-        for (const BoxKey &entry : kBoxKeys) {
-            if ((this->*entry.box)->text().isEmpty()) {
+        // The box texts, read once, in the order of kBoxKeys.
+        std::array<std::string, kBoxKeys.size()> texts;
+        for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
+            texts[i] = (this->*kBoxKeys[i].box)->text().toStdString();
+        for (const std::string &text : texts) {
+            if (text.empty()) {
                 m_context.prompts.message(tr(kEnterValues));
                 return;
             }
         }
         // One write for the six: a failure stores none of them and is this handler's error.
-        std::vector<std::string> texts;
         ProfileEntries entries;
-        for (const BoxKey &entry : kBoxKeys)
-            texts.push_back((this->*entry.box)->text().toStdString());
         for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
             entries.emplace_back(kBoxKeys[i].key, texts[i]);
         iniPutAll(m_context.folder, kSection, entries);
+        m_hub.scanSettingsChanged();
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
-        if (parseNumber(Text1->text().toStdString()) == 77 && parseNumber(Text3->text().toStdString()) == 77
-            && parseNumber(Text5->text().toStdString()) == 77) {
+        const std::string &red = texts[0], &green = texts[2], &blue = texts[4];
+        if (parseNumber(red) == 77 && parseNumber(green) == 77 && parseNumber(blue) == 77) {
             // Form5 belongs to the main window, so closing this dialog leaves an open one alone.
             Form5::showFor(parentWidget() ? parentWidget() : this, m_context.twips);
         }

@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, MenuItemsSitInTheirMenus)
     QStringList bar;
     for (const QAction *act : form1.menuBar()->actions())
         bar << act->menu()->objectName();
-    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_help" }));
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(names(form1.m_file), (QStringList { "m_open", "a", "m_close" }));
     EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou" }));
     EXPECT_EQ(names(form1.m_tool), QStringList { "m_option" });

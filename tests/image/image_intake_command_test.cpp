@@ -257,13 +257,17 @@ TEST_F(ImageIntakeTest, APreviewMadeAfreshShowsTheKeptPictureWhenTheNextOneFails
     EXPECT_EQ(preview()->Picture1->size(), QSize(16, 16));
 }
 
-TEST_F(ImageIntakeTest, FNameSplitsAtBothSeparators)
+TEST_F(ImageIntakeTest, TheFileNameBoxShowsThePartAfterEitherSeparator)
 {
-    ImageIntake &intake = form1.imageIntake();
-    EXPECT_EQ(intake.fName(QStringLiteral("C:\\a\\b\\graph.bmp")), QStringLiteral("graph.bmp"));
-    EXPECT_EQ(intake.fName(QStringLiteral("graph.bmp")), QStringLiteral("graph.bmp"));
-    EXPECT_EQ(intake.fName(QStringLiteral("C:\\a\\")), QString());
-    EXPECT_EQ(intake.fName(QStringLiteral("/home/ユーザー/グラフ.bmp")), QStringLiteral("グラフ.bmp"));
+    // Names as a file system allows them here; both separators split, as for a Windows path.
+    const std::pair<const char *, const char *> cases[] = { { "C:\\a\\b\\graph.bmp", "graph.bmp" },
+        { "graph.bmp", "graph.bmp" }, { "C:\\a\\", "" }, { "ユーザー/グラフ.bmp", "グラフ.bmp" } };
+    std::filesystem::create_directory(folder / "ユーザー");
+    for (const auto &[file, shown] : cases) {
+        openByDialog(picture(file, 2, 2));
+        EXPECT_EQ(form1.Text1->text(), QString::fromUtf8(shown)) << file;
+        EXPECT_EQ(preview()->windowTitle(), QString::fromUtf8(shown)) << file;
+    }
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 

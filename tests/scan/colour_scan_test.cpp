@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "scan/colour_scan.h"
 #include "scan/point_file_writer.h"
+#include "scan/scan_walk.h"
 #include "support/temp_folder.h"
 
 #include <algorithm>
@@ -56,20 +57,27 @@ std::string lastLine(const std::string &bytes)
     return at == std::string::npos ? bytes : bytes.substr(at + 2);
 }
 
-// One scan of a picture as the scan sees it, with no progress callback unless given.
+// The walk as the scan runs it: the point file as sink, the stop flag and a progress update.
+ScanResult scanInto(const ScanPlan &plan, ScanSurface surface, PointFileWriter &writer, const bool &stop,
+    const ScanUpdate &update = {})
+{
+    ScanInput input { plan, surface };
+    input.stopFlag = &stop;
+    return colourScan(input, writer, update);
+}
+
+// One scan of a picture as the scan sees it, with no progress callback.
 struct ScanRun
 {
     test::TempFolder folder;
     ScanResult result;
     std::string bytes;
 
-    ScanRun(const Picture &picture, const ScanTargets &t, double factor, TwipsPerPixel twips = {},
-        ScanProgress progress = {}, bool stop = false)
+    ScanRun(const Picture &picture, const ScanTargets &t, double factor, TwipsPerPixel twips = {})
     {
         const ScanPlan plan = makePlan(t, factor, twips, picture.width(), picture.height());
-        ScanSurface surface { &picture, picture.height() };
         PointFileWriter writer(folder / "temp.te_");
-        result = colourScan(plan, surface, writer, stop, progress);
+        result = scanInto(plan, { &picture, picture.height() }, writer, false);
         writer.close();
         bytes = test::readFile(folder / "temp.te_");
     }
@@ -198,9 +206,8 @@ TEST(ColourScan, ThePlansPointLimitEndsTheScanInPlaceOf50000)
     for (const std::int32_t limit : { 3, std::numeric_limits<std::int32_t>::max() }) {
         ScanPlan plan = makePlan(kWhiteTargets, kNormal, {}, picture.width(), picture.height());
         plan.pointLimit = limit;
-        ScanSurface surface { &picture, picture.height() };
         PointFileWriter writer(folder / "temp.te_");
-        const ScanResult result = colourScan(plan, surface, writer, stop, {});
+        const ScanResult result = scanInto(plan, { &picture, picture.height() }, writer, stop);
         const bool lifted = limit > 301 * 201;
         EXPECT_EQ(result.end, lifted ? ScanEnd::Finished : ScanEnd::Limit) << limit;
         EXPECT_EQ(result.points, lifted ? 301 * 201 : 4) << limit;
@@ -222,17 +229,17 @@ struct Recorder
     std::filesystem::path file;
     std::vector<std::tuple<float, std::int32_t, std::size_t>> updates;
     bool *stop = nullptr;
-    ScanSurface *surface = nullptr;
+    ScanSurface surface;
     const Picture *swapTo = nullptr;
 
-    static void update(void *self, float x, std::int32_t points)
+    ScanSurface update(float x, std::int32_t points)
     {
-        auto &r = *static_cast<Recorder *>(self);
-        r.updates.emplace_back(x, points, lineCount(test::readFile(r.file)));
-        if (r.stop)
-            *r.stop = true;
-        if (r.swapTo)
-            *r.surface = { r.swapTo, r.swapTo->height() };
+        updates.emplace_back(x, points, lineCount(test::readFile(file)));
+        if (stop)
+            *stop = true;
+        if (swapTo)
+            surface = { swapTo, swapTo->height() };
+        return surface;
     }
 };
 
@@ -245,10 +252,10 @@ struct ProgressTest : testing::Test
     ScanResult scan(const Picture &picture, const ScanTargets &t, TwipsPerPixel twips = {})
     {
         const ScanPlan plan = makePlan(t, kNormal, twips, picture.width(), picture.height());
-        ScanSurface surface { &picture, picture.height() };
-        recorder.surface = &surface;
+        recorder.surface = { &picture, picture.height() };
         PointFileWriter writer(recorder.file);
-        const ScanResult result = colourScan(plan, surface, writer, stop, { &Recorder::update, &recorder });
+        const ScanResult result = scanInto(plan, recorder.surface, writer, stop,
+            [this](float x, std::int32_t points) { return recorder.update(x, points); });
         writer.close();
         return result;
     }
@@ -307,10 +314,8 @@ TEST(ColourScan, BadGridsFailInsteadOfRunningAway)
     {
         test::TempFolder folder;
         const ScanPlan plan = makePlan(kCurveTargets, kNormal, { 400, 400 }, 200, 200);
-        ScanSurface surface { &picture, 200 };
         PointFileWriter writer(folder / "temp.te_");
-        bool stop = false;
-        EXPECT_THROW(colourScan(plan, surface, writer, stop, {}), OverflowError);
+        EXPECT_THROW(scanInto(plan, { &picture, 200 }, writer, false), OverflowError);
     }
     // A step below one twip would never advance.
     EXPECT_THROW(makePlan(kCurveTargets, kHigh, { 1.5f, 1.5f }, 10, 10), OverflowError);
@@ -322,10 +327,8 @@ TEST(ColourScan, AnEmptyImageRangeSamplesTheOriginOnly)
     const ScanPlan plan = makePlan(kCurveTargets, kNormal, {}, 0, 0);
     EXPECT_EQ(plan.barMaximum, 0.0f);
     test::TempFolder folder;
-    ScanSurface live { &surface, 0 };
     PointFileWriter writer(folder / "temp.te_");
-    bool stop = false;
-    EXPECT_EQ(colourScan(plan, live, writer, stop, {}).points, 1);
+    EXPECT_EQ(scanInto(plan, { &surface, 0 }, writer, false).points, 1);
     writer.close();
     EXPECT_EQ(test::readFile(folder / "temp.te_"), " 0 , 0 ");
 }
@@ -442,12 +445,12 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
         int updates = 0;
         const Picture *to = nullptr;
         std::int32_t height = 0;
-        ScanSurface *surface = nullptr;
-        static void update(void *self, float, std::int32_t)
+        ScanSurface surface;
+        ScanSurface update()
         {
-            auto &s = *static_cast<Swap *>(self);
-            if (++s.updates == s.at)
-                *s.surface = { s.to, s.height };
+            if (++updates == at)
+                surface = { to, height };
+            return surface;
         }
     };
     std::mt19937 rng(7);
@@ -473,13 +476,25 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
         const std::int32_t height = rng() % 2 ? first.height() : static_cast<std::int32_t>(rng() % 40);
         SCOPED_TRACE(testing::Message() << "run " << run);
         const ScanPlan plan = makePlan(targets, factor, twips, width, height);
+        // Half the runs scan inside an area or around exclusions, which may reach past the edges.
+        ScanRegion region;
+        if (rng() % 2) {
+            const auto rect = [&] {
+                const int left = static_cast<int>(rng() % 44) - 2, top = static_cast<int>(rng() % 44) - 2;
+                return PixelRect { left, top, left + static_cast<int>(rng() % 20),
+                    top + static_cast<int>(rng() % 20) };
+            };
+            if (rng() % 2)
+                region.area = rect();
+            for (auto n = rng() % 3; n > 0; --n)
+                region.exclusions.push_back(rect());
+        }
 
-        ScanSurface surface { &first, height };
         Swap swap { static_cast<int>(rng() % 4), 0, &second, static_cast<std::int32_t>(rng() % 40),
-            &surface };
-        bool stop = false;
+            { &first, height } };
         PointFileWriter writer(folder / "temp.te_");
-        const ScanResult result = colourScan(plan, surface, writer, stop, { &Swap::update, &swap });
+        const ScanResult result = colourScan(
+            { plan, swap.surface, region }, writer, [&](float, std::int32_t) { return swap.update(); });
         writer.close();
 
         std::string expected;
@@ -497,7 +512,8 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
                     }
                     counter = 0;
                 }
-                if (bands.matches(picture->colourAt(x, y, twips))) {
+                if (bands.matches(picture->colourAt(x, y, twips))
+                    && region.allows(static_cast<int>(twips.columnAt(x)), static_cast<int>(twips.rowAt(y)))) {
                     if (++points != 1)
                         expected += "\r\n";
                     expected
