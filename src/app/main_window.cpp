@@ -3,6 +3,7 @@
 
 #include "about/about_window.h"
 #include "common/errors.h"
+#include "common/file_replace.h"
 #include "common/paths.h"
 #include "common/regular_file.h"
 #include "convert/calibration_dialog.h"
@@ -217,6 +218,8 @@ void Form1::changeEvent(QEvent *event)
 
 void Form1::Form1_Initialize()
 {
+    // What a settings write killed half-way left behind goes; a write running now is younger.
+    removeStaleTemporaries(m_context.folder, iniPath(m_context.folder));
     // An existing point file is left alone, so the last scan's points survive a restart.
     trap(m_context.prompts, tr(kStartFailed), [this] {
         const std::filesystem::path path = pointFilePath(m_context.folder);
@@ -224,6 +227,7 @@ void Form1::Form1_Initialize()
         if (std::filesystem::is_regular_file(path, ec))
             return;
         refuseBlockingFile(path);
+        refuseForeignWrite(path); // nothing is made through a dangling link
         std::ofstream file(path, std::ios::binary);
         if (!file)
             throw IoError("cannot create the point file");

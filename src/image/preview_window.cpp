@@ -33,6 +33,7 @@ const char *const kX = QT_TRANSLATE_NOOP("perimo::Form2", "X");
 const char *const kY = QT_TRANSLATE_NOOP("perimo::Form2", "Y");
 const char *const kPickThis = QT_TRANSLATE_NOOP("perimo::Form2", "この色！");
 const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラー発生(2-1)");
+const char *const kStoreFailed = QT_TRANSLATE_NOOP("perimo::Form2", "PM.ini に色を保存できませんでした");
 const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素\n%1\n一致列\n%2\n複数の列\n%3");
 const char *const kCountsHint = QT_TRANSLATE_NOOP(
     "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
@@ -226,9 +227,11 @@ void Form2::layoutControls()
 
 void Form2::showStoredColour()
 {
-    const auto stored = [this](int i) { return floorNumber(iniGet(m_context.folder, kSection, kKeys[i])); };
+    const std::vector<std::string> texts
+        = iniGetAll(m_context.folder, kSection, { std::begin(kKeys), std::end(kKeys) });
+    const auto stored = [&](std::size_t i) { return floorNumber(texts[i]); };
     QLabel *labels[3] = { Label1, Label2, Label3 };
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         labels[i]->setText(QString::fromStdString(numberText(stored(i))));
     const std::int16_t red = toInt16(stored(0));
     const std::int16_t green = toInt16(stored(1));
@@ -259,8 +262,16 @@ void Form2::Command1_Click()
     // The captions go to PM.ini as they stand, empty ones too.
     const QLabel *labels[3] = { Label1, Label2, Label3 };
     trapSilently([&] {
-        for (int i = 0; i < 3; ++i)
-            iniPut(m_context.folder, kSection, kKeys[i], labels[i]->text().toStdString());
+        std::string texts[3];
+        ProfileEntries entries;
+        for (std::size_t i = 0; i < 3; ++i) {
+            texts[i] = labels[i]->text().toStdString();
+            entries.emplace_back(kKeys[i], texts[i]);
+        }
+        // The settings dialog would show the colour as stored; a store that failed says so instead.
+        if (!trap(
+                m_context.prompts, tr(kStoreFailed), [&] { iniPutAll(m_context.folder, kSection, entries); }))
+            return;
         m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();
     });
