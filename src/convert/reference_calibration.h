@@ -65,9 +65,11 @@ struct CalibrationError : Error
 {
     explicit CalibrationError(const CalibrationRefusal &why)
         : Error(why.text)
-        , refusal(why)
+        , problem(why.problem)
+        , point(why.point)
     { }
-    CalibrationRefusal refusal;
+    CalibrationProblem problem;
+    ReferenceName point;
 };
 
 // Axes that meet at a smaller angle than this (sine 0.01, about 0.57°) are refused as parallel: a

@@ -247,8 +247,8 @@ TEST(ReferenceCalibration, RefusesPointsThatCannotFixAMap)
             AxisCalibration calibration(r);
             ADD_FAILURE() << refusal.name << " was accepted";
         } catch (const CalibrationError &e) {
-            EXPECT_EQ(e.refusal.problem, refusal.problem) << refusal.name;
-            EXPECT_EQ(e.refusal.point, refusal.point) << refusal.name;
+            EXPECT_EQ(e.problem, refusal.problem) << refusal.name;
+            EXPECT_EQ(e.point, refusal.point) << refusal.name;
         }
     }
     // A log axis with values above 0 is accepted, and one of the other axis's values may be 0.
