@@ -21,13 +21,15 @@ const char *const kDescription
     = QT_TRANSLATE_NOOP("perimo::frmAbout", "2004.1.17                    By ペリモ開発チーム");
 const char *const kContact = QT_TRANSLATE_NOOP("perimo::frmAbout", "E-mail            perimo@example.org");
 const char *const kOK = QT_TRANSLATE_NOOP("perimo::frmAbout", "OK");
+const char *const kFolder = QT_TRANSLATE_NOOP("perimo::frmAbout", "設定と点のファイルの場所: %1");
 
 } // namespace
 
-frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips)
+frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips, const QString &dataFolder, bool userDataFolder)
     : QWidget(owner,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
+    , m_dataFolder(dataFolder)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -84,7 +86,20 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips)
     placeTwips(cmdOK, t, 2280, 2040, 1380, 345);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
 
-    setFixedSize(t.pixelsX(3825), t.pixelsY(2550));
+    int height = 2550;
+    if (userDataFolder) {
+        // Only the build made for installing keeps the files away from the program, so only there
+        // does the window grow to say where.
+        lblFolder = new QLabel(this);
+        lblFolder->setObjectName(QStringLiteral("lblFolder"));
+        lblFolder->setWordWrap(true);
+        lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lblFolder->setFont(small);
+        lblFolder->setPalette(black);
+        placeTwips(lblFolder, t, 255, 2520, 3405, 450);
+        height += 480;
+    }
+    setFixedSize(t.pixelsX(3825), t.pixelsY(height));
     frmAbout_Load();
     cmdOK->setFocus();
 }
@@ -103,6 +118,10 @@ void frmAbout::retranslateUi()
     lblDescription->setText(tr(kDescription));
     lblDisclaimer->setText(tr(kContact));
     cmdOK->setText(tr(kOK));
+    if (!m_dataFolder.isEmpty())
+        setToolTip(tr(kFolder).arg(m_dataFolder));
+    if (lblFolder)
+        lblFolder->setText(tr(kFolder).arg(m_dataFolder));
 }
 
 void frmAbout::changeEvent(QEvent *event)

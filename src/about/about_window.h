@@ -15,7 +15,10 @@ class frmAbout : public QWidget
     Q_OBJECT
 
 public:
-    frmAbout(QWidget *owner, const TwipsPerPixel &twips);
+    // `dataFolder`: where PM.ini and temp.te_ live, named in the window's tooltip; a user data folder
+    // (a build made for installing) is named in a line of its own below the contact line too.
+    frmAbout(QWidget *owner, const TwipsPerPixel &twips, const QString &dataFolder = {},
+        bool userDataFolder = false);
 
     QLabel *picIcon = nullptr;
     QLabel *lblTitle = nullptr;
@@ -24,6 +27,7 @@ public:
     QWidget *Line1 = nullptr;
     QLabel *lblDisclaimer = nullptr;
     QPushButton *cmdOK = nullptr;
+    QLabel *lblFolder = nullptr; // only for a user data folder
 
     // OK, Enter and Esc: closes and destroys the window.
     void cmdOK_Click();
@@ -36,6 +40,8 @@ private:
     void frmAbout_Load();
     // Every caption from the window's text table, in the language now chosen.
     void retranslateUi();
+
+    QString m_dataFolder;
 };
 
 } // namespace perimo

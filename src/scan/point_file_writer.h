@@ -27,7 +27,8 @@ public:
     // The buffer is handed over once it holds this much.
     static constexpr std::size_t kBufferBytes = 64 * 1024;
 
-    // Opens the file for writing and empties it; IoError when it cannot be opened.
+    // Opens the file for writing and empties it; IoError when it cannot be opened, or when it is a
+    // link to what is not a regular file of this user, or has lost its owner's write permission.
     explicit PointFileWriter(
         const std::filesystem::path &path, std::chrono::milliseconds followEvery = kFollowEvery);
     // Hands over and closes the file if still open, keeping every line written so far.

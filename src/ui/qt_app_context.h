@@ -11,11 +11,13 @@ namespace perimo {
 
 struct AppContext
 {
-    std::filesystem::path folder; // the program folder: PM.ini and temp.te_ live here
+    std::filesystem::path folder; // where PM.ini and temp.te_ live: the program folder as a rule
     TwipsPerPixel twips;
     Prompts &prompts;
     // Ends the program at once, from wherever it is (closing the main window, 終了, 閉じる(&C)).
     std::function<void()> endProgram;
+    // The folder is the user's data folder of a build made for installing, not the program folder.
+    bool userDataFolder = false;
 };
 
 } // namespace perimo

@@ -63,5 +63,33 @@ TEST_F(AboutWindowTest, EscAndEnterCloseItLikeOK)
     }
 }
 
+TEST_F(AboutWindowTest, NamesTheFolderOfTheFilesBelowOnlyForAUserDataFolder)
+{
+    const QString named
+        = QStringLiteral("設定と点のファイルの場所: ") + QString::fromStdString(folder.path().string());
+    QSize besideProgram;
+    for (bool userData : { false, true }) {
+        context.userDataFolder = userData;
+        Form1 form1(context);
+        form1.m_ver->trigger();
+        frmAbout *about = form1.aboutWindow();
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(about));
+        EXPECT_EQ(about->toolTip(), named);
+        if (!userData) {
+            EXPECT_EQ(about->lblFolder, nullptr);
+            besideProgram = about->size();
+        } else {
+            ASSERT_NE(about->lblFolder, nullptr);
+            EXPECT_EQ(about->lblFolder->text(), named);
+            EXPECT_EQ(about->width(), besideProgram.width());
+            EXPECT_GT(about->height(), besideProgram.height());
+            EXPECT_LE(about->lblFolder->geometry().bottom(), about->height());
+        }
+        QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        discardClosed();
+    }
+}
+
 } // namespace
 } // namespace perimo

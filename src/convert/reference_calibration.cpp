@@ -1,0 +1,154 @@
+// The reference-point calibration: refusals, the affine map and the size of one pixel.
+#include "convert/reference_calibration.h"
+
+#include "common/number_text.h"
+
+#include <cmath>
+
+namespace perimo {
+
+namespace {
+
+double crossProduct(double ax, double ay, double bx, double by)
+{
+    return ax * by - ay * bx;
+}
+
+bool finite(PixelPoint p)
+{
+    return std::isfinite(p.column) && std::isfinite(p.row);
+}
+
+double finiteResult(double value)
+{
+    if (!std::isfinite(value))
+        throw OverflowError("axis value outside double range");
+    return value;
+}
+
+// The linear coordinate of a value on its axis: the value, or its logarithm.
+double coordinate(double value, AxisScale scale)
+{
+    return scale == AxisScale::Log10 ? std::log10(value) : value;
+}
+
+double valueAt(double coordinate, AxisScale scale)
+{
+    return scale == AxisScale::Log10 ? std::pow(10.0, coordinate) : coordinate;
+}
+
+} // namespace
+
+std::optional<CalibrationRefusal> refusalOf(const ReferencePoints &p)
+{
+    using Refusal = std::optional<CalibrationRefusal>;
+    const struct
+    {
+        ReferenceName name;
+        PixelPoint at;
+        double value;
+        AxisScale scale;
+        const char *text;
+    } each[] = {
+        { ReferenceName::X1, p.x1, p.x1Value, p.xScale, "X1" },
+        { ReferenceName::X2, p.x2, p.x2Value, p.xScale, "X2" },
+        { ReferenceName::Y1, p.y1, p.y1Value, p.yScale, "Y1" },
+        { ReferenceName::Y2, p.y2, p.y2Value, p.yScale, "Y2" },
+    };
+    for (const auto &point : each)
+        if (!finite(point.at) || !std::isfinite(point.value))
+            return Refusal({ CalibrationProblem::NotFinite, point.name,
+                std::string(point.text) + ": position or value is not a finite number" });
+    if (p.x1 == p.x2)
+        return Refusal(
+            { CalibrationProblem::CoincidentPoints, ReferenceName::X1, "X1 and X2 are the same point" });
+    if (p.y1 == p.y2)
+        return Refusal(
+            { CalibrationProblem::CoincidentPoints, ReferenceName::Y1, "Y1 and Y2 are the same point" });
+    for (const auto &point : each)
+        if (point.scale == AxisScale::Log10 && !(point.value > 0))
+            return Refusal({ CalibrationProblem::LogNotPositive, point.name,
+                std::string(point.text) + ": a logarithmic axis needs a value above 0" });
+    if (coordinate(p.x1Value, p.xScale) == coordinate(p.x2Value, p.xScale))
+        return Refusal(
+            { CalibrationProblem::EqualValues, ReferenceName::X1, "X1 and X2 have the same value" });
+    if (coordinate(p.y1Value, p.yScale) == coordinate(p.y2Value, p.yScale))
+        return Refusal(
+            { CalibrationProblem::EqualValues, ReferenceName::Y1, "Y1 and Y2 have the same value" });
+    const double ux = p.x2.column - p.x1.column;
+    const double uy = p.x2.row - p.x1.row;
+    const double vx = p.y2.column - p.y1.column;
+    const double vy = p.y2.row - p.y1.row;
+    if (!(std::fabs(crossProduct(ux, uy, vx, vy))
+            >= kLeastAxisSine * std::hypot(ux, uy) * std::hypot(vx, vy)))
+        return Refusal(
+            { CalibrationProblem::ParallelAxes, ReferenceName::X1, "the x and y axes are parallel" });
+    return std::nullopt;
+}
+
+AxisCalibration::AxisCalibration(const ReferencePoints &points)
+    : m_points(points)
+{
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
+        throw CalibrationError(*refusal);
+    m_cross = crossProduct(points.x2.column - points.x1.column, points.x2.row - points.x1.row,
+        points.y2.column - points.y1.column, points.y2.row - points.y1.row);
+}
+
+AxisValues AxisCalibration::atPixel(PixelPoint pixel) const
+{
+    const ReferencePoints &p = m_points;
+    const double ux = p.x2.column - p.x1.column;
+    const double uy = p.x2.row - p.x1.row;
+    const double vx = p.y2.column - p.y1.column;
+    const double vy = p.y2.row - p.y1.row;
+    // pixel = X1 + s (X2 - X1) + t (Y2 - Y1) = Y1 + a (X2 - X1) + b (Y2 - Y1): s places the pixel on
+    // the x axis, b on the y axis.
+    const double s = crossProduct(pixel.column - p.x1.column, pixel.row - p.x1.row, vx, vy) / m_cross;
+    const double b = crossProduct(ux, uy, pixel.column - p.y1.column, pixel.row - p.y1.row) / m_cross;
+    const double x1 = coordinate(p.x1Value, p.xScale);
+    const double x2 = coordinate(p.x2Value, p.xScale);
+    const double y1 = coordinate(p.y1Value, p.yScale);
+    const double y2 = coordinate(p.y2Value, p.yScale);
+    return { finiteResult(valueAt(x1 + s * (x2 - x1), p.xScale)),
+        finiteResult(valueAt(y1 + b * (y2 - y1), p.yScale)) };
+}
+
+AxisValues AxisCalibration::atTwips(double x, double y, const TwipsPerPixel &twips, int pictureHeight) const
+{
+    return atPixel({ x / static_cast<double>(twips.x),
+        static_cast<double>(pictureHeight) - y / static_cast<double>(twips.y) });
+}
+
+AxisValues AxisCalibration::perPixel() const
+{
+    const ReferencePoints &p = m_points;
+    const double u = std::hypot(p.x2.column - p.x1.column, p.x2.row - p.x1.row);
+    const double v = std::hypot(p.y2.column - p.y1.column, p.y2.row - p.y1.row);
+    // The gradient of the x coordinate is perpendicular to Y1→Y2, of length |Δx| |v| / |u × v|.
+    const double dx = std::fabs(coordinate(p.x2Value, p.xScale) - coordinate(p.x1Value, p.xScale)) * v
+        / std::fabs(m_cross);
+    const double dy = std::fabs(coordinate(p.y2Value, p.yScale) - coordinate(p.y1Value, p.yScale)) * u
+        / std::fabs(m_cross);
+    return { valueAt(dx, p.xScale), valueAt(dy, p.yScale) };
+}
+
+void mapToAxes(Kekka &rows, const AxisCalibration &calibration, const TwipsPerPixel &twips, int pictureHeight)
+{
+    for (KekkaRow &row : rows) {
+        const AxisValues values = calibration.atTwips(row.x, row.y, twips, pictureHeight);
+        row.x = values.x;
+        row.y = values.y;
+    }
+}
+
+Kekka pointPositions(const PointTable &table)
+{
+    Kekka rows;
+    rows.reserve(table.n());
+    for (std::size_t r = 1; r <= table.n(); ++r)
+        rows.push_back({ parseNumber(table.cell(r, 1)), parseNumber(table.cell(r, 2)) });
+    return rows;
+}
+
+} // namespace perimo
