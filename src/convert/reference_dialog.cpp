@@ -433,9 +433,11 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
             painter.drawLine(c + QPointF(0, 2), c + QPointF(0, arm));
             painter.drawEllipse(c, arm - 3, arm - 3);
         }
-        // The name beside the mark, with a white edge so it reads on any colour.
+        // The name beside the mark, with a white edge so it reads on any colour: below it for X1 and
+        // X2, above it for Y1 and Y2, so points on the axes' corner keep both names readable.
+        const QPointF beside = i < 2 ? QPointF(arm + 2, arm + 12) : QPointF(arm + 2, -arm + 2);
         QPainterPath text;
-        text.addText(c + QPointF(arm + 2, -arm + 2), font, kNames[i]);
+        text.addText(c + beside, font, kNames[i]);
         painter.setPen(QPen(Qt::white, 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(text);
