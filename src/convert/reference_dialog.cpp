@@ -55,6 +55,8 @@ const char *const kStoredDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog
     "保存された基準点は %1×%2 の画像のもので、この画像（%3×%4）には合いません。基準点を置き直してください");
 const char *const kPictureDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
     "基準点を置いた画像（%1×%2）とこの画像（%3×%4）は大きさが違います。基準点を置き直してください");
+const char *const kCannotStore
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "PM.ini に基準点を保存できませんでした");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ に点がありません");
 const char *const kCannotAverage
     = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ の点を平均できません");
@@ -531,7 +533,8 @@ void ReferenceDialog::convert(bool averaged)
         }
         stored.xLog = logX->isChecked();
         stored.yLog = logY->isChecked();
-        storeCalibration(m_context.folder, stored);
+        if (!trap(m_context.prompts, tr(kCannotStore), [&] { storeCalibration(m_context.folder, stored); }))
+            return;
 
         std::optional<Kekka> rows;
         if (averaged) {
