@@ -3,16 +3,19 @@
 
 #include "about/about_window.h"
 #include "common/errors.h"
+#include "common/file_replace.h"
 #include "common/paths.h"
 #include "common/regular_file.h"
 #include "convert/calibration_dialog.h"
 #include "image/image_intake_command.h"
+#include "image/view_commands.h"
 #include "points/export_commands.h"
 #include "scan/colour_scan_command.h"
 #include "settings/settings_dialog.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -43,6 +46,14 @@ const char *const kConvertExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平�
 const char *const kClose = QT_TRANSLATE_NOOP("perimo::Form1", "閉じる(&C)");
 const char *const kToolMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ツール(&T)");
 const char *const kOptions = QT_TRANSLATE_NOOP("perimo::Form1", "設定(&O)...");
+const char *const kAxes = QT_TRANSLATE_NOOP("perimo::Form1", "基準点で変換(&A)...");
+const char *const kViewMenu = QT_TRANSLATE_NOOP("perimo::Form1", "表示(&V)");
+const char *const kShowMatch = QT_TRANSLATE_NOOP("perimo::Form1", "一致を表示(&M)");
+const char *const kShowResult = QT_TRANSLATE_NOOP("perimo::Form1", "結果を表示(&R)");
+const char *const kDragPicks = QT_TRANSLATE_NOOP("perimo::Form1", "クリックで色を取る(&P)");
+const char *const kDragArea = QT_TRANSLATE_NOOP("perimo::Form1", "ドラッグでスキャン範囲(&A)");
+const char *const kDragExclusion = QT_TRANSLATE_NOOP("perimo::Form1", "ドラッグで除外範囲(&E)");
+const char *const kClearRegion = QT_TRANSLATE_NOOP("perimo::Form1", "範囲と除外を消す(&C)");
 const char *const kHelpMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ヘルプ(&H)");
 const char *const kAbout = QT_TRANSLATE_NOOP("perimo::Form1", "バージョン情報(&V)...");
 const char *const kStartFailed = QT_TRANSLATE_NOOP("perimo::Form1", "エラー発生(1-5)");
@@ -60,11 +71,14 @@ Form1::Form1(AppContext &context)
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
     m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
     m_exports = new ExportCommands(this, m_context);
+    m_viewCommands = new ViewCommands(this,
+        { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion }, m_context,
+        m_image, *m_intake, *this);
 
     connect(Text1, &QLineEdit::textChanged, this,
         [this](const QString &text) { m_scanSettings.imageName = text.toStdString(); });
     connect(Command1, &QPushButton::clicked, m_intake, [this] { m_intake->Command1_Click(); });
-    connect(Command4, &QPushButton::clicked, m_scan, [this] { m_scan->Command4_Click(); });
+    connect(Command4, &QPushButton::clicked, m_scan, [this] { Command4_Click(); });
     connect(Command2, &QPushButton::clicked, m_exports, [this] { m_exports->Command2_Click(); });
     connect(Command5, &QPushButton::clicked, m_exports, [this] { m_exports->Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
@@ -76,7 +90,14 @@ Form1::Form1(AppContext &context)
     connect(m_zahyou, &QAction::triggered, this, [this] { Command6_Click(); });
     connect(m_close, &QAction::triggered, this, [this] { Command3_Click(); });
     connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
+    connect(m_axes, &QAction::triggered, this, [this] { m_axes_Click(); });
     connect(m_ver, &QAction::triggered, this, [this] { m_ver_Click(); });
+    connect(m_matchView, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_match_Click(); });
+    connect(m_resultView, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_result_Click(); });
+    for (QAction *kind : { m_dragPicks, m_dragArea, m_dragExclusion })
+        connect(kind, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->dragKindChosen(); });
+    connect(m_clearRegion, &QAction::triggered, m_viewCommands,
+        [this] { m_viewCommands->m_clearRegion_Click(); });
 
     // The menu bar, its titles set, sits above the design's client area.
     resize(width(), height() + menuBar()->sizeHint().height());
@@ -138,6 +159,24 @@ void Form1::buildMenus()
     m_tool = menuBar()->addMenu(QString());
     m_tool->setObjectName(QStringLiteral("m_tool"));
     m_option = action(m_tool, "m_option");
+    m_axes = action(m_tool, "m_axes");
+    m_view = menuBar()->addMenu(QString());
+    m_view->setObjectName(QStringLiteral("m_view"));
+    m_matchView = action(m_view, "m_matchView");
+    m_matchView->setCheckable(true);
+    m_resultView = action(m_view, "m_resultView");
+    m_resultView->setCheckable(true);
+    m_view->addSeparator();
+    // What a drag on the preview makes: one choice of three.
+    auto *kinds = new QActionGroup(this);
+    m_dragPicks = kinds->addAction(action(m_view, "m_dragPicks"));
+    m_dragArea = kinds->addAction(action(m_view, "m_dragArea"));
+    m_dragExclusion = kinds->addAction(action(m_view, "m_dragExclusion"));
+    for (QAction *kind : kinds->actions())
+        kind->setCheckable(true);
+    m_dragPicks->setChecked(true);
+    m_view->addSeparator();
+    m_clearRegion = action(m_view, "m_clearRegion");
     m_help = menuBar()->addMenu(QString());
     m_help->setObjectName(QStringLiteral("m_help"));
     m_ver = action(m_help, "m_ver");
@@ -162,6 +201,14 @@ void Form1::retranslateUi()
     m_close->setText(tr(kClose));
     m_tool->setTitle(tr(kToolMenu));
     m_option->setText(tr(kOptions));
+    m_axes->setText(tr(kAxes));
+    m_view->setTitle(tr(kViewMenu));
+    m_matchView->setText(tr(kShowMatch));
+    m_resultView->setText(tr(kShowResult));
+    m_dragPicks->setText(tr(kDragPicks));
+    m_dragArea->setText(tr(kDragArea));
+    m_dragExclusion->setText(tr(kDragExclusion));
+    m_clearRegion->setText(tr(kClearRegion));
     m_help->setTitle(tr(kHelpMenu));
     m_ver->setText(tr(kAbout));
 }
@@ -175,6 +222,8 @@ void Form1::changeEvent(QEvent *event)
 
 void Form1::Form1_Initialize()
 {
+    // What a settings write killed half-way left behind goes; a write running now is younger.
+    removeStaleTemporaries(m_context.folder, iniPath(m_context.folder));
     // An existing point file is left alone, so the last scan's points survive a restart.
     trap(m_context.prompts, tr(kStartFailed), [this] {
         const std::filesystem::path path = pointFilePath(m_context.folder);
@@ -182,6 +231,7 @@ void Form1::Form1_Initialize()
         if (std::filesystem::is_regular_file(path, ec))
             return;
         refuseBlockingFile(path);
+        refuseForeignWrite(path); // nothing is made through a dangling link
         std::ofstream file(path, std::ios::binary);
         if (!file)
             throw IoError("cannot create the point file");
@@ -227,6 +277,24 @@ void Form1::showMainWindow()
     activateWindow();
 }
 
+void Form1::Command4_Click()
+{
+    // The result overlay follows the point file only when this scan wrote it.
+    const auto stamp = [this] {
+        std::error_code ec;
+        return std::filesystem::last_write_time(pointFilePath(m_context.folder), ec);
+    };
+    const auto before = stamp();
+    m_scan->Command4_Click();
+    m_viewCommands->scanEnded(stamp() != before);
+}
+
+void Form1::scanSettingsChanged()
+{
+    if (m_viewCommands)
+        m_viewCommands->scanSettingsChanged();
+}
+
 Form2 *Form1::previewWindow()
 {
     return m_intake->preview();
@@ -254,6 +322,15 @@ void Form1::Command3_Click()
 void Form1::m_option_Click()
 {
     showSettingsDialog();
+}
+
+void Form1::m_axes_Click()
+{
+    if (!m_reference)
+        m_reference = new ReferenceDialog(this, m_context, m_image, *this);
+    m_reference->show();
+    m_reference->raise();
+    m_reference->activateWindow();
 }
 
 void Form1::m_ver_Click()

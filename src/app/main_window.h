@@ -3,6 +3,7 @@
 
 #include "about/about_window.h"
 #include "convert/calibration_dialog.h"
+#include "convert/reference_dialog.h"
 #include "image/current_image.h"
 #include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
@@ -22,6 +23,7 @@ class ColourScanCommand;
 class ExportCommands;
 class Form3;
 class ImageIntake;
+class ViewCommands;
 
 class Form1 : public QMainWindow, public WindowHub
 {
@@ -37,12 +39,15 @@ public:
     void showMainWindow() override;
     Form2 *previewWindow() override;
     void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
+    void scanSettingsChanged() override;
+    ViewCommands &viewCommands() { return *m_viewCommands; }
 
     CurrentImage &currentImage() { return m_image; }
     const ScanSettings &scanSettings() const { return m_scanSettings; }
     ImageIntake &imageIntake() { return *m_intake; }
     ColourScanCommand &colourScan() { return *m_scan; }
     Form6 *calibrationDialog() const { return m_calibration; }
+    ReferenceDialog *referenceDialog() const { return m_reference; }
     frmAbout *aboutWindow() const { return m_about; }
 
     QLineEdit *Text1 = nullptr;
@@ -61,13 +66,24 @@ public:
     QAction *m_close = nullptr;
     QMenu *m_tool = nullptr;
     QAction *m_option = nullptr;
+    QAction *m_axes = nullptr; // 基準点で変換(&A)...
+    QMenu *m_view = nullptr; // 表示(&V)
+    QAction *m_matchView = nullptr;
+    QAction *m_resultView = nullptr;
+    QAction *m_dragPicks = nullptr;
+    QAction *m_dragArea = nullptr;
+    QAction *m_dragExclusion = nullptr;
+    QAction *m_clearRegion = nullptr;
     QMenu *m_help = nullptr;
     QAction *m_ver = nullptr;
 
     void Command6_Click();
     void Command3_Click();
     void m_option_Click();
+    void m_axes_Click();
     void m_ver_Click();
+    // スキャン開始！, and the result overlay after it.
+    void Command4_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,8 +103,10 @@ private:
     ImageIntake *m_intake = nullptr;
     ColourScanCommand *m_scan = nullptr;
     ExportCommands *m_exports = nullptr;
+    ViewCommands *m_viewCommands = nullptr;
     QPointer<Form3> m_settings;
     QPointer<Form6> m_calibration;
+    QPointer<ReferenceDialog> m_reference;
     QPointer<frmAbout> m_about;
 };
 

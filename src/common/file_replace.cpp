@@ -100,8 +100,13 @@ void removeStaleTemporaries(const std::filesystem::path &folder, const std::file
 
 mode_t newFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    // The mask can only be read by setting it, which for a moment gives other threads creating files
+    // (the command line's jobs) no mask at all; it is read once, before any file is written.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     return 0666 & ~mask;
 }
 

@@ -2,6 +2,7 @@
 #include "common/regular_file.h"
 
 #include "common/errors.h"
+#include "common/file_replace.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -69,20 +70,24 @@ std::vector<unsigned char> RegularFile::read(std::int64_t offset, std::size_t co
     return bytes;
 }
 
-std::string readRegularFile(const std::filesystem::path &path)
+std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
 {
     const RegularFile file(path);
+    if (static_cast<std::uint64_t>(file.size()) > maxBytes)
+        throw IoError("the file is too large: " + path.string());
     // One byte more than the size seen at open shows the end at once; a file that grew since is
-    // read on to its end.
+    // read on to its end, as far as the limit.
     std::string bytes(static_cast<std::size_t>(file.size()) + 1, '\0');
     std::size_t used = 0;
     for (;;) {
         const std::size_t got
             = file.readAt(static_cast<std::int64_t>(used), bytes.data() + used, bytes.size() - used);
         used += got;
+        if (used > maxBytes)
+            throw IoError("the file is too large: " + path.string());
         if (got == 0 || used < bytes.size())
             break;
-        bytes.resize(bytes.size() * 2);
+        bytes.resize(bytes.size() > maxBytes / 2 ? maxBytes + 1 : bytes.size() * 2);
     }
     bytes.resize(used);
     return bytes;
@@ -107,39 +112,16 @@ std::vector<unsigned char> readPrefix(const std::filesystem::path &path, std::si
     return bytes;
 }
 
-namespace {
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-} // namespace
-
 bool replaceFile(const std::filesystem::path &target, std::string_view content, unsigned mode)
 {
-    std::string hidden = target.filename().string();
-    hidden.insert(hidden.begin(), '.');
-    hidden += ".XXXXXX";
-    std::string name = (target.parent_path() / hidden).string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    try {
+        FileReplacement replacement(target, static_cast<mode_t>(mode));
+        replacement.write(content);
+        replacement.commit();
+        return true;
+    } catch (const IoError &) {
         return false;
-    bool ok = writeAll(fd, content) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(name.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.c_str());
-    return ok;
+    }
 }
 
 } // namespace perimo

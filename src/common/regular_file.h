@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ private:
     std::int64_t m_size = 0;
 };
 
-// The whole content of an ordinary file. Throws IoError when it cannot be read or is not one.
-std::string readRegularFile(const std::filesystem::path &path);
+// The whole content of an ordinary file. Throws IoError when it cannot be read, is not one, or
+// holds more than maxBytes bytes; the size is checked before anything is read.
+std::string readRegularFile(
+    const std::filesystem::path &path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 // Throws IoError when the path names a FIFO or a socket, whose opening for writing could hold the
 // program until another process came along.

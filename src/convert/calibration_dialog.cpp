@@ -125,8 +125,10 @@ void Form6::changeEvent(QEvent *event)
 void Form6::Form6_Load()
 {
     QLineEdit *boxes[4] = { Text1, Text2, Text3, Text4 };
-    for (int i = 0; i < 4; ++i)
-        boxes[i]->setText(QString::fromStdString(iniGet(m_context.folder, kSection, kKeys[i])));
+    const std::vector<std::string> values
+        = iniGetAll(m_context.folder, kSection, { std::begin(kKeys), std::end(kKeys) });
+    for (std::size_t i = 0; i < 4; ++i)
+        boxes[i]->setText(QString::fromStdString(values[i]));
 }
 
 void Form6::Command1_Click()
@@ -141,8 +143,11 @@ void Form6::Command1_Click()
                 return;
             }
         }
-        for (int i = 0; i < 4; ++i)
-            iniPut(m_context.folder, kSection, kKeys[i], texts[i]);
+        // One write for the four: a failure stores none of them and is this handler's error.
+        ProfileEntries entries;
+        for (std::size_t i = 0; i < 4; ++i)
+            entries.emplace_back(kKeys[i], texts[i]);
+        iniPutAll(m_context.folder, kSection, entries);
 
         std::optional<Kekka> kekka
             = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed));

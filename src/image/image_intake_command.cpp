@@ -162,6 +162,9 @@ void ImageIntake::openImage(const QString &path)
 {
     // Each step takes effect as it goes: a failure leaves the earlier steps done.
     trap(m_context.prompts, tr(kOpenImageError), [&] {
+        // The rectangles drawn over a picture stay when the same file is opened again at the same size.
+        const std::string previousPath = m_image.imagePath;
+        const std::shared_ptr<const Picture> previous = m_image.pictureStale ? nullptr : m_image.picture;
         m_image.imagePath = path.toStdString();
         m_image.imageInfo = getImageInfo(QFile::encodeName(path).toStdString());
         m_image.pictureStale = true;
@@ -180,7 +183,9 @@ void ImageIntake::openImage(const QString &path)
         preview.showPicture(loaded);
         m_image.picture = loaded.picture;
         m_image.pictureStale = false;
-        m_image.scanRegion = {};
+        if (!previous || previousPath != m_image.imagePath || previous->width() != loaded.picture->width()
+            || previous->height() != loaded.picture->height())
+            m_image.scanRegion = {};
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
         notify(m_pictureOpened);
     });

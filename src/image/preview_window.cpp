@@ -33,6 +33,11 @@ const char *const kX = QT_TRANSLATE_NOOP("perimo::Form2", "X");
 const char *const kY = QT_TRANSLATE_NOOP("perimo::Form2", "Y");
 const char *const kPickThis = QT_TRANSLATE_NOOP("perimo::Form2", "この色！");
 const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラー発生(2-1)");
+const char *const kStoreFailed = QT_TRANSLATE_NOOP("perimo::Form2", "PM.ini に色を保存できませんでした");
+const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素\n%1\n一致列\n%2\n複数の列\n%3");
+const char *const kCountsHint = QT_TRANSLATE_NOOP(
+    "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
+const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
@@ -99,6 +104,10 @@ void Form2::buildControls()
     placeTwips(Command1, t, 6240, 1800, 855, 375);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
+    m_counts = label("matchCounts", "", 6120, 3480, 1020, 1440, false);
+    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_counts->hide();
+
     const auto zoomKey = [this](const QList<QKeySequence> &keys, void (PictureView::*step)()) {
         auto *act = new QAction(this);
         act->setShortcuts(keys);
@@ -124,6 +133,25 @@ void Form2::retranslateUi()
     Label9->setText(tr(kX));
     Label10->setText(tr(kY));
     Command1->setText(tr(kPickThis));
+    m_counts->setToolTip(tr(kCountsHint));
+    if (m_counts->isVisible())
+        showMatchCounts(m_shownCounts);
+}
+
+void Form2::showMatchCounts(std::optional<MatchCounts> counts)
+{
+    m_shownCounts = counts;
+    m_counts->setText(counts ? tr(kCounts).arg(QString::number(counts->pixels),
+                          QString::number(counts->columns), QString::number(counts->multiRunColumns))
+                             : tr(kCounting));
+    m_counts->show();
+}
+
+void Form2::hideMatchCounts()
+{
+    m_shownCounts.reset();
+    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_counts->hide();
 }
 
 void Form2::changeEvent(QEvent *event)
@@ -173,6 +201,8 @@ void Form2::Form2_Paint()
 {
     layoutControls();
     trapSilently([this] { showStoredColour(); });
+    if (onRepaint)
+        onRepaint();
 }
 
 void Form2::layoutControls()
@@ -189,7 +219,7 @@ void Form2::layoutControls()
     for (QWidget *c : { Label9, Label10 })
         left(c, 1000);
     left(Command1, 1020);
-    for (QWidget *c : { Label4, Label7, Label8 })
+    for (QWidget *c : { Label4, Label7, Label8, m_counts })
         left(c, 1050);
     // The picture area ends where the value column begins, and scrolls when the picture is larger.
     m_view->setGeometry(0, 0, std::max(Label4->x(), 1), std::max(height(), 1));
@@ -197,9 +227,11 @@ void Form2::layoutControls()
 
 void Form2::showStoredColour()
 {
-    const auto stored = [this](int i) { return floorNumber(iniGet(m_context.folder, kSection, kKeys[i])); };
+    const std::vector<std::string> texts
+        = iniGetAll(m_context.folder, kSection, { std::begin(kKeys), std::end(kKeys) });
+    const auto stored = [&](std::size_t i) { return floorNumber(texts[i]); };
     QLabel *labels[3] = { Label1, Label2, Label3 };
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         labels[i]->setText(QString::fromStdString(numberText(stored(i))));
     const std::int16_t red = toInt16(stored(0));
     const std::int16_t green = toInt16(stored(1));
@@ -230,8 +262,17 @@ void Form2::Command1_Click()
     // The captions go to PM.ini as they stand, empty ones too.
     const QLabel *labels[3] = { Label1, Label2, Label3 };
     trapSilently([&] {
-        for (int i = 0; i < 3; ++i)
-            iniPut(m_context.folder, kSection, kKeys[i], labels[i]->text().toStdString());
+        std::string texts[3];
+        ProfileEntries entries;
+        for (std::size_t i = 0; i < 3; ++i) {
+            texts[i] = labels[i]->text().toStdString();
+            entries.emplace_back(kKeys[i], texts[i]);
+        }
+        // The settings dialog would show the colour as stored; a store that failed says so instead.
+        if (!trap(
+                m_context.prompts, tr(kStoreFailed), [&] { iniPutAll(m_context.folder, kSection, entries); }))
+            return;
+        m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();
     });
 }

@@ -4,12 +4,14 @@
 #include "image/current_image.h"
 #include "image/picture_view.h"
 #include "image/qt_picture_loader.h"
+#include "scan/match_map.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 
 #include <QColor>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -35,6 +37,14 @@ public:
 
     // The picture area: zoom, scrolling, overlays and tools.
     PictureView &pictureView() { return *m_view; }
+
+    // The match overlay's counts below the value column; none while they are being worked out.
+    void showMatchCounts(std::optional<MatchCounts> counts);
+    void hideMatchCounts();
+    QLabel *matchCounts() const { return m_counts; }
+
+    // Called after each repaint's own work (the stored colour may have changed meanwhile).
+    std::function<void()> onRepaint;
 
     PictureBox *Picture1 = nullptr;
     QLabel *Label1 = nullptr; // red value
@@ -69,6 +79,8 @@ private:
     CurrentImage &m_image;
     WindowHub &m_hub;
     PictureView *m_view = nullptr;
+    QLabel *m_counts = nullptr;
+    std::optional<MatchCounts> m_shownCounts;
 };
 
 } // namespace perimo

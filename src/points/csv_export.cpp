@@ -119,6 +119,11 @@ void writeTableFile(const std::filesystem::path &path, const Kekka &kekka)
     writeCsvFile(path, [&](const Sink &sink) { tableChunks(kekka, sink); });
 }
 
+void writeBytesFile(const std::filesystem::path &path, std::string_view bytes)
+{
+    writeCsvFile(path, [&](const Sink &sink) { sink(bytes); });
+}
+
 void refusePointFile(const std::filesystem::path &target, const std::filesystem::path &pointFile)
 {
     if (sameFile(target, pointFile))
@@ -132,7 +137,7 @@ void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem
     const std::string bytes = readRegularFile(pointFile);
     if (sameFile(pointFile, target))
         return; // the target already holds these bytes
-    writeCsvFile(target, [&](const Sink &sink) { sink(bytes); });
+    writeBytesFile(target, bytes);
 }
 
 } // namespace perimo

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string_view>
 
 namespace perimo {
 
@@ -16,6 +17,9 @@ void writeTable(std::ostream &out, const Kekka &kekka);
 // replaces it only when complete, so a failure leaves an existing file as it was; an existing file
 // keeps its mode, a new one gets a new file's. Throws IoError when the file cannot be written.
 void writeTableFile(const std::filesystem::path &path, const Kekka &kekka);
+
+// The bytes as the file at `path`, created or replaced as writeTableFile does. Throws IoError.
+void writeBytesFile(const std::filesystem::path &path, std::string_view bytes);
 
 // Throws IoError when `target` is the point file itself (or a link to it): an export must never
 // replace the recorded points.

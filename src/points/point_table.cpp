@@ -90,7 +90,8 @@ PointTable parsePoints(std::string bytes)
 
 PointTable loadPoints(const std::filesystem::path &path)
 {
-    return parsePoints(readRegularFile(path));
+    // Refused before a byte is read: the table could not hold it anyway.
+    return parsePoints(readRegularFile(path, std::numeric_limits<std::uint32_t>::max() - 1));
 }
 
 } // namespace perimo

@@ -41,7 +41,8 @@ private:
 // with fewer fields than the first (an empty line has none).
 PointTable parsePoints(std::string bytes);
 
-// The table of the point file at `path`; IoError when it cannot be read, else as parsePoints.
+// The table of the point file at `path`; IoError when it cannot be read or is too large for a
+// table (checked before reading), else as parsePoints.
 PointTable loadPoints(const std::filesystem::path &path);
 
 } // namespace perimo

@@ -53,7 +53,11 @@ ScanTargets parseTargets(const std::function<std::string(std::string_view key)> 
 
 ScanTargets readTargets(const std::filesystem::path &folder)
 {
-    return parseTargets([&](std::string_view key) { return iniGet(folder, "RGB", key); });
+    // One reading of PM.ini for all six values.
+    const std::vector<std::string> texts
+        = iniGetAll(folder, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
+    std::size_t next = 0;
+    return parseTargets([&](std::string_view) { return texts[next++]; });
 }
 
 ColourBands ColourBands::from(const ScanTargets &t)

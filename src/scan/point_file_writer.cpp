@@ -2,6 +2,7 @@
 #include "scan/point_file_writer.h"
 
 #include "common/errors.h"
+#include "common/file_replace.h"
 #include "common/number_text.h"
 #include "common/regular_file.h"
 
@@ -19,6 +20,7 @@ void appendPointLine(std::string &out, bool first, double x, double y)
 PointFileWriter::PointFileWriter(const std::filesystem::path &path)
 {
     refuseBlockingFile(path);
+    refuseForeignWrite(path);
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file)
         throw IoError("cannot open the point file for writing");

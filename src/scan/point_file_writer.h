@@ -17,7 +17,8 @@ void appendPointLine(std::string &out, bool first, double x, double y);
 class PointFileWriter : public ScanSink
 {
 public:
-    // Opens the file for writing and empties it; IoError when it cannot be opened.
+    // Opens the file for writing and empties it; IoError when it cannot be opened, or when it is a
+    // link to what is not a regular file of this user, or has lost its owner's write permission.
     explicit PointFileWriter(const std::filesystem::path &path);
     // Closes the file if still open, keeping every line written so far.
     ~PointFileWriter();

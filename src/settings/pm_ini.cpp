@@ -1,6 +1,7 @@
-// iniGet and iniPut: one value of PM.ini in the program folder, read or written on every call.
+// iniGet and iniPut: values of PM.ini in the program folder, read or written on every call.
 #include "settings/pm_ini.h"
 
+#include "common/errors.h"
 #include "common/paths.h"
 #include "settings/profile_store.h"
 
@@ -21,11 +22,34 @@ std::string iniFileGet(const std::filesystem::path &file, std::string_view secti
     return profileGet(file, section, key, kValueBytes);
 }
 
+std::vector<std::string> iniGetAll(
+    const std::filesystem::path &folder, std::string_view section, const std::vector<std::string_view> &keys)
+{
+    return iniFileGetAll(iniPath(folder), section, keys);
+}
+
+std::vector<std::string> iniFileGetAll(
+    const std::filesystem::path &file, std::string_view section, const std::vector<std::string_view> &keys)
+{
+    const std::string content = profileText(file);
+    std::vector<std::string> values;
+    values.reserve(keys.size());
+    for (std::string_view key : keys)
+        values.push_back(profileEntry(content, section, key, kValueBytes));
+    return values;
+}
+
 void iniPut(const std::filesystem::path &folder, std::string_view section, std::string_view key,
     std::string_view value)
 {
     // A write that cannot be carried out goes unreported: the next read shows what the file holds.
     (void)profilePut(iniPath(folder), section, key, value);
+}
+
+void iniPutAll(const std::filesystem::path &folder, std::string_view section, const ProfileEntries &entries)
+{
+    if (!profilePutAll(iniPath(folder), section, entries))
+        throw IoError("cannot store the settings in " + iniPath(folder).string());
 }
 
 } // namespace perimo

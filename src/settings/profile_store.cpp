@@ -2,13 +2,11 @@
 #include "settings/profile_store.h"
 
 #include "common/errors.h"
+#include "common/file_replace.h"
 #include "common/number_text.h"
 #include "common/regular_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,12 +74,12 @@ std::vector<Line> splitLines(std::string_view content)
 {
     std::vector<Line> lines;
     std::size_t pos = content.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    // CR, LF and CR LF each end a line, as the Windows functions read them.
     while (pos < content.size()) {
-        std::size_t lf = content.find('\n', pos);
-        const std::size_t next = lf == std::string_view::npos ? content.size() : lf + 1;
-        std::size_t end = lf == std::string_view::npos ? content.size() : lf;
-        if (end > pos && content[end - 1] == '\r')
-            --end;
+        const std::size_t end = std::min(content.find_first_of("\r\n", pos), content.size());
+        std::size_t next = end;
+        if (next < content.size())
+            next += content.compare(next, 2, "\r\n") == 0 ? 2 : 1;
         lines.push_back(classify(content, pos, end, next));
         pos = next;
     }
@@ -149,15 +147,16 @@ std::string_view oneLine(std::string_view value)
 // A last line without a line end gets one before anything follows it.
 void appendMissingLineEnd(std::string &text)
 {
-    if (!text.empty() && text.back() != '\n')
-        text.append(text.back() == '\r' ? "\n" : kLineEnd);
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+        text.append(kLineEnd);
 }
 
 std::optional<std::string> readWhole(const std::filesystem::path &file)
 {
-    // Only an ordinary file is read: a FIFO in PM.ini's place must not hold the program.
+    // Only an ordinary file is read: a FIFO in PM.ini's place must not hold the program, nor a
+    // huge file fill its memory.
     try {
-        return readRegularFile(file);
+        return readRegularFile(file, kProfileFileLimit);
     } catch (const IoError &) {
         return std::nullopt;
     }
@@ -203,28 +202,41 @@ std::string profileWithValue(
     return out;
 }
 
-std::string profileGet(
-    const std::filesystem::path &file, std::string_view section, std::string_view key, std::size_t maxBytes)
+std::string profileText(const std::filesystem::path &file)
 {
     try {
-        const std::optional<std::string> content = readWhole(file);
-        if (!content)
-            return {};
-        const std::string value = profileValue(*content, section, key);
-        return std::string(cutUtf8(std::string_view(value).substr(0, value.find('\0')), maxBytes));
+        return readWhole(file).value_or(std::string());
     } catch (...) {
         return {};
     }
 }
 
-bool profilePut(
-    const std::filesystem::path &file, std::string_view section, std::string_view key, std::string_view value)
+std::string profileEntry(
+    std::string_view content, std::string_view section, std::string_view key, std::size_t maxBytes)
+{
+    const std::string value = profileValue(content, section, key);
+    return std::string(cutUtf8(std::string_view(value).substr(0, value.find('\0')), maxBytes));
+}
+
+std::string profileGet(
+    const std::filesystem::path &file, std::string_view section, std::string_view key, std::size_t maxBytes)
+{
+    try {
+        return profileEntry(profileText(file), section, key, maxBytes);
+    } catch (...) {
+        return {};
+    }
+}
+
+bool profilePutAll(const std::filesystem::path &file, std::string_view section, const ProfileEntries &entries)
 {
     namespace fs = std::filesystem;
     try {
+        // A link is written through only to a regular file of this user, and nothing is created
+        // through a dangling one.
+        refuseForeignWrite(file);
         std::error_code ec;
         fs::path target = file;
-        // Write through a link to the file it names, instead of replacing the link.
         if (fs::is_symlink(target, ec)) {
             target = fs::canonical(file, ec);
             if (ec)
@@ -241,24 +253,31 @@ bool profilePut(
                 || ::access(target.c_str(), W_OK) != 0)
                 return false;
             std::optional<std::string> old = readWhole(target);
-            if (!old) // what cannot be read cannot be kept
+            if (!old) // what cannot be read (or is too large to) cannot be kept
                 return false;
             content = std::move(*old);
             mode = static_cast<mode_t>(status.permissions() & fs::perms::mask);
         } else if (status.type() != fs::file_type::not_found) {
             return false; // the folder cannot be looked into
         } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
+            mode = newFileMode();
         }
-        const std::string updated = profileWithValue(content, section, key, value);
+        // The stores go into the text in the order they are made, and to the file in one write.
+        std::string updated = content;
+        for (const auto &[key, value] : entries)
+            updated = profileWithValue(updated, section, key, value);
         if (fs::exists(status) && updated == content)
             return true;
         return replaceFile(target, updated, mode);
     } catch (...) {
         return false;
     }
+}
+
+bool profilePut(
+    const std::filesystem::path &file, std::string_view section, std::string_view key, std::string_view value)
+{
+    return profilePutAll(file, section, { { key, value } });
 }
 
 } // namespace perimo

@@ -62,6 +62,12 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // The density decides where the scan samples, which the preview's match overlay shows.
+    for (QRadioButton *density : { Option1, Option2, Option3 })
+        connect(density, &QRadioButton::toggled, this, [this](bool chosen) {
+            if (chosen)
+                m_hub.scanSettingsChanged();
+        });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
     loadStep();
@@ -161,8 +167,12 @@ void Form3::changeEvent(QEvent *event)
 
 void Form3::loadStep()
 {
+    std::vector<std::string_view> keys;
     for (const BoxKey &entry : kBoxKeys)
-        (this->*entry.box)->setText(QString::fromUtf8(iniGet(m_context.folder, kSection, entry.key)));
+        keys.emplace_back(entry.key);
+    const std::vector<std::string> values = iniGetAll(m_context.folder, kSection, keys);
+    for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
+        (this->*kBoxKeys[i].box)->setText(QString::fromUtf8(values[i]));
 }
 
 void Form3::Command1_Click()
@@ -178,8 +188,12 @@ void Form3::Command1_Click()
                 return;
             }
         }
+        // One write for the six: a failure stores none of them and is this handler's error.
+        ProfileEntries entries;
         for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
-            iniPut(m_context.folder, kSection, kBoxKeys[i].key, texts[i]);
+            entries.emplace_back(kBoxKeys[i].key, texts[i]);
+        iniPutAll(m_context.folder, kSection, entries);
+        m_hub.scanSettingsChanged();
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
         const std::string &red = texts[0], &green = texts[2], &blue = texts[4];
         if (parseNumber(red) == 77 && parseNumber(green) == 77 && parseNumber(blue) == 77) {

@@ -24,6 +24,8 @@ public:
     // Runs `callback` after each new picture has been opened into the preview, for as long as
     // `receiver` lives.
     virtual void whenPictureOpened(QObject *receiver, std::function<void()> callback) = 0;
+    // The stored target colour, its tolerances or the scan density may have changed.
+    virtual void scanSettingsChanged() = 0;
 
 protected:
     ~WindowHub() = default;

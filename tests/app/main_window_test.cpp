@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,35 @@ TEST_F(MainWindowTest, AFifoInPlaceOfThePointFileIsReportedInsteadOfHoldingStart
     EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-5)") });
 }
 
+TEST_F(MainWindowTest, ADanglingPointFileLinkIsReportedAndCreatesNothing)
+{
+    std::filesystem::create_symlink(folder / "elsewhere", pointFilePath(folder.path()));
+    Form1 form1(context);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-5)") });
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+}
+
+// What a killed settings write left: ours by name and owner and older than a minute goes.
+TEST_F(MainWindowTest, StartUpRemovesTheSettingsTemporariesOfAnEarlierCrash)
+{
+    using namespace std::chrono_literals;
+    const auto old = std::filesystem::file_time_type::clock::now() - 2min;
+    const char *const names[]
+        = { ".PM.ini.a1b2c3", ".PM.ini.fresh1", ".PM.ini.toolong", ".other.a1b2c3", ".PM.ini.theirs" };
+    for (const char *name : names) {
+        test::writeFile(folder / name, "[RGB]\r\n");
+        if (std::string_view(name) != ".PM.ini.fresh1")
+            std::filesystem::last_write_time(folder / name, old);
+    }
+    const bool foreign = ::geteuid() == 0 && ::chown((folder / ".PM.ini.theirs").c_str(), 65534, 65534) == 0;
+    Form1 form1(context);
+    EXPECT_FALSE(std::filesystem::exists(folder / ".PM.ini.a1b2c3"));
+    for (const char *kept : { ".PM.ini.fresh1", ".PM.ini.toolong", ".other.a1b2c3" })
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    if (foreign)
+        EXPECT_TRUE(std::filesystem::exists(folder / ".PM.ini.theirs"));
+}
+
 TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)
 {
     Form1 form1(context);
@@ -111,10 +142,10 @@ TEST_F(MainWindowTest, MenuItemsSitInTheirMenus)
     QStringList bar;
     for (const QAction *act : form1.menuBar()->actions())
         bar << act->menu()->objectName();
-    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_help" }));
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(names(form1.m_file), (QStringList { "m_open", "a", "m_close" }));
     EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou" }));
-    EXPECT_EQ(names(form1.m_tool), QStringList { "m_option" });
+    EXPECT_EQ(names(form1.m_tool), (QStringList { "m_option", "m_axes" }));
     EXPECT_EQ(names(form1.m_help), QStringList { "m_ver" });
     EXPECT_EQ(form1.a->title(), QStringLiteral("結果を出力(&S)"));
 }

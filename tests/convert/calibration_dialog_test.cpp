@@ -189,6 +189,24 @@ TEST_F(CalibrationDialogTest, StoresTheValuesThenReportsWhatItCannotConvert)
     dialog->hide();
 }
 
+TEST_F(CalibrationDialogTest, AStoreThatFailsIsConvertsErrorAndGoesNoFurther)
+{
+    Form1 form1(context);
+    test::writeFile(pointFile, kCurve);
+    const std::filesystem::path ini = iniPath(folder.path());
+    test::writeFile(ini, "[XY]\r\nX_MIN=1\r\n");
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+    Form6 *dialog = open(form1);
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "0", "10", "0", "100");
+    QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(6-1)") });
+    EXPECT_TRUE(prompts.saveRequests.empty()); // no save dialog after a failed store
+    EXPECT_EQ(test::readFile(ini), "[XY]\r\nX_MIN=1\r\n");
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->hide();
+}
+
 TEST_F(CalibrationDialogTest, CancelInTheSaveDialogHidesTheDialogAndShowsTheMainWindow)
 {
     test::writeFile(pointFile, kCurve);

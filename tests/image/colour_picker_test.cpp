@@ -157,6 +157,20 @@ TEST_F(ColourPickerTest, ThisColourStoresTheCaptionsAndShowsTheSettingsDialog)
     dialog.hide();
 }
 
+// A colour that could not be stored is not shown as stored: a message instead of the settings dialog.
+TEST_F(ColourPickerTest, ThisColourThatCannotBeStoredSaysSoAndOpensNoDialog)
+{
+    open();
+    click({ 10, 20 });
+    const std::filesystem::path ini = iniPath(folder.path());
+    test::writeFile(ini, "[RGB]\r\nRed=1\r\n");
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+    QTest::mouseClick(form2->Command1, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("PM.ini に色を保存できませんでした") });
+    EXPECT_EQ(test::readFile(ini), "[RGB]\r\nRed=1\r\n");
+    EXPECT_FALSE(form1.settingsDialog().isVisible());
+}
+
 TEST_F(ColourPickerTest, ThisColourWithNothingPickedStoresThreeEmptyTexts)
 {
     open();

@@ -4,6 +4,7 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace perimo {
 namespace {
@@ -99,6 +100,18 @@ TEST(PointTable, ReportsAPointFileThatCannotBeRead)
     EXPECT_THROW(loadPoints(folder / "temp.te_"), IoError);
     std::filesystem::create_directory(folder / "temp.te_");
     EXPECT_THROW(loadPoints(folder / "temp.te_"), IoError);
+}
+
+// A point file too large for the table is refused from its size, before a byte is read: sparse
+// files of 4 GiB and 5 GiB would otherwise be read whole into memory first.
+TEST(PointTable, RefusesAPointFileTooLargeBeforeReadingIt)
+{
+    test::TempFolder folder;
+    for (const off_t size : { off_t { 0xFFFFFFFF }, off_t { 5 } << 30 }) {
+        test::writeFile(folder / "temp.te_", " 0 , 15 ");
+        ASSERT_EQ(::truncate((folder / "temp.te_").c_str(), size), 0);
+        EXPECT_THROW(loadPoints(folder / "temp.te_"), IoError) << size;
+    }
 }
 
 TEST(PointTable, LoadsAFileLargerThanOneReadBuffer)

@@ -8,6 +8,7 @@
 #include "scan/progress_window.h"
 #include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace perimo {
 namespace {
@@ -385,17 +388,62 @@ TEST_F(ColourScanCommandTest, TypedTextWithoutAnImageSamplesTheEmptySurfaceOnce)
 
 TEST_F(ColourScanCommandTest, AFullDiskFailsTheScanAndLeavesTheWindowUp)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    std::filesystem::remove(pointFile());
-    std::filesystem::create_symlink("/dev/full", pointFile());
     openAllMatching(20, 200);
-    scan();
+    {
+        const test::FileSizeLimit full(4096);
+        scan();
+    }
     EXPECT_EQ(prompts.messages, QStringList { kFailed });
     ASSERT_NE(form4(), nullptr);
     EXPECT_TRUE(form4()->isVisible());
-    EXPECT_FALSE(openInProcess("/dev/full"));
+    EXPECT_FALSE(openInProcess(pointFile()));
+    const std::string bytes = points();
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_LE(bytes.size(), 4096u);
     form4()->hide();
+}
+
+// The point file is written through a link only to a regular file of this user.
+TEST_F(ColourScanCommandTest, APointFileLinkedToWhatIsNotTheUsersFileIsRefusedBeforeTheScan)
+{
+    test::writeFile(folder / "theirs", " 0 , 15 ");
+    std::vector<std::string> targets = { "/dev/full", (folder / "missing").string() };
+    if (::geteuid() == 0 && ::chown((folder / "theirs").c_str(), 65534, 65534) == 0)
+        targets.push_back((folder / "theirs").string());
+    for (const char *system : { "/etc/passwd", "/etc/hostname" }) {
+        struct stat st
+        {
+        };
+        if (::stat(system, &st) == 0 && st.st_uid != ::geteuid())
+            targets.emplace_back(system);
+    }
+    openAllMatching(20, 200);
+    for (const std::string &target : targets) {
+        SCOPED_TRACE(target);
+        const bool regular = std::filesystem::is_regular_file(target);
+        const std::string before = regular ? test::readFile(target) : std::string();
+        std::filesystem::remove(pointFile());
+        std::filesystem::create_symlink(target, pointFile());
+        prompts.messages.clear();
+        scan();
+        EXPECT_EQ(prompts.messages, QStringList { kFailed });
+        EXPECT_EQ(form4(), nullptr);
+        if (regular)
+            EXPECT_EQ(test::readFile(target), before);
+        EXPECT_EQ(std::filesystem::exists(target), target != (folder / "missing").string());
+    }
+}
+
+// Without its owner's write bit the point file is left alone, as PM.ini is, by root too.
+TEST_F(ColourScanCommandTest, AWriteProtectedPointFileIsLeftAlone)
+{
+    test::writeFile(pointFile(), " 0 , 15 ");
+    std::filesystem::permissions(pointFile(), std::filesystem::perms::owner_read);
+    openAllMatching(20, 200);
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFailed });
+    EXPECT_EQ(points(), " 0 , 15 ");
+    EXPECT_EQ(form4(), nullptr);
 }
 
 } // namespace

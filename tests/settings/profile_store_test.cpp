@@ -1,13 +1,16 @@
 // The profile store behind PM.ini: reading and writing one value of hand-edited files.
+#include "common/errors.h"
 #include "common/paths.h"
 #include "settings/pm_ini.h"
 #include "settings/profile_store.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace perimo {
@@ -67,7 +70,10 @@ TEST(ProfileStoreTest, ReadsTheValueOfAHandEditedFile)
         { "binary junk around",
             std::string("\x00\xFF\xFE[\x01\r\n[RGB]\r\n\x80\x81=\x00\r\nRed=\xC3\xA9\r\n", 27), "RGB", "Red",
             "\xC3\xA9" },
-        { "a lone CR does not end a line", "[RGB]\rRed=1\r\n", "RGB", "Red", "" },
+        { "a lone CR ends a line", "[RGB]\rRed=1\r\n", "RGB", "Red", "1" },
+        { "CR-only line ends", "[RGB]\rRed=1\rGreen=2\r[XY]\rX_MIN=3\r", "RGB", "Green", "2" },
+        { "CR-only: the next section", "[RGB]\rRed=1\r[XY]\rX_MIN=3", "XY", "X_MIN", "3" },
+        { "CR before CR LF: an empty line between", "[RGB]\r\r\nRed=1\r", "RGB", "Red", "1" },
     };
     for (const ReadCase &c : cases)
         EXPECT_EQ(profileValue(c.content, c.section, c.key), c.expected) << c.what;
@@ -106,12 +112,16 @@ TEST(ProfileStoreTest, AWriteChangesOnlyItsOwnLine)
             "[RGB]\r\nRed=1\r\nGreen=2\r\n" },
         { "new key after a header without end", "[RGB]", "RGB", "Red", "1", "[RGB]\r\nRed=1\r\n" },
         { "new key after a last line ending in a lone CR", "[RGB]\r\nRed=1\r", "RGB", "Green", "2",
-            "[RGB]\r\nRed=1\r\nGreen=2\r\n" },
+            "[RGB]\r\nRed=1\rGreen=2\r\n" },
+        { "replace in CR-only text", "[RGB]\rRed=1\rGreen=2\r", "RGB", "Red", "7",
+            "[RGB]\rRed=7\rGreen=2\r" },
+        { "new key in CR-only text: no second section", "[RGB]\rRed=1\r[XY]\rX_MIN=0\r", "RGB", "Green", "2",
+            "[RGB]\rRed=1\rGreen=2\r\n[XY]\rX_MIN=0\r" },
         { "new section at the end", "[XY]\r\nX_MIN=0\r\n\r\n", "RGB", "Red", "1",
             "[XY]\r\nX_MIN=0\r\n\r\n[RGB]\r\nRed=1\r\n" },
         { "new section after a last line without end", "[XY]\r\nX_MIN=0", "RGB", "Red", "1",
             "[XY]\r\nX_MIN=0\r\n[RGB]\r\nRed=1\r\n" },
-        { "new section after a lone CR", "; note\r", "RGB", "Red", "1", "; note\r\n[RGB]\r\nRed=1\r\n" },
+        { "new section after a lone CR", "; note\r", "RGB", "Red", "1", "; note\r[RGB]\r\nRed=1\r\n" },
         { "new section after a BOM only", "\xEF\xBB\xBF", "RGB", "Red", "1",
             "\xEF\xBB\xBF[RGB]\r\nRed=1\r\n" },
         { "BOM kept on replace", "\xEF\xBB\xBF[RGB]\r\nRed=1\r\n", "RGB", "Red", "2",
@@ -318,6 +328,113 @@ TEST_F(PmIniTest, APmIniThatIsNoFileReadsEmptyAndIsLeftAlone)
     EXPECT_EQ(iniGet(folder.path() / "missing-folder", "RGB", "Red"), "");
     iniPut(folder.path() / "missing-folder", "RGB", "Red", "1");
     EXPECT_FALSE(fs::exists(folder.path() / "missing-folder"));
+}
+
+TEST_F(PmIniTest, OneConfirmButtonsStoresGoToTheFileInOneWriteInTheirOrder)
+{
+    iniPutAll(folder.path(), "RGB", { { "Red", "250" }, { "Red_Range", "5" }, { "Green", "1" } });
+    EXPECT_EQ(test::readFile(ini), "[RGB]\r\nRed=250\r\nRed_Range=5\r\nGreen=1\r\n");
+    iniPutAll(folder.path(), "XY", { { "X_MIN", "0" }, { "X_MAX", "1700" } });
+    iniPutAll(folder.path(), "RGB", { { "Green", "2" }, { "Blue", "3" }, { "Green", "4" } });
+    EXPECT_EQ(test::readFile(ini),
+        "[RGB]\r\nRed=250\r\nRed_Range=5\r\nGreen=4\r\nBlue=3\r\n[XY]\r\nX_MIN=0\r\nX_MAX=1700\r\n");
+    EXPECT_EQ(iniGetAll(folder.path(), "RGB", { "Blue", "Missing", "red" }),
+        (std::vector<std::string> { "3", "", "250" }));
+    EXPECT_EQ(namesInFolder(), std::vector<std::string> { "PM.ini" });
+}
+
+// The write that fails part-way through six stores: none of them reaches the file, and it says so.
+TEST_F(PmIniTest, AStoreThatFailsStoresNothingAndIsReported)
+{
+    const std::string before = "[RGB]\r\nRed=1\r\nRed_Range=1\r\nGreen=1\r\n";
+    test::writeFile(ini, before);
+    const ProfileEntries six { { "Red", "11111" }, { "Red_Range", "11111" }, { "Green", "11111" },
+        { "Green_Range", "1" }, { "Blue", "1" }, { "Blue_Range", "1" } };
+    {
+        // Room for the first two values grown, not for the third.
+        const test::FileSizeLimit full(before.size() + 2 * 4 + 2);
+        EXPECT_THROW(iniPutAll(folder.path(), "RGB", six), IoError);
+    }
+    EXPECT_EQ(test::readFile(ini), before);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string> { "PM.ini" });
+
+    fs::permissions(ini, fs::perms::owner_read);
+    EXPECT_THROW(iniPutAll(folder.path(), "RGB", six), IoError);
+    EXPECT_EQ(test::readFile(ini), before);
+    fs::remove(ini);
+    fs::create_directory(ini);
+    EXPECT_THROW(iniPutAll(folder.path(), "RGB", six), IoError);
+    EXPECT_TRUE(fs::is_directory(ini));
+}
+
+TEST_F(PmIniTest, AFileAbove16MiBIsUnreadableAndLeftAlone)
+{
+    const std::string head = "[RGB]\r\nRed=1\r\n";
+    struct Case
+    {
+        const char *what;
+        off_t size;
+        bool readable;
+    };
+    const Case cases[] = {
+        { "exactly 16 MiB", off_t { 16 } << 20, true },
+        { "one byte more", (off_t { 16 } << 20) + 1, false },
+        { "3 GiB", off_t { 3 } << 30, false },
+    };
+    for (const Case &c : cases) {
+        test::writeFile(ini, head);
+        ASSERT_EQ(::truncate(ini.c_str(), c.size), 0) << c.what; // sparse: no disk, no time
+        EXPECT_EQ(iniGet(folder.path(), "RGB", "Red"), c.readable ? "1" : "") << c.what;
+        EXPECT_EQ(
+            iniGetAll(folder.path(), "RGB", { "Red" }), std::vector<std::string> { c.readable ? "1" : "" })
+            << c.what;
+        if (!c.readable) {
+            EXPECT_THROW(iniPutAll(folder.path(), "RGB", { { "Red", "2" } }), IoError) << c.what;
+            EXPECT_EQ(static_cast<off_t>(fs::file_size(ini)), c.size) << c.what;
+        }
+    }
+}
+
+TEST_F(PmIniTest, ADanglingLinkCreatesNothing)
+{
+    fs::create_symlink(folder / "elsewhere.ini", ini);
+    EXPECT_THROW(iniPutAll(folder.path(), "RGB", { { "Red", "2" } }), IoError);
+    iniPut(folder.path(), "RGB", "Red", "2");
+    EXPECT_FALSE(fs::exists(folder / "elsewhere.ini"));
+    EXPECT_TRUE(fs::is_symlink(ini));
+}
+
+// A file of another owner: made and handed to nobody when the tests run as root, else a system
+// file, which the user cannot write anyway but must not even try.
+fs::path anotherOwnersFile(const test::TempFolder &folder)
+{
+    if (::geteuid() == 0) {
+        const fs::path file = folder / "theirs";
+        test::writeFile(file, "[RGB]\r\nRed=1\r\n");
+        if (::chown(file.c_str(), 65534, 65534) == 0)
+            return file;
+        return {};
+    }
+    for (const char *candidate : { "/etc/passwd", "/etc/hostname", "/etc/os-release" }) {
+        struct stat st
+        {
+        };
+        if (::stat(candidate, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid())
+            return candidate;
+    }
+    return {};
+}
+
+TEST_F(PmIniTest, ALinkToAnotherOwnersFileIsRefused)
+{
+    const fs::path theirs = anotherOwnersFile(folder);
+    if (theirs.empty())
+        GTEST_SKIP() << "no file of another owner to link to";
+    const std::string before = test::readFile(theirs);
+    fs::create_symlink(theirs, ini);
+    EXPECT_THROW(iniPutAll(folder.path(), "RGB", { { "Red", "2" } }), IoError);
+    EXPECT_EQ(test::readFile(theirs), before);
+    EXPECT_TRUE(fs::is_symlink(ini));
 }
 
 TEST_F(PmIniTest, AWriteThroughALinkChangesTheFileItNames)

@@ -6,6 +6,7 @@
 #include "settings/settings_dialog.h"
 #include "support/design_twips.h"
 #include "support/fake_prompts.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <QExposeEvent>
@@ -189,6 +190,32 @@ TEST_F(SettingsDialogTest, ApplyOnAFreshFolderWritesPmIniAndShowsTheMainWindow)
     EXPECT_TRUE(form1.isVisible());
     EXPECT_TRUE(congratulations().isEmpty());
     form1.hide();
+}
+
+// A write failing at the third of the six stores: none is stored, and 適用 reports it as its error.
+TEST_F(SettingsDialogTest, AStoreThatFailsStoresNoneOfTheSixAndIsApplysError)
+{
+    storeSix({ "1", "1", "1", "1", "1", "1" });
+    const std::string before = ini();
+    Form3 &d = openDialog();
+    type(d, { "25000", "50000", "24000", "6", "230", "7" });
+    {
+        const test::FileSizeLimit full(before.size() + 2 * 4 + 2); // room for two grown values
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+    }
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(3-1)") });
+    EXPECT_EQ(ini(), before);
+    EXPECT_TRUE(d.isVisible());
+
+    // A read-only PM.ini stays as it is, and says so.
+    std::filesystem::permissions(iniPath(folder.path()), std::filesystem::perms::owner_read);
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages.size(), 2);
+    EXPECT_EQ(prompts.messages.last(), QStringLiteral("エラー発生(3-1)"));
+    EXPECT_EQ(ini(), before);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(congratulations().isEmpty());
+    d.hide();
 }
 
 TEST_F(SettingsDialogTest, ThreeSeventySevensShowTheOneCongratulationWindow)

@@ -1,4 +1,4 @@
-// Picture loader tests run under a bare QCoreApplication: decoding must need no display at all.
+// Tests that need no display (the picture loader, perimo-cli) run under a bare QCoreApplication.
 #include "image/qt_picture_loader.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,109 @@
+// JSON lines.
+#include "cli/json_line.h"
+
+namespace perimo {
+
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0 when it is not one.
+std::size_t utf8Length(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char first = i == 1 ? low : 0x80;
+        const unsigned char last = i == 1 ? high : 0xBF;
+        if (byte(i) < first || byte(i) > last)
+            return 0;
+    }
+    return length;
+}
+
+void appendField(std::string &out, std::string_view name, std::string_view jsonValue)
+{
+    if (out.size() > 1)
+        out += ',';
+    out += jsonString(name);
+    out += ':';
+    out += jsonValue;
+}
+
+} // namespace
+
+std::string jsonString(std::string_view text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    while (!text.empty()) {
+        const auto c = static_cast<unsigned char>(text.front());
+        const std::size_t length = utf8Length(text);
+        if (length == 0) {
+            out += "\\ufffd";
+            text.remove_prefix(1);
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    out += '"';
+    return out;
+}
+
+std::string jsonLine(const PictureSummary &s)
+{
+    std::string out = "{";
+    appendField(out, "file", jsonString(s.file));
+    appendField(out, "size",
+        "{\"width\":" + std::to_string(s.width) + ",\"height\":" + std::to_string(s.height) + "}");
+    appendField(out, "points", std::to_string(s.points));
+    appendField(out, "columns", std::to_string(s.columns));
+    appendField(out, "multiRunColumns", std::to_string(s.multiRunColumns));
+    appendField(out, "outcome", jsonString(s.outcome));
+    appendField(out, "message", jsonString(s.message));
+    std::string outputs = "{";
+    for (const auto &[kind, file] : s.outputs) {
+        if (outputs.size() > 1)
+            outputs += ',';
+        outputs += jsonString(kind) + ":" + jsonString(file);
+    }
+    outputs += '}';
+    appendField(out, "outputs", outputs);
+    out += '}';
+    return out;
+}
+
+} // namespace perimo

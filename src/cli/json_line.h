@@ -1,0 +1,32 @@
+// One JSON object per picture on standard output, for scripts that run the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace perimo {
+
+struct PictureSummary
+{
+    std::string file; // as given on the command line
+    std::int32_t width = 0; // as the header probe reads it; 0 when unknown
+    std::int32_t height = 0;
+    std::int64_t points = 0;
+    std::int64_t columns = 0; // columns with at least one point
+    std::int64_t multiRunColumns = 0; // columns whose points fall apart into separate runs
+    std::string outcome; // "digitised", "no-points", "limit" or "failed"
+    std::string message; // empty when there is nothing to say
+    std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
+};
+
+// The summary as one line of JSON without a line end. Text that is not UTF-8 has its stray bytes
+// replaced by U+FFFD, so the line always parses.
+std::string jsonLine(const PictureSummary &summary);
+
+// The text as a JSON string, quotes included.
+std::string jsonString(std::string_view text);
+
+} // namespace perimo

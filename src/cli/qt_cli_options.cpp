@@ -1,0 +1,463 @@
+// The command line read with Qt's QCommandLineParser, and every check that can be made before a
+// picture is opened.
+#include "cli/qt_cli_options.h"
+
+#include "cli/output_names.h"
+#include "common/errors.h"
+#include "common/number_text.h"
+#include "common/regular_file.h"
+#include "scan/colour_scan.h"
+#include "settings/pm_ini.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace perimo {
+
+namespace {
+
+#define CLI_TEXT(text) QT_TRANSLATE_NOOP("perimo::cli", text)
+
+// The command line's texts, in one place.
+const char *const kUsage = CLI_TEXT("使い方: perimo-cli [オプション] 画像...");
+const char *const kDescription = CLI_TEXT(
+    "グラフの画像から、目標の色に合う点を読み取ります。ペリモの窓と同じ規則で、同じ出力を書きます。");
+const char *const kImagesArgument = CLI_TEXT("画像");
+const char *const kImagesHelp = CLI_TEXT("読み取る画像 (BMP, GIF, JPEG, PNG)。");
+const char *const kColourHelp = CLI_TEXT("目標の色 (0-255 の赤,緑,青)。");
+const char *const kPickHelp = CLI_TEXT("各画像の、左上から数えた画素 X,Y の色を目標にする。");
+const char *const kToleranceHelp = CLI_TEXT("許容範囲: 3成分に同じ T、または TR,TG,TB。");
+const char *const kSettingsHelp = CLI_TEXT(
+    "設定ファイル (PM.ini) から Red … Blue_Range と X_MIN … Y_MAX を読む。コマンドラインの値が優先。");
+const char *const kDensityHelp = CLI_TEXT("走査の密度: low (低), normal (並), high (高)。既定は normal。");
+const char *const kDpiHelp
+    = CLI_TEXT("画面の dpi (twips/画素 = 1440/dpi)。既定は 96、つまり 15 twips/画素。");
+const char *const kAreaHelp = CLI_TEXT("走査範囲: 画素 X0,Y0 から X1,Y1 まで (両端を含む)。");
+const char *const kExcludeHelp = CLI_TEXT("除外範囲 X0,Y0,X1,Y1 (画素、両端を含む)。繰り返し可。");
+const char *const kRawHelp = CLI_TEXT("点ファイル temp.te_ と同じバイトを書く。- は標準出力。");
+const char *const kAveragedHelp = CLI_TEXT("平均化した表を書く (平均化→出力と同じ)。");
+const char *const kConvertedHelp
+    = CLI_TEXT("平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
+const char *const kRangeHelp = CLI_TEXT("座標変換の x_min,x_max,y_min,y_max。");
+const char *const kAxesHelp = CLI_TEXT(
+    "--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。");
+const char *const kLogHelp = CLI_TEXT("--axes の対数軸: x、y または xy。");
+const char *const kJobsHelp
+    = CLI_TEXT("同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
+const char *const kJsonHelp = CLI_TEXT("画像ごとに JSON オブジェクトを1行、標準出力に書く。");
+const char *const kQuietHelp = CLI_TEXT("進み具合と報告を出さない (失敗は出す)。");
+const char *const kHelpHelp = CLI_TEXT("この説明を出す。");
+const char *const kVersionHelp = CLI_TEXT("版を出す。");
+const char *const kNoLimitHelp = CLI_TEXT("50000点の上限をなくす (点の数はメモリだけが限る)。");
+const char *const kNamesNote
+    = CLI_TEXT("出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
+               "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
+
+const char *const kNoImages = CLI_TEXT("画像を指定してください");
+const char *const kColourAndPick = CLI_TEXT("--colour と --pick は一緒に使えません");
+const char *const kNoColour = CLI_TEXT("目標の色を --colour、--pick か --settings で指定してください");
+const char *const kNoTolerance = CLI_TEXT("許容範囲を --tolerance か --settings で指定してください");
+const char *const kBadList = CLI_TEXT("%1 には %2 個の値をコンマで区切って指定してください: %3");
+const char *const kBadNumber = CLI_TEXT("%1 の値が数値ではありません: %2");
+const char *const kBadWhole = CLI_TEXT("%1 には 0 以上の整数を指定してください: %2");
+const char *const kBadJobs = CLI_TEXT("--jobs には 1 以上の整数を指定してください: %1");
+const char *const kBadTarget = CLI_TEXT("%1 が数値ではありません (%2)");
+const char *const kFromSettings = CLI_TEXT("設定ファイル %1");
+const char *const kFromCommandLine = CLI_TEXT("コマンドライン");
+const char *const kUnreadableSettings = CLI_TEXT("設定ファイルを読めません: %1");
+const char *const kBadDensity = CLI_TEXT("--density には low、normal か high を指定してください: %1");
+const char *const kBadDpi = CLI_TEXT("--dpi には正の数を指定してください: %1");
+const char *const kDpiTooFine = CLI_TEXT("--dpi %1 では走査の間隔が 1 twip 未満になります");
+const char *const kBadRect = CLI_TEXT("%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
+const char *const kNoOutput = CLI_TEXT("出力を --raw、--averaged、--converted か --json で指定してください");
+const char *const kWithoutConverted = CLI_TEXT("%1 は --converted と一緒に使います");
+const char *const kLogWithoutAxes = CLI_TEXT("--log は --axes と一緒に使います");
+const char *const kRangeAndAxes = CLI_TEXT("--range と --axes は一緒に使えません");
+const char *const kBadAxes
+    = CLI_TEXT("--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1");
+const char *const kBadLog = CLI_TEXT("--log には x、y か xy を指定してください: %1");
+const char *const kCoincident = CLI_TEXT("--axes の %1 と %2 が同じ位置です");
+const char *const kEqualValues = CLI_TEXT("--axes の %1 と %2 が同じ値です");
+const char *const kParallel = CLI_TEXT("--axes の x 軸と y 軸が平行です");
+const char *const kLogNotPositive = CLI_TEXT("--axes の対数軸の値は正の数にしてください");
+const char *const kNotFinite = CLI_TEXT("--axes の値が大きすぎます");
+const char *const kNoRange
+    = CLI_TEXT("--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります");
+const char *const kOneStandardOutput = CLI_TEXT("標準出力 (-) に書けるのは1つだけです");
+const char *const kStandardOutputForMany = CLI_TEXT("画像が複数のとき、標準出力 (-) には書けません");
+const char *const kNeedsPattern
+    = CLI_TEXT("画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2");
+const char *const kSameOutput = CLI_TEXT("出力が同じファイルに重なります: %1");
+const char *const kOutputIsImage = CLI_TEXT("出力が画像そのものを上書きします: %1");
+
+QString tr(const char *source)
+{
+    return QCoreApplication::translate("perimo::cli", source);
+}
+
+struct UsageError
+{
+    QString message;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw UsageError { message };
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+// The comma-separated items of an option's value; exactly one of the allowed counts.
+std::vector<std::string> items(const QString &option, const QString &value, std::vector<int> counts)
+{
+    const QStringList parts = value.split(QLatin1Char(','));
+    for (const int count : counts)
+        if (parts.size() == count) {
+            std::vector<std::string> out;
+            for (const QString &part : parts)
+                out.push_back(utf8(part));
+            return out;
+        }
+    QStringList allowed;
+    for (const int count : counts)
+        allowed << QString::number(count);
+    fail(tr(kBadList).arg(option, allowed.join(QLatin1Char('/')), value));
+}
+
+double number(const QString &option, const std::string &text)
+{
+    try {
+        return parseNumber(text);
+    } catch (const Error &) {
+        fail(tr(kBadNumber).arg(option, QString::fromStdString(text)));
+    }
+}
+
+int wholeNumber(const QString &option, const std::string &text)
+{
+    const double value = number(option, text);
+    if (!(value >= 0 && value <= 2147483647.0 && std::floor(value) == value))
+        fail(tr(kBadWhole).arg(option, QString::fromStdString(text)));
+    return static_cast<int>(value);
+}
+
+PixelRect rectangle(const QString &option, const QString &value)
+{
+    const std::vector<std::string> v = items(option, value, { 4 });
+    const PixelRect r { wholeNumber(option, v[0]), wholeNumber(option, v[1]), wholeNumber(option, v[2]),
+        wholeNumber(option, v[3]) };
+    if (r.left > r.right || r.top > r.bottom)
+        fail(tr(kBadRect).arg(option, value));
+    return r;
+}
+
+// X1, X2, Y1, Y2 as C,R=value each, all separated by commas.
+ReferencePoints referencePoints(const QString &value, const QString &log)
+{
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() != 8)
+        fail(tr(kBadAxes).arg(value));
+    PixelPoint pixels[4];
+    double values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const QStringList rowAndValue = parts[2 * i + 1].split(QLatin1Char('='));
+        if (rowAndValue.size() != 2)
+            fail(tr(kBadAxes).arg(value));
+        pixels[i] = { number(QStringLiteral("--axes"), utf8(parts[2 * i])),
+            number(QStringLiteral("--axes"), utf8(rowAndValue[0])) };
+        values[i] = number(QStringLiteral("--axes"), utf8(rowAndValue[1]));
+    }
+    if (!log.isEmpty() && log != QLatin1String("x") && log != QLatin1String("y")
+        && log != QLatin1String("xy"))
+        fail(tr(kBadLog).arg(log));
+    ReferencePoints points { pixels[0], pixels[1], pixels[2], pixels[3], values[0], values[1], values[2],
+        values[3], log.contains(QLatin1Char('x')) ? AxisScale::Log10 : AxisScale::Linear,
+        log.contains(QLatin1Char('y')) ? AxisScale::Log10 : AxisScale::Linear };
+    try {
+        (void)AxisCalibration(points);
+    } catch (const CalibrationError &e) {
+        const bool onX = e.point == ReferenceName::X1 || e.point == ReferenceName::X2;
+        const QString first = onX ? QStringLiteral("X1") : QStringLiteral("Y1");
+        const QString second = onX ? QStringLiteral("X2") : QStringLiteral("Y2");
+        switch (e.problem) {
+        case CalibrationProblem::CoincidentPoints:
+            fail(tr(kCoincident).arg(first, second));
+        case CalibrationProblem::EqualValues:
+            fail(tr(kEqualValues).arg(first, second));
+        case CalibrationProblem::ParallelAxes:
+            fail(tr(kParallel));
+        case CalibrationProblem::LogNotPositive:
+            fail(tr(kLogNotPositive));
+        case CalibrationProblem::NotFinite:
+            break;
+        }
+        fail(tr(kNotFinite));
+    }
+    return points;
+}
+
+double densityFactorOf(const QString &name)
+{
+    const QString n = name.toLower();
+    const bool low = n == QLatin1String("low") || n == QStringLiteral("低");
+    const bool normal = n == QLatin1String("normal") || n == QStringLiteral("並");
+    const bool high = n == QLatin1String("high") || n == QStringLiteral("高");
+    if (!low && !normal && !high)
+        fail(tr(kBadDensity).arg(name));
+    return densityFactor(low, normal, high);
+}
+
+// The settings file must be one the program could read as its PM.ini.
+std::filesystem::path settingsFile(const QString &name)
+{
+    const std::filesystem::path path = QFile::encodeName(name).toStdString();
+    try {
+        (void)readRegularFile(path);
+    } catch (const Error &) {
+        fail(tr(kUnreadableSettings).arg(name));
+    }
+    return path;
+}
+
+// An output pattern, with the checks that need no picture.
+void checkPattern(const QString &option, const std::optional<std::string> &pattern, int images)
+{
+    if (!pattern || images <= 1)
+        return;
+    if (*pattern == kStandardOutput)
+        fail(tr(kStandardOutputForMany));
+    if (!namesEachPicture(*pattern))
+        fail(tr(kNeedsPattern).arg(option, QString::fromStdString(*pattern)));
+}
+
+// No two outputs may land on one file, nor on a picture being read.
+void checkOutputsApart(const CliOptions &o)
+{
+    namespace fs = std::filesystem;
+    const auto key = [](const std::string &name) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(fs::path(name), ec).lexically_normal();
+        const fs::path canonical = fs::weakly_canonical(absolute, ec);
+        return ec ? absolute : canonical;
+    };
+    std::set<fs::path> images;
+    for (const QString &image : o.images)
+        images.insert(key(QFile::encodeName(image).toStdString()));
+    std::set<fs::path> seen;
+    int standardOutputs = o.json ? 1 : 0;
+    for (int i = 0; i < o.images.size(); ++i) {
+        const std::string name = baseName(utf8(o.images[i]));
+        for (const auto *pattern : { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted }) {
+            if (!*pattern)
+                continue;
+            if (**pattern == kStandardOutput) {
+                if (++standardOutputs > 1)
+                    fail(tr(kOneStandardOutput));
+                continue;
+            }
+            const std::string file = outputName(**pattern, name, static_cast<std::size_t>(i) + 1);
+            const fs::path k = key(file);
+            if (images.count(k))
+                fail(tr(kOutputIsImage).arg(QString::fromStdString(file)));
+            if (!seen.insert(k).second)
+                fail(tr(kSameOutput).arg(QString::fromStdString(file)));
+        }
+    }
+}
+
+} // namespace
+
+QString usageLine()
+{
+    return tr(kUsage);
+}
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(tr(kDescription) + QLatin1Char('\n') + tr(kNamesNote));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, tr(kHelpHelp));
+    const QCommandLineOption version({ QStringLiteral("V"), QStringLiteral("version") }, tr(kVersionHelp));
+    const auto valued = [](QStringList names, const char *helpText, const char *valueName) {
+        return QCommandLineOption(names, tr(helpText), QString::fromLatin1(valueName));
+    };
+    const QCommandLineOption colour = valued({ "c", "colour", "color" }, kColourHelp, "R,G,B");
+    const QCommandLineOption pick = valued({ "p", "pick" }, kPickHelp, "X,Y");
+    const QCommandLineOption tolerance = valued({ "t", "tolerance" }, kToleranceHelp, "T");
+    const QCommandLineOption settings = valued({ "s", "settings" }, kSettingsHelp, "PM.ini");
+    const QCommandLineOption density = valued({ "d", "density" }, kDensityHelp, "low|normal|high");
+    const QCommandLineOption dpi = valued({ "dpi" }, kDpiHelp, "N");
+    const QCommandLineOption area = valued({ "area" }, kAreaHelp, "X0,Y0,X1,Y1");
+    const QCommandLineOption exclude = valued({ "exclude" }, kExcludeHelp, "X0,Y0,X1,Y1");
+    const QCommandLineOption raw = valued({ "r", "raw" }, kRawHelp, "FILE");
+    const QCommandLineOption averaged = valued({ "a", "averaged" }, kAveragedHelp, "FILE");
+    const QCommandLineOption converted = valued({ "o", "converted" }, kConvertedHelp, "FILE");
+    const QCommandLineOption range = valued({ "range" }, kRangeHelp, "XMIN,XMAX,YMIN,YMAX");
+    const QCommandLineOption axes = valued({ "axes" }, kAxesHelp, "C,R=X1,C,R=X2,C,R=Y1,C,R=Y2");
+    const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
+    const QCommandLineOption jobs = valued({ "j", "jobs" }, kJobsHelp, "N");
+    const QCommandLineOption json({ QStringLiteral("json") }, tr(kJsonHelp));
+    const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") }, tr(kQuietHelp));
+    const QCommandLineOption noLimit({ QStringLiteral("no-limit") }, tr(kNoLimitHelp));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &density, &dpi, &area,
+             &exclude, &raw, &averaged, &converted, &range, &axes, &log, &jobs, &json, &quiet, &noLimit })
+        parser.addOption(*option);
+    parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), QStringLiteral("画像..."));
+
+    ParsedCommandLine parsed;
+    if (!parser.parse(arguments)) {
+        parsed.text = parser.errorText();
+        return parsed;
+    }
+    if (parser.isSet(help)) {
+        parsed.request = CliRequest::Help;
+        parsed.text = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.request = CliRequest::Version;
+        return parsed;
+    }
+
+    try {
+        CliOptions &o = parsed.options;
+        o.images = parser.positionalArguments();
+        if (o.images.isEmpty())
+            fail(tr(kNoImages));
+        if (parser.isSet(colour) && parser.isSet(pick))
+            fail(tr(kColourAndPick));
+
+        // The six target texts: the settings file's, then the command line's over them.
+        std::array<QString, 6> sources;
+        if (parser.isSet(settings)) {
+            const std::filesystem::path file = settingsFile(parser.value(settings));
+            for (std::size_t i = 0; i < 6; ++i) {
+                o.targetTexts[i] = iniFileGet(file, "RGB", kTargetKeys[i]);
+                sources[i] = tr(kFromSettings).arg(parser.value(settings));
+            }
+            const char *const keys[4] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
+            for (std::size_t i = 0; i < 4; ++i)
+                o.range[i] = iniFileGet(file, "XY", keys[i]);
+        } else {
+            if (!parser.isSet(colour) && !parser.isSet(pick))
+                fail(tr(kNoColour));
+            if (!parser.isSet(tolerance))
+                fail(tr(kNoTolerance));
+        }
+        if (parser.isSet(colour)) {
+            const std::vector<std::string> v = items(QStringLiteral("--colour"), parser.value(colour), { 3 });
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i] = v[i];
+                sources[2 * i] = tr(kFromCommandLine);
+            }
+        }
+        if (parser.isSet(pick)) {
+            const std::vector<std::string> v = items(QStringLiteral("--pick"), parser.value(pick), { 2 });
+            o.pick = PixelPick { wholeNumber(QStringLiteral("--pick"), v[0]),
+                wholeNumber(QStringLiteral("--pick"), v[1]) };
+            for (std::size_t i = 0; i < 3; ++i)
+                o.targetTexts[2 * i] = "0"; // each picture's own pixel, once it is open
+        }
+        if (parser.isSet(tolerance)) {
+            const std::vector<std::string> v
+                = items(QStringLiteral("--tolerance"), parser.value(tolerance), { 1, 3 });
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i + 1] = v[v.size() == 1 ? 0 : i];
+                sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        }
+        // The same reading the scan makes, so a text it would refuse is a usage error here.
+        for (std::size_t i = 0; i < 6; ++i) {
+            try {
+                (void)floorNumber(o.targetTexts[i]);
+            } catch (const Error &) {
+                fail(tr(kBadTarget)
+                         .arg(QString::fromLatin1(
+                                  kTargetKeys[i].data(), static_cast<qsizetype>(kTargetKeys[i].size())),
+                             sources[i]));
+            }
+        }
+
+        o.densityFactor = parser.isSet(density) ? densityFactorOf(parser.value(density))
+                                                : densityFactor(false, true, false);
+        if (parser.isSet(dpi)) {
+            const double value = number(QStringLiteral("--dpi"), utf8(parser.value(dpi)));
+            if (!(value > 0 && std::isfinite(value)))
+                fail(tr(kBadDpi).arg(parser.value(dpi)));
+            o.twips = TwipsPerPixel::forDpi(value, value);
+        }
+        try {
+            (void)makePlan(parseTargets([&](std::string_view) { return std::string("0"); }), o.densityFactor,
+                o.twips, 1, 1);
+        } catch (const Error &) {
+            fail(tr(kDpiTooFine).arg(parser.value(dpi)));
+        }
+        o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max() : kPointLimit;
+
+        if (parser.isSet(area))
+            o.region.area = rectangle(QStringLiteral("--area"), parser.value(area));
+        for (const QString &value : parser.values(exclude))
+            o.region.exclusions.push_back(rectangle(QStringLiteral("--exclude"), value));
+
+        const auto pattern = [&](const QCommandLineOption &option) -> std::optional<std::string> {
+            if (!parser.isSet(option))
+                return std::nullopt;
+            return utf8(parser.value(option));
+        };
+        o.outputs = { pattern(raw), pattern(averaged), pattern(converted) };
+        o.json = parser.isSet(json);
+        o.quiet = parser.isSet(quiet);
+        if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.json)
+            fail(tr(kNoOutput));
+        for (const QCommandLineOption *option : { &range, &axes })
+            if (parser.isSet(*option) && !o.outputs.converted)
+                fail(tr(kWithoutConverted).arg(QStringLiteral("--") + option->names().constLast()));
+        if (parser.isSet(range) && parser.isSet(axes))
+            fail(tr(kRangeAndAxes));
+        if (parser.isSet(log) && !parser.isSet(axes))
+            fail(tr(kLogWithoutAxes));
+        if (parser.isSet(axes))
+            o.axes = referencePoints(parser.value(axes), parser.value(log));
+        if (parser.isSet(range)) {
+            const std::vector<std::string> v = items(QStringLiteral("--range"), parser.value(range), { 4 });
+            for (std::size_t i = 0; i < 4; ++i)
+                o.range[i] = v[i];
+        }
+        if (o.outputs.converted && !o.axes) {
+            for (const std::string &text : o.range)
+                if (text.empty())
+                    fail(tr(kNoRange));
+            for (const std::string &text : o.range)
+                (void)number(QStringLiteral("--range"), text);
+        }
+        const int images = static_cast<int>(o.images.size());
+        checkPattern(QStringLiteral("--raw"), o.outputs.raw, images);
+        checkPattern(QStringLiteral("--averaged"), o.outputs.averaged, images);
+        checkPattern(QStringLiteral("--converted"), o.outputs.converted, images);
+        checkOutputsApart(o);
+
+        const unsigned cores = std::thread::hardware_concurrency();
+        o.jobs = parser.isSet(jobs) ? wholeNumber(QStringLiteral("--jobs"), utf8(parser.value(jobs)))
+                                    : static_cast<int>(cores == 0 ? 1 : cores);
+        if (o.jobs < 1)
+            fail(tr(kBadJobs).arg(parser.value(jobs)));
+        parsed.request = CliRequest::Run;
+    } catch (const UsageError &e) {
+        parsed.text = e.message;
+    }
+    return parsed;
+}
+
+} // namespace perimo

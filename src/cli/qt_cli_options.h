@@ -1,0 +1,67 @@
+// perimo-cli's command line: the options, their checks, and what a run is asked to do.
+#pragma once
+
+#include "common/twips.h"
+#include "convert/reference_calibration.h"
+#include "scan/scan_region.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace perimo {
+
+// A picture pixel whose colour becomes the target, counted from the top-left as the preview shows it.
+struct PixelPick
+{
+    int column = 0;
+    int row = 0;
+};
+
+// The outputs one picture is given; each a file name or "-" for standard output.
+struct OutputPatterns
+{
+    std::optional<std::string> raw;
+    std::optional<std::string> averaged;
+    std::optional<std::string> converted;
+};
+
+struct CliOptions
+{
+    QStringList images;
+    // The texts of Red, Red_Range, Green, Green_Range, Blue, Blue_Range (kTargetKeys' order) as the
+    // scan would read them from PM.ini: from the settings file, replaced by the command line's values.
+    std::array<std::string, 6> targetTexts;
+    std::optional<PixelPick> pick; // replaces Red, Green and Blue with each picture's own pixel
+    double densityFactor = 1;
+    TwipsPerPixel twips;
+    std::int32_t pointLimit = 0;
+    ScanRegion region;
+    OutputPatterns outputs;
+    std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
+    std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
+    int jobs = 1;
+    bool json = false;
+    bool quiet = false;
+};
+
+enum class CliRequest { Run, Help, Version, UsageError };
+
+struct ParsedCommandLine
+{
+    CliRequest request = CliRequest::UsageError;
+    CliOptions options;
+    QString text; // the help text, or the usage error's message
+};
+
+// The usage line shown with every usage error.
+QString usageLine();
+
+// Reads the arguments (the program name first). Reads the settings file if one is named; touches
+// no picture.
+ParsedCommandLine parseCommandLine(const QStringList &arguments);
+
+} // namespace perimo

@@ -1,0 +1,197 @@
+// The preview's layers: the match overlay rendered for the visible part only, the result marks and
+// curve, the rectangles, and the drag that makes them.
+#include "image/preview_overlays_view.h"
+
+#include "common/number_text.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace perimo {
+
+namespace {
+
+// The part of the surface being painted: the painter's clip, or its whole device without one.
+QRect paintedArea(const QPainter &painter)
+{
+    if (painter.hasClipping())
+        return painter.clipBoundingRect().toAlignedRect();
+    return QRect(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+}
+
+QRectF pixelRect(const PixelRect &r)
+{
+    return QRectF(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+}
+
+// For each screen position from `first` on, the picture pixels [begin, end) under it at `zoom`.
+struct Spans
+{
+    std::vector<int> begin, end;
+};
+
+Spans spansFor(int first, int count, double zoom, int limit)
+{
+    Spans s;
+    s.begin.resize(static_cast<std::size_t>(count));
+    s.end.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int d = first + i;
+        int b = static_cast<int>(std::floor(d / zoom));
+        int e = zoom >= 1 ? b + 1 : std::max(b + 1, static_cast<int>(std::floor((d + 1) / zoom)));
+        b = std::clamp(b, 0, limit);
+        e = std::clamp(e, 0, limit);
+        s.begin[static_cast<std::size_t>(i)] = b;
+        s.end[static_cast<std::size_t>(i)] = e;
+    }
+    return s;
+}
+
+} // namespace
+
+QImage MatchOverlay::render(const MatchMap &map, double zoom, const QRect &area)
+{
+    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (map.width <= 0 || map.height <= 0 || area.isEmpty()
+        || map.hits.size() < static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height))
+        return out;
+    const Spans columns = spansFor(area.left(), area.width(), zoom, map.width);
+    const Spans rows = spansFor(area.top(), area.height(), zoom, map.height);
+    const auto width = static_cast<std::size_t>(area.width());
+    std::vector<std::uint8_t> any(width);
+    int lastRow = -1;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto yi = static_cast<std::size_t>(y);
+        if (rows.begin[yi] >= rows.end[yi])
+            continue;
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        // Above 100 % neighbouring screen rows show one picture row: copy the line made before.
+        if (zoom >= 1 && rows.begin[yi] == lastRow) {
+            std::memcpy(line, out.constScanLine(y - 1), width * sizeof(QRgb));
+            continue;
+        }
+        lastRow = rows.begin[yi];
+        std::fill(any.begin(), any.end(), std::uint8_t { 0 });
+        for (int r = rows.begin[yi]; r < rows.end[yi]; ++r) {
+            const std::uint8_t *hits
+                = map.hits.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(map.width);
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint8_t hit = 0;
+                for (int c = columns.begin[x]; c < columns.end[x]; ++c)
+                    hit |= hits[c];
+                any[x] |= hit;
+            }
+        }
+        for (std::size_t x = 0; x < width; ++x)
+            if (columns.begin[x] < columns.end[x])
+                line[x] = any[x] ? kHit : kDim;
+    }
+    return out;
+}
+
+void MatchOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
+{
+    if (!m_map)
+        return;
+    const QRect picture = toWidget.mapRect(QRectF(0, 0, m_map->width, m_map->height)).toAlignedRect();
+    const QRect area = paintedArea(painter) & picture;
+    if (area.isEmpty())
+        return;
+    painter.drawImage(area.topLeft(), render(*m_map, toWidget.m11(), area));
+}
+
+ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight)
+{
+    // The point file gives y upwards from the image's bottom edge, as the scan wrote it.
+    const double tx = twips.x;
+    const double ty = twips.y;
+    const double bottom = ty * imageHeight;
+    const auto at = [&](double x, double y) { return QPointF(x / tx, (bottom - y) / ty); };
+    ScanResultPoints result;
+    const Kekka kekka = avgPoints(table);
+    result.marks.reserve(table.n());
+    for (std::size_t r = 1; r <= table.n(); ++r) {
+        result.marks.push_back(at(parseNumber(table.cell(r, 1)), parseNumber(table.cell(r, 2))));
+    }
+    for (const KekkaRow &row : kekka)
+        result.curve << at(row.x, row.y);
+    return result;
+}
+
+void ResultOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
+{
+    const QRectF area = QRectF(paintedArea(painter)).adjusted(-3, -3, 3, 3);
+    for (const QPointF &mark : m_points.marks) {
+        const QPointF p = toWidget.map(mark);
+        if (area.contains(p))
+            painter.fillRect(QRectF(p.x() - 1.5, p.y() - 1.5, 3, 3), QColor::fromRgba(kMark));
+    }
+    if (m_points.curve.size() > 1) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor::fromRgba(kCurve), 2));
+        painter.drawPolyline(toWidget.map(m_points.curve));
+    }
+}
+
+void RegionOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
+{
+    const QColor areaColour(0, 120, 255);
+    const QColor exclusionColour(220, 0, 0);
+    const auto exclusion = [&](const PixelRect &r, Qt::PenStyle style) {
+        const QRectF on = toWidget.mapRect(pixelRect(r));
+        painter.fillRect(on, QBrush(exclusionColour, Qt::BDiagPattern));
+        painter.setPen(QPen(exclusionColour, 1, style));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(on.adjusted(0.5, 0.5, -0.5, -0.5));
+    };
+    const auto area = [&](const PixelRect &r, Qt::PenStyle style) {
+        painter.setPen(QPen(areaColour, 2, style));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(toWidget.mapRect(pixelRect(r)).adjusted(1, 1, -1, -1));
+    };
+    for (const PixelRect &r : m_region.exclusions)
+        exclusion(r, Qt::SolidLine);
+    if (m_region.area)
+        area(*m_region.area, Qt::SolidLine);
+    if (m_dragged) {
+        if (m_kind == Kind::Area)
+            area(*m_dragged, Qt::DashLine);
+        else
+            exclusion(*m_dragged, Qt::DashLine);
+    }
+}
+
+PixelRect RegionTool::spanning(QPoint a, QPoint b)
+{
+    return { std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()) };
+}
+
+void RegionTool::pressed(QPoint pixel)
+{
+    m_start = pixel;
+    if (onDragging)
+        onDragging(spanning(pixel, pixel));
+}
+
+void RegionTool::dragged(QPoint pixel)
+{
+    if (m_start && onDragging)
+        onDragging(spanning(*m_start, pixel));
+}
+
+void RegionTool::released(QPoint pixel)
+{
+    if (!m_start)
+        return;
+    const QPoint start = *m_start;
+    m_start.reset();
+    if (onDragging)
+        onDragging(std::nullopt);
+    if (start != pixel && onDrawn)
+        onDrawn(spanning(start, pixel));
+}
+
+} // namespace perimo

@@ -1,0 +1,112 @@
+// The layers 表示(&V) draws over the preview: the match overlay, the scan's result, the scan area and
+// exclusions, and the drag that makes a rectangle.
+#pragma once
+
+#include "image/picture_view.h"
+#include "points/averaging.h"
+#include "points/point_table.h"
+#include "scan/match_map.h"
+#include "scan/scan_region.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QPolygonF>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace perimo {
+
+// The match overlay: every pixel the scan would catch in a colour that stands out, the rest dimmed.
+class MatchOverlay : public PictureOverlay
+{
+public:
+    static constexpr QRgb kHit = 0xFFFF00FF; // opaque magenta
+    static constexpr QRgb kDim = 0xA0000000; // black at 5/8, so the picture still shows through
+
+    void setMap(std::shared_ptr<const MatchMap> map) { m_map = std::move(map); }
+    const MatchMap *map() const { return m_map.get(); }
+
+    void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
+
+    // The overlay's pixels for the part `area` of a surface drawn at `zoom`: below 100 % a screen
+    // pixel is a hit when any picture pixel under it is, so a one-pixel line never drops out.
+    static QImage render(const MatchMap &map, double zoom, const QRect &area);
+
+private:
+    std::shared_ptr<const MatchMap> m_map;
+};
+
+// The scan's result as the exports will see it: the point file's points as marks, and the
+// averaged curve (one point per column) as a line.
+struct ScanResultPoints
+{
+    std::vector<QPointF> marks; // picture-pixel coordinates
+    QPolygonF curve;
+};
+
+// The point table in picture-pixel coordinates, for an image `imageHeight` pixels tall; the curve
+// is the export's own averaging. Throws as loadPoints and avgPoints do.
+ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight);
+
+class ResultOverlay : public PictureOverlay
+{
+public:
+    static constexpr QRgb kMark = 0xFF00A000; // green
+    static constexpr QRgb kCurve = 0xFFFF6000; // orange
+
+    void setPoints(ScanResultPoints points) { m_points = std::move(points); }
+    const ScanResultPoints &points() const { return m_points; }
+    void clear() { m_points = {}; }
+
+    void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
+
+private:
+    ScanResultPoints m_points;
+};
+
+// The scan area (a solid frame), the exclusions (hatched) and the rectangle being dragged.
+class RegionOverlay : public PictureOverlay
+{
+public:
+    enum class Kind { Area, Exclusion };
+
+    explicit RegionOverlay(const ScanRegion &region)
+        : m_region(region)
+    { }
+
+    void setDragged(std::optional<PixelRect> rect, Kind kind)
+    {
+        m_dragged = rect;
+        m_kind = kind;
+    }
+
+    void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
+
+private:
+    const ScanRegion &m_region;
+    std::optional<PixelRect> m_dragged;
+    Kind m_kind = Kind::Area;
+};
+
+// The left-button drag that makes one rectangle; a press and release on one pixel makes none.
+class RegionTool : public PictureTool
+{
+public:
+    std::function<void(std::optional<PixelRect>)> onDragging; // the rectangle so far, none at the end
+    std::function<void(PixelRect)> onDrawn;
+
+    void pressed(QPoint pixel) override;
+    void dragged(QPoint pixel) override;
+    void released(QPoint pixel) override;
+
+    // The rectangle with both corners inclusive, whichever way the drag went.
+    static PixelRect spanning(QPoint a, QPoint b);
+
+private:
+    std::optional<QPoint> m_start;
+};
+
+} // namespace perimo

@@ -1,0 +1,277 @@
+// 表示(&V): keeps the overlays of the preview in step with the picture, PM.ini and the point file.
+#include "image/view_commands.h"
+
+#include "common/paths.h"
+#include "image/image_intake_command.h"
+#include "image/preview_window.h"
+#include "points/averaging.h"
+#include "points/point_table.h"
+#include "settings/settings_dialog.h"
+#include "ui/qt_trap.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace perimo {
+
+ViewCommands::ViewCommands(QObject *owner, ViewActions actions, AppContext &context, CurrentImage &image,
+    ImageIntake &intake, WindowHub &hub)
+    : QObject(owner)
+    , m_actions(actions)
+    , m_context(context)
+    , m_image(image)
+    , m_hub(hub)
+    , m_regionOverlay(image.scanRegion)
+{
+    // One build at a time: a newer request supersedes the waiting one.
+    m_pool.setMaxThreadCount(1);
+    m_regionTool.onDragging = [this](std::optional<PixelRect> rect) {
+        m_regionOverlay.setDragged(
+            rect, m_actions.area->isChecked() ? RegionOverlay::Kind::Area : RegionOverlay::Kind::Exclusion);
+        updatePreview();
+    };
+    m_regionTool.onDrawn = [this](PixelRect rect) { regionDrawn(rect); };
+    intake.whenPreviewMade(this, [this](Form2 &preview) { attach(preview); });
+    intake.whenPictureOpened(this, [this] { pictureOpened(); });
+}
+
+ViewCommands::~ViewCommands()
+{
+    m_generation = ~std::uint64_t { 0 };
+    m_pool.waitForDone();
+    if (Form2 *form = preview()) {
+        PictureView &view = form->pictureView();
+        view.removeOverlay(&m_matchOverlay);
+        view.removeOverlay(&m_regionOverlay);
+        view.removeOverlay(&m_resultOverlay);
+        view.clearTool(&m_regionTool);
+        view.onContextMenu = nullptr;
+        form->onRepaint = nullptr;
+    }
+}
+
+Form2 *ViewCommands::preview() const
+{
+    return m_preview;
+}
+
+void ViewCommands::attach(Form2 &preview)
+{
+    m_preview = &preview;
+    PictureView &view = preview.pictureView();
+    // The match tint lies under the rectangles, and the result over both.
+    view.addOverlay(&m_matchOverlay);
+    view.addOverlay(&m_regionOverlay);
+    view.addOverlay(&m_resultOverlay);
+    if (!m_actions.pick->isChecked())
+        view.setTool(&m_regionTool);
+    view.onContextMenu = [this, form = &preview](QPoint globalPos) {
+        QMenu *menu = contextMenu(form);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(globalPos);
+    };
+    preview.onRepaint = [this] { refreshMatch(); };
+    showCounts();
+}
+
+QMenu *ViewCommands::contextMenu(QWidget *parent) const
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("regionMenu"));
+    menu->addAction(m_actions.pick);
+    menu->addAction(m_actions.area);
+    menu->addAction(m_actions.exclusion);
+    menu->addSeparator();
+    menu->addAction(m_actions.clear);
+    return menu;
+}
+
+void ViewCommands::pictureOpened()
+{
+    // A result belongs to the picture it was scanned from; the same file opened again keeps it.
+    if (m_resultSource != resultSource()) {
+        m_haveResult = false;
+        m_resultOverlay.clear();
+    } else if (m_actions.result->isChecked()) {
+        loadResult();
+    }
+    m_regionOverlay.setDragged(std::nullopt, RegionOverlay::Kind::Area);
+    if (!m_key || m_key->picture != m_image.picture.get())
+        m_matchOverlay.setMap(nullptr);
+    refreshMatch();
+    updatePreview();
+}
+
+void ViewCommands::m_match_Click()
+{
+    if (!m_actions.match->isChecked()) {
+        // Nothing is kept while the overlay is off: its memory goes back at once.
+        ++m_generation;
+        m_key.reset();
+        m_pending = false;
+        m_matchOverlay.setMap(nullptr);
+        showCounts();
+        updatePreview();
+        return;
+    }
+    refreshMatch();
+}
+
+void ViewCommands::m_result_Click()
+{
+    if (m_actions.result->isChecked())
+        loadResult();
+    else
+        m_resultOverlay.clear();
+    updatePreview();
+}
+
+void ViewCommands::dragKindChosen()
+{
+    Form2 *form = preview();
+    if (!form)
+        return;
+    PictureView &view = form->pictureView();
+    if (m_actions.pick->isChecked())
+        view.clearTool(&m_regionTool);
+    else
+        view.setTool(&m_regionTool);
+}
+
+void ViewCommands::m_clearRegion_Click()
+{
+    m_image.scanRegion = {};
+    refreshMatch();
+    updatePreview();
+}
+
+void ViewCommands::regionDrawn(PixelRect rect)
+{
+    if (m_actions.area->isChecked())
+        m_image.scanRegion.area = rect;
+    else
+        m_image.scanRegion.exclusions.push_back(rect);
+    refreshMatch();
+    updatePreview();
+}
+
+void ViewCommands::scanEnded(bool pointFileWritten)
+{
+    if (pointFileWritten) {
+        m_haveResult = true;
+        m_resultSource = resultSource();
+    }
+    if (m_actions.result->isChecked()) {
+        loadResult();
+        updatePreview();
+    }
+}
+
+std::tuple<std::string, int, int> ViewCommands::resultSource() const
+{
+    if (!m_image.picture || m_image.pictureStale)
+        return {};
+    return { m_image.imagePath, m_image.picture->width(), m_image.picture->height() };
+}
+
+void ViewCommands::scanSettingsChanged()
+{
+    refreshMatch();
+}
+
+void ViewCommands::loadResult()
+{
+    m_resultOverlay.clear();
+    if (!m_haveResult)
+        return;
+    // A point file that cannot be read or averaged shows nothing; the exports will say why.
+    trapSilently([this] {
+        m_resultOverlay.setPoints(resultPoints(
+            loadPoints(pointFilePath(m_context.folder)), m_context.twips, m_image.imageInfo.height));
+    });
+}
+
+void ViewCommands::refreshMatch()
+{
+    if (!m_actions.match->isChecked())
+        return;
+    Key key;
+    key.picture = m_image.picture.get();
+    key.width = m_image.imageInfo.width;
+    key.height = m_image.imageInfo.height;
+    for (const PixelRect &r : m_image.scanRegion.exclusions)
+        key.region.insert(key.region.end(), { r.left, r.top, r.right, r.bottom });
+    if (m_image.scanRegion.area) {
+        const PixelRect &r = *m_image.scanRegion.area;
+        key.region.insert(key.region.end(), { -1, r.left, r.top, r.right, r.bottom });
+    }
+    std::optional<ScanPlan> plan;
+    // The scan's own reading of PM.ini and of the density; what it would refuse shows no overlay.
+    trapSilently([&] {
+        const ScanTargets targets = readTargets(m_context.folder);
+        key.targets = { targets.red, targets.redRange, targets.green, targets.greenRange, targets.blue,
+            targets.blueRange };
+        const Form3 &settings = m_hub.settingsDialog();
+        key.factor = densityFactor(
+            settings.Option1->isChecked(), settings.Option2->isChecked(), settings.Option3->isChecked());
+        plan = makePlan(targets, key.factor, m_context.twips, key.width, key.height);
+    });
+    if (m_key && *m_key == key)
+        return;
+    m_key = key;
+    const std::uint64_t generation = ++m_generation;
+    // At most one map is kept: the old one goes before the new one is made.
+    m_matchOverlay.setMap(nullptr);
+    m_pending = false;
+    if (!plan || !m_image.picture || m_image.pictureStale) {
+        showCounts();
+        updatePreview();
+        return;
+    }
+    m_pending = true;
+    showCounts();
+    updatePreview();
+    // Built away from the event loop, so zooming and scrolling go on while a large picture is read.
+    m_pool.start([this, generation, plan = *plan, picture = m_image.picture, region = m_image.scanRegion] {
+        if (m_generation != generation)
+            return;
+        std::shared_ptr<const MatchMap> map;
+        trapSilently([&] { map = std::make_shared<const MatchMap>(buildMatchMap(plan, *picture, region)); });
+        QMetaObject::invokeMethod(
+            this, [this, generation, map] { matchBuilt(generation, map); }, Qt::QueuedConnection);
+    });
+}
+
+void ViewCommands::matchBuilt(std::uint64_t generation, std::shared_ptr<const MatchMap> map)
+{
+    if (generation != m_generation || !m_actions.match->isChecked())
+        return;
+    m_pending = false;
+    m_matchOverlay.setMap(std::move(map));
+    showCounts();
+    updatePreview();
+}
+
+void ViewCommands::showCounts()
+{
+    Form2 *form = preview();
+    if (!form)
+        return;
+    if (!m_actions.match->isChecked())
+        form->hideMatchCounts();
+    else if (m_pending)
+        form->showMatchCounts(std::nullopt);
+    else if (const MatchMap *map = m_matchOverlay.map())
+        form->showMatchCounts(map->counts);
+    else
+        form->showMatchCounts(MatchCounts {});
+}
+
+void ViewCommands::updatePreview()
+{
+    if (Form2 *form = preview())
+        form->pictureView().updateOverlays();
+}
+
+} // namespace perimo

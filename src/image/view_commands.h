@@ -1,0 +1,106 @@
+// 表示(&V): the match overlay, the result overlay, and the scan area and exclusions drawn on the preview.
+#pragma once
+
+#include "image/current_image.h"
+#include "image/preview_overlays_view.h"
+#include "scan/colour_scan.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+class QAction;
+class QMenu;
+
+namespace perimo {
+
+class Form2;
+class ImageIntake;
+
+// The main window's items that ViewCommands serves; the preview's right-click menu shows the same.
+struct ViewActions
+{
+    QAction *match = nullptr; // 一致を表示(&M), checkable
+    QAction *result = nullptr; // 結果を表示(&R), checkable
+    QAction *pick = nullptr; // what a drag makes: nothing, the colour picker keeps the button
+    QAction *area = nullptr; // ... the scan area
+    QAction *exclusion = nullptr; // ... an exclusion
+    QAction *clear = nullptr; // clears the area and the exclusions
+};
+
+class ViewCommands : public QObject
+{
+public:
+    ViewCommands(QObject *owner, ViewActions actions, AppContext &context, CurrentImage &image,
+        ImageIntake &intake, WindowHub &hub);
+    // The intake is used during construction only, so it may go before this.
+    ~ViewCommands() override;
+
+    void m_match_Click();
+    void m_result_Click();
+    // One of the drag items was chosen.
+    void dragKindChosen();
+    void m_clearRegion_Click();
+
+    // After スキャン開始！: the result overlay reads the point file again when the scan wrote it.
+    void scanEnded(bool pointFileWritten);
+    // The stored target, its tolerances or the density may have changed; the match overlay follows.
+    void scanSettingsChanged();
+
+    // The match map shown, null while none is; true while one is being built.
+    const MatchMap *matchMap() const { return m_matchOverlay.map(); }
+    bool matchPending() const { return m_pending; }
+    const ScanResultPoints &resultShown() const { return m_resultOverlay.points(); }
+    // The preview's right-click menu, made on demand (for the preview and for tests).
+    QMenu *contextMenu(QWidget *parent) const;
+
+private:
+    struct Key
+    {
+        const Picture *picture = nullptr;
+        std::array<double, 6> targets {};
+        double factor = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::vector<int> region; // the rectangles, flattened
+        bool operator==(const Key &) const = default;
+    };
+
+    void attach(Form2 &preview);
+    void pictureOpened();
+    void refreshMatch();
+    void matchBuilt(std::uint64_t generation, std::shared_ptr<const MatchMap> map);
+    void loadResult();
+    void showCounts();
+    void regionDrawn(PixelRect rect);
+    void updatePreview();
+    Form2 *preview() const;
+
+    ViewActions m_actions;
+    AppContext &m_context;
+    CurrentImage &m_image;
+    WindowHub &m_hub;
+    QPointer<Form2> m_preview;
+    MatchOverlay m_matchOverlay;
+    ResultOverlay m_resultOverlay;
+    RegionOverlay m_regionOverlay;
+    RegionTool m_regionTool;
+    std::optional<Key> m_key;
+    bool m_pending = false;
+    std::tuple<std::string, int, int> resultSource() const;
+    bool m_haveResult = false; // a scan of this picture has written the point file
+    std::tuple<std::string, int, int> m_resultSource; // the file and size it was scanned from
+    std::atomic<std::uint64_t> m_generation { 0 };
+    QThreadPool m_pool;
+};
+
+} // namespace perimo

@@ -1,0 +1,330 @@
+// perimo-cli through its executable, as a script runs it: usage errors, naming, standard output,
+// JSON lines, settings files, jobs, and the reports of pictures that fail or find nothing.
+#include "cli/cli_process.h"
+#include "cli/fixture_pictures.h"
+#include "image/picture_files.h"
+#include "support/temp_folder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+using test::readFile;
+using test::runPerimoCli;
+
+const std::string kUsage = "使い方: perimo-cli [オプション] 画像...";
+
+struct PerimoCliTest : testing::Test
+{
+    test::TempFolder folder;
+
+    test::CliRun cli(const QStringList &arguments) const { return runPerimoCli(arguments, folder.path()); }
+    void save(const QImage &image, const std::string &name, const char *format) const
+    {
+        ASSERT_TRUE(test::saveImage(image, folder / name, format)) << name;
+    }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            names.push_back(std::filesystem::relative(entry.path(), folder.path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+const QStringList kRed = { "--colour", "220,20,20", "--tolerance", "60" };
+
+TEST_F(PerimoCliTest, UsageErrorsExitWith2TheUsageLineAndNoOutput)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    save(test::curvePicture(60, 40, 1), "b.png", "png");
+    const std::vector<QStringList> cases = {
+        {},
+        { "--raw", "out.te_" },
+        { "--bogus", "a.png" },
+        { "--colour", "220,20", "-t", "5", "--raw", "out.te_", "a.png" },
+        { "--colour", "220,20,20", "--raw", "out.te_", "a.png" }, // no tolerance
+        { "--tolerance", "5", "--raw", "out.te_", "a.png" }, // no colour
+        { "--colour", "1,2,3", "--pick", "1,1", "-t", "5", "--raw", "out.te_", "a.png" },
+        { "--colour", "x,2,3", "-t", "5", "--raw", "out.te_", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "a.png" }, // no output
+        { "--colour", "1,2,3", "-t", "5", "--raw", "out.te_", "a.png", "b.png" }, // one file for two
+        { "--colour", "1,2,3", "-t", "5", "--raw", "-", "a.png", "b.png" },
+        { "--colour", "1,2,3", "-t", "5", "--raw", "-", "--averaged", "-", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--raw", "-", "--json", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--raw", "a.png", "a.png" }, // over the picture
+        { "--colour", "1,2,3", "-t", "5", "--raw", "x", "--averaged", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--density", "mid", "--raw", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--dpi", "0", "--raw", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--dpi", "1000", "--density", "high", "--raw", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--jobs", "0", "--raw", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "a.png" }, // no range
+        { "--colour", "1,2,3", "-t", "5", "--range", "0,1,0,1", "--raw", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--range", "0,1,a,1", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--area", "5,5,1,1", "--raw", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0,5,9=1", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0,0,0=1", "--log",
+            "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0,0,0=1", "--range",
+            "0,1,0,1", "a.png" },
+        { "--settings", "missing.ini", "--raw", "x", "a.png" },
+    };
+    for (const QStringList &arguments : cases) {
+        const test::CliRun run = cli(arguments);
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("perimo-cli: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(kUsage), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(files(), (std::vector<std::string> { "a.png", "b.png" }));
+    }
+}
+
+TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
+{
+    const test::CliRun help = cli({ "--help" });
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--tolerance"), std::string::npos);
+    EXPECT_NE(help.out.find("--no-limit"), std::string::npos);
+    const test::CliRun version = cli({ "--version" });
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("perimo-cli ", 0), 0u) << version.out;
+}
+
+TEST_F(PerimoCliTest, AMissingPictureFailsAloneAndTheOthersAreWritten)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    save(test::curvePicture(60, 40, 1), "c.bmp", "bmp");
+    std::filesystem::create_directory(folder / "out");
+    const test::CliRun run
+        = cli(kRed + QStringList { "--averaged", "out/{name}.csv", "a.png", "b.png", "c.bmp" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("perimo-cli: b.png: ファイルがありません"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("a.png"), std::string::npos) << run.err;
+    EXPECT_EQ(files(), (std::vector<std::string> { "a.png", "c.bmp", "out", "out/a.csv", "out/c.csv" }));
+    EXPECT_FALSE(readFile(folder / "out/a.csv").empty());
+    EXPECT_NE(readFile(folder / "out/a.csv"), readFile(folder / "out/c.csv"));
+}
+
+TEST_F(PerimoCliTest, NamePatternsGiveEachPictureItsOwnFiles)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    save(test::curvePicture(60, 40, 1), "b.v2.bmp", "bmp");
+    const test::CliRun run
+        = cli(kRed + QStringList { "--raw", "{name}-{n}.te_", "--averaged", "{n}.csv", "a.png", "b.v2.bmp" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(files(),
+        (std::vector<std::string> { "1.csv", "2.csv", "a-1.te_", "a.png", "b.v2-2.te_", "b.v2.bmp" }));
+    // Each file is that picture's own: the same as a run on the picture alone.
+    const test::CliRun alone = cli(kRed + QStringList { "--raw", "-", "b.v2.bmp" });
+    EXPECT_EQ(alone.out, readFile(folder / "b.v2-2.te_"));
+}
+
+TEST_F(PerimoCliTest, ADashWritesTheOutputToStandardOutput)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const test::CliRun toFile = cli(kRed + QStringList { "--averaged", "a.csv", "--quiet", "a.png" });
+    const test::CliRun toOut = cli(kRed + QStringList { "--averaged", "-", "a.png" });
+    EXPECT_EQ(toFile.exitCode, 0);
+    EXPECT_EQ(toOut.exitCode, 0);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_FALSE(toOut.out.empty());
+    EXPECT_EQ(toOut.out, readFile(folder / "a.csv"));
+    EXPECT_EQ(toOut.err, ""); // no progress line without a terminal
+}
+
+TEST_F(PerimoCliTest, JsonGivesOneParsableObjectPerPictureInOrder)
+{
+    // Column 5 holds one run of three red pixels, column 20 two separate red pixels.
+    QImage marks = test::solidImage(40, 30, Qt::white);
+    for (const auto &[x, y] :
+        std::vector<std::pair<int, int>> { { 5, 10 }, { 5, 11 }, { 5, 12 }, { 20, 3 }, { 20, 8 } })
+        marks.setPixel(x, y, qRgb(220, 20, 20));
+    save(marks, "marks.png", "png");
+    save(test::solidImage(30, 20, Qt::white), "blank.bmp", "bmp");
+    const test::CliRun run = cli(kRed
+        + QStringList {
+            "--json", "--jobs", "3", "--averaged", "{name}.csv", "marks.png", "none.png", "blank.bmp" });
+    EXPECT_EQ(run.exitCode, 1);
+    std::vector<QJsonObject> lines;
+    for (const QByteArray &line : QByteArray::fromStdString(run.out).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        lines.push_back(document.object());
+    }
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0]["file"].toString(), "marks.png");
+    EXPECT_EQ(lines[0]["size"].toObject()["width"].toInt(), 40);
+    EXPECT_EQ(lines[0]["size"].toObject()["height"].toInt(), 30);
+    EXPECT_EQ(lines[0]["points"].toInt(), 5);
+    EXPECT_EQ(lines[0]["columns"].toInt(), 2);
+    EXPECT_EQ(lines[0]["multiRunColumns"].toInt(), 1);
+    EXPECT_EQ(lines[0]["outcome"].toString(), "digitised");
+    EXPECT_EQ(lines[0]["message"].toString(), "");
+    EXPECT_EQ(lines[0]["outputs"].toObject()["averaged"].toString(), "marks.csv");
+    EXPECT_EQ(lines[1]["file"].toString(), "none.png");
+    EXPECT_EQ(lines[1]["outcome"].toString(), "failed");
+    EXPECT_EQ(lines[1]["message"].toString(), QStringLiteral("ファイルがありません"));
+    EXPECT_EQ(lines[2]["file"].toString(), "blank.bmp");
+    EXPECT_EQ(lines[2]["points"].toInt(), 0);
+    EXPECT_EQ(lines[2]["outcome"].toString(), "no-points");
+    EXPECT_TRUE(lines[2]["outputs"].toObject().isEmpty());
+}
+
+TEST_F(PerimoCliTest, APictureWithoutPointsIsReportedAndItsAveragedOutputNotWritten)
+{
+    save(test::solidImage(30, 20, Qt::white), "blank.png", "png");
+    const test::CliRun run
+        = cli(kRed + QStringList { "--raw", "blank.te_", "--averaged", "blank.csv", "blank.png" });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("blank.png: 点がありませんでした"), std::string::npos) << run.err;
+    EXPECT_EQ(files(), (std::vector<std::string> { "blank.png", "blank.te_" }));
+    EXPECT_EQ(readFile(folder / "blank.te_"), ""); // as 出力 copies an empty point file
+}
+
+TEST_F(PerimoCliTest, SettingsFileValuesAreOverriddenByTheCommandLine)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    test::writeFile(folder / "my.ini",
+        "[RGB]\r\nRed=220\r\nRed_Range=60.9\r\nGreen=20\r\nGreen_Range=60\r\nBlue=20\r\nBlue_Range=60\r\n"
+        "[XY]\r\nX_MIN=0\r\nX_MAX=10\r\nY_MIN=-1\r\nY_MAX=1\r\n");
+    const auto out = [&](const QStringList &arguments) {
+        const test::CliRun run = cli(arguments + QStringList { "a.png" });
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.out;
+    };
+    const std::string fromFile = out({ "--settings", "my.ini", "--converted", "-" });
+    EXPECT_FALSE(fromFile.empty());
+    EXPECT_EQ(fromFile, out(kRed + QStringList { "--converted", "-", "--range", "0,10,-1,1" }));
+    EXPECT_EQ(out({ "--settings", "my.ini", "--tolerance", "30", "--converted", "-", "--range", "5,6,7,8" }),
+        out({ "--colour", "220,20,20", "--tolerance", "30", "--converted", "-", "--range", "5,6,7,8" }));
+    EXPECT_NE(out({ "--settings", "my.ini", "--colour", "0,0,0", "--raw", "-" }),
+        out({ "--settings", "my.ini", "--raw", "-" }));
+
+    // A value the scan could not read is named with its file.
+    test::writeFile(
+        folder / "bad.ini", "[RGB]\r\nRed=220\r\nGreen=20\r\nGreen_Range=60\r\nBlue=20\r\nBlue_Range=60\r\n");
+    const test::CliRun bad = cli({ "--settings", "bad.ini", "--raw", "-", "a.png" });
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("Red_Range"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("bad.ini"), std::string::npos) << bad.err;
+    EXPECT_EQ(cli({ "--settings", "bad.ini", "--tolerance", "60", "--raw", "-", "a.png" }).out,
+        out(kRed + QStringList { "--raw", "-" }));
+}
+
+TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
+{
+    QStringList pictures;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "p" + std::to_string(i) + (i % 2 ? ".bmp" : ".png");
+        save(test::curvePicture(80 + 7 * i, 50, i), name, i % 2 ? "bmp" : "png");
+        pictures << QString::fromStdString(name);
+    }
+    std::filesystem::create_directory(folder / "one");
+    std::filesystem::create_directory(folder / "many");
+    const QStringList outputs = { "--raw", "{name}.te_", "--averaged", "{name}.csv", "--converted",
+        "{name}-c.csv", "--range", "0,1,0,1", "--json" };
+    const auto prefixed = [](const QStringList &list, const char *dir) {
+        QStringList out;
+        for (const QString &item : list)
+            out << (item.contains(QLatin1Char('{')) ? QString::fromLatin1(dir) + QLatin1Char('/') + item
+                                                    : item);
+        return out;
+    };
+    const test::CliRun one = cli(kRed + prefixed(outputs, "one") + QStringList { "--jobs", "1" } + pictures);
+    const test::CliRun many
+        = cli(kRed + prefixed(outputs, "many") + QStringList { "--jobs", "4" } + pictures);
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(many.exitCode, 0) << many.err;
+    for (const auto &entry : std::filesystem::directory_iterator(folder / "one")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(readFile(entry.path()), readFile(folder / "many" / name)) << name;
+    }
+    QString manyJson
+        = QString::fromStdString(many.out).replace(QStringLiteral("many/"), QStringLiteral("one/"));
+    EXPECT_EQ(manyJson.toStdString(), one.out);
+}
+
+TEST_F(PerimoCliTest, ThePointLimitIsReportedAsTheWindowDoesAndNoLimitLiftsIt)
+{
+    save(test::solidImage(300, 200, Qt::white), "white.bmp", "bmp");
+    const QStringList white = { "--colour", "255,255,255", "--tolerance", "1", "--raw", "-", "white.bmp" };
+    const test::CliRun limited = cli(white);
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_NE(limited.err.find("white.bmp: 点が50000を超えたのでやめました"), std::string::npos)
+        << limited.err;
+    EXPECT_EQ(test::lineCount(limited.out), 50001u);
+    const test::CliRun lifted = cli(white + QStringList { "--no-limit" });
+    EXPECT_EQ(lifted.exitCode, 0) << lifted.err;
+    EXPECT_EQ(test::lineCount(lifted.out), 301u * 201u);
+}
+
+TEST_F(PerimoCliTest, PickTakesEachPicturesOwnPixel)
+{
+    QImage image = test::curvePicture(60, 40);
+    const QRgb c = image.pixel(30, 20);
+    save(image, "a.png", "png");
+    const std::string colour
+        = std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
+    const test::CliRun picked = cli({ "--pick", "30,20", "-t", "40", "--raw", "-", "a.png" });
+    const test::CliRun given
+        = cli({ "--colour", QString::fromStdString(colour), "-t", "40", "--raw", "-", "a.png" });
+    EXPECT_EQ(picked.exitCode, 0) << picked.err;
+    EXPECT_EQ(picked.out, given.out);
+    const test::CliRun outside = cli({ "--pick", "60,0", "-t", "40", "--raw", "-", "a.png" });
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_NE(outside.err.find("60,0"), std::string::npos) << outside.err;
+}
+
+TEST_F(PerimoCliTest, AFailedWriteLeavesNoFileBehindAndIsReported)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const test::CliRun run = cli(kRed + QStringList { "--averaged", "gone/a.csv", "a.png" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("gone/a.csv"), std::string::npos) << run.err;
+    EXPECT_EQ(files(), std::vector<std::string> { "a.png" });
+    // An existing output is replaced whole.
+    test::writeFile(folder / "a.csv", std::string(100000, 'x'));
+    EXPECT_EQ(cli(kRed + QStringList { "--averaged", "a.csv", "a.png" }).exitCode, 0);
+    EXPECT_EQ(readFile(folder / "a.csv"), cli(kRed + QStringList { "--averaged", "-", "a.png" }).out);
+    EXPECT_EQ(files(), (std::vector<std::string> { "a.csv", "a.png" }));
+}
+
+TEST_F(PerimoCliTest, TheScanAreaAndExclusionsLimitWhereThePointsComeFrom)
+{
+    save(test::solidImage(20, 10, Qt::white), "white.bmp", "bmp");
+    const QStringList white = { "--colour", "255,255,255", "--tolerance", "1", "--raw", "-", "white.bmp" };
+    // Columns 2..4 by rows 1..3 of pixels, less the middle column.
+    const test::CliRun run = cli(white + QStringList { "--area", "2,1,4,3", "--exclude", "3,0,3,9" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, " 30 , 135 \r\n 30 , 120 \r\n 30 , 105 \r\n 60 , 135 \r\n 60 , 120 \r\n 60 , 105 ");
+}
+
+TEST_F(PerimoCliTest, AxesMapTheAveragedCurveThroughTheReferencePoints)
+{
+    save(test::solidImage(20, 10, Qt::white), "white.bmp", "bmp");
+    // One sample: pixel column 4, row 2, written at x 60 and y 120 twips.
+    const QStringList one
+        = { "--colour", "255,255,255", "--tolerance", "1", "--area", "4,2,4,2", "white.bmp" };
+    EXPECT_EQ(cli(one + QStringList { "--raw", "-" }).out, " 60 , 120 ");
+    const test::CliRun linear
+        = cli(one + QStringList { "--converted", "-", "--axes", "0,9=0,10,9=100,0,9=0,0,0=90" });
+    EXPECT_EQ(linear.exitCode, 0) << linear.err;
+    EXPECT_EQ(linear.out, " 40 , 70 ");
+    const test::CliRun logY = cli(
+        one + QStringList { "--converted", "-", "--axes", "0,9=0,10,9=100,0,9=1,0,0=1E9", "--log", "y" });
+    EXPECT_EQ(logY.exitCode, 0) << logY.err;
+    EXPECT_EQ(logY.out, " 40 , 10000000 ");
+}
+
+} // namespace
+} // namespace perimo

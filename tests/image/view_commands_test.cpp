@@ -1,0 +1,412 @@
+// 表示(&V) on the real main window: the items, the match overlay against the scan, the rectangles
+// drawn on the preview and handed to the scan, and the result overlay.
+#include "app/main_window.h"
+#include "common/number_text.h"
+#include "common/paths.h"
+#include "image/image_intake_command.h"
+#include "image/picture_files.h"
+#include "image/view_commands.h"
+#include "points/averaging.h"
+#include "points/point_table.h"
+#include "settings/settings_dialog.h"
+#include "support/fake_prompts.h"
+#include "support/temp_folder.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace perimo {
+namespace {
+
+using test::qPath;
+using Pixels = std::set<std::pair<int, int>>;
+
+const QString kFinished = QStringLiteral("スキャン終了　出力してください");
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kNear = qRgb(60, 60, 210); // a second curve just outside the tolerances
+
+// A small graph: a blue curve, a blue legend swatch above it sharing its columns, and a second
+// curve of a near colour.
+QImage graph(bool withSwatch = true)
+{
+    QImage image = test::solidImage(90, 60, Qt::white);
+    for (int x = 0; x < 90; ++x) {
+        image.setPixel(x, 30 + static_cast<int>(std::lround(12 * std::sin(x / 9.0))), kBlue);
+        image.setPixel(x, 50 - x / 6, kNear);
+    }
+    if (withSwatch)
+        for (int x = 60; x <= 71; ++x)
+            for (int y = 4; y <= 7; ++y)
+                image.setPixel(x, y, kBlue);
+    return image;
+}
+
+std::string blueTargets(const char *range = "40")
+{
+    return std::string("[RGB]\r\nRed=0\r\nRed_Range=") + range + "\r\nGreen=0\r\nGreen_Range=" + range
+        + "\r\nBlue=255\r\nBlue_Range=" + range + "\r\n";
+}
+
+struct ViewCommandsTest : testing::Test
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+    Form1 form1 { context };
+    Form2 *form2 = nullptr;
+
+    ViewCommandsTest() { test::writeFile(iniPath(folder.path()), blueTargets()); }
+
+    ~ViewCommandsTest() override
+    {
+        if (Form2 *preview = form1.imageIntake().preview())
+            preview->close();
+        form1.settingsDialog().hide();
+    }
+
+    void open(const QImage &image, const char *name = "graph.bmp")
+    {
+        const auto path = folder / name;
+        if (!std::filesystem::exists(path))
+            ASSERT_TRUE(test::saveImage(image, path, "bmp"));
+        prompts.openAnswers.push_back(qPath(path));
+        QTest::mouseClick(form1.Command1, Qt::LeftButton);
+        form2 = form1.imageIntake().preview();
+        ASSERT_NE(form2, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+    }
+
+    ViewCommands &view() { return form1.viewCommands(); }
+
+    const MatchMap *shownMap()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view().matchPending(); }, 5000));
+        return view().matchMap();
+    }
+
+    static Pixels hits(const MatchMap &map)
+    {
+        Pixels out;
+        for (int r = 0; r < map.height; ++r)
+            for (int c = 0; c < map.width; ++c)
+                if (map.hits[static_cast<std::size_t>(r) * static_cast<std::size_t>(map.width)
+                        + static_cast<std::size_t>(c)])
+                    out.insert({ c, r });
+        return out;
+    }
+
+    void mouse(QEvent::Type type, QPoint pixel, Qt::MouseButtons held)
+    {
+        const QPointF at(pixel.x() + 0.5, pixel.y() + 0.5);
+        QMouseEvent event(type, at, form2->Picture1->mapToGlobal(at),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(form2->Picture1, &event);
+    }
+
+    void drag(QPoint from, QPoint to)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    std::string scan()
+    {
+        prompts.messages.clear();
+        QTest::mouseClick(form1.Command4, Qt::LeftButton);
+        EXPECT_EQ(prompts.messages, QStringList { kFinished });
+        return test::readFile(pointFilePath(folder.path()));
+    }
+
+    // The pixels the point file's points fall in.
+    Pixels scannedPixels()
+    {
+        Pixels out;
+        const PointTable table = loadPoints(pointFilePath(folder.path()));
+        const double bottom = 15.0 * form1.currentImage().imageInfo.height;
+        for (std::size_t r = 1; r <= table.n(); ++r)
+            out.insert({ static_cast<int>(std::floor(parseNumber(table.cell(r, 1)) / 15)),
+                static_cast<int>(std::floor((bottom - parseNumber(table.cell(r, 2))) / 15)) });
+        return out;
+    }
+};
+
+QStringList names(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *act : menu->actions())
+        out << act->objectName();
+    return out;
+}
+
+TEST_F(ViewCommandsTest, TheViewMenuSitsBetweenToolsAndHelpWithItsItemsAndChecks)
+{
+    QStringList bar;
+    for (const QAction *act : form1.menuBar()->actions())
+        bar << act->menu()->objectName();
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
+    EXPECT_EQ(form1.m_view->title(), QStringLiteral("表示(&V)"));
+    EXPECT_EQ(names(form1.m_view),
+        (QStringList { "m_matchView", "m_resultView", "", "m_dragPicks", "m_dragArea", "m_dragExclusion", "",
+            "m_clearRegion" }));
+    EXPECT_EQ(form1.m_matchView->text(), QStringLiteral("一致を表示(&M)"));
+    EXPECT_EQ(form1.m_resultView->text(), QStringLiteral("結果を表示(&R)"));
+    for (QAction *act :
+        { form1.m_matchView, form1.m_resultView, form1.m_dragPicks, form1.m_dragArea, form1.m_dragExclusion })
+        EXPECT_TRUE(act->isCheckable()) << act->objectName().toStdString();
+    EXPECT_FALSE(form1.m_clearRegion->isCheckable());
+    EXPECT_FALSE(form1.m_matchView->isChecked());
+    EXPECT_FALSE(form1.m_resultView->isChecked());
+    EXPECT_TRUE(form1.m_dragPicks->isChecked());
+
+    // One kind of drag at a time.
+    form1.m_dragExclusion->trigger();
+    EXPECT_TRUE(form1.m_dragExclusion->isChecked());
+    EXPECT_FALSE(form1.m_dragPicks->isChecked());
+    form1.m_dragArea->trigger();
+    EXPECT_TRUE(form1.m_dragArea->isChecked());
+    EXPECT_FALSE(form1.m_dragExclusion->isChecked());
+    form1.m_matchView->trigger();
+    form1.m_resultView->trigger();
+    EXPECT_TRUE(form1.m_matchView->isChecked());
+    EXPECT_TRUE(form1.m_resultView->isChecked());
+    form1.m_matchView->trigger();
+    EXPECT_FALSE(form1.m_matchView->isChecked());
+}
+
+TEST_F(ViewCommandsTest, ARightPressOnThePreviewOffersTheDragKindsAndClearing)
+{
+    open(graph());
+    QContextMenuEvent event(
+        QContextMenuEvent::Mouse, QPoint(5, 5), form2->Picture1->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(form2->Picture1, &event);
+    auto *menu = form2->findChild<QMenu *>(QStringLiteral("regionMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(
+        names(menu), (QStringList { "m_dragPicks", "m_dragArea", "m_dragExclusion", "", "m_clearRegion" }));
+    // The same items as the main window's: choosing one here chooses it there.
+    menu->actions()[2]->trigger();
+    EXPECT_TRUE(form1.m_dragExclusion->isChecked());
+    menu->close();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !form2->findChild<QMenu *>(QStringLiteral("regionMenu")); }, 2000));
+    // The right press itself still picks nothing.
+    EXPECT_EQ(form2->Label5->text(), QStringLiteral("-"));
+}
+
+TEST_F(ViewCommandsTest, TheMatchOverlayShowsThePixelsTheScanCatchesAtEachDensity)
+{
+    open(graph());
+    form1.m_matchView->trigger();
+    struct Case
+    {
+        const char *name;
+        QRadioButton *Form3::*option;
+        int rowStride; // picture rows from one sample to the next
+    };
+    for (const Case &c : { Case { "低", &Form3::Option1, 2 }, Case { "並", &Form3::Option2, 1 },
+             Case { "高", &Form3::Option3, 1 } }) {
+        (form1.settingsDialog().*c.option)->setChecked(true);
+        const MatchMap *map = shownMap();
+        ASSERT_NE(map, nullptr) << c.name;
+        EXPECT_EQ(map->width, 90);
+        EXPECT_EQ(map->height, 60);
+        scan();
+        const Pixels scanned = scannedPixels();
+        EXPECT_EQ(hits(*map), scanned) << c.name;
+        EXPECT_EQ(map->counts.pixels, static_cast<std::int64_t>(scanned.size())) << c.name;
+        // Columns and the columns whose matching samples come in more than one run.
+        std::map<int, std::vector<int>> rows;
+        for (const auto &[column, row] : scanned)
+            rows[column].push_back(row);
+        std::int64_t split = 0;
+        for (const auto &[column, list] : rows)
+            for (std::size_t i = 1; i < list.size(); ++i)
+                if (list[i] - list[i - 1] > c.rowStride) {
+                    ++split;
+                    break;
+                }
+        EXPECT_EQ(map->counts.columns, static_cast<std::int64_t>(rows.size())) << c.name;
+        EXPECT_EQ(map->counts.multiRunColumns, split) << c.name;
+        // The swatch shares its columns with the curve.
+        EXPECT_GT(split, 0) << c.name;
+    }
+    // Nothing of the near colour is caught.
+    const MatchMap *map = shownMap();
+    EXPECT_EQ(map->hits[static_cast<std::size_t>(50) * 90], 0);
+}
+
+TEST_F(ViewCommandsTest, TheCountsShowBesideThePictureWhileTheOverlayIsOn)
+{
+    open(graph());
+    EXPECT_FALSE(form2->matchCounts()->isVisible());
+    form1.m_matchView->trigger();
+    const MatchMap *map = shownMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(form2->matchCounts()->isVisible());
+    EXPECT_EQ(form2->matchCounts()->text(),
+        QStringLiteral("一致画素\n%1\n一致列\n%2\n複数の列\n%3")
+            .arg(map->counts.pixels)
+            .arg(map->counts.columns)
+            .arg(map->counts.multiRunColumns));
+    EXPECT_GE(form2->matchCounts()->x(), form2->Label4->x());
+    form1.m_matchView->trigger();
+    EXPECT_FALSE(form2->matchCounts()->isVisible());
+    EXPECT_EQ(view().matchMap(), nullptr);
+}
+
+TEST_F(ViewCommandsTest, TheMatchOverlayFollowsThisColourApplyAndANewPicture)
+{
+    open(graph());
+    form1.m_matchView->trigger();
+    const std::int64_t blue = shownMap()->counts.pixels;
+    EXPECT_GT(blue, 0);
+
+    // この色！ on the near curve stores its colour; the ranges stay, so the near curve is caught.
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(0, 50));
+    QTest::mouseClick(form2->Command1, Qt::LeftButton);
+    const MatchMap *near = shownMap();
+    ASSERT_NE(near, nullptr);
+    EXPECT_EQ(near->hits[static_cast<std::size_t>(50) * 90], 1);
+    EXPECT_NE(near->counts.pixels, blue);
+
+    // 適用 with no tolerance: nothing can match.
+    Form3 &dialog = form1.settingsDialog();
+    dialog.Text1->setText(QStringLiteral("0"));
+    dialog.Text2->setText(QStringLiteral("0"));
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    ASSERT_NE(shownMap(), nullptr);
+    EXPECT_EQ(shownMap()->counts.pixels, 0);
+
+    test::writeFile(iniPath(folder.path()), blueTargets());
+    QImage wide = test::solidImage(40, 20, Qt::white);
+    wide.setPixel(3, 4, kBlue);
+    open(wide, "second.bmp");
+    const MatchMap *second = shownMap();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->width, 40);
+    EXPECT_EQ(hits(*second), (Pixels { { 3, 4 } }));
+}
+
+TEST_F(ViewCommandsTest, AnExclusionOverTheLegendScansAsIfTheLegendWereNotThere)
+{
+    test::saveImage(graph(false), folder / "plain.bmp", "bmp");
+    open(graph(false), "plain.bmp");
+    const std::string plain = scan();
+
+    open(graph());
+    const std::string withSwatch = scan();
+    ASSERT_NE(withSwatch, plain);
+    form1.m_dragExclusion->trigger();
+    // Dragged from corner to corner of the swatch, the other way round: its edge pixels are inside.
+    drag({ 71, 7 }, { 60, 4 });
+    ASSERT_EQ(form1.currentImage().scanRegion.exclusions.size(), 1U);
+    const PixelRect r = form1.currentImage().scanRegion.exclusions[0];
+    EXPECT_EQ(
+        (std::array<int, 4> { r.left, r.top, r.right, r.bottom }), (std::array<int, 4> { 60, 4, 71, 7 }));
+    EXPECT_EQ(scan(), plain);
+    // While a drag makes rectangles, a press picks no colour.
+    EXPECT_EQ(form2->Label5->text(), QStringLiteral("-"));
+
+    // A press and release on one pixel makes no rectangle.
+    drag({ 5, 5 }, { 5, 5 });
+    EXPECT_EQ(form1.currentImage().scanRegion.exclusions.size(), 1U);
+
+    form1.m_clearRegion->trigger();
+    EXPECT_TRUE(form1.currentImage().scanRegion.empty());
+    EXPECT_EQ(scan(), withSwatch);
+}
+
+TEST_F(ViewCommandsTest, TheScanAreaKeepsTheScanInsideItAndTheOverlayWithIt)
+{
+    open(graph());
+    form1.m_matchView->trigger();
+    form1.m_dragArea->trigger();
+    drag({ 10, 0 }, { 40, 59 });
+    ASSERT_TRUE(form1.currentImage().scanRegion.area.has_value());
+    scan();
+    const Pixels scanned = scannedPixels();
+    ASSERT_FALSE(scanned.empty());
+    for (const auto &[column, row] : scanned) {
+        EXPECT_GE(column, 10);
+        EXPECT_LE(column, 40);
+    }
+    EXPECT_TRUE(scanned.count({ 10, 30 + static_cast<int>(std::lround(12 * std::sin(10 / 9.0))) }));
+    EXPECT_EQ(hits(*shownMap()), scanned);
+    // A second area replaces the first.
+    drag({ 0, 0 }, { 5, 5 });
+    EXPECT_EQ(form1.currentImage().scanRegion.area->right, 5);
+
+    // Back to picking: a press picks again.
+    form1.m_dragPicks->trigger();
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(1, 2));
+    EXPECT_EQ(form2->Label5->text(), QStringLiteral("15"));
+}
+
+TEST_F(ViewCommandsTest, RectanglesStayWithThePictureAndGoWithAnother)
+{
+    open(graph());
+    form1.m_dragExclusion->trigger();
+    drag({ 60, 4 }, { 71, 7 });
+    form1.m_dragArea->trigger();
+    drag({ 1, 1 }, { 80, 50 });
+    const ScanRegion drawn = form1.currentImage().scanRegion;
+    ASSERT_EQ(drawn.exclusions.size(), 1U);
+
+    // Closing the preview and opening the same picture again keeps them, and drags still make areas.
+    form2->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1.previewWindow() == nullptr; }, 2000));
+    open(graph());
+    EXPECT_EQ(form1.currentImage().scanRegion.exclusions.size(), 1U);
+    EXPECT_TRUE(form1.currentImage().scanRegion.area.has_value());
+    EXPECT_NE(form2->pictureView().tool(), nullptr);
+
+    QImage other = test::solidImage(90, 60, Qt::white);
+    open(other, "other.bmp");
+    EXPECT_TRUE(form1.currentImage().scanRegion.empty());
+}
+
+TEST_F(ViewCommandsTest, TheResultOverlayShowsThePointFileAndItsAverage)
+{
+    open(graph());
+    form1.m_resultView->trigger();
+    // The point file left from before this picture is not its result.
+    test::writeFile(pointFilePath(folder.path()), " 0 , 15 \r\n");
+    EXPECT_TRUE(view().resultShown().marks.empty());
+
+    scan();
+    const PointTable table = loadPoints(pointFilePath(folder.path()));
+    const ScanResultPoints &shown = view().resultShown();
+    EXPECT_EQ(shown.marks.size(), table.n());
+    EXPECT_EQ(static_cast<std::size_t>(shown.curve.size()), avgPoints(table).size());
+    // The first point in picture pixels: x over 15, y counted down from the top.
+    const double x = parseNumber(table.cell(1, 1)) / 15;
+    const double y = (15.0 * 60 - parseNumber(table.cell(1, 2))) / 15;
+    EXPECT_EQ(shown.marks[0], QPointF(x, y));
+
+    // Off and on again reads the same file.
+    form1.m_resultView->trigger();
+    EXPECT_TRUE(view().resultShown().marks.empty());
+    form1.m_resultView->trigger();
+    EXPECT_EQ(view().resultShown().marks.size(), table.n());
+
+    QImage other = test::solidImage(90, 60, Qt::white);
+    open(other, "other.bmp");
+    EXPECT_TRUE(view().resultShown().marks.empty());
+    EXPECT_TRUE(view().resultShown().curve.isEmpty());
+}
+
+} // namespace
+} // namespace perimo
