@@ -46,6 +46,7 @@ const char *const kConvertExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平�
 const char *const kClose = QT_TRANSLATE_NOOP("perimo::Form1", "閉じる(&C)");
 const char *const kToolMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ツール(&T)");
 const char *const kOptions = QT_TRANSLATE_NOOP("perimo::Form1", "設定(&O)...");
+const char *const kAxes = QT_TRANSLATE_NOOP("perimo::Form1", "基準点で変換(&A)...");
 const char *const kViewMenu = QT_TRANSLATE_NOOP("perimo::Form1", "表示(&V)");
 const char *const kShowMatch = QT_TRANSLATE_NOOP("perimo::Form1", "一致を表示(&M)");
 const char *const kShowResult = QT_TRANSLATE_NOOP("perimo::Form1", "結果を表示(&R)");
@@ -89,6 +90,7 @@ Form1::Form1(AppContext &context)
     connect(m_zahyou, &QAction::triggered, this, [this] { Command6_Click(); });
     connect(m_close, &QAction::triggered, this, [this] { Command3_Click(); });
     connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
+    connect(m_axes, &QAction::triggered, this, [this] { m_axes_Click(); });
     connect(m_ver, &QAction::triggered, this, [this] { m_ver_Click(); });
     connect(m_matchView, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_match_Click(); });
     connect(m_resultView, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_result_Click(); });
@@ -157,6 +159,7 @@ void Form1::buildMenus()
     m_tool = menuBar()->addMenu(QString());
     m_tool->setObjectName(QStringLiteral("m_tool"));
     m_option = action(m_tool, "m_option");
+    m_axes = action(m_tool, "m_axes");
     m_view = menuBar()->addMenu(QString());
     m_view->setObjectName(QStringLiteral("m_view"));
     m_matchView = action(m_view, "m_matchView");
@@ -198,6 +201,7 @@ void Form1::retranslateUi()
     m_close->setText(tr(kClose));
     m_tool->setTitle(tr(kToolMenu));
     m_option->setText(tr(kOptions));
+    m_axes->setText(tr(kAxes));
     m_view->setTitle(tr(kViewMenu));
     m_matchView->setText(tr(kShowMatch));
     m_resultView->setText(tr(kShowResult));
@@ -312,12 +316,22 @@ void Form1::Command6_Click()
 
 void Form1::Command3_Click()
 {
+    m_scan->flushPointFile();
     m_context.endProgram();
 }
 
 void Form1::m_option_Click()
 {
     showSettingsDialog();
+}
+
+void Form1::m_axes_Click()
+{
+    if (!m_reference)
+        m_reference = new ReferenceDialog(this, m_context, m_image, *this);
+    m_reference->show();
+    m_reference->raise();
+    m_reference->activateWindow();
 }
 
 void Form1::m_ver_Click()
@@ -333,6 +347,7 @@ void Form1::m_ver_Click()
 void Form1::closeEvent(QCloseEvent *event)
 {
     event->accept();
+    m_scan->flushPointFile();
     m_context.endProgram();
 }
 

@@ -3,6 +3,7 @@
 
 #include "about/about_window.h"
 #include "convert/calibration_dialog.h"
+#include "convert/reference_dialog.h"
 #include "image/current_image.h"
 #include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
@@ -46,6 +47,7 @@ public:
     ImageIntake &imageIntake() { return *m_intake; }
     ColourScanCommand &colourScan() { return *m_scan; }
     Form6 *calibrationDialog() const { return m_calibration; }
+    ReferenceDialog *referenceDialog() const { return m_reference; }
     frmAbout *aboutWindow() const { return m_about; }
 
     QLineEdit *Text1 = nullptr;
@@ -64,6 +66,7 @@ public:
     QAction *m_close = nullptr;
     QMenu *m_tool = nullptr;
     QAction *m_option = nullptr;
+    QAction *m_axes = nullptr; // 基準点で変換(&A)...
     QMenu *m_view = nullptr; // 表示(&V)
     QAction *m_matchView = nullptr;
     QAction *m_resultView = nullptr;
@@ -77,6 +80,7 @@ public:
     void Command6_Click();
     void Command3_Click();
     void m_option_Click();
+    void m_axes_Click();
     void m_ver_Click();
     // スキャン開始！, and the result overlay after it.
     void Command4_Click();
@@ -102,6 +106,7 @@ private:
     ViewCommands *m_viewCommands = nullptr;
     QPointer<Form3> m_settings;
     QPointer<Form6> m_calibration;
+    QPointer<ReferenceDialog> m_reference;
     QPointer<frmAbout> m_about;
 };
 

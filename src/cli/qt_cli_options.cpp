@@ -45,6 +45,9 @@ const char *const kAveragedHelp = CLI_TEXT("平均化した表を書く (平均�
 const char *const kConvertedHelp
     = CLI_TEXT("平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
 const char *const kRangeHelp = CLI_TEXT("座標変換の x_min,x_max,y_min,y_max。");
+const char *const kAxesHelp = CLI_TEXT(
+    "--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。");
+const char *const kLogHelp = CLI_TEXT("--axes の対数軸: x、y または xy。");
 const char *const kJobsHelp
     = CLI_TEXT("同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
 const char *const kJsonHelp = CLI_TEXT("画像ごとに JSON オブジェクトを1行、標準出力に書く。");
@@ -73,9 +76,19 @@ const char *const kBadDpi = CLI_TEXT("--dpi には正の数を指定してくだ
 const char *const kDpiTooFine = CLI_TEXT("--dpi %1 では走査の間隔が 1 twip 未満になります");
 const char *const kBadRect = CLI_TEXT("%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
 const char *const kNoOutput = CLI_TEXT("出力を --raw、--averaged、--converted か --json で指定してください");
-const char *const kRangeWithoutConverted = CLI_TEXT("--range は --converted と一緒に使います");
+const char *const kWithoutConverted = CLI_TEXT("%1 は --converted と一緒に使います");
+const char *const kLogWithoutAxes = CLI_TEXT("--log は --axes と一緒に使います");
+const char *const kRangeAndAxes = CLI_TEXT("--range と --axes は一緒に使えません");
+const char *const kBadAxes
+    = CLI_TEXT("--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1");
+const char *const kBadLog = CLI_TEXT("--log には x、y か xy を指定してください: %1");
+const char *const kCoincident = CLI_TEXT("--axes の %1 と %2 が同じ位置です");
+const char *const kEqualValues = CLI_TEXT("--axes の %1 と %2 が同じ値です");
+const char *const kParallel = CLI_TEXT("--axes の x 軸と y 軸が平行です");
+const char *const kLogNotPositive = CLI_TEXT("--axes の対数軸の値は正の数にしてください");
+const char *const kNotFinite = CLI_TEXT("--axes の値が大きすぎます");
 const char *const kNoRange
-    = CLI_TEXT("--converted には --range か、X_MIN … Y_MAX のある --settings が要ります");
+    = CLI_TEXT("--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります");
 const char *const kOneStandardOutput = CLI_TEXT("標準出力 (-) に書けるのは1つだけです");
 const char *const kStandardOutputForMany = CLI_TEXT("画像が複数のとき、標準出力 (-) には書けません");
 const char *const kNeedsPattern
@@ -145,6 +158,51 @@ PixelRect rectangle(const QString &option, const QString &value)
     if (r.left > r.right || r.top > r.bottom)
         fail(tr(kBadRect).arg(option, value));
     return r;
+}
+
+// X1, X2, Y1, Y2 as C,R=value each, all separated by commas.
+ReferencePoints referencePoints(const QString &value, const QString &log)
+{
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() != 8)
+        fail(tr(kBadAxes).arg(value));
+    PixelPoint pixels[4];
+    double values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const QStringList rowAndValue = parts[2 * i + 1].split(QLatin1Char('='));
+        if (rowAndValue.size() != 2)
+            fail(tr(kBadAxes).arg(value));
+        pixels[i] = { number(QStringLiteral("--axes"), utf8(parts[2 * i])),
+            number(QStringLiteral("--axes"), utf8(rowAndValue[0])) };
+        values[i] = number(QStringLiteral("--axes"), utf8(rowAndValue[1]));
+    }
+    if (!log.isEmpty() && log != QLatin1String("x") && log != QLatin1String("y")
+        && log != QLatin1String("xy"))
+        fail(tr(kBadLog).arg(log));
+    ReferencePoints points { pixels[0], pixels[1], pixels[2], pixels[3], values[0], values[1], values[2],
+        values[3], log.contains(QLatin1Char('x')) ? AxisScale::Log10 : AxisScale::Linear,
+        log.contains(QLatin1Char('y')) ? AxisScale::Log10 : AxisScale::Linear };
+    try {
+        (void)AxisCalibration(points);
+    } catch (const CalibrationError &e) {
+        const bool onX = e.point == ReferenceName::X1 || e.point == ReferenceName::X2;
+        const QString first = onX ? QStringLiteral("X1") : QStringLiteral("Y1");
+        const QString second = onX ? QStringLiteral("X2") : QStringLiteral("Y2");
+        switch (e.problem) {
+        case CalibrationProblem::CoincidentPoints:
+            fail(tr(kCoincident).arg(first, second));
+        case CalibrationProblem::EqualValues:
+            fail(tr(kEqualValues).arg(first, second));
+        case CalibrationProblem::ParallelAxes:
+            fail(tr(kParallel));
+        case CalibrationProblem::LogNotPositive:
+            fail(tr(kLogNotPositive));
+        case CalibrationProblem::NotFinite:
+            break;
+        }
+        fail(tr(kNotFinite));
+    }
+    return points;
 }
 
 double densityFactorOf(const QString &name)
@@ -245,6 +303,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption averaged = valued({ "a", "averaged" }, kAveragedHelp, "FILE");
     const QCommandLineOption converted = valued({ "o", "converted" }, kConvertedHelp, "FILE");
     const QCommandLineOption range = valued({ "range" }, kRangeHelp, "XMIN,XMAX,YMIN,YMAX");
+    const QCommandLineOption axes = valued({ "axes" }, kAxesHelp, "C,R=X1,C,R=X2,C,R=Y1,C,R=Y2");
+    const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
     const QCommandLineOption jobs = valued({ "j", "jobs" }, kJobsHelp, "N");
     const QCommandLineOption json({ QStringLiteral("json") }, tr(kJsonHelp));
     const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") }, tr(kQuietHelp));
@@ -252,7 +312,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     parser.addOption(help);
     parser.addOption(version);
     for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &density, &dpi, &area,
-             &exclude, &raw, &averaged, &converted, &range, &jobs, &json, &quiet, &noLimit })
+             &exclude, &raw, &averaged, &converted, &range, &axes, &log, &jobs, &json, &quiet, &noLimit })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), QStringLiteral("画像..."));
 
@@ -361,14 +421,21 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         o.quiet = parser.isSet(quiet);
         if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.json)
             fail(tr(kNoOutput));
-        if (parser.isSet(range) && !o.outputs.converted)
-            fail(tr(kRangeWithoutConverted));
+        for (const QCommandLineOption *option : { &range, &axes })
+            if (parser.isSet(*option) && !o.outputs.converted)
+                fail(tr(kWithoutConverted).arg(QStringLiteral("--") + option->names().constLast()));
+        if (parser.isSet(range) && parser.isSet(axes))
+            fail(tr(kRangeAndAxes));
+        if (parser.isSet(log) && !parser.isSet(axes))
+            fail(tr(kLogWithoutAxes));
+        if (parser.isSet(axes))
+            o.axes = referencePoints(parser.value(axes), parser.value(log));
         if (parser.isSet(range)) {
             const std::vector<std::string> v = items(QStringLiteral("--range"), parser.value(range), { 4 });
             for (std::size_t i = 0; i < 4; ++i)
                 o.range[i] = v[i];
         }
-        if (o.outputs.converted) {
+        if (o.outputs.converted && !o.axes) {
             for (const std::string &text : o.range)
                 if (text.empty())
                     fail(tr(kNoRange));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/twips.h"
+#include "convert/reference_calibration.h"
 #include "scan/scan_region.h"
 
 #include <QString>
@@ -41,6 +42,7 @@ struct CliOptions
     ScanRegion region;
     OutputPatterns outputs;
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
+    std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
     int jobs = 1;
     bool json = false;
     bool quiet = false;

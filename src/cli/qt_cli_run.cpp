@@ -9,6 +9,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "convert/axis_conversion.h"
+#include "convert/reference_calibration.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
 #include "points/averaging.h"
@@ -188,7 +189,12 @@ private:
             Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
             if (outputs.averaged)
                 averaged = tableBytes(kekka);
-            if (outputs.converted) {
+            if (outputs.converted && m_options.axes) {
+                step(tr(kConvertFailed), [&] {
+                    mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, info.height);
+                });
+                converted = tableBytes(kekka);
+            } else if (outputs.converted) {
                 const std::array<std::string, 4> &r = m_options.range;
                 step(tr(kConvertFailed), [&] { keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] }); });
                 converted = tableBytes(kekka);

@@ -14,11 +14,6 @@ double crossProduct(double ax, double ay, double bx, double by)
     return ax * by - ay * bx;
 }
 
-void refuse(CalibrationProblem problem, ReferenceName point, const std::string &text)
-{
-    throw CalibrationError(problem, point, text);
-}
-
 bool finite(PixelPoint p)
 {
     return std::isfinite(p.column) && std::isfinite(p.row);
@@ -31,22 +26,22 @@ double finiteResult(double value)
     return value;
 }
 
-} // namespace
-
-double AxisCalibration::coordinate(double value, AxisScale scale)
+// The linear coordinate of a value on its axis: the value, or its logarithm.
+double coordinate(double value, AxisScale scale)
 {
     return scale == AxisScale::Log10 ? std::log10(value) : value;
 }
 
-double AxisCalibration::valueAt(double coordinate, AxisScale scale)
+double valueAt(double coordinate, AxisScale scale)
 {
     return scale == AxisScale::Log10 ? std::pow(10.0, coordinate) : coordinate;
 }
 
-AxisCalibration::AxisCalibration(const ReferencePoints &points)
-    : m_points(points)
+} // namespace
+
+std::optional<CalibrationRefusal> refusalOf(const ReferencePoints &p)
 {
-    const ReferencePoints &p = points;
+    using Refusal = std::optional<CalibrationRefusal>;
     const struct
     {
         ReferenceName name;
@@ -62,28 +57,42 @@ AxisCalibration::AxisCalibration(const ReferencePoints &points)
     };
     for (const auto &point : each)
         if (!finite(point.at) || !std::isfinite(point.value))
-            refuse(CalibrationProblem::NotFinite, point.name,
-                std::string(point.text) + ": position or value is not a finite number");
+            return Refusal({ CalibrationProblem::NotFinite, point.name,
+                std::string(point.text) + ": position or value is not a finite number" });
     if (p.x1 == p.x2)
-        refuse(CalibrationProblem::CoincidentPoints, ReferenceName::X1, "X1 and X2 are the same point");
+        return Refusal(
+            { CalibrationProblem::CoincidentPoints, ReferenceName::X1, "X1 and X2 are the same point" });
     if (p.y1 == p.y2)
-        refuse(CalibrationProblem::CoincidentPoints, ReferenceName::Y1, "Y1 and Y2 are the same point");
+        return Refusal(
+            { CalibrationProblem::CoincidentPoints, ReferenceName::Y1, "Y1 and Y2 are the same point" });
     for (const auto &point : each)
         if (point.scale == AxisScale::Log10 && !(point.value > 0))
-            refuse(CalibrationProblem::LogNotPositive, point.name,
-                std::string(point.text) + ": a logarithmic axis needs a value above 0");
+            return Refusal({ CalibrationProblem::LogNotPositive, point.name,
+                std::string(point.text) + ": a logarithmic axis needs a value above 0" });
     if (coordinate(p.x1Value, p.xScale) == coordinate(p.x2Value, p.xScale))
-        refuse(CalibrationProblem::EqualValues, ReferenceName::X1, "X1 and X2 have the same value");
+        return Refusal(
+            { CalibrationProblem::EqualValues, ReferenceName::X1, "X1 and X2 have the same value" });
     if (coordinate(p.y1Value, p.yScale) == coordinate(p.y2Value, p.yScale))
-        refuse(CalibrationProblem::EqualValues, ReferenceName::Y1, "Y1 and Y2 have the same value");
-
+        return Refusal(
+            { CalibrationProblem::EqualValues, ReferenceName::Y1, "Y1 and Y2 have the same value" });
     const double ux = p.x2.column - p.x1.column;
     const double uy = p.x2.row - p.x1.row;
     const double vx = p.y2.column - p.y1.column;
     const double vy = p.y2.row - p.y1.row;
-    m_cross = crossProduct(ux, uy, vx, vy);
-    if (!(std::fabs(m_cross) >= kLeastAxisSine * std::hypot(ux, uy) * std::hypot(vx, vy)))
-        refuse(CalibrationProblem::ParallelAxes, ReferenceName::X1, "the x and y axes are parallel");
+    if (!(std::fabs(crossProduct(ux, uy, vx, vy))
+            >= kLeastAxisSine * std::hypot(ux, uy) * std::hypot(vx, vy)))
+        return Refusal(
+            { CalibrationProblem::ParallelAxes, ReferenceName::X1, "the x and y axes are parallel" });
+    return std::nullopt;
+}
+
+AxisCalibration::AxisCalibration(const ReferencePoints &points)
+    : m_points(points)
+{
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
+        throw CalibrationError(*refusal);
+    m_cross = crossProduct(points.x2.column - points.x1.column, points.x2.row - points.x1.row,
+        points.y2.column - points.y1.column, points.y2.row - points.y1.row);
 }
 
 AxisValues AxisCalibration::atPixel(PixelPoint pixel) const

@@ -7,6 +7,7 @@
 #include "points/averaging.h"
 #include "points/point_table.h"
 
+#include <optional>
 #include <string>
 
 namespace perimo {
@@ -51,15 +52,24 @@ enum class CalibrationProblem {
     NotFinite, // a position or value is infinite or not a number
 };
 
+// A refusal: the problem, the point (or the axis's first point) it is found at, and a text in English
+// for the command line.
+struct CalibrationRefusal
+{
+    CalibrationProblem problem;
+    ReferenceName point;
+    std::string text;
+};
+
 struct CalibrationError : Error
 {
-    CalibrationError(CalibrationProblem why, ReferenceName which, const std::string &text)
-        : Error(text)
-        , problem(why)
-        , point(which)
+    explicit CalibrationError(const CalibrationRefusal &why)
+        : Error(why.text)
+        , problem(why.problem)
+        , point(why.point)
     { }
     CalibrationProblem problem;
-    ReferenceName point; // the point (or the axis's first point) the problem is found at
+    ReferenceName point;
 };
 
 // Axes that meet at a smaller angle than this (sine 0.01, about 0.57°) are refused as parallel: a
@@ -78,10 +88,13 @@ struct AxisValues
 // equal y parallel to X1→X2, so a scan that is rotated or sheared maps exactly and the axes need not
 // meet at the picture's origin. A logarithmic axis is linear in the value's base-10 logarithm. All
 // arithmetic is in double precision.
+// Why the points cannot fix a map, or nothing when they can.
+std::optional<CalibrationRefusal> refusalOf(const ReferencePoints &points);
+
 class AxisCalibration
 {
 public:
-    // Throws CalibrationError when the points cannot fix a map.
+    // Throws CalibrationError with refusalOf(points) when the points cannot fix a map.
     explicit AxisCalibration(const ReferencePoints &points);
 
     // The axis values at a picture position. Throws OverflowError when a value leaves double range.
@@ -98,10 +111,6 @@ public:
     const ReferencePoints &points() const { return m_points; }
 
 private:
-    // The linear coordinate of a value on its axis: the value, or its logarithm.
-    static double coordinate(double value, AxisScale scale);
-    static double valueAt(double coordinate, AxisScale scale);
-
     ReferencePoints m_points;
     double m_cross = 0; // (X2 - X1) × (Y2 - Y1)
 };

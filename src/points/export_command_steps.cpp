@@ -18,8 +18,16 @@ std::filesystem::path localPath(const QString &name)
 ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QString &failure,
     const std::function<void(const std::filesystem::path &)> &write)
 {
+    return exportThroughDialog(
+        prompts, dialog, [&](const QString &) { return failure; }, write);
+}
+
+ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
+    const std::function<QString(const QString &chosen)> &failure,
+    const std::function<void(const std::filesystem::path &)> &write)
+{
     ExportOutcome outcome = ExportOutcome::Cancelled;
-    const bool ok = trap(prompts, failure, [&] {
+    const bool ok = trapSilently([&] {
         const std::optional<QString> chosen = prompts.saveFileName(
             QCoreApplication::translate("perimo::ExportCommands", kCsvFilter), kCsvFlags, dialog.FileName);
         if (!chosen || chosen->isEmpty())
@@ -29,6 +37,8 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QS
         dialog.FileName.clear();
         outcome = ExportOutcome::Written;
     });
+    if (!ok)
+        prompts.message(failure(dialog.FileName));
     return ok ? outcome : ExportOutcome::Failed;
 }
 

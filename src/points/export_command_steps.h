@@ -31,6 +31,10 @@ enum class ExportOutcome { Written, Cancelled, Failed };
 // successful one clears it.
 ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QString &failure,
     const std::function<void(const std::filesystem::path &)> &write);
+// The same, with a failure message made from the chosen name.
+ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
+    const std::function<QString(const QString &chosen)> &failure,
+    const std::function<void(const std::filesystem::path &)> &write);
 
 // The averaged table written to `target` for outt2 and outt, never over the point file.
 void writeTableExport(

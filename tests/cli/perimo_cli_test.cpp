@@ -67,6 +67,12 @@ TEST_F(PerimoCliTest, UsageErrorsExitWith2TheUsageLineAndNoOutput)
         { "--colour", "1,2,3", "-t", "5", "--range", "0,1,0,1", "--raw", "x", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--range", "0,1,a,1", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--area", "5,5,1,1", "--raw", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0,5,9=1", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0,0,0=1", "--log",
+            "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--converted", "x", "--axes", "0,9=0,10,9=1,0,9=0,0,0=1", "--range",
+            "0,1,0,1", "a.png" },
         { "--settings", "missing.ini", "--raw", "x", "a.png" },
     };
     for (const QStringList &arguments : cases) {
@@ -301,6 +307,23 @@ TEST_F(PerimoCliTest, TheScanAreaAndExclusionsLimitWhereThePointsComeFrom)
     const test::CliRun run = cli(white + QStringList { "--area", "2,1,4,3", "--exclude", "3,0,3,9" });
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, " 30 , 135 \r\n 30 , 120 \r\n 30 , 105 \r\n 60 , 135 \r\n 60 , 120 \r\n 60 , 105 ");
+}
+
+TEST_F(PerimoCliTest, AxesMapTheAveragedCurveThroughTheReferencePoints)
+{
+    save(test::solidImage(20, 10, Qt::white), "white.bmp", "bmp");
+    // One sample: pixel column 4, row 2, written at x 60 and y 120 twips.
+    const QStringList one
+        = { "--colour", "255,255,255", "--tolerance", "1", "--area", "4,2,4,2", "white.bmp" };
+    EXPECT_EQ(cli(one + QStringList { "--raw", "-" }).out, " 60 , 120 ");
+    const test::CliRun linear
+        = cli(one + QStringList { "--converted", "-", "--axes", "0,9=0,10,9=100,0,9=0,0,0=90" });
+    EXPECT_EQ(linear.exitCode, 0) << linear.err;
+    EXPECT_EQ(linear.out, " 40 , 70 ");
+    const test::CliRun logY = cli(
+        one + QStringList { "--converted", "-", "--axes", "0,9=0,10,9=100,0,9=1,0,0=1E9", "--log", "y" });
+    EXPECT_EQ(logY.exitCode, 0) << logY.err;
+    EXPECT_EQ(logY.out, " 40 , 10000000 ");
 }
 
 } // namespace

@@ -1,0 +1,556 @@
+// 基準点で変換: placing the reference points on the preview, checking them, storing them and writing.
+#include "convert/reference_dialog.h"
+
+#include "common/number_text.h"
+#include "common/paths.h"
+#include "convert/reference_calibration.h"
+#include "image/preview_window.h"
+#include "points/csv_export.h"
+#include "points/point_table.h"
+#include "ui/qt_trap.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <algorithm>
+
+namespace perimo {
+
+namespace {
+
+// The window's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kCaption = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "基準点で変換");
+const char *const kPlace = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 を置く");
+const char *const kNotPlaced = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "未配置");
+const char *const kValue = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 の値");
+const char *const kLogX = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "x 軸は対数 (log10)");
+const char *const kLogY = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "y 軸は対数 (log10)");
+const char *const kConvert = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "変換");
+const char *const kConvertRaw = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "点ごとに変換");
+const char *const kClose = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "閉じる");
+const char *const kResolution = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "1 画素あたり  x: %1  y: %2");
+const char *const kNoResolution
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "1 画素あたり: 基準点と値がそろうと表示します");
+const char *const kStart = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
+    "X1, X2 を x 軸の上に、Y1, Y2 を y 軸の上に置き、それぞれの値を入力してください");
+const char *const kPlacing = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
+    "プレビューで %1 の位置をクリックしてください（ドラッグ、矢印キーで 1 画素ずつ動かせます）");
+const char *const kOpenPicture = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "先に画像を開いてください");
+const char *const kPlaceFirst = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 を置いてください");
+const char *const kEnterValue = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 の値を入力してください");
+const char *const kNotNumber = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 の値が数ではありません");
+const char *const kLogNotPositive
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "対数の軸の値は 0 より大きくしてください（%1）");
+const char *const kSamePoints = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 と %2 が同じ位置です");
+const char *const kSameValues = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 と %2 の値が同じです");
+const char *const kParallel
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "x 軸と y 軸が平行です。基準点を置き直してください");
+const char *const kTooLarge = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 の値が大きすぎます");
+const char *const kStoredDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
+    "保存された基準点は %1×%2 の画像のもので、この画像（%3×%4）には合いません。基準点を置き直してください");
+const char *const kPictureDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
+    "基準点を置いた画像（%1×%2）とこの画像（%3×%4）は大きさが違います。基準点を置き直してください");
+const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ に点がありません");
+const char *const kCannotAverage
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ の点を平均できません");
+const char *const kCannotRead = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ の点が読めません");
+const char *const kResultTooLarge
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "変換した値が大きすぎて書けません");
+const char *const kCannotWrite = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 に書き込めませんでした");
+const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "基準点で変換できませんでした");
+
+const QString kNames[4]
+    = { QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Y1"), QStringLiteral("Y2") };
+const char *const kObjectNames[4] = { "X1", "X2", "Y1", "Y2" };
+
+QString sizeText(int value)
+{
+    return QString::number(value);
+}
+
+// Three significant digits are what one pixel can tell.
+QString pixelSizeText(double size, bool log)
+{
+    return log ? QStringLiteral("×%1").arg(size, 0, 'g', 4) : QString::number(size, 'g', 3);
+}
+
+} // namespace
+
+ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub)
+    : QWidget(owner, Qt::Window)
+    , m_context(context)
+    , m_image(image)
+    , m_hub(hub)
+{
+    setObjectName(QStringLiteral("ReferenceDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    loadStored();
+    m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
+}
+
+ReferenceDialog::~ReferenceDialog()
+{
+    detach();
+}
+
+void ReferenceDialog::buildControls()
+{
+    auto *grid = new QGridLayout(this);
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QString::fromLatin1(kObjectNames[i]);
+        place[i] = new QPushButton(this);
+        place[i]->setObjectName(QStringLiteral("place") + name);
+        place[i]->setCheckable(true);
+        position[i] = new QLabel(this);
+        position[i]->setObjectName(QStringLiteral("position") + name);
+        position[i]->setMinimumWidth(90);
+        value[i] = new QLineEdit(this);
+        value[i]->setObjectName(QStringLiteral("value") + name);
+        grid->addWidget(place[i], i, 0);
+        grid->addWidget(position[i], i, 1);
+        grid->addWidget(value[i], i, 2);
+        connect(place[i], &QPushButton::clicked, this, [this, i] { place_Click(i); });
+        connect(value[i], &QLineEdit::textChanged, this, [this] { showResolution(); });
+    }
+    logX = new QCheckBox(this);
+    logX->setObjectName(QStringLiteral("logX"));
+    logY = new QCheckBox(this);
+    logY->setObjectName(QStringLiteral("logY"));
+    grid->addWidget(logX, 1, 3);
+    grid->addWidget(logY, 3, 3);
+    connect(logX, &QCheckBox::toggled, this, [this] { showResolution(); });
+    connect(logY, &QCheckBox::toggled, this, [this] { showResolution(); });
+
+    resolution = new QLabel(this);
+    resolution->setObjectName(QStringLiteral("resolution"));
+    status = new QLabel(this);
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
+    grid->addWidget(resolution, 4, 0, 1, 4);
+    grid->addWidget(status, 5, 0, 1, 4);
+
+    auto *buttons = new QHBoxLayout;
+    convertAveraged = new QPushButton(this);
+    convertAveraged->setObjectName(QStringLiteral("convertAveraged"));
+    convertRaw = new QPushButton(this);
+    convertRaw->setObjectName(QStringLiteral("convertRaw"));
+    closeButton = new QPushButton(this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    buttons->addWidget(convertAveraged);
+    buttons->addWidget(convertRaw);
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    grid->addLayout(buttons, 6, 0, 1, 4);
+    connect(convertAveraged, &QPushButton::clicked, this, [this] { convertAveraged_Click(); });
+    connect(convertRaw, &QPushButton::clicked, this, [this] { convertRaw_Click(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
+    retranslateUi();
+}
+
+void ReferenceDialog::retranslateUi()
+{
+    setWindowTitle(tr(kCaption));
+    for (int i = 0; i < 4; ++i) {
+        place[i]->setText(tr(kPlace).arg(kNames[i]));
+        value[i]->setAccessibleName(tr(kValue).arg(kNames[i]));
+        value[i]->setPlaceholderText(tr(kValue).arg(kNames[i]));
+    }
+    logX->setText(tr(kLogX));
+    logY->setText(tr(kLogY));
+    convertAveraged->setText(tr(kConvert));
+    convertRaw->setText(tr(kConvertRaw));
+    closeButton->setText(tr(kClose));
+    showPoints();
+    setActive(m_active);
+}
+
+void ReferenceDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ReferenceDialog::showEvent(QShowEvent *event)
+{
+    attach();
+    QWidget::showEvent(event);
+}
+
+void ReferenceDialog::hideEvent(QHideEvent *event)
+{
+    setActive(-1);
+    detach();
+    QWidget::hideEvent(event);
+}
+
+std::optional<QSize> ReferenceDialog::pictureSize() const
+{
+    if (!m_image.picture || m_image.pictureStale)
+        return std::nullopt;
+    return QSize(m_image.picture->width(), m_image.picture->height());
+}
+
+void ReferenceDialog::loadStored()
+{
+    const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
+    if (!stored)
+        return;
+    for (int i = 0; i < 4; ++i)
+        value[i]->setText(QString::fromStdString(stored->values[static_cast<std::size_t>(i)]));
+    logX->setChecked(stored->xLog);
+    logY->setChecked(stored->yLog);
+    const QSize storedSize(stored->width, stored->height);
+    const std::optional<QSize> now = pictureSize();
+    if (now && *now != storedSize) {
+        m_notice = tr(kStoredDoesNotFit)
+                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
+                           sizeText(now->height()));
+        m_context.prompts.message(m_notice);
+        showStatus();
+        return;
+    }
+    // With no picture open the stored points still convert the point file of the last scan; the
+    // next picture opened is checked against their size.
+    for (std::size_t i = 0; i < 4; ++i)
+        m_points[i] = stored->points[i];
+    m_pointsSize = storedSize;
+    showPoints();
+}
+
+void ReferenceDialog::pictureOpened()
+{
+    if (isVisible())
+        attach();
+    const std::optional<QSize> now = pictureSize();
+    const bool placed
+        = std::any_of(m_points.begin(), m_points.end(), [](const auto &p) { return p.has_value(); });
+    if (!now || !placed || !m_pointsSize || *m_pointsSize == *now)
+        return;
+    const QString text = tr(kPictureDoesNotFit)
+                             .arg(sizeText(m_pointsSize->width()), sizeText(m_pointsSize->height()),
+                                 sizeText(now->width()), sizeText(now->height()));
+    m_points = {};
+    m_pointsSize.reset();
+    showPoints();
+    m_notice = text;
+    showStatus();
+    m_context.prompts.message(text);
+}
+
+void ReferenceDialog::attach()
+{
+    Form2 *preview = m_hub.previewWindow();
+    PictureView *view = preview ? &preview->pictureView() : nullptr;
+    if (view != m_view)
+        detach();
+    m_view = view;
+    if (!m_view)
+        return;
+    m_view->addOverlay(this);
+    if (m_active >= 0)
+        m_view->setTool(this);
+}
+
+void ReferenceDialog::detach()
+{
+    if (!m_view)
+        return;
+    m_view->clearTool(this);
+    m_view->removeOverlay(this);
+    m_view = nullptr;
+}
+
+void ReferenceDialog::place_Click(int which)
+{
+    trap(m_context.prompts, tr(kFailed), [&] {
+        if (which == m_active) {
+            setActive(-1);
+            return;
+        }
+        attach();
+        if (!m_view || !pictureSize()) {
+            setActive(-1);
+            m_context.prompts.message(tr(kOpenPicture));
+            return;
+        }
+        setActive(which);
+    });
+}
+
+void ReferenceDialog::setActive(int which)
+{
+    m_active = which;
+    for (int i = 0; i < 4; ++i)
+        place[i]->setChecked(i == which);
+    if (m_view) {
+        if (which >= 0)
+            m_view->setTool(this);
+        else
+            m_view->clearTool(this);
+        m_view->updateOverlays();
+    }
+    showStatus();
+}
+
+void ReferenceDialog::showStatus()
+{
+    if (m_active >= 0)
+        status->setText(tr(kPlacing).arg(kNames[m_active]));
+    else
+        status->setText(m_notice.isEmpty() ? tr(kStart) : m_notice);
+}
+
+void ReferenceDialog::movePoint(QPoint pixel)
+{
+    if (m_active < 0)
+        return;
+    if (const std::optional<QSize> now = pictureSize()) {
+        // Points placed on another picture are not mixed with points on this one.
+        if (m_pointsSize && *m_pointsSize != *now)
+            m_points = {};
+        m_pointsSize = *now;
+    }
+    m_points[static_cast<std::size_t>(m_active)] = PlacedPoint { pixel.x(), pixel.y() };
+    m_notice.clear();
+    showPoints();
+}
+
+void ReferenceDialog::pressed(QPoint pixel)
+{
+    movePoint(pixel);
+}
+
+void ReferenceDialog::dragged(QPoint pixel)
+{
+    movePoint(pixel);
+}
+
+void ReferenceDialog::released(QPoint pixel)
+{
+    movePoint(pixel);
+}
+
+bool ReferenceDialog::keyPressed(QKeyEvent *event)
+{
+    if (m_active < 0 || !m_points[static_cast<std::size_t>(m_active)] || !m_view)
+        return false;
+    QPoint at(m_points[static_cast<std::size_t>(m_active)]->column,
+        m_points[static_cast<std::size_t>(m_active)]->row);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        at.rx() -= 1;
+        break;
+    case Qt::Key_Right:
+        at.rx() += 1;
+        break;
+    case Qt::Key_Up:
+        at.ry() -= 1;
+        break;
+    case Qt::Key_Down:
+        at.ry() += 1;
+        break;
+    default:
+        return false;
+    }
+    movePoint(m_view->heldInside(at));
+    return true;
+}
+
+void ReferenceDialog::showPoints()
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::optional<PlacedPoint> &p = m_points[i];
+        position[i]->setText(p ? QStringLiteral("(%1, %2)").arg(p->column).arg(p->row) : tr(kNotPlaced));
+    }
+    if (m_view)
+        m_view->updateOverlays();
+    showResolution();
+}
+
+void ReferenceDialog::showResolution()
+{
+    std::optional<AxisValues> size;
+    trapSilently([&] {
+        ReferencePoints r;
+        PixelPoint *at[4] = { &r.x1, &r.x2, &r.y1, &r.y2 };
+        double *values[4] = { &r.x1Value, &r.x2Value, &r.y1Value, &r.y2Value };
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!m_points[i])
+                return;
+            *at[i] = { static_cast<double>(m_points[i]->column), static_cast<double>(m_points[i]->row) };
+            *values[i] = parseNumber(value[i]->text().toStdString());
+        }
+        r.xScale = logX->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
+        r.yScale = logY->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
+        size = AxisCalibration(r).perPixel();
+    });
+    if (!size) {
+        resolution->setText(tr(kNoResolution));
+        return;
+    }
+    resolution->setText(
+        tr(kResolution)
+            .arg(pixelSizeText(size->x, logX->isChecked()), pixelSizeText(size->y, logY->isChecked())));
+}
+
+void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto centre = [&](std::size_t i) {
+        return toWidget.map(QPointF(m_points[i]->column + 0.5, m_points[i]->row + 0.5));
+    };
+    // The axes first, so the marks lie over them.
+    for (std::size_t first : { std::size_t { 0 }, std::size_t { 2 } }) {
+        if (m_points[first] && m_points[first + 1]) {
+            painter.setPen(QPen(QColor(255, 255, 255, 200), 3));
+            painter.drawLine(centre(first), centre(first + 1));
+            painter.setPen(QPen(QColor(200, 0, 120), 1, Qt::DashLine));
+            painter.drawLine(centre(first), centre(first + 1));
+        }
+    }
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!m_points[i])
+            continue;
+        const QPointF c = centre(i);
+        const bool active = static_cast<int>(i) == m_active;
+        const QColor colour = active ? QColor(255, 0, 0) : QColor(200, 0, 120);
+        const double arm = 9;
+        for (const auto &[pen, width] : { std::pair { QColor(Qt::white), 3.0 }, std::pair { colour, 1.0 } }) {
+            painter.setPen(QPen(pen, width));
+            painter.drawLine(c - QPointF(arm, 0), c - QPointF(2, 0));
+            painter.drawLine(c + QPointF(2, 0), c + QPointF(arm, 0));
+            painter.drawLine(c - QPointF(0, arm), c - QPointF(0, 2));
+            painter.drawLine(c + QPointF(0, 2), c + QPointF(0, arm));
+            painter.drawEllipse(c, arm - 3, arm - 3);
+        }
+        // The name beside the mark, with a white edge so it reads on any colour.
+        QPainterPath text;
+        text.addText(c + QPointF(arm + 2, -arm + 2), font, kNames[i]);
+        painter.setPen(QPen(Qt::white, 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(text);
+        painter.fillPath(text, colour);
+    }
+}
+
+std::optional<AxisCalibration> ReferenceDialog::checkedCalibration()
+{
+    ReferencePoints r;
+    PixelPoint *at[4] = { &r.x1, &r.x2, &r.y1, &r.y2 };
+    double *values[4] = { &r.x1Value, &r.x2Value, &r.y1Value, &r.y2Value };
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!m_points[i]) {
+            m_context.prompts.message(tr(kPlaceFirst).arg(kNames[i]));
+            return std::nullopt;
+        }
+        *at[i] = { static_cast<double>(m_points[i]->column), static_cast<double>(m_points[i]->row) };
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string text = value[i]->text().toStdString();
+        if (trimBlanks(text).empty()) {
+            m_context.prompts.message(tr(kEnterValue).arg(kNames[i]));
+            return std::nullopt;
+        }
+        if (!trapSilently([&] { *values[i] = parseNumber(text); })) {
+            m_context.prompts.message(tr(kNotNumber).arg(kNames[i]));
+            return std::nullopt;
+        }
+    }
+    r.xScale = logX->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
+    r.yScale = logY->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
+    const std::optional<CalibrationRefusal> refused = refusalOf(r);
+    if (!refused)
+        return AxisCalibration(r);
+    QString text;
+    const auto name = [&](ReferenceName n) { return kNames[static_cast<int>(n)]; };
+    const int first = static_cast<int>(refused->point) & ~1; // X1 or Y1: the axis of the point
+    switch (refused->problem) {
+    case CalibrationProblem::CoincidentPoints:
+        text = tr(kSamePoints).arg(kNames[first], kNames[first + 1]);
+        break;
+    case CalibrationProblem::EqualValues:
+        text = tr(kSameValues).arg(kNames[first], kNames[first + 1]);
+        break;
+    case CalibrationProblem::ParallelAxes:
+        text = tr(kParallel);
+        break;
+    case CalibrationProblem::LogNotPositive:
+        text = tr(kLogNotPositive).arg(name(refused->point));
+        break;
+    case CalibrationProblem::NotFinite:
+        text = tr(kTooLarge).arg(name(refused->point));
+        break;
+    }
+    m_context.prompts.message(text);
+    return std::nullopt;
+}
+
+void ReferenceDialog::convertAveraged_Click()
+{
+    convert(true);
+}
+
+void ReferenceDialog::convertRaw_Click()
+{
+    convert(false);
+}
+
+void ReferenceDialog::convert(bool averaged)
+{
+    trap(m_context.prompts, tr(kFailed), [&] {
+        const std::optional<QSize> now = pictureSize();
+        if (now && m_pointsSize && *now != *m_pointsSize) {
+            m_context.prompts.message(
+                tr(kPictureDoesNotFit)
+                    .arg(sizeText(m_pointsSize->width()), sizeText(m_pointsSize->height()),
+                        sizeText(now->width()), sizeText(now->height())));
+            return;
+        }
+        const std::optional<AxisCalibration> calibration = checkedCalibration();
+        if (!calibration)
+            return;
+        const QSize size = m_pointsSize ? *m_pointsSize : now.value_or(QSize());
+        StoredCalibration stored;
+        stored.width = size.width();
+        stored.height = size.height();
+        for (std::size_t i = 0; i < 4; ++i) {
+            stored.points[i] = *m_points[i];
+            stored.values[i] = value[i]->text().toStdString();
+        }
+        stored.xLog = logX->isChecked();
+        stored.yLog = logY->isChecked();
+        storeCalibration(m_context.folder, stored);
+
+        std::optional<Kekka> rows;
+        if (averaged) {
+            rows = loadAndAverage(m_context.prompts, m_context.folder, tr(kNoPoints), tr(kCannotAverage));
+        } else {
+            PointTable table;
+            if (!trap(m_context.prompts, tr(kNoPoints),
+                    [&] { table = loadPoints(pointFilePath(m_context.folder)); }))
+                return;
+            trap(m_context.prompts, tr(kCannotRead), [&] { rows = pointPositions(table); });
+        }
+        if (!rows)
+            return;
+        if (!trap(m_context.prompts, tr(kResultTooLarge),
+                [&] { mapToAxes(*rows, *calibration, m_context.twips, size.height()); }))
+            return;
+        exportThroughDialog(
+            m_context.prompts, CommonDialog1,
+            [this](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },
+            [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, *rows); });
+    });
+}
+
+} // namespace perimo

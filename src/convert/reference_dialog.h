@@ -1,0 +1,99 @@
+// 基準点で変換: the user places X1, X2, Y1, Y2 on the preview's axes, types their values, and writes the
+// curve in the graph's own units.
+#pragma once
+
+#include "convert/reference_store.h"
+#include "image/current_image.h"
+#include "image/picture_view.h"
+#include "points/averaging.h"
+#include "points/export_command_steps.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace perimo {
+
+class ReferenceDialog : public QWidget, public PictureTool, public PictureOverlay
+{
+    Q_OBJECT
+
+public:
+    ReferenceDialog(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub);
+    ~ReferenceDialog() override;
+
+    // The four points in the order X1, X2, Y1, Y2.
+    std::array<QPushButton *, 4> place {}; // 置く: the next presses on the preview place the point
+    std::array<QLabel *, 4> position {}; // where the point is, in picture pixels
+    std::array<QLineEdit *, 4> value {}; // its axis value
+    QCheckBox *logX = nullptr;
+    QCheckBox *logY = nullptr;
+    QLabel *resolution = nullptr; // the value size of one picture pixel on each axis
+    QLabel *status = nullptr; // what to do next, or why the points do not serve
+    QPushButton *convertAveraged = nullptr; // 変換: the averaged curve
+    QPushButton *convertRaw = nullptr; // every point, one row each
+    QPushButton *closeButton = nullptr;
+    // The save dialog of both exports.
+    SaveDialog CommonDialog1;
+
+    const std::array<std::optional<PlacedPoint>, 4> &points() const { return m_points; }
+    // The point that presses on the preview place now, or -1.
+    int activePoint() const { return m_active; }
+
+    void place_Click(int which);
+    void convertAveraged_Click();
+    void convertRaw_Click();
+
+    // PictureTool: presses, drags and arrow keys move the active point.
+    void pressed(QPoint pixel) override;
+    void dragged(QPoint pixel) override;
+    void released(QPoint pixel) override;
+    bool keyPressed(QKeyEvent *event) override;
+    // PictureOverlay: the placed points with their names, and the two axes between them.
+    void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildControls();
+    void retranslateUi();
+    // Shows the stored calibration when it fits the picture now open; says so when it does not.
+    void loadStored();
+    // A new picture: points placed on another size are dropped, with a word to the user.
+    void pictureOpened();
+    std::optional<QSize> pictureSize() const;
+    void attach();
+    void detach();
+    void setActive(int which);
+    void movePoint(QPoint pixel);
+    void showPoints();
+    void showResolution();
+    // The placing hint while a point is active, else the last notice or the first hint.
+    void showStatus();
+    // The calibration the boxes and points describe, or nothing after its message was shown.
+    std::optional<AxisCalibration> checkedCalibration();
+    void convert(bool averaged);
+
+    AppContext &m_context;
+    CurrentImage &m_image;
+    WindowHub &m_hub;
+    QPointer<PictureView> m_view;
+    std::array<std::optional<PlacedPoint>, 4> m_points;
+    std::optional<QSize> m_pointsSize; // the picture size the points were placed on
+    int m_active = -1;
+    QString m_notice; // why the points were dropped, until a point is placed again
+};
+
+} // namespace perimo

@@ -1,0 +1,95 @@
+// [AXES] of PM.ini: WIDTH, HEIGHT, X1 ... Y2 as "column,row", X1_VALUE ... Y2_VALUE, X_LOG, Y_LOG.
+#include "convert/reference_store.h"
+
+#include "common/number_text.h"
+#include "settings/pm_ini.h"
+
+#include <charconv>
+
+namespace perimo {
+
+namespace {
+
+constexpr const char *kSection = "AXES";
+constexpr const char *kPointKeys[4] = { "X1", "X2", "Y1", "Y2" };
+constexpr const char *kValueKeys[4] = { "X1_VALUE", "X2_VALUE", "Y1_VALUE", "Y2_VALUE" };
+
+std::optional<int> wholeNumber(std::string_view text)
+{
+    text = trimBlanks(text);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<PlacedPoint> placedPoint(std::string_view text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<int> column = wholeNumber(text.substr(0, comma));
+    const std::optional<int> row = wholeNumber(text.substr(comma + 1));
+    if (!column || !row)
+        return std::nullopt;
+    return PlacedPoint { *column, *row };
+}
+
+} // namespace
+
+std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
+{
+    StoredCalibration stored;
+    const std::optional<int> width = wholeNumber(iniGet(folder, kSection, "WIDTH"));
+    const std::optional<int> height = wholeNumber(iniGet(folder, kSection, "HEIGHT"));
+    if (!width || !height || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    stored.width = *width;
+    stored.height = *height;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::optional<PlacedPoint> point = placedPoint(iniGet(folder, kSection, kPointKeys[i]));
+        if (!point)
+            return std::nullopt;
+        stored.points[i] = *point;
+        stored.values[i] = iniGet(folder, kSection, kValueKeys[i]);
+    }
+    stored.xLog = iniGet(folder, kSection, "X_LOG") == "1";
+    stored.yLog = iniGet(folder, kSection, "Y_LOG") == "1";
+    return stored;
+}
+
+void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration)
+{
+    iniPut(folder, kSection, "WIDTH", std::to_string(calibration.width));
+    iniPut(folder, kSection, "HEIGHT", std::to_string(calibration.height));
+    for (std::size_t i = 0; i < 4; ++i) {
+        const PlacedPoint &p = calibration.points[i];
+        iniPut(folder, kSection, kPointKeys[i], std::to_string(p.column) + "," + std::to_string(p.row));
+        iniPut(folder, kSection, kValueKeys[i], calibration.values[i]);
+    }
+    iniPut(folder, kSection, "X_LOG", calibration.xLog ? "1" : "0");
+    iniPut(folder, kSection, "Y_LOG", calibration.yLog ? "1" : "0");
+}
+
+ReferencePoints referencePoints(const StoredCalibration &calibration)
+{
+    const auto at = [&](std::size_t i) {
+        return PixelPoint { static_cast<double>(calibration.points[i].column),
+            static_cast<double>(calibration.points[i].row) };
+    };
+    ReferencePoints r;
+    r.x1 = at(0);
+    r.x2 = at(1);
+    r.y1 = at(2);
+    r.y2 = at(3);
+    r.x1Value = parseNumber(calibration.values[0]);
+    r.x2Value = parseNumber(calibration.values[1]);
+    r.y1Value = parseNumber(calibration.values[2]);
+    r.y2Value = parseNumber(calibration.values[3]);
+    r.xScale = calibration.xLog ? AxisScale::Log10 : AxisScale::Linear;
+    r.yScale = calibration.yLog ? AxisScale::Log10 : AxisScale::Linear;
+    return r;
+}
+
+} // namespace perimo

@@ -1,0 +1,315 @@
+// 基準点で変換 through the real windows: points placed on the preview, values typed, CSV bytes written,
+// the calibration kept in PM.ini across a restart and refused on a picture of another size.
+#include "app/main_window.h"
+#include "common/paths.h"
+#include "convert/reference_dialog.h"
+#include "image/image_intake_command.h"
+#include "image/picture_files.h"
+#include "settings/pm_ini.h"
+#include "support/fake_prompts.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+using test::qPath;
+
+// Pixels of a 40 x 30 picture: the x axis along row 25 from column 5 (x 0) to 35 (x 10), the y axis
+// up column 5 from row 25 (y 0) to row 5 (y 5).
+const QPoint kX1 { 5, 25 };
+const QPoint kX2 { 35, 25 };
+const QPoint kY1 { 5, 25 };
+const QPoint kY2 { 5, 5 };
+// Curve pixels (5, 25), (20, 15), (20, 17) and (35, 5) as the scan writes them at 15 twips per pixel.
+const std::string kPoints = " 75 , 75 \r\n 300 , 225 \r\n 300 , 195 \r\n 525 , 375 ";
+const std::string kAveraged = " 0 , 0 \r\n 5 , 2.25 \r\n 10 , 5 ";
+const std::string kRaw = " 0 , 0 \r\n 5 , 2.5 \r\n 5 , 2 \r\n 10 , 5 ";
+
+struct ReferenceDialogTest : testing::Test
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+
+    void SetUp() override { test::writeFile(pointFilePath(folder.path()), kPoints); }
+
+    Form2 *openPicture(Form1 &form1, int width, int height)
+    {
+        const std::filesystem::path file = folder / ("graph" + std::to_string(width) + ".bmp");
+        EXPECT_TRUE(test::saveImage(test::solidImage(width, height, Qt::white), file, "bmp"));
+        prompts.openAnswers.push_back(qPath(file));
+        QTest::mouseClick(form1.Command1, Qt::LeftButton);
+        Form2 *preview = form1.imageIntake().preview();
+        EXPECT_NE(preview, nullptr);
+        if (preview)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+        return preview;
+    }
+
+    static ReferenceDialog *openDialog(Form1 &form1)
+    {
+        form1.m_axes->trigger();
+        ReferenceDialog *dialog = form1.referenceDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        return dialog;
+    }
+
+    static void mouse(Form2 *preview, QEvent::Type type, QPoint pixel, Qt::MouseButtons held)
+    {
+        // The middle of the pixel at 100 %.
+        const QPointF at(pixel.x() + 0.5, pixel.y() + 0.5);
+        QMouseEvent event(type, at, preview->Picture1->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(preview->Picture1, &event);
+    }
+
+    static void clickPixel(Form2 *preview, QPoint pixel)
+    {
+        mouse(preview, QEvent::MouseButtonPress, pixel, Qt::LeftButton);
+        mouse(preview, QEvent::MouseButtonRelease, pixel, Qt::NoButton);
+    }
+
+    static void placeAll(ReferenceDialog *dialog, Form2 *preview, const std::array<QPoint, 4> &at)
+    {
+        for (int i = 0; i < 4; ++i) {
+            QTest::mouseClick(dialog->place[i], Qt::LeftButton);
+            clickPixel(preview, at[i]);
+        }
+        QTest::mouseClick(dialog->place[3], Qt::LeftButton); // done: the button is given back
+    }
+
+    static void type(ReferenceDialog *dialog, const std::array<const char *, 4> &values)
+    {
+        for (int i = 0; i < 4; ++i) {
+            dialog->value[i]->clear();
+            QTest::keyClicks(dialog->value[i], QString::fromUtf8(values[i]));
+        }
+    }
+
+    static QStringList positions(ReferenceDialog *dialog)
+    {
+        QStringList out;
+        for (QLabel *label : dialog->position)
+            out << label->text();
+        return out;
+    }
+
+    std::string convert(QPushButton *button, const char *name)
+    {
+        prompts.saveAnswers.push_back(qPath(folder / name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        return test::readFile(folder / name);
+    }
+};
+
+TEST_F(ReferenceDialogTest, PointsPlacedOnThePreviewConvertTheCurveIntoAxisUnits)
+{
+    test::writeFile(iniPath(folder.path()), "[XY]\r\nX_MIN=0\r\n");
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("基準点で変換"));
+    EXPECT_EQ(form1.m_axes->text(), QStringLiteral("基準点で変換(&A)..."));
+    EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
+
+    // X1 pressed at one pixel and dragged to its place; X2 placed beside and nudged home by a key.
+    QTest::mouseClick(dialog->place[0], Qt::LeftButton);
+    EXPECT_EQ(preview->pictureView().tool(), dialog);
+    mouse(preview, QEvent::MouseButtonPress, { 9, 20 }, Qt::LeftButton);
+    mouse(preview, QEvent::MouseMove, { 7, 23 }, Qt::LeftButton);
+    mouse(preview, QEvent::MouseMove, kX1, Qt::LeftButton);
+    mouse(preview, QEvent::MouseButtonRelease, kX1, Qt::NoButton);
+    QTest::mouseClick(dialog->place[1], Qt::LeftButton);
+    clickPixel(preview, kX2 + QPoint(1, 0));
+    QTest::keyClick(&preview->pictureView(), Qt::Key_Left);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
+    QTest::mouseClick(dialog->place[2], Qt::LeftButton);
+    clickPixel(preview, kY1);
+    QTest::mouseClick(dialog->place[3], Qt::LeftButton);
+    clickPixel(preview, kY2);
+    QTest::mouseClick(dialog->place[3], Qt::LeftButton);
+    EXPECT_EQ(preview->pictureView().tool(), nullptr); // the colour picker has the button again
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 25)", "(5, 5)" }));
+
+    type(dialog, { "0", "10", "0", "5" });
+    EXPECT_EQ(dialog->resolution->text(), QStringLiteral("1 画素あたり  x: 0.333  y: 0.25"));
+
+    EXPECT_EQ(convert(dialog->convertAveraged, "averaged.csv"), kAveraged);
+    EXPECT_EQ(convert(dialog->convertRaw, "raw.csv"), kRaw);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
+    ASSERT_EQ(prompts.saveRequests.size(), 2u);
+    EXPECT_EQ(prompts.saveRequests[0].filter, QStringLiteral("CSVファイル(*.csv)|*.csv"));
+    EXPECT_EQ(prompts.saveRequests[0].flags, 6144);
+    EXPECT_EQ(prompts.saveRequests[1].name, QString()); // the name is cleared after a write
+    EXPECT_TRUE(dialog->isVisible()); // a tool stays open for the next conversion
+
+    EXPECT_EQ(test::readFile(iniPath(folder.path())),
+        "[XY]\r\nX_MIN=0\r\n[AXES]\r\nWIDTH=40\r\nHEIGHT=30\r\nX1=5,25\r\nX1_VALUE=0\r\nX2=35,25\r\n"
+        "X2_VALUE=10\r\nY1=5,25\r\nY1_VALUE=0\r\nY2=5,5\r\nY2_VALUE=5\r\nX_LOG=0\r\nY_LOG=0\r\n");
+}
+
+TEST_F(ReferenceDialogTest, ALogarithmicAxisMapsTheDecades)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    type(dialog, { "0", "10", "1", "100000" });
+    QTest::mouseClick(dialog->logY, Qt::LeftButton);
+    EXPECT_EQ(dialog->resolution->text(), QStringLiteral("1 画素あたり  x: 0.333  y: ×1.778"));
+    // Rows 25, 16 and 5 lie 0, 9/20 and all of five decades up.
+    EXPECT_EQ(
+        convert(dialog->convertAveraged, "log.csv"), " 0 , 1 \r\n 5 , 177.827941003892 \r\n 10 , 100000 ");
+}
+
+TEST_F(ReferenceDialogTest, TheStoredCalibrationComesBackAfterARestart)
+{
+    {
+        Form1 form1(context);
+        Form2 *preview = openPicture(form1, 40, 30);
+        ASSERT_NE(preview, nullptr);
+        ReferenceDialog *dialog = openDialog(form1);
+        ASSERT_NE(dialog, nullptr);
+        placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+        type(dialog, { "0", "10", "0", "5" });
+        EXPECT_EQ(convert(dialog->convertAveraged, "first.csv"), kAveraged);
+    }
+    // Without a picture the stored points convert the last scan's points; with one of their size too.
+    Form1 form1(context);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 25)", "(5, 5)" }));
+    EXPECT_EQ(dialog->value[3]->text(), QStringLiteral("5"));
+    EXPECT_EQ(convert(dialog->convertAveraged, "second.csv"), kAveraged);
+    ASSERT_NE(openPicture(form1, 40, 30), nullptr);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 25)", "(5, 5)" }));
+    EXPECT_EQ(convert(dialog->convertRaw, "third.csv"), kRaw);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
+}
+
+TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
+{
+    {
+        Form1 form1(context);
+        Form2 *preview = openPicture(form1, 40, 30);
+        ASSERT_NE(preview, nullptr);
+        ReferenceDialog *dialog = openDialog(form1);
+        ASSERT_NE(dialog, nullptr);
+        placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+        type(dialog, { "0", "10", "0", "5" });
+        EXPECT_EQ(convert(dialog->convertAveraged, "first.csv"), kAveraged);
+
+        // A picture of another size opened while the dialog is open drops the points placed.
+        ASSERT_NE(openPicture(form1, 50, 30), nullptr);
+        EXPECT_EQ(prompts.messages,
+            QStringList { "基準点を置いた画像（40×30）とこの画像（50×30）は大きさが違います。基準点を置き直し"
+                          "てください" });
+        EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
+        EXPECT_EQ(dialog->status->text(), prompts.messages.last());
+    }
+    prompts.messages.clear();
+    const std::string stored = test::readFile(iniPath(folder.path()));
+
+    // After a restart the stored points are not applied to a picture of another size.
+    Form1 form1(context);
+    ASSERT_NE(openPicture(form1, 40, 20), nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    const QString refusal
+        = QStringLiteral("保存された基準点は 40×30 "
+                         "の画像のもので、この画像（40×20）には合いません。基準点を置き直してください");
+    EXPECT_EQ(prompts.messages, QStringList { refusal });
+    EXPECT_EQ(dialog->status->text(), refusal);
+    EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
+    EXPECT_EQ(dialog->value[1]->text(), QStringLiteral("10")); // the values stay for the new points
+    QTest::mouseClick(dialog->convertAveraged, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages.last(), QStringLiteral("X1 を置いてください"));
+    EXPECT_EQ(prompts.saveRequests.size(), 1u); // the first run's only
+    EXPECT_EQ(test::readFile(iniPath(folder.path())), stored);
+}
+
+TEST_F(ReferenceDialogTest, BadInputIsNamedAndWritesNothing)
+{
+    struct Bad
+    {
+        const char *name;
+        std::array<QPoint, 4> at;
+        std::array<const char *, 4> values;
+        bool logX;
+        const char *pointFile; // nullptr: none
+        const char *message;
+    };
+    const std::array<QPoint, 4> good { kX1, kX2, kY1, kY2 };
+    const Bad cases[] = {
+        { "empty value", good, { "0", "", "0", "5" }, false, " 75 , 75 ", "X2 の値を入力してください" },
+        { "blank value", good, { "0", "10", "  ", "5" }, false, " 75 , 75 ", "Y1 の値を入力してください" },
+        { "letters", good, { "0", "10", "0", "five" }, false, " 75 , 75 ", "Y2 の値が数ではありません" },
+        { "log with 0", good, { "0", "10", "0", "5" }, true, " 75 , 75 ",
+            "対数の軸の値は 0 より大きくしてください（X1）" },
+        { "X1 = X2", { kX1, kX1, kY1, kY2 }, { "0", "10", "0", "5" }, false, " 75 , 75 ",
+            "X1 と X2 が同じ位置です" },
+        { "Y1 = Y2", { kX1, kX2, kY2, kY2 }, { "0", "10", "0", "5" }, false, " 75 , 75 ",
+            "Y1 と Y2 が同じ位置です" },
+        { "parallel", { kX1, kX2, { 5, 20 }, { 30, 20 } }, { "0", "10", "0", "5" }, false, " 75 , 75 ",
+            "x 軸と y 軸が平行です。基準点を置き直してください" },
+        { "equal values", good, { "3", "3", "0", "5" }, false, " 75 , 75 ", "X1 と X2 の値が同じです" },
+        { "empty point file", good, { "0", "10", "0", "5" }, false, "", "temp.te_ に点がありません" },
+        { "no point file", good, { "0", "10", "0", "5" }, false, nullptr, "temp.te_ に点がありません" },
+    };
+    for (const Bad &bad : cases) {
+        for (bool averaged : { true, false }) {
+            test::TempFolder fresh;
+            test::FakePrompts quiet;
+            AppContext own { fresh.path(), TwipsPerPixel {}, quiet, [] {} };
+            Form1 form1(own);
+            if (bad.pointFile)
+                test::writeFile(pointFilePath(fresh.path()), bad.pointFile);
+            else
+                std::filesystem::remove(pointFilePath(fresh.path()));
+            const std::filesystem::path file = fresh / "graph.bmp";
+            ASSERT_TRUE(test::saveImage(test::solidImage(40, 30, Qt::white), file, "bmp"));
+            quiet.openAnswers.push_back(qPath(file));
+            QTest::mouseClick(form1.Command1, Qt::LeftButton);
+            Form2 *preview = form1.imageIntake().preview();
+            ASSERT_NE(preview, nullptr);
+            ReferenceDialog *dialog = openDialog(form1);
+            ASSERT_NE(dialog, nullptr);
+            placeAll(dialog, preview, bad.at);
+            type(dialog, bad.values);
+            dialog->logX->setChecked(bad.logX);
+            quiet.saveAnswers.push_back(qPath(fresh / "out.csv"));
+            QTest::mouseClick(averaged ? dialog->convertAveraged : dialog->convertRaw, Qt::LeftButton);
+            EXPECT_EQ(quiet.messages, QStringList { QString::fromUtf8(bad.message) }) << bad.name;
+            EXPECT_TRUE(quiet.saveRequests.empty()) << bad.name;
+            EXPECT_FALSE(std::filesystem::exists(fresh / "out.csv")) << bad.name;
+            quiet.saveAnswers.clear();
+        }
+    }
+}
+
+TEST_F(ReferenceDialogTest, PlacingNeedsAPicture)
+{
+    Form1 form1(context);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->place[0], Qt::LeftButton);
+    EXPECT_EQ(prompts.messages, QStringList { "先に画像を開いてください" });
+    EXPECT_FALSE(dialog->place[0]->isChecked());
+}
+
+} // namespace
+} // namespace perimo
