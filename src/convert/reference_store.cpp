@@ -5,6 +5,8 @@
 #include "settings/pm_ini.h"
 
 #include <charconv>
+#include <string>
+#include <vector>
 
 namespace perimo {
 
@@ -40,36 +42,46 @@ std::optional<PlacedPoint> placedPoint(std::string_view text)
 
 std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
 {
+    // One reading of PM.ini for the whole section.
+    const std::vector<std::string> texts = iniGetAll(folder, kSection,
+        { "WIDTH", "HEIGHT", kPointKeys[0], kPointKeys[1], kPointKeys[2], kPointKeys[3], kValueKeys[0],
+            kValueKeys[1], kValueKeys[2], kValueKeys[3], "X_LOG", "Y_LOG" });
     StoredCalibration stored;
-    const std::optional<int> width = wholeNumber(iniGet(folder, kSection, "WIDTH"));
-    const std::optional<int> height = wholeNumber(iniGet(folder, kSection, "HEIGHT"));
+    const std::optional<int> width = wholeNumber(texts[0]);
+    const std::optional<int> height = wholeNumber(texts[1]);
     if (!width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
     stored.width = *width;
     stored.height = *height;
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::optional<PlacedPoint> point = placedPoint(iniGet(folder, kSection, kPointKeys[i]));
+        const std::optional<PlacedPoint> point = placedPoint(texts[2 + i]);
         if (!point)
             return std::nullopt;
         stored.points[i] = *point;
-        stored.values[i] = iniGet(folder, kSection, kValueKeys[i]);
+        stored.values[i] = texts[6 + i];
     }
-    stored.xLog = iniGet(folder, kSection, "X_LOG") == "1";
-    stored.yLog = iniGet(folder, kSection, "Y_LOG") == "1";
+    stored.xLog = texts[10] == "1";
+    stored.yLog = texts[11] == "1";
     return stored;
 }
 
 void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration)
 {
-    iniPut(folder, kSection, "WIDTH", std::to_string(calibration.width));
-    iniPut(folder, kSection, "HEIGHT", std::to_string(calibration.height));
+    // One write for the whole calibration, in the order the keys were always stored.
+    std::vector<std::string> texts { std::to_string(calibration.width), std::to_string(calibration.height) };
     for (std::size_t i = 0; i < 4; ++i) {
         const PlacedPoint &p = calibration.points[i];
-        iniPut(folder, kSection, kPointKeys[i], std::to_string(p.column) + "," + std::to_string(p.row));
-        iniPut(folder, kSection, kValueKeys[i], calibration.values[i]);
+        texts.push_back(std::to_string(p.column) + "," + std::to_string(p.row));
+        texts.push_back(calibration.values[i]);
     }
-    iniPut(folder, kSection, "X_LOG", calibration.xLog ? "1" : "0");
-    iniPut(folder, kSection, "Y_LOG", calibration.yLog ? "1" : "0");
+    ProfileEntries entries { { "WIDTH", texts[0] }, { "HEIGHT", texts[1] } };
+    for (std::size_t i = 0; i < 4; ++i) {
+        entries.emplace_back(kPointKeys[i], texts[2 + 2 * i]);
+        entries.emplace_back(kValueKeys[i], texts[3 + 2 * i]);
+    }
+    entries.emplace_back("X_LOG", calibration.xLog ? "1" : "0");
+    entries.emplace_back("Y_LOG", calibration.yLog ? "1" : "0");
+    iniPutAll(folder, kSection, entries);
 }
 
 ReferencePoints referencePoints(const StoredCalibration &calibration)
