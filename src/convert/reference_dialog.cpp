@@ -55,6 +55,8 @@ const char *const kStoredDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog
     "保存された基準点は %1×%2 の画像のもので、この画像（%3×%4）には合いません。基準点を置き直してください");
 const char *const kPictureDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
     "基準点を置いた画像（%1×%2）とこの画像（%3×%4）は大きさが違います。基準点を置き直してください");
+const char *const kCannotStore
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "PM.ini に基準点を保存できませんでした");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ に点がありません");
 const char *const kCannotAverage
     = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ の点を平均できません");
@@ -433,9 +435,11 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
             painter.drawLine(c + QPointF(0, 2), c + QPointF(0, arm));
             painter.drawEllipse(c, arm - 3, arm - 3);
         }
-        // The name beside the mark, with a white edge so it reads on any colour.
+        // The name beside the mark, with a white edge so it reads on any colour: below it for X1 and
+        // X2, above it for Y1 and Y2, so points on the axes' corner keep both names readable.
+        const QPointF beside = i < 2 ? QPointF(arm + 2, arm + 12) : QPointF(arm + 2, -arm + 2);
         QPainterPath text;
-        text.addText(c + QPointF(arm + 2, -arm + 2), font, kNames[i]);
+        text.addText(c + beside, font, kNames[i]);
         painter.setPen(QPen(Qt::white, 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(text);
@@ -529,7 +533,8 @@ void ReferenceDialog::convert(bool averaged)
         }
         stored.xLog = logX->isChecked();
         stored.yLog = logY->isChecked();
-        storeCalibration(m_context.folder, stored);
+        if (!trap(m_context.prompts, tr(kCannotStore), [&] { storeCalibration(m_context.folder, stored); }))
+            return;
 
         std::optional<Kekka> rows;
         if (averaged) {

@@ -5,7 +5,7 @@
 #include "settings/pm_ini.h"
 
 #include <charconv>
-#include <string>
+#include <iterator>
 #include <vector>
 
 namespace perimo {
@@ -13,8 +13,9 @@ namespace perimo {
 namespace {
 
 constexpr const char *kSection = "AXES";
-constexpr const char *kPointKeys[4] = { "X1", "X2", "Y1", "Y2" };
-constexpr const char *kValueKeys[4] = { "X1_VALUE", "X2_VALUE", "Y1_VALUE", "Y2_VALUE" };
+// In the order they are written.
+constexpr std::string_view kKeys[12] = { "WIDTH", "HEIGHT", "X1", "X1_VALUE", "X2", "X2_VALUE", "Y1",
+    "Y1_VALUE", "Y2", "Y2_VALUE", "X_LOG", "Y_LOG" };
 
 std::optional<int> wholeNumber(std::string_view text)
 {
@@ -42,10 +43,8 @@ std::optional<PlacedPoint> placedPoint(std::string_view text)
 
 std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
 {
-    // One reading of PM.ini for the whole section.
-    const std::vector<std::string> texts = iniGetAll(folder, kSection,
-        { "WIDTH", "HEIGHT", kPointKeys[0], kPointKeys[1], kPointKeys[2], kPointKeys[3], kValueKeys[0],
-            kValueKeys[1], kValueKeys[2], kValueKeys[3], "X_LOG", "Y_LOG" });
+    const std::vector<std::string> texts
+        = iniGetAll(folder, kSection, { std::begin(kKeys), std::end(kKeys) });
     StoredCalibration stored;
     const std::optional<int> width = wholeNumber(texts[0]);
     const std::optional<int> height = wholeNumber(texts[1]);
@@ -54,11 +53,11 @@ std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::pa
     stored.width = *width;
     stored.height = *height;
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::optional<PlacedPoint> point = placedPoint(texts[2 + i]);
+        const std::optional<PlacedPoint> point = placedPoint(texts[2 + 2 * i]);
         if (!point)
             return std::nullopt;
         stored.points[i] = *point;
-        stored.values[i] = texts[6 + i];
+        stored.values[i] = texts[3 + 2 * i];
     }
     stored.xLog = texts[10] == "1";
     stored.yLog = texts[11] == "1";
@@ -67,20 +66,17 @@ std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::pa
 
 void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration)
 {
-    // One write for the whole calibration, in the order the keys were always stored.
     std::vector<std::string> texts { std::to_string(calibration.width), std::to_string(calibration.height) };
     for (std::size_t i = 0; i < 4; ++i) {
         const PlacedPoint &p = calibration.points[i];
         texts.push_back(std::to_string(p.column) + "," + std::to_string(p.row));
         texts.push_back(calibration.values[i]);
     }
-    ProfileEntries entries { { "WIDTH", texts[0] }, { "HEIGHT", texts[1] } };
-    for (std::size_t i = 0; i < 4; ++i) {
-        entries.emplace_back(kPointKeys[i], texts[2 + 2 * i]);
-        entries.emplace_back(kValueKeys[i], texts[3 + 2 * i]);
-    }
-    entries.emplace_back("X_LOG", calibration.xLog ? "1" : "0");
-    entries.emplace_back("Y_LOG", calibration.yLog ? "1" : "0");
+    texts.emplace_back(calibration.xLog ? "1" : "0");
+    texts.emplace_back(calibration.yLog ? "1" : "0");
+    ProfileEntries entries;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        entries.emplace_back(kKeys[i], texts[i]);
     iniPutAll(folder, kSection, entries);
 }
 

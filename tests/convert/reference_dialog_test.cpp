@@ -301,6 +301,24 @@ TEST_F(ReferenceDialogTest, BadInputIsNamedAndWritesNothing)
     }
 }
 
+TEST_F(ReferenceDialogTest, ACalibrationThatCannotBeStoredWritesNothing)
+{
+    std::filesystem::create_directory(iniPath(folder.path())); // PM.ini that is a folder
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    type(dialog, { "0", "10", "0", "5" });
+    prompts.saveAnswers.push_back(qPath(folder / "out.csv"));
+    QTest::mouseClick(dialog->convertAveraged, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages, QStringList { "PM.ini に基準点を保存できませんでした" });
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
+    prompts.saveAnswers.clear();
+}
+
 TEST_F(ReferenceDialogTest, PlacingNeedsAPicture)
 {
     Form1 form1(context);
