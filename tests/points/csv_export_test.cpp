@@ -197,6 +197,33 @@ TEST(CsvFiles, ALinkIsWrittenThroughAndStaysALink)
     EXPECT_EQ(strayFiles(folder / "real", { "data.csv" }), std::vector<std::string> {});
 }
 
+TEST(CsvFiles, AHardLinkedFileStaysOneFileWithItsOtherNames)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "out.csv", "old");
+    std::filesystem::create_hard_link(folder / "out.csv", folder / "other-name.csv");
+    writeTableFile(folder / "out.csv", { { 0, 1 } });
+    EXPECT_EQ(test::readFile(folder / "other-name.csv"), " 0 , 1 ");
+    EXPECT_EQ(strayFiles(folder.path(), { "out.csv", "other-name.csv" }), std::vector<std::string> {});
+}
+
+TEST(CsvFiles, AFileOfAnotherOwnerKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to another owner";
+    test::TempFolder folder;
+    test::writeFile(folder / "out.csv", "old");
+    ASSERT_EQ(::chown((folder / "out.csv").c_str(), 65534, 65534), 0);
+    writeTableFile(folder / "out.csv", { { 0, 1 } });
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat((folder / "out.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(test::readFile(folder / "out.csv"), " 0 , 1 ");
+}
+
 TEST(CsvFiles, AWritableFileInAFolderThatTakesNoNewFileIsStillWritten)
 {
     if (::geteuid() == 0)
