@@ -166,14 +166,15 @@ TEST(CsvFiles, AFullDiskLeavesTheOldFileWhole)
 TEST(CsvFiles, AReplacedFileKeepsItsModeAndANewOneGetsANewFilesMode)
 {
     test::TempFolder folder;
-    const mode_t mask = ::umask(027);
+    // What a file made now gets; the program reads the mask once, so the test leaves it as it is.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
     test::writeFile(folder / "temp.te_", " 0 , 1 ");
     test::writeFile(folder / "kept.csv", "old");
     ::chmod((folder / "kept.csv").c_str(), 0604);
     writeTableFile(folder / "kept.csv", { { 0, 1 } });
     copyPointFile(folder / "temp.te_", folder / "new.csv");
     writeTableFile(folder / "new2.csv", { { 0, 1 } });
-    ::umask(mask);
     struct stat st
     {
     };
@@ -181,7 +182,7 @@ TEST(CsvFiles, AReplacedFileKeepsItsModeAndANewOneGetsANewFilesMode)
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     for (const char *name : { "new.csv", "new2.csv" }) {
         ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << name;
     }
 }
 
