@@ -1,14 +1,22 @@
-// The colour scan's speed: the core loop, the whole scan with Form4 on screen, and a plain pass as floor.
+// The colour scan's speed, each benchmark timing one quantity, with the floors it is compared to
+// measured in the same run: a plain vectorisable pass with the scan's colour test and a pass that
+// only sums the picture's words (memory bandwidth).
 #include "app/main_window.h"
 #include "common/colour.h"
 #include "common/paths.h"
+#include "image/qt_picture_loader.h"
+#include "points/averaging.h"
+#include "points/csv_export.h"
+#include "points/point_table.h"
 #include "scan/colour_scan.h"
 #include "scan/colour_scan_command.h"
+#include "scan/match_map.h"
 #include "scan/point_file_writer.h"
 #include "scan/scan_walk.h"
 #include "settings/settings_dialog.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
@@ -17,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace perimo {
 namespace {
@@ -24,28 +33,144 @@ namespace {
 constexpr std::int32_t kCurve = colourValue(200, 30, 30);
 const ScanTargets kTargets { 200, 5, 30, 5, 30, 5 };
 
-// A graph: white paper, a grey grid every 50 pixels, and a curve one pixel thick across it.
-Picture graph(int width, int height)
-{
-    std::vector<std::int32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int x = 0; x < width; ++x) {
-        std::int32_t *column = pixels.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height);
-        for (int y = 0; y < height; ++y)
-            column[y]
-                = (x % 50 == 0 || y % 50 == 0) ? colourValue(180, 180, 180) : colourValue(255, 255, 255);
-        const double t = static_cast<double>(x) / width;
-        const int y = static_cast<int>((0.5 + 0.4 * std::sin(t * 12.0)) * (height - 1));
-        column[y] = kCurve;
-    }
-    return Picture(width, height, std::move(pixels));
-}
-
 struct Size
 {
     int width, height;
 };
-const Size kSizes[] = { { 1155, 866 }, { 2309, 1732 }, { 4000, 3000 } }; // 1, 4 and 12 megapixels
+const Size kSizes[] = { { 1155, 866 }, { 2309, 1732 }, { 4000, 3000 }, { 8000, 6000 } }; // 1, 4, 12, 48 MP
 const double kFactors[] = { 0.5, 1, 2 };
+const char *const kDensityNames[] = { "low", "normal", "high" };
+
+// A graph: white paper, a grey grid every 50 pixels, and a curve across it, 1 pixel thick (thin)
+// or 24 (thick: at least 20 matches in every column).
+QImage graph(Size size, bool thick)
+{
+    QImage image(size.width, size.height, QImage::Format_RGB32);
+    const int stroke = thick ? 24 : 1;
+    for (int y = 0; y < size.height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width; ++x)
+            line[x] = (x % 50 == 0 || y % 50 == 0) ? qRgb(180, 180, 180) : qRgb(255, 255, 255);
+    }
+    for (int x = 0; x < size.width; ++x) {
+        const double t = static_cast<double>(x) / size.width;
+        const int y = static_cast<int>((0.5 + 0.4 * std::sin(t * 12.0)) * (size.height - 1 - stroke));
+        for (int s = 0; s < stroke; ++s)
+            reinterpret_cast<QRgb *>(image.scanLine(y + s))[x] = qRgb(200, 30, 30);
+    }
+    return image;
+}
+
+std::shared_ptr<const Picture> graphPicture(Size size, bool thick)
+{
+    return std::make_shared<const Picture>(toPicture(graph(size, thick)));
+}
+
+std::filesystem::path benchFolder()
+{
+    std::random_device rd;
+    auto path = std::filesystem::temp_directory_path() / ("perimo-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(path);
+    std::ofstream(iniPath(path), std::ios::binary) << "[RGB]\r\nRed=200\r\nRed_Range=5\r\nGreen=30\r\n"
+                                                      "Green_Range=5\r\nBlue=30\r\nBlue_Range=5\r\n";
+    return path;
+}
+
+template <typename F> double seconds(F &&f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The pixel rows the scan samples at this density (every row, or every second one at 低).
+std::vector<int> sampledRows(const ScanPlan &plan, int height)
+{
+    std::vector<int> rows;
+    for (float y = 0; static_cast<double>(y) <= plan.rowEnd; y += plan.rowStep) {
+        const auto row = static_cast<int>(plan.twips.rowAt(y));
+        if (row < height && (rows.empty() || rows.back() != row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// The floor: each sampled row once, left to right, with the scan's colour test. Vectorises.
+std::int64_t plainPass(const Picture &picture, const std::vector<int> &rows, const ColourBands &bands)
+{
+    std::int64_t matches = 0;
+    for (const int r : rows) {
+        const std::uint32_t *words = picture.row(r);
+        std::uint32_t count = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            count += bands.matchesWord(words[x]) ? 1u : 0u;
+        matches += count;
+    }
+    return matches;
+}
+
+// The memory bandwidth: the sum of every word of the picture.
+std::uint64_t bandwidthPass(const Picture &picture)
+{
+    std::uint64_t sum = 0;
+    for (int r = 0; r < picture.height(); ++r) {
+        const std::uint32_t *words = picture.row(r);
+        for (int x = 0; x < picture.width(); ++x)
+            sum += words[x];
+    }
+    return sum;
+}
+
+ScanResult coreScan(const ScanPlan &plan, const Picture &picture, const std::filesystem::path &file)
+{
+    PointFileWriter writer(file);
+    const ScanInput input { plan, { &picture, picture.height() } };
+    const ScanResult result = colourScan(input, writer, [&](float, std::int32_t) { return input.surface; });
+    writer.close();
+    return result;
+}
+
+// Arguments of every scan benchmark: picture (0-3: 1, 4, 12, 48 MP), curve (0 thin, 1 thick),
+// density (0 低, 1 並, 2 高).
+void scanArguments(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({ "MP", "thick", "density" });
+    for (int size = 0; size < 4; ++size)
+        for (int thick = 0; thick < 2; ++thick)
+            for (int density = 0; density < 3; ++density)
+                b->Args({ size, thick, density });
+    b->Unit(benchmark::kMillisecond);
+}
+
+// Time: the core walk writing the point file. Counters: the floor and the bandwidth pass of the
+// same run, in ms per pass, and the core's multiple of each.
+void BM_ScanCore(benchmark::State &state)
+{
+    const Size size = kSizes[state.range(0)];
+    const auto picture = graphPicture(size, state.range(1) != 0);
+    const std::filesystem::path folder = benchFolder();
+    const ScanPlan plan = makePlan(kTargets, kFactors[state.range(2)], {}, size.width, size.height);
+    const std::vector<int> rows = sampledRows(plan, size.height);
+    double core = 0, floor = 0, bandwidth = 0;
+    ScanResult result;
+    for (auto _ : state) {
+        core += seconds([&] { result = coreScan(plan, *picture, pointFilePath(folder)); });
+        state.PauseTiming();
+        floor += seconds([&] { benchmark::DoNotOptimize(plainPass(*picture, rows, plan.bands)); });
+        bandwidth += seconds([&] { benchmark::DoNotOptimize(bandwidthPass(*picture)); });
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.SetLabel(kDensityNames[state.range(2)]);
+    state.counters["points"] = result.points;
+    state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["bandwidth_ms"] = bandwidth / n * 1e3;
+    state.counters["core_x_floor"] = core / floor;
+    state.counters["core_x_bandwidth"] = core / bandwidth;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_ScanCore)->Apply(scanArguments);
 
 class BenchPrompts : public Prompts
 {
@@ -58,107 +183,129 @@ public:
     }
     void yield() override
     {
-        const auto start = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
-        yieldSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        yieldSeconds += seconds([] { QCoreApplication::processEvents(); });
         ++yields;
     }
     double yieldSeconds = 0;
     std::int64_t yields = 0;
 };
 
-std::filesystem::path benchFolder()
+// The main window with a picture opened, as スキャン開始！ finds it.
+struct Desk
 {
-    std::random_device rd;
-    auto path = std::filesystem::temp_directory_path() / ("perimo-bench-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-    return path;
-}
+    std::filesystem::path folder = benchFolder();
+    BenchPrompts prompts;
+    AppContext context { folder, {}, prompts, [] {} };
+    Form1 form1 { context };
 
-// The samples of the grid as column and row indices of the picture (-1 outside), for the floor.
-std::vector<int> indices(double end, double step, double twips, int limit)
-{
-    std::vector<int> out;
-    for (float p = 0; static_cast<double>(p) <= end; p += static_cast<float>(step)) {
-        const double i = std::floor(static_cast<double>(p) / twips);
-        out.push_back(i < limit ? static_cast<int>(i) : -1);
+    Desk(std::shared_ptr<const Picture> picture, Size size, int density)
+    {
+        form1.Text1->setText(QStringLiteral("graph.png"));
+        QRadioButton *options[] = { form1.settingsDialog().Option1, form1.settingsDialog().Option2,
+            form1.settingsDialog().Option3 };
+        options[density]->setChecked(true);
+        form1.currentImage().picture = std::move(picture);
+        form1.currentImage().imageInfo = { 1, size.width, size.height, 24 };
+        form1.show();
+        QCoreApplication::processEvents();
     }
-    return out;
-}
+    ~Desk()
+    {
+        form1.hide();
+        if (Form4 *form = form1.colourScan().progressWindow())
+            form->hide();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
 
-template <typename F> double seconds(F &&f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_ColourScan(benchmark::State &state)
+// Time: the whole スキャン開始！ with the progress window (offscreen). Counters: the core walk of
+// the same run and the whole's multiple of it, and the cost of one progress update.
+void BM_ScanWhole(benchmark::State &state)
 {
     const Size size = kSizes[state.range(0)];
-    const double factor = kFactors[state.range(1)];
-    const TwipsPerPixel twips;
-    const auto picture = std::make_shared<const Picture>(graph(size.width, size.height));
-    const std::filesystem::path folder = benchFolder();
-    const ScanPlan plan = makePlan(kTargets, factor, twips, size.width, size.height);
-    const std::vector<int> columns = indices(plan.columnEnd, plan.columnStep, twips.x, size.width);
-    const std::vector<int> rows = indices(plan.rowEnd, plan.rowStep, twips.y, size.height);
-    const double samples = static_cast<double>(columns.size()) * static_cast<double>(rows.size());
-
-    std::ofstream(iniPath(folder), std::ios::binary) << "[RGB]\r\nRed=200\r\nRed_Range=5\r\nGreen=30\r\n"
-                                                        "Green_Range=5\r\nBlue=30\r\nBlue_Range=5\r\n";
-    BenchPrompts prompts;
-    AppContext context { folder, twips, prompts, [] {} };
-    Form1 form1(context);
-    form1.Text1->setText(QStringLiteral("graph.bmp"));
-    form1.currentImage().picture = picture;
-    form1.currentImage().imageInfo = { 1, size.width, size.height, 24 };
-    QRadioButton *options[]
-        = { form1.settingsDialog().Option1, form1.settingsDialog().Option2, form1.settingsDialog().Option3 };
-    options[state.range(1)]->setChecked(true);
-    form1.show();
-    QCoreApplication::processEvents();
-
-    double core = 0, whole = 0, floor = 0;
-    std::int32_t points = 0;
+    const auto picture = graphPicture(size, state.range(1) != 0);
+    Desk desk(picture, size, static_cast<int>(state.range(2)));
+    const ScanPlan plan = makePlan(kTargets, kFactors[state.range(2)], {}, size.width, size.height);
+    double whole = 0, core = 0;
     for (auto _ : state) {
-        core += seconds([&] {
-            PointFileWriter writer(pointFilePath(folder));
-            const ScanInput input { plan, { picture.get(), size.height } };
-            points = colourScan(input, writer, [&](float, std::int32_t) { return input.surface; }).points;
-            writer.close();
-        });
-        whole += seconds([&] { form1.colourScan().Command4_Click(); });
-        floor += seconds([&] {
-            std::int64_t matches = 0;
-            for (const int c : columns) {
-                const std::int32_t *column = c >= 0 ? picture->column(c) : nullptr;
-                for (const int r : rows)
-                    matches += plan.bands.matches(column && r >= 0 ? column[r] : -1);
-            }
-            benchmark::DoNotOptimize(matches);
-        });
+        whole += seconds([&] { desk.form1.colourScan().Command4_Click(); });
+        state.PauseTiming();
+        core += seconds([&] { coreScan(plan, *picture, desk.folder / "core.te_"); });
+        state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["points"] = points;
-    state.counters["yield_us"]
-        = prompts.yields ? prompts.yieldSeconds / static_cast<double>(prompts.yields) * 1e6 : 0;
+    state.SetLabel(kDensityNames[state.range(2)]);
+    state.counters["core_ms"] = core / n * 1e3;
+    state.counters["whole_x_core"] = whole / core;
     state.counters["update_us"]
-        = prompts.yields ? (whole - core) / static_cast<double>(prompts.yields) * 1e6 : 0;
-    state.counters["core_Msps"] = samples * n / core / 1e6;
-    state.counters["whole_Msps"] = samples * n / whole / 1e6;
-    state.counters["floor_Msps"] = samples * n / floor / 1e6;
-    state.counters["whole/core"] = core / whole;
-    state.counters["core/floor"] = floor / core;
-    form1.hide();
-    if (Form4 *form = form1.colourScan().progressWindow())
-        form->hide();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+        = desk.prompts.yields ? (whole - core) / static_cast<double>(desk.prompts.yields) * 1e6 : 0;
+}
+BENCHMARK(BM_ScanWhole)->Apply(scanArguments);
+
+// Time: the match overlay's map and counts.
+void BM_MatchMap(benchmark::State &state)
+{
+    const Size size = kSizes[state.range(0)];
+    const auto picture = graphPicture(size, state.range(1) != 0);
+    const ScanPlan plan = makePlan(kTargets, kFactors[state.range(2)], {}, size.width, size.height);
+    std::int64_t pixels = 0;
+    for (auto _ : state)
+        pixels = buildMatchMap(plan, *picture, {}).counts.pixels;
+    state.SetLabel(kDensityNames[state.range(2)]);
+    state.counters["pixels"] = static_cast<double>(pixels);
+}
+BENCHMARK(BM_MatchMap)->Apply(scanArguments);
+
+double residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// Arguments: picture (0: 1, 1: 4, 2: 12 megapixels), density (0: 低, 1: 並, 2: 高).
-BENCHMARK(BM_ColourScan)->ArgsProduct({ { 0, 1, 2 }, { 0, 1, 2 } })->Unit(benchmark::kMillisecond);
+// Time: open (decode) → スキャン開始！ → 平均化→出力's load, average and write, from a PNG file.
+// Counters: Qt's decode of the same file alone in the same run, the whole's multiple of it, and
+// the memory held after open and scan above what was held before, as a multiple of the raw
+// picture (4 bytes a pixel).
+void BM_OpenScanExport(benchmark::State &state)
+{
+    const Size size = kSizes[state.range(0)];
+    const std::filesystem::path source = benchFolder();
+    const QString file = QString::fromStdString((source / "graph.png").string());
+    graph(size, state.range(1) != 0).save(file, "PNG");
+    double whole = 0, decode = 0, memory = 0;
+    for (auto _ : state) {
+        const double before = residentBytes();
+        {
+            auto desk = std::make_unique<Desk>(nullptr, size, static_cast<int>(state.range(2)));
+            whole += seconds([&] {
+                desk->form1.currentImage().picture = loadPicture(file).picture;
+                desk->form1.colourScan().Command4_Click();
+                writeTableFile(desk->folder / "out.csv", avgPoints(loadPoints(pointFilePath(desk->folder))));
+            });
+            memory = (residentBytes() - before) / (4.0 * size.width * size.height);
+        }
+        state.PauseTiming();
+        decode += seconds([&] {
+            QImage image(file);
+            benchmark::DoNotOptimize(image.constBits());
+        });
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.SetLabel(kDensityNames[state.range(2)]);
+    state.counters["decode_ms"] = decode / n * 1e3;
+    state.counters["whole_x_decode"] = whole / decode;
+    state.counters["memory_x_raw"] = memory;
+    std::error_code ec;
+    std::filesystem::remove_all(source, ec);
+}
+BENCHMARK(BM_OpenScanExport)
+    ->ArgNames({ "MP", "thick", "density" })
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 1 }, { 1 } })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace perimo

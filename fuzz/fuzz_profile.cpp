@@ -10,25 +10,22 @@
 
 namespace {
 
+// The lines of a text: CR LF, LF and CR alone each end one, as the store reads them.
 std::vector<std::string_view> lines(std::string_view text)
 {
     std::vector<std::string_view> out;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            std::string_view line = text.substr(start, i - start);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            out.push_back(line);
-            start = i + 1;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out.push_back(text.substr(start, i - start));
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
         }
     }
-    if (start < text.size()) {
-        std::string_view line = text.substr(start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        out.push_back(line);
-    }
+    if (start < text.size())
+        out.push_back(text.substr(start));
     return out;
 }
 

@@ -316,6 +316,7 @@ void Form1::Command6_Click()
 
 void Form1::Command3_Click()
 {
+    m_scan->flushPointFile();
     m_context.endProgram();
 }
 
@@ -346,6 +347,7 @@ void Form1::m_ver_Click()
 void Form1::closeEvent(QCloseEvent *event)
 {
     event->accept();
+    m_scan->flushPointFile();
     m_context.endProgram();
 }
 

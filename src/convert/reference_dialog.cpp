@@ -8,6 +8,7 @@
 #include "points/csv_export.h"
 #include "points/point_table.h"
 #include "ui/qt_trap.h"
+#include "ui/qt_window_support.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -55,6 +56,8 @@ const char *const kStoredDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog
     "保存された基準点は %1×%2 の画像のもので、この画像（%3×%4）には合いません。基準点を置き直してください");
 const char *const kPictureDoesNotFit = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
     "基準点を置いた画像（%1×%2）とこの画像（%3×%4）は大きさが違います。基準点を置き直してください");
+const char *const kCannotStore
+    = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "PM.ini に基準点を保存できませんでした");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ に点がありません");
 const char *const kCannotAverage
     = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "temp.te_ の点を平均できません");
@@ -150,6 +153,7 @@ void ReferenceDialog::buildControls()
     connect(convertAveraged, &QPushButton::clicked, this, [this] { convertAveraged_Click(); });
     connect(convertRaw, &QPushButton::clicked, this, [this] { convertRaw_Click(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
+    new EnterChain(this, { value[0], value[1], value[2], value[3] }, convertAveraged);
     retranslateUi();
 }
 
@@ -374,32 +378,6 @@ void ReferenceDialog::showPoints()
     showResolution();
 }
 
-void ReferenceDialog::showResolution()
-{
-    std::optional<AxisValues> size;
-    trapSilently([&] {
-        ReferencePoints r;
-        PixelPoint *at[4] = { &r.x1, &r.x2, &r.y1, &r.y2 };
-        double *values[4] = { &r.x1Value, &r.x2Value, &r.y1Value, &r.y2Value };
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (!m_points[i])
-                return;
-            *at[i] = { static_cast<double>(m_points[i]->column), static_cast<double>(m_points[i]->row) };
-            *values[i] = parseNumber(value[i]->text().toStdString());
-        }
-        r.xScale = logX->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
-        r.yScale = logY->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
-        size = AxisCalibration(r).perPixel();
-    });
-    if (!size) {
-        resolution->setText(tr(kNoResolution));
-        return;
-    }
-    resolution->setText(
-        tr(kResolution)
-            .arg(pixelSizeText(size->x, logX->isChecked()), pixelSizeText(size->y, logY->isChecked())));
-}
-
 void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -433,9 +411,11 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
             painter.drawLine(c + QPointF(0, 2), c + QPointF(0, arm));
             painter.drawEllipse(c, arm - 3, arm - 3);
         }
-        // The name beside the mark, with a white edge so it reads on any colour.
+        // The name beside the mark, with a white edge so it reads on any colour: below it for X1 and
+        // X2, above it for Y1 and Y2, so points on the axes' corner keep both names readable.
+        const QPointF beside = i < 2 ? QPointF(arm + 2, arm + 12) : QPointF(arm + 2, -arm + 2);
         QPainterPath text;
-        text.addText(c + QPointF(arm + 2, -arm + 2), font, kNames[i]);
+        text.addText(c + beside, font, kNames[i]);
         painter.setPen(QPen(Qt::white, 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(text);
@@ -443,14 +423,14 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
     }
 }
 
-std::optional<AxisCalibration> ReferenceDialog::checkedCalibration()
+std::optional<ReferencePoints> ReferenceDialog::typedPoints(QString &problem) const
 {
     ReferencePoints r;
     PixelPoint *at[4] = { &r.x1, &r.x2, &r.y1, &r.y2 };
     double *values[4] = { &r.x1Value, &r.x2Value, &r.y1Value, &r.y2Value };
     for (std::size_t i = 0; i < 4; ++i) {
         if (!m_points[i]) {
-            m_context.prompts.message(tr(kPlaceFirst).arg(kNames[i]));
+            problem = tr(kPlaceFirst).arg(kNames[i]);
             return std::nullopt;
         }
         *at[i] = { static_cast<double>(m_points[i]->column), static_cast<double>(m_points[i]->row) };
@@ -458,41 +438,69 @@ std::optional<AxisCalibration> ReferenceDialog::checkedCalibration()
     for (std::size_t i = 0; i < 4; ++i) {
         const std::string text = value[i]->text().toStdString();
         if (trimBlanks(text).empty()) {
-            m_context.prompts.message(tr(kEnterValue).arg(kNames[i]));
+            problem = tr(kEnterValue).arg(kNames[i]);
             return std::nullopt;
         }
         if (!trapSilently([&] { *values[i] = parseNumber(text); })) {
-            m_context.prompts.message(tr(kNotNumber).arg(kNames[i]));
+            problem = tr(kNotNumber).arg(kNames[i]);
             return std::nullopt;
         }
     }
     r.xScale = logX->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
     r.yScale = logY->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
-    const std::optional<CalibrationRefusal> refused = refusalOf(r);
-    if (!refused)
-        return AxisCalibration(r);
-    QString text;
-    const auto name = [&](ReferenceName n) { return kNames[static_cast<int>(n)]; };
-    const int first = static_cast<int>(refused->point) & ~1; // X1 or Y1: the axis of the point
-    switch (refused->problem) {
+    return r;
+}
+
+QString ReferenceDialog::refusalText(const CalibrationRefusal &refusal) const
+{
+    const int first = static_cast<int>(refusal.point) & ~1; // X1 or Y1: the axis of the point
+    switch (refusal.problem) {
     case CalibrationProblem::CoincidentPoints:
-        text = tr(kSamePoints).arg(kNames[first], kNames[first + 1]);
-        break;
+        return tr(kSamePoints).arg(kNames[first], kNames[first + 1]);
     case CalibrationProblem::EqualValues:
-        text = tr(kSameValues).arg(kNames[first], kNames[first + 1]);
-        break;
+        return tr(kSameValues).arg(kNames[first], kNames[first + 1]);
     case CalibrationProblem::ParallelAxes:
-        text = tr(kParallel);
-        break;
+        return tr(kParallel);
     case CalibrationProblem::LogNotPositive:
-        text = tr(kLogNotPositive).arg(name(refused->point));
-        break;
+        return tr(kLogNotPositive).arg(kNames[static_cast<int>(refusal.point)]);
     case CalibrationProblem::NotFinite:
-        text = tr(kTooLarge).arg(name(refused->point));
         break;
     }
-    m_context.prompts.message(text);
-    return std::nullopt;
+    return tr(kTooLarge).arg(kNames[static_cast<int>(refusal.point)]);
+}
+
+void ReferenceDialog::showResolution()
+{
+    QString problem;
+    const std::optional<ReferencePoints> r = typedPoints(problem);
+    if (!r) {
+        resolution->setText(tr(kNoResolution));
+        return;
+    }
+    // Points that cannot fix a map say why at once, before 変換 is pressed.
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(*r)) {
+        resolution->setText(refusalText(*refusal));
+        return;
+    }
+    const AxisValues size = AxisCalibration(*r).perPixel();
+    resolution->setText(tr(kResolution)
+                            .arg(pixelSizeText(size.x, r->xScale == AxisScale::Log10),
+                                pixelSizeText(size.y, r->yScale == AxisScale::Log10)));
+}
+
+std::optional<AxisCalibration> ReferenceDialog::checkedCalibration()
+{
+    QString problem;
+    const std::optional<ReferencePoints> r = typedPoints(problem);
+    if (!r) {
+        m_context.prompts.message(problem);
+        return std::nullopt;
+    }
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(*r)) {
+        m_context.prompts.message(refusalText(*refusal));
+        return std::nullopt;
+    }
+    return AxisCalibration(*r);
 }
 
 void ReferenceDialog::convertAveraged_Click()
@@ -529,7 +537,8 @@ void ReferenceDialog::convert(bool averaged)
         }
         stored.xLog = logX->isChecked();
         stored.yLog = logY->isChecked();
-        storeCalibration(m_context.folder, stored);
+        if (!trap(m_context.prompts, tr(kCannotStore), [&] { storeCalibration(m_context.folder, stored); }))
+            return;
 
         std::optional<Kekka> rows;
         if (averaged) {
@@ -548,7 +557,7 @@ void ReferenceDialog::convert(bool averaged)
             return;
         exportThroughDialog(
             m_context.prompts, CommonDialog1,
-            [this](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },
+            [](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },
             [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, *rows); });
     });
 }

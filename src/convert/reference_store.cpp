@@ -5,14 +5,17 @@
 #include "settings/pm_ini.h"
 
 #include <charconv>
+#include <iterator>
+#include <vector>
 
 namespace perimo {
 
 namespace {
 
 constexpr const char *kSection = "AXES";
-constexpr const char *kPointKeys[4] = { "X1", "X2", "Y1", "Y2" };
-constexpr const char *kValueKeys[4] = { "X1_VALUE", "X2_VALUE", "Y1_VALUE", "Y2_VALUE" };
+// In the order they are written.
+constexpr std::string_view kKeys[12] = { "WIDTH", "HEIGHT", "X1", "X1_VALUE", "X2", "X2_VALUE", "Y1",
+    "Y1_VALUE", "Y2", "Y2_VALUE", "X_LOG", "Y_LOG" };
 
 std::optional<int> wholeNumber(std::string_view text)
 {
@@ -40,36 +43,41 @@ std::optional<PlacedPoint> placedPoint(std::string_view text)
 
 std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
 {
+    const std::vector<std::string> texts
+        = iniGetAll(folder, kSection, { std::begin(kKeys), std::end(kKeys) });
     StoredCalibration stored;
-    const std::optional<int> width = wholeNumber(iniGet(folder, kSection, "WIDTH"));
-    const std::optional<int> height = wholeNumber(iniGet(folder, kSection, "HEIGHT"));
+    const std::optional<int> width = wholeNumber(texts[0]);
+    const std::optional<int> height = wholeNumber(texts[1]);
     if (!width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
     stored.width = *width;
     stored.height = *height;
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::optional<PlacedPoint> point = placedPoint(iniGet(folder, kSection, kPointKeys[i]));
+        const std::optional<PlacedPoint> point = placedPoint(texts[2 + 2 * i]);
         if (!point)
             return std::nullopt;
         stored.points[i] = *point;
-        stored.values[i] = iniGet(folder, kSection, kValueKeys[i]);
+        stored.values[i] = texts[3 + 2 * i];
     }
-    stored.xLog = iniGet(folder, kSection, "X_LOG") == "1";
-    stored.yLog = iniGet(folder, kSection, "Y_LOG") == "1";
+    stored.xLog = texts[10] == "1";
+    stored.yLog = texts[11] == "1";
     return stored;
 }
 
 void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration)
 {
-    iniPut(folder, kSection, "WIDTH", std::to_string(calibration.width));
-    iniPut(folder, kSection, "HEIGHT", std::to_string(calibration.height));
+    std::vector<std::string> texts { std::to_string(calibration.width), std::to_string(calibration.height) };
     for (std::size_t i = 0; i < 4; ++i) {
         const PlacedPoint &p = calibration.points[i];
-        iniPut(folder, kSection, kPointKeys[i], std::to_string(p.column) + "," + std::to_string(p.row));
-        iniPut(folder, kSection, kValueKeys[i], calibration.values[i]);
+        texts.push_back(std::to_string(p.column) + "," + std::to_string(p.row));
+        texts.push_back(calibration.values[i]);
     }
-    iniPut(folder, kSection, "X_LOG", calibration.xLog ? "1" : "0");
-    iniPut(folder, kSection, "Y_LOG", calibration.yLog ? "1" : "0");
+    texts.emplace_back(calibration.xLog ? "1" : "0");
+    texts.emplace_back(calibration.yLog ? "1" : "0");
+    ProfileEntries entries;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        entries.emplace_back(kKeys[i], texts[i]);
+    iniPutAll(folder, kSection, entries);
 }
 
 ReferencePoints referencePoints(const StoredCalibration &calibration)

@@ -38,7 +38,8 @@ struct StoredCalibration
 // number (a first run, or a hand edit). Values are returned as stored, unchecked.
 std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder);
 
-// Writes every key of [AXES]; other sections stay as they are.
+// Writes every key of [AXES] in one write, all or none; other sections stay as they are. IoError when
+// PM.ini cannot be written.
 void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration);
 
 // The reference points of a stored calibration, its values parsed as numbers (ConversionError or

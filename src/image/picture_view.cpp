@@ -101,7 +101,7 @@ protected:
         p.setPen(QPen(Qt::white, 1));
         p.drawRect(at - 1, at - 1, kLoupeScale + 1, kLoupeScale + 1);
         const int middle = at + kLoupeScale / 2;
-        p.setPen(QPen(QColor(255, 255, 255, 160), 1));
+        p.setPen(QPen(QColor(255, 0, 0, 150), 1));
         p.drawLine(1, middle, at - 3, middle);
         p.drawLine(at + kLoupeScale + 2, middle, side, middle);
         p.drawLine(middle, 1, middle, at - 3);

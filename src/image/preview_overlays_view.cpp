@@ -123,17 +123,52 @@ ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twip
 
 void ResultOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
 {
-    const QRectF area = QRectF(paintedArea(painter)).adjusted(-3, -3, 3, 3);
+    const QRect painted = paintedArea(painter);
+    const QRectF near = QRectF(painted).adjusted(-3, -3, 3, 3);
+    const auto columns = static_cast<std::size_t>(painted.width() + 6);
+    const auto rows = static_cast<std::size_t>(painted.height() + 6);
+
+    // One mark per screen pixel, so a dense result costs no more than the screen it covers.
+    std::vector<bool> taken(columns * rows);
+    std::vector<QRectF> marks;
     for (const QPointF &mark : m_points.marks) {
         const QPointF p = toWidget.map(mark);
-        if (area.contains(p))
-            painter.fillRect(QRectF(p.x() - 1.5, p.y() - 1.5, 3, 3), QColor::fromRgba(kMark));
+        if (!near.contains(p))
+            continue;
+        const auto column = static_cast<std::size_t>(p.x() - near.left());
+        const auto row = static_cast<std::size_t>(p.y() - near.top());
+        if (column >= columns || row >= rows || taken[row * columns + column])
+            continue;
+        taken[row * columns + column] = true;
+        marks.emplace_back(p.x() - 1.5, p.y() - 1.5, 3, 3);
     }
-    if (m_points.curve.size() > 1) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(kCurve), 2));
-        painter.drawPolyline(toWidget.map(m_points.curve));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(kMark));
+    painter.drawRects(marks.data(), static_cast<int>(marks.size()));
+
+    // The curve's stretches that come near the painted part, a point per half screen pixel at most.
+    painter.setPen(QPen(QColor::fromRgba(kCurve), 2));
+    painter.setBrush(Qt::NoBrush);
+    QPolygonF stretch;
+    const auto draw = [&] {
+        if (stretch.size() > 1)
+            painter.drawPolyline(stretch);
+        stretch.clear();
+    };
+    QPointF previous;
+    for (qsizetype i = 0; i < m_points.curve.size(); ++i) {
+        const QPointF p = toWidget.map(m_points.curve[i]);
+        if (i > 0 && QRectF(previous, p).normalized().adjusted(-2, -2, 2, 2).intersects(near)) {
+            if (stretch.isEmpty())
+                stretch << previous;
+            if ((p - stretch.last()).manhattanLength() >= 0.5 || i + 1 == m_points.curve.size())
+                stretch << p;
+        } else {
+            draw();
+        }
+        previous = p;
     }
+    draw();
 }
 
 void RegionOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)

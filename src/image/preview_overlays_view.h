@@ -54,7 +54,7 @@ ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twip
 class ResultOverlay : public PictureOverlay
 {
 public:
-    static constexpr QRgb kMark = 0xFF00A000; // green
+    static constexpr QRgb kMark = 0xFF00E0FF; // cyan, apart from the blues and greens of plotted curves
     static constexpr QRgb kCurve = 0xFFFF6000; // orange
 
     void setPoints(ScanResultPoints points) { m_points = std::move(points); }

@@ -1,4 +1,4 @@
-// Picture loading through QImageReader, converted once into the scan's column-major layout.
+// Picture loading through QImageReader, into one buffer that the scan reads and the preview paints.
 #include "image/qt_picture_loader.h"
 
 #include "common/colour.h"
@@ -69,7 +69,9 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     }
     if (image.isNull())
         throw IoError("cannot convert the picture");
-    return { std::make_shared<const Picture>(toPicture(image)), image };
+    auto picture = std::make_shared<const Picture>(toPicture(image));
+    // The preview paints the very words the scan reads: one copy of the picture.
+    return { picture, toImage(*picture) };
 }
 
 LoadedPicture loadPicture(const QString &path)
@@ -83,43 +85,22 @@ Picture toPicture(const QImage &image)
     const QImage rgb32 = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
         ? image
         : image.convertToFormat(QImage::Format_RGB32);
-    const int width = rgb32.width();
-    const int height = rgb32.height();
-    const auto h = static_cast<std::size_t>(height);
-    std::vector<std::int32_t> columns(static_cast<std::size_t>(width) * h);
-    // Transposed in bands of rows, so both the scan lines read and the columns written stay in cache.
-    constexpr int kBand = 64;
-    const QRgb *lines[kBand];
-    for (int top = 0; top < height; top += kBand) {
-        const int rows = std::min(kBand, height - top);
-        for (int r = 0; r < rows; ++r)
-            lines[r] = reinterpret_cast<const QRgb *>(rgb32.constScanLine(top + r));
-        for (int x = 0; x < width; ++x) {
-            std::int32_t *out
-                = columns.data() + static_cast<std::size_t>(x) * h + static_cast<std::size_t>(top);
-            for (int r = 0; r < rows; ++r) {
-                const QRgb c = lines[r][x];
-                out[r] = colourValue(qRed(c), qGreen(c), qBlue(c));
-            }
-        }
-    }
-    return Picture(width, height, std::move(columns));
+    // The picture keeps its own reference to the image's pixels; both only read them from now on.
+    auto owner = std::make_shared<const QImage>(rgb32);
+    const auto *words = reinterpret_cast<const std::uint32_t *>(owner->constBits());
+    return Picture(owner->width(), owner->height(), words, owner->bytesPerLine() / 4, owner);
 }
 
 QImage toImage(const Picture &picture)
 {
-    QImage image(picture.width(), picture.height(), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    uchar *bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int x = 0; x < picture.width(); ++x) {
-        const std::int32_t *column = picture.column(x);
-        for (int y = 0; y < picture.height(); ++y)
-            reinterpret_cast<QRgb *>(bits + y * stride)[x]
-                = qRgb(getRed(column[y]), getGreen(column[y]), getBlue(column[y]));
-    }
-    return image;
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return {};
+    // The image paints from the picture's own words; the copy of the owner keeps them alive.
+    auto *keep = new std::shared_ptr<const void>(picture.owner());
+    return QImage(
+        reinterpret_cast<const uchar *>(picture.row(0)), picture.width(), picture.height(),
+        static_cast<qsizetype>(picture.stride()) * 4, QImage::Format_RGB32,
+        [](void *held) { delete static_cast<std::shared_ptr<const void> *>(held); }, keep);
 }
 
 } // namespace perimo

@@ -1,4 +1,4 @@
-// Decoding a picture file into the column-major Picture the program reads and the QImage it paints.
+// Decoding a picture file into the Picture the program reads and the QImage it paints, one buffer for both.
 #pragma once
 
 #include "image/picture.h"
@@ -17,7 +17,7 @@ constexpr int kPictureMemoryLimitMb = 512;
 struct LoadedPicture
 {
     std::shared_ptr<const Picture> picture;
-    QImage image; // RGB32, the same pixels, for painting
+    QImage image; // RGB32 over the picture's own words, for painting
 };
 
 // Loads a BMP, GIF, JPEG or PNG file, chosen by its content. Transparent pixels show `background`.
@@ -29,10 +29,11 @@ LoadedPicture loadPicture(const QString &path, QColor background);
 // picker and the scan see the picture.
 LoadedPicture loadPicture(const QString &path);
 
-// The image of a picture's colour values, for painting.
+// An RGB32 image over the picture's words, for painting: no copy; it keeps them alive.
 QImage toImage(const Picture &picture);
 
-// The column-major colour values of an image (red + 256 * green + 65536 * blue); alpha is ignored.
+// A picture over an image's pixels (converted to RGB32 first unless it is RGB32 or ARGB32): no
+// copy; it keeps them alive. Alpha is ignored.
 Picture toPicture(const QImage &image);
 
 } // namespace perimo

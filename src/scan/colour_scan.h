@@ -48,7 +48,7 @@ ScanTargets readTargets(const std::filesystem::path &folder);
 // The components a band lets through: value - low, taken unsigned, is at most span.
 struct ComponentBand
 {
-    std::int32_t low = 1;
+    std::int32_t low = 256; // the default lets nothing through
     std::uint32_t span = 0;
 };
 
@@ -60,14 +60,17 @@ struct ColourBands
 
     static ColourBands from(const ScanTargets &targets);
 
-    bool matches(std::int32_t colour) const
+    // The pixel test on a pixel word. Branch-free, so a pass over a row of words vectorises.
+    bool matchesWord(std::uint32_t word) const
     {
-        const auto inside = [](int component, const ComponentBand &band) {
-            return static_cast<std::uint32_t>(component - band.low) <= band.span;
+        const auto inside = [](std::uint32_t component, const ComponentBand &band) {
+            return component - static_cast<std::uint32_t>(band.low) <= band.span;
         };
-        return possible && inside(getRed(colour), red) && inside(getGreen(colour), green)
-            && inside(getBlue(colour), blue);
+        return static_cast<bool>(inside((word >> 16) & 0xFFu, red) & inside((word >> 8) & 0xFFu, green)
+            & inside(word & 0xFFu, blue));
     }
+
+    bool matches(std::int32_t colour) const { return matchesWord(pixelWord(colour)); }
 };
 
 // 0.5 for 低, 1 for 並, 2 for 高; the last option set decides. Error when none is set.

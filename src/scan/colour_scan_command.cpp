@@ -86,6 +86,11 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         throw Error("the last image opened did not load");
     PointFileWriter writer(pointFilePath(m_context.folder));
     const FlagHold writing(m_writing);
+    struct WriterHold
+    {
+        PointFileWriter *&held;
+        ~WriterHold() { held = nullptr; }
+    } writerHold { m_writer = &writer };
     // A stop request left from before this scan (中止 on a window left by a failed scan) is not
     // meant for it.
     m_stopFlag = false;
@@ -141,6 +146,15 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
         hideProgressWindow();
         m_context.prompts.message(tr(kFinished));
         break;
+    }
+}
+
+void ColourScanCommand::flushPointFile() noexcept
+{
+    if (m_writer) {
+        try {
+            m_writer->flush();
+        } catch (...) { }
     }
 }
 

@@ -28,6 +28,9 @@ public:
 
     // The progress window, or null when none was made or the user closed it.
     Form4 *progressWindow() const;
+    // Hands the running scan's lines to the system, for a program that ends at once. Failures are
+    // not reported: nothing is left to report them.
+    void flushPointFile() noexcept;
     bool stopFlag() const { return m_stopFlag; }
 
 private:
@@ -46,6 +49,7 @@ private:
     QPointer<Form4> m_progress;
     bool m_stopFlag = false;
     bool m_writing = false; // a scan holds the point file: one writer at a time
+    PointFileWriter *m_writer = nullptr; // the running scan's
 };
 
 } // namespace perimo

@@ -1,4 +1,4 @@
-// Point file writing through stdio, flushed before the scan lets other handlers run.
+// Point file writing: whole lines handed to the system from the writer's own buffer.
 #include "scan/point_file_writer.h"
 
 #include "common/errors.h"
@@ -17,37 +17,81 @@ void appendPointLine(std::string &out, bool first, double x, double y)
     appendNumberItem(out, y);
 }
 
-PointFileWriter::PointFileWriter(const std::filesystem::path &path)
+PointFileWriter::PointFileWriter(const std::filesystem::path &path, std::chrono::milliseconds followEvery)
+    : m_followEvery(followEvery)
+    , m_handedOver(std::chrono::steady_clock::now())
 {
     refuseBlockingFile(path);
     refuseForeignWrite(path);
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file)
         throw IoError("cannot open the point file for writing");
-    m_line.reserve(64);
+    // Without stdio's own buffer, which would hand over at its size, in the middle of a line.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_buffer.reserve(kBufferBytes + 64);
 }
 
 PointFileWriter::~PointFileWriter()
 {
-    if (m_file)
-        std::fclose(m_file);
+    if (!m_file)
+        return;
+    if (!m_buffer.empty())
+        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file);
+    std::fclose(m_file);
 }
 
 void PointFileWriter::write(double x, double y)
 {
     if (!m_file)
         throw IoError("the point file is closed");
-    m_line.clear();
-    appendPointLine(m_line, m_lines == 0, x, y);
-    if (std::fwrite(m_line.data(), 1, m_line.size(), m_file) != m_line.size())
-        throw IoError("cannot write the point file");
+    appendPointLine(m_buffer, m_lines == 0, x, y);
     ++m_lines;
+    if (m_buffer.size() >= kBufferBytes)
+        handOver();
+}
+
+void PointFileWriter::handOver()
+{
+    m_handedOver = std::chrono::steady_clock::now();
+    // Linux may end a write at a page boundary when the process is killed during it, so each write
+    // stays inside one page of the file where a line end allows it; a line across a boundary goes
+    // alone.
+    constexpr std::size_t kPage = 4096;
+    const std::string_view pending(m_buffer);
+    std::size_t from = 0;
+    while (from < pending.size()) {
+        const std::size_t room = kPage - static_cast<std::size_t>(m_offset % kPage);
+        std::size_t to = pending.size();
+        if (to - from > room) {
+            to = pending.rfind("\r\n", from + room);
+            if (to == std::string_view::npos || to <= from) {
+                to = pending.find("\r\n", from + 1);
+                if (to == std::string_view::npos)
+                    to = pending.size();
+            }
+        }
+        const std::size_t wanted = to - from;
+        const std::size_t written = std::fwrite(pending.data() + from, 1, wanted, m_file);
+        from += written;
+        m_offset += written;
+        if (written != wanted) {
+            m_buffer.erase(0, from);
+            throw IoError("cannot write the point file");
+        }
+    }
+    m_buffer.clear();
 }
 
 void PointFileWriter::flush()
 {
-    if (m_file && std::fflush(m_file) != 0)
-        throw IoError("cannot write the point file");
+    if (m_file)
+        handOver();
+}
+
+void PointFileWriter::beforeUpdate()
+{
+    if (m_file && !m_buffer.empty() && std::chrono::steady_clock::now() - m_handedOver >= m_followEvery)
+        handOver();
 }
 
 void PointFileWriter::close()
@@ -55,10 +99,15 @@ void PointFileWriter::close()
     if (!m_file)
         return;
     std::FILE *file = m_file;
+    bool handed = true;
+    try {
+        handOver();
+    } catch (const IoError &) {
+        handed = false;
+    }
     m_file = nullptr;
-    const bool flushed = std::fflush(file) == 0;
     const bool closed = std::fclose(file) == 0;
-    if (!flushed || !closed)
+    if (!handed || !closed)
         throw IoError("cannot write the point file");
 }
 

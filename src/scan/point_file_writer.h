@@ -3,29 +3,41 @@
 
 #include "scan/scan_walk.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace perimo {
 
 // Appends one point as the point file holds it: CR LF unless it is the first, then " x , y ".
 void appendPointLine(std::string &out, bool first, double x, double y);
 
+// Keeps its lines in its own buffer and hands the system only whole lines: when the buffer is
+// full, when told to flush, at a progress update once followEvery has passed since the last
+// hand-over, and on close. A program killed at any moment leaves a file of whole lines.
 class PointFileWriter : public ScanSink
 {
 public:
+    // How long the file may lag behind the scan; a progress update hands lines over no sooner.
+    static constexpr std::chrono::milliseconds kFollowEvery { 5 };
+    // The buffer is handed over once it holds this much.
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+
     // Opens the file for writing and empties it; IoError when it cannot be opened, or when it is a
     // link to what is not a regular file of this user, or has lost its owner's write permission.
-    explicit PointFileWriter(const std::filesystem::path &path);
-    // Closes the file if still open, keeping every line written so far.
-    ~PointFileWriter();
+    explicit PointFileWriter(
+        const std::filesystem::path &path, std::chrono::milliseconds followEvery = kFollowEvery);
+    // Hands over and closes the file if still open, keeping every line written so far.
+    ~PointFileWriter() override;
     PointFileWriter(const PointFileWriter &) = delete;
     PointFileWriter &operator=(const PointFileWriter &) = delete;
 
     // One point: CR LF before every point but the first, then the two number items and the comma.
+    // IoError when a hand-over fails (a full disk).
     void write(double x, double y);
     // Hands every line written so far to the operating system, so that leaving the program at once
     // or another window reading the file sees them all. IoError when that fails (a full disk).
@@ -36,13 +48,19 @@ public:
     std::int32_t lines() const { return m_lines; }
 
     void point(const ScanPoint &p) override { write(p.x, p.y); }
-    // Other handlers may read the file while the progress update runs.
-    void beforeUpdate() override { flush(); }
+    // Other handlers may read the file while the progress update runs: it follows within
+    // followEvery, without a system call at every update.
+    void beforeUpdate() override;
 
 private:
-    std::FILE *m_file = nullptr;
-    std::string m_line; // reused, so a point costs no allocation once it has grown
+    void handOver();
+
+    std::FILE *m_file = nullptr; // unbuffered: the buffer below is the only one
+    std::string m_buffer; // whole lines not yet handed over
+    std::uint64_t m_offset = 0; // bytes handed over so far: the file's size
     std::int32_t m_lines = 0;
+    std::chrono::milliseconds m_followEvery;
+    std::chrono::steady_clock::time_point m_handedOver;
 };
 
 // The same lines written to a stream, for a front door that prints the points.

@@ -59,6 +59,91 @@ private:
     std::vector<std::int32_t> m_index;
 };
 
+// Which pixels of a strip of columns match, for every pixel row the scan samples, each pixel tested
+// once. The picture is row-major: the strip is filled row by row, so it reads whole cache lines
+// in order, and the column walk then reads the strip from cache.
+class StripMask
+{
+public:
+    // Pixel columns per strip: a strip's mask stays in the core's own cache at the usual heights.
+    static constexpr int kWidth = 64;
+
+    // Fills the strip of `picture` that starts at `first`, for the rows whose first samples are
+    // listed in `starts` (one more entry than rows: the end).
+    void fill(const Picture &picture, int first, const std::vector<std::int64_t> &starts,
+        const std::int32_t *rowIndex, const ColourBands &bands, const ScanRegion &region)
+    {
+        m_picture = &picture;
+        m_first = first;
+        const int count = std::min(kWidth, picture.width() - first);
+        const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
+        m_mask.resize(rows * kWidth);
+        m_active.clear();
+        for (std::size_t o = 0; o < rows; ++o) {
+            const int row = rowIndex[starts[o]];
+            const std::uint32_t *words = picture.row(row) + first;
+            std::uint8_t *out = m_mask.data() + o * kWidth;
+            unsigned any = 0;
+            for (int k = 0; k < count; ++k) {
+                out[k] = bands.matchesWord(words[k]);
+                any |= out[k];
+            }
+            if (any != 0 && !region.empty())
+                any = applyRegion(region, row, out, count);
+            if (any != 0)
+                m_active.push_back(static_cast<std::int32_t>(o));
+        }
+    }
+
+    bool holds(const Picture *picture, int column) const
+    {
+        return picture == m_picture && column >= m_first && column < m_first + kWidth;
+    }
+    void forget() { m_picture = nullptr; }
+
+    int first() const { return m_first; }
+    bool hit(std::int32_t row, int k) const
+    {
+        return m_mask[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(k)] != 0;
+    }
+    // The sampled rows with at least one match in the strip, top to bottom.
+    const std::vector<std::int32_t> &active() const { return m_active; }
+
+private:
+    // Clears the pixels of the row the region does not allow; returns whether any match is left.
+    unsigned applyRegion(const ScanRegion &region, int row, std::uint8_t *out, int count) const
+    {
+        const int last = m_first + count - 1;
+        const auto clear = [&](int from, int to) {
+            for (int c = std::max(from, m_first); c <= std::min(to, last); ++c)
+                out[c - m_first] = 0;
+        };
+        if (region.area) {
+            const PixelRect &area = *region.area;
+            if (row < area.top || row > area.bottom) {
+                clear(m_first, last);
+            } else {
+                if (area.left > m_first)
+                    clear(m_first, area.left - 1);
+                if (area.right < last)
+                    clear(area.right + 1, last);
+            }
+        }
+        for (const PixelRect &exclusion : region.exclusions)
+            if (row >= exclusion.top && row <= exclusion.bottom)
+                clear(exclusion.left, exclusion.right);
+        unsigned any = 0;
+        for (int k = 0; k < count; ++k)
+            any |= out[k];
+        return any;
+    }
+
+    const Picture *m_picture = nullptr;
+    int m_first = 0;
+    std::vector<std::uint8_t> m_mask; // sampled row x kWidth
+    std::vector<std::int32_t> m_active;
+};
+
 // One walk over the grid: the state that the per-sample bookkeeping changes lives here.
 class ScanWalk
 {
@@ -73,6 +158,7 @@ public:
         , m_every(input.countSamples ? input.plan.updateEvery : 0)
         , m_rowStep(input.plan.rowStep)
         , m_outsideMatches(input.plan.bands.matches(-1) && input.region.empty())
+        , m_outsideByRegion(input.plan.bands.matches(-1) && !input.region.empty())
         // Rows up to kExactPositions go the fast way; rows beyond it (only a header claiming a
         // picture over a million pixels tall reaches them) are stepped one by one.
         , m_exactRows(
@@ -87,10 +173,6 @@ public:
     {
         for (float x = 0.0f; static_cast<double>(x) <= m_plan.columnEnd;) {
             enterColumn(x);
-            // The next column starts far from this one; asking for its first lines now hides the wait.
-            if (const std::int32_t *next = columnOf(x + m_plan.columnStep))
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(next + 16 * line);
             std::int64_t j = 0;
             while (j < m_exactRows) {
                 if (endsBefore(x))
@@ -133,38 +215,46 @@ public:
 private:
     float rowPosition(std::int64_t j) const { return static_cast<float>(static_cast<double>(j) * m_rowStep); }
 
-    const std::int32_t *columnOf(float x) const
-    {
-        const double column = m_plan.twips.columnAt(x);
-        if (!(column >= 0 && column < m_picture->width()) || m_picture->height() <= 0)
-            return nullptr;
-        return m_picture->column(static_cast<int>(column));
-    }
-
     void read(const ScanSurface &surface)
     {
+        const bool rowsChange = surface.picture != m_picture || m_starts.empty()
+            || surface.picture->height() != m_picture->height();
         m_picture = surface.picture;
         m_yBase = static_cast<double>(m_plan.twips.y) * surface.imageHeight;
+        if (!rowsChange)
+            return;
         m_inside = m_rows.insideFor(m_picture->height());
+        // The first sample of each pixel row the exact samples fall on; at 高 several share a row.
+        m_starts.clear();
+        const std::int32_t *index = m_rows.data();
+        for (std::int64_t j = 0; j < m_inside; ++j)
+            if (j == 0 || index[j] != index[j - 1])
+                m_starts.push_back(j);
+        m_starts.push_back(m_inside);
+        m_strip.forget();
     }
 
     void enterColumn(float x)
     {
-        m_column = columnOf(x);
-        m_pixelColumn = pixelIndex(m_plan.twips.columnAt(x));
+        const double column = m_plan.twips.columnAt(x);
+        m_pixelColumn = pixelIndex(column);
+        m_inPicture = column >= 0 && column < m_picture->width() && m_picture->height() > 0;
+        m_cursor = 0;
+        if (m_inPicture && !m_strip.holds(m_picture, m_pixelColumn))
+            m_strip.fill(*m_picture, m_pixelColumn, m_starts, m_rows.data(), m_plan.bands, m_region);
     }
 
     // The pixel test: the colour passes the bands and the region allows its pixel.
-    bool matches(std::int32_t colour, int column, int row) const
+    bool matches(std::uint32_t word, int column, int row) const
     {
-        return m_plan.bands.matches(colour) && m_region.allows(column, row);
+        return m_plan.bands.matchesWord(word) && m_region.allows(column, row);
     }
 
     // One sample read from the picture by its position.
     bool sampleMatches(float x, float y) const
     {
         const int row = pixelIndex(m_plan.twips.rowAt(y));
-        return matches(m_picture->colourAt(x, y, m_plan.twips), m_pixelColumn, row);
+        return matches(pixelWord(m_picture->colourAt(x, y, m_plan.twips)), m_pixelColumn, row);
     }
 
     void emit(float x, float y, std::int64_t j)
@@ -185,7 +275,11 @@ private:
             if (m_update)
                 read(m_update(x, m_points));
             m_counter = 0;
+            const std::size_t cursor = m_cursor;
+            const bool same = m_inPicture && m_strip.holds(m_picture, m_pixelColumn);
             enterColumn(x);
+            if (same)
+                m_cursor = cursor;
         }
         if (m_stopFlag && *m_stopFlag) {
             m_end = ScanEnd::Stopped;
@@ -199,20 +293,39 @@ private:
     }
 
     // Samples [j, until) of the column, which hold no progress update: the stop flag cannot change
-    // there and the limit only after a match, so they are a read and a compare each.
+    // there and the limit only after a match, so only the matching samples are visited.
     std::int64_t runFrom(float x, std::int64_t j, std::int64_t until)
     {
-        if (m_column && j < m_inside) {
+        if (m_inPicture && j < m_inside) {
             const std::int64_t stop = std::min(until, m_inside);
-            const std::int32_t *index = m_rows.data();
-            for (; j < stop; ++j) {
-                if (matches(m_column[index[j]], m_pixelColumn, index[j])) {
+            const std::vector<std::int32_t> &active = m_strip.active();
+            const int k = m_pixelColumn - m_strip.first();
+            while (m_cursor < active.size()) {
+                const auto row = static_cast<std::size_t>(active[m_cursor]);
+                const std::int64_t end = m_starts[row + 1];
+                if (end <= j) { // above the position
+                    ++m_cursor;
+                    continue;
+                }
+                if (m_starts[row] >= stop) // below this run: the next one looks again
+                    break;
+                if (!m_strip.hit(active[m_cursor], k)) { // no match in this column
+                    ++m_cursor;
+                    continue;
+                }
+                for (j = std::max(j, m_starts[row]); j < std::min(end, stop); ++j) {
                     emit(x, rowPosition(j), j);
                     if (m_points > m_limit)
                         return j + 1;
                 }
+                if (j < end)
+                    break; // the row's samples go on past this run
+                ++m_cursor;
             }
+            j = stop;
         }
+        if (j >= until)
+            return until;
         if (m_outsideMatches) {
             for (; j < until; ++j) {
                 emit(x, rowPosition(j), j);
@@ -221,14 +334,14 @@ private:
             }
             return until;
         }
-        if (m_region.empty() || !m_plan.bands.matches(-1))
-            return until;
-        for (; j < until; ++j) {
-            const float y = rowPosition(j);
-            if (sampleMatches(x, y)) {
-                emit(x, y, j);
-                if (m_points > m_limit)
-                    return j + 1;
+        if (m_outsideByRegion) {
+            for (; j < until; ++j) {
+                const float y = rowPosition(j);
+                if (sampleMatches(x, y)) {
+                    emit(x, y, j);
+                    if (m_points > m_limit)
+                        return j + 1;
+                }
             }
         }
         return until;
@@ -243,6 +356,7 @@ private:
     int m_every; // 0: no sample counter
     double m_rowStep;
     bool m_outsideMatches; // every sample outside the picture matches
+    bool m_outsideByRegion; // samples outside the picture match where the region allows them
     std::int64_t m_exactRows;
     bool m_farRows;
     RowTable m_rows;
@@ -250,8 +364,11 @@ private:
     const Picture *m_picture = nullptr;
     double m_yBase = 0;
     std::int64_t m_inside = 0; // exact rows inside the picture
-    const std::int32_t *m_column = nullptr; // the current column's pixels, null outside the picture
+    std::vector<std::int64_t> m_starts; // first sample of each sampled pixel row, then m_inside
+    StripMask m_strip;
+    bool m_inPicture = false; // the current column lies inside the picture
     int m_pixelColumn = 0;
+    std::size_t m_cursor = 0; // into the strip's active rows, for the current column
     std::int32_t m_points = 0;
     int m_counter = 0;
     ScanEnd m_end = ScanEnd::Finished;

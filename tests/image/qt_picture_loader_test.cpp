@@ -68,7 +68,9 @@ TEST(PictureFiles, LoadingKeepsEveryPixelInColumnMajorColourValues)
             for (int y = 0; y < 130; ++y)
                 wrong += loaded.picture->pixel(x, y) != x * 3 + 256 * y + 65536 * ((x + y) % 256);
         EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(loaded.picture->column(69)[129], loaded.picture->pixel(69, 129));
+        EXPECT_EQ(wordColour(loaded.picture->row(129)[69]), loaded.picture->pixel(69, 129));
+        // The preview paints the very words the scan reads.
+        EXPECT_EQ(loaded.image.constBits(), reinterpret_cast<const uchar *>(loaded.picture->row(0)));
     }
 }
 

@@ -8,12 +8,17 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace perimo {
@@ -253,7 +258,8 @@ struct ProgressTest : testing::Test
     {
         const ScanPlan plan = makePlan(t, kNormal, twips, picture.width(), picture.height());
         recorder.surface = { &picture, picture.height() };
-        PointFileWriter writer(recorder.file);
+        // Told to follow at every update, so each update finds every line so far in the file.
+        PointFileWriter writer(recorder.file, std::chrono::milliseconds(0));
         const ScanResult result = scanInto(plan, recorder.surface, writer, stop,
             [this](float x, std::int32_t points) { return recorder.update(x, points); });
         writer.close();
@@ -435,6 +441,79 @@ TEST(PointFileWriter, EmptiesTheFileAndReportsWriteFailures)
     }
 }
 
+TEST(PointFileWriter, AWriteFailureIsReportedAtTheLatestOnClose)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    {
+        PointFileWriter full("/dev/full");
+        full.write(15, 1170);
+        EXPECT_THROW(full.close(), IoError);
+    }
+    // A scan whose lines fill the buffer learns of the failure while it runs.
+    const Picture picture = makePicture(300, 200, kWhite);
+    PointFileWriter full("/dev/full");
+    EXPECT_THROW(
+        scanInto(makePlan(kWhiteTargets, kNormal, {}, 300, 200), { &picture, 200 }, full, false), IoError);
+}
+
+TEST(PointFileWriter, HandsLinesOverAtUpdatesOnlyOnceTheFollowTimeHasPassed)
+{
+    test::TempFolder folder;
+    const Picture picture = makePicture(20, 200, kWhite);
+    std::vector<std::size_t> seen;
+    {
+        PointFileWriter writer(folder / "temp.te_", std::chrono::hours(1));
+        scanInto(makePlan(kWhiteTargets, kNormal, {}, 20, 200), { &picture, 200 }, writer, false,
+            [&](float, std::int32_t) {
+                seen.push_back(test::readFile(folder / "temp.te_").size());
+                return ScanSurface { &picture, 200 };
+            });
+        EXPECT_EQ(seen, std::vector<std::size_t>({ 0, 0 })); // no system call at an update
+    } // the destructor hands over the rest
+    EXPECT_EQ(lineCount(test::readFile(folder / "temp.te_")), 21u * 201u);
+}
+
+// A program killed while it scans leaves whole lines: the file is always the first n lines of what
+// the scan wrote, never a line cut short.
+TEST(PointFileWriter, AKilledWriterLeavesOnlyWholeLines)
+{
+    test::TempFolder folder;
+    const std::filesystem::path file = folder / "temp.te_";
+    std::string all;
+    for (int i = 0; i < 400000; ++i)
+        appendPointLine(all, i == 0, 15.0 * i, 1170.0 + 7.0 * i);
+    std::mt19937 rng(3);
+    int cut = 0;
+    for (int kill = 0; kill < 12; ++kill) {
+        std::filesystem::remove(file);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Slowed down, so that the parent's kill comes while it still writes.
+            PointFileWriter writer(file);
+            for (int i = 0; i < 400000; ++i) {
+                writer.write(15.0 * i, 1170.0 + 7.0 * i);
+                if (i % 1000 == 999)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::_Exit(1); // not reached: the parent kills first
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string bytes = test::readFile(file);
+        ASSERT_LE(bytes.size(), all.size());
+        EXPECT_EQ(bytes, all.substr(0, bytes.size())) << "kill " << kill;
+        // Whole lines: what follows the file's end in the full output is the next line's CR LF.
+        EXPECT_TRUE(bytes.empty() || all.compare(bytes.size(), 2, "\r\n") == 0) << "kill " << kill;
+        cut += bytes.empty() ? 0 : 1;
+    }
+    EXPECT_GT(cut, 0); // some kills came after lines were handed over
+}
+
 // The scan walks its grid with precomputed rows; a plain walk over colourAt, one sample at a time,
 // must write the same bytes, on odd screens, mismatched image sizes and a picture swapped mid-scan.
 TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
@@ -521,6 +600,91 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
                 }
             }
         EXPECT_EQ(result.end, ScanEnd::Finished);
+        EXPECT_EQ(result.points, points);
+        ASSERT_EQ(test::readFile(folder / "temp.te_"), expected);
+    }
+}
+
+// The walk reads the picture in strips of columns, row by row, and tests each pixel once. The
+// same plain walk must agree on wide pictures whose strips a swap cuts through (also a picture of
+// the same size but other pixels), with a point limit that falls inside a strip, and with regions.
+TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
+{
+    std::mt19937 rng(11);
+    const float screens[] = { 15.0f, 1440.0f / 110, 12.0f, 7.5f, 20.0f, 3.0f };
+    const double factors[] = { 0.5, 1, 2 };
+    const std::int32_t colours[]
+        = { colourValue(250, 250, 250), colourValue(0, 0, 0), colourValue(255, 255, 255) };
+    test::TempFolder folder;
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const int w = static_cast<int>(rng() % 200), h = static_cast<int>(rng() % 60);
+        // Sparse matches in places, dense in others, so runs of matches cross rows and strips.
+        const auto randomPicture = [&](int width, int height) {
+            const unsigned dense = rng() % 4;
+            std::vector<std::int32_t> px(static_cast<std::size_t>(width * height));
+            for (auto &p : px)
+                p = colours[rng() % 8 <= dense ? rng() % 3 : 1];
+            return Picture(width, height, px);
+        };
+        const Picture first = randomPicture(w, h);
+        const Picture second = rng() % 2
+            ? randomPicture(w, h)
+            : randomPicture(static_cast<int>(rng() % 200), static_cast<int>(rng() % 60));
+        const TwipsPerPixel twips { screens[rng() % 6], screens[rng() % 6] };
+        const ScanTargets targets
+            = rng() % 2 ? ScanTargets { 250, 5, 250, 5, 250, 5 } : ScanTargets { 255, 1, 255, 1, 255, 1 };
+        ScanPlan plan = makePlan(targets, factors[rng() % 3], twips, w, h);
+        if (rng() % 2)
+            plan.pointLimit = static_cast<std::int32_t>(rng() % 300);
+        ScanRegion region;
+        if (rng() % 3 == 0) {
+            const int left = static_cast<int>(rng() % 200) - 2, top = static_cast<int>(rng() % 60) - 2;
+            region.exclusions.push_back(
+                { left, top, left + static_cast<int>(rng() % 80), top + static_cast<int>(rng() % 30) });
+        }
+        const int swapAt = static_cast<int>(rng() % 6);
+        const std::int32_t swapHeight = second.height();
+
+        int updates = 0;
+        ScanSurface surface { &first, h };
+        PointFileWriter writer(folder / "temp.te_");
+        const ScanResult result = colourScan({ plan, surface, region }, writer, [&](float, std::int32_t) {
+            if (++updates == swapAt)
+                surface = { &second, swapHeight };
+            return surface;
+        });
+        writer.close();
+
+        std::string expected;
+        std::int32_t points = 0;
+        int counter = 0, plainUpdates = 0;
+        const Picture *picture = &first;
+        std::int32_t liveHeight = h;
+        ScanEnd end = ScanEnd::Finished;
+        for (float x = 0; end == ScanEnd::Finished && static_cast<double>(x) <= plan.columnEnd;
+             x += plan.columnStep)
+            for (float y = 0; static_cast<double>(y) <= plan.rowEnd; y += plan.rowStep) {
+                if (++counter >= plan.updateEvery) {
+                    if (++plainUpdates == swapAt) {
+                        picture = &second;
+                        liveHeight = swapHeight;
+                    }
+                    counter = 0;
+                }
+                if (points > plan.pointLimit) {
+                    end = ScanEnd::Limit;
+                    break;
+                }
+                if (plan.bands.matches(picture->colourAt(x, y, twips))
+                    && region.allows(static_cast<int>(twips.columnAt(x)), static_cast<int>(twips.rowAt(y)))) {
+                    if (++points != 1)
+                        expected += "\r\n";
+                    expected
+                        += numberItem(x) + "," + numberItem(static_cast<double>(twips.y) * liveHeight - y);
+                }
+            }
+        EXPECT_EQ(result.end, end);
         EXPECT_EQ(result.points, points);
         ASSERT_EQ(test::readFile(folder / "temp.te_"), expected);
     }
