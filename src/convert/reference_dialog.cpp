@@ -376,32 +376,6 @@ void ReferenceDialog::showPoints()
     showResolution();
 }
 
-void ReferenceDialog::showResolution()
-{
-    std::optional<AxisValues> size;
-    trapSilently([&] {
-        ReferencePoints r;
-        PixelPoint *at[4] = { &r.x1, &r.x2, &r.y1, &r.y2 };
-        double *values[4] = { &r.x1Value, &r.x2Value, &r.y1Value, &r.y2Value };
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (!m_points[i])
-                return;
-            *at[i] = { static_cast<double>(m_points[i]->column), static_cast<double>(m_points[i]->row) };
-            *values[i] = parseNumber(value[i]->text().toStdString());
-        }
-        r.xScale = logX->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
-        r.yScale = logY->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
-        size = AxisCalibration(r).perPixel();
-    });
-    if (!size) {
-        resolution->setText(tr(kNoResolution));
-        return;
-    }
-    resolution->setText(
-        tr(kResolution)
-            .arg(pixelSizeText(size->x, logX->isChecked()), pixelSizeText(size->y, logY->isChecked())));
-}
-
 void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -447,14 +421,14 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
     }
 }
 
-std::optional<AxisCalibration> ReferenceDialog::checkedCalibration()
+std::optional<ReferencePoints> ReferenceDialog::typedPoints(QString &problem) const
 {
     ReferencePoints r;
     PixelPoint *at[4] = { &r.x1, &r.x2, &r.y1, &r.y2 };
     double *values[4] = { &r.x1Value, &r.x2Value, &r.y1Value, &r.y2Value };
     for (std::size_t i = 0; i < 4; ++i) {
         if (!m_points[i]) {
-            m_context.prompts.message(tr(kPlaceFirst).arg(kNames[i]));
+            problem = tr(kPlaceFirst).arg(kNames[i]);
             return std::nullopt;
         }
         *at[i] = { static_cast<double>(m_points[i]->column), static_cast<double>(m_points[i]->row) };
@@ -462,41 +436,69 @@ std::optional<AxisCalibration> ReferenceDialog::checkedCalibration()
     for (std::size_t i = 0; i < 4; ++i) {
         const std::string text = value[i]->text().toStdString();
         if (trimBlanks(text).empty()) {
-            m_context.prompts.message(tr(kEnterValue).arg(kNames[i]));
+            problem = tr(kEnterValue).arg(kNames[i]);
             return std::nullopt;
         }
         if (!trapSilently([&] { *values[i] = parseNumber(text); })) {
-            m_context.prompts.message(tr(kNotNumber).arg(kNames[i]));
+            problem = tr(kNotNumber).arg(kNames[i]);
             return std::nullopt;
         }
     }
     r.xScale = logX->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
     r.yScale = logY->isChecked() ? AxisScale::Log10 : AxisScale::Linear;
-    const std::optional<CalibrationRefusal> refused = refusalOf(r);
-    if (!refused)
-        return AxisCalibration(r);
-    QString text;
-    const auto name = [&](ReferenceName n) { return kNames[static_cast<int>(n)]; };
-    const int first = static_cast<int>(refused->point) & ~1; // X1 or Y1: the axis of the point
-    switch (refused->problem) {
+    return r;
+}
+
+QString ReferenceDialog::refusalText(const CalibrationRefusal &refusal) const
+{
+    const int first = static_cast<int>(refusal.point) & ~1; // X1 or Y1: the axis of the point
+    switch (refusal.problem) {
     case CalibrationProblem::CoincidentPoints:
-        text = tr(kSamePoints).arg(kNames[first], kNames[first + 1]);
-        break;
+        return tr(kSamePoints).arg(kNames[first], kNames[first + 1]);
     case CalibrationProblem::EqualValues:
-        text = tr(kSameValues).arg(kNames[first], kNames[first + 1]);
-        break;
+        return tr(kSameValues).arg(kNames[first], kNames[first + 1]);
     case CalibrationProblem::ParallelAxes:
-        text = tr(kParallel);
-        break;
+        return tr(kParallel);
     case CalibrationProblem::LogNotPositive:
-        text = tr(kLogNotPositive).arg(name(refused->point));
-        break;
+        return tr(kLogNotPositive).arg(kNames[static_cast<int>(refusal.point)]);
     case CalibrationProblem::NotFinite:
-        text = tr(kTooLarge).arg(name(refused->point));
         break;
     }
-    m_context.prompts.message(text);
-    return std::nullopt;
+    return tr(kTooLarge).arg(kNames[static_cast<int>(refusal.point)]);
+}
+
+void ReferenceDialog::showResolution()
+{
+    QString problem;
+    const std::optional<ReferencePoints> r = typedPoints(problem);
+    if (!r) {
+        resolution->setText(tr(kNoResolution));
+        return;
+    }
+    // Points that cannot fix a map say why at once, before 変換 is pressed.
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(*r)) {
+        resolution->setText(refusalText(*refusal));
+        return;
+    }
+    const AxisValues size = AxisCalibration(*r).perPixel();
+    resolution->setText(tr(kResolution)
+                            .arg(pixelSizeText(size.x, r->xScale == AxisScale::Log10),
+                                pixelSizeText(size.y, r->yScale == AxisScale::Log10)));
+}
+
+std::optional<AxisCalibration> ReferenceDialog::checkedCalibration()
+{
+    QString problem;
+    const std::optional<ReferencePoints> r = typedPoints(problem);
+    if (!r) {
+        m_context.prompts.message(problem);
+        return std::nullopt;
+    }
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(*r)) {
+        m_context.prompts.message(refusalText(*refusal));
+        return std::nullopt;
+    }
+    return AxisCalibration(*r);
 }
 
 void ReferenceDialog::convertAveraged_Click()

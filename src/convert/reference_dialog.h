@@ -82,6 +82,9 @@ private:
     void showResolution();
     // The placing hint while a point is active, else the last notice or the first hint.
     void showStatus();
+    // The points and the typed values, or nothing with the first problem found.
+    std::optional<ReferencePoints> typedPoints(QString &problem) const;
+    QString refusalText(const CalibrationRefusal &refusal) const;
     // The calibration the boxes and points describe, or nothing after its message was shown.
     std::optional<AxisCalibration> checkedCalibration();
     void convert(bool averaged);

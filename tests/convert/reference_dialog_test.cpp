@@ -67,8 +67,9 @@ struct ReferenceDialogTest : testing::Test
 
     static void mouse(Form2 *preview, QEvent::Type type, QPoint pixel, Qt::MouseButtons held)
     {
-        // The middle of the pixel at 100 %.
-        const QPointF at(pixel.x() + 0.5, pixel.y() + 0.5);
+        // The middle of the pixel at the view's zoom.
+        const double zoom = preview->pictureView().zoom();
+        const QPointF at((pixel.x() + 0.5) * zoom, (pixel.y() + 0.5) * zoom);
         QMouseEvent event(type, at, preview->Picture1->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
         QCoreApplication::sendEvent(preview->Picture1, &event);
     }
@@ -167,7 +168,9 @@ TEST_F(ReferenceDialogTest, ALogarithmicAxisMapsTheDecades)
     ASSERT_NE(preview, nullptr);
     ReferenceDialog *dialog = openDialog(form1);
     ASSERT_NE(dialog, nullptr);
+    preview->pictureView().setZoom(3); // placed on the zoomed picture, the points are the same pixels
     placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 25)", "(5, 5)" }));
     type(dialog, { "0", "10", "1", "100000" });
     QTest::mouseClick(dialog->logY, Qt::LeftButton);
     EXPECT_EQ(dialog->resolution->text(), QStringLiteral("1 画素あたり  x: 0.333  y: ×1.778"));
@@ -294,6 +297,12 @@ TEST_F(ReferenceDialogTest, BadInputIsNamedAndWritesNothing)
             quiet.saveAnswers.push_back(qPath(fresh / "out.csv"));
             QTest::mouseClick(averaged ? dialog->convertAveraged : dialog->convertRaw, Qt::LeftButton);
             EXPECT_EQ(quiet.messages, QStringList { QString::fromUtf8(bad.message) }) << bad.name;
+            // Points and values that cannot fix a map say so beside them before 変換 is pressed.
+            const bool refusal = std::string(bad.message).find("値を") == std::string::npos
+                && std::string(bad.message).find("数では") == std::string::npos
+                && std::string(bad.message).find("temp.te_") == std::string::npos;
+            if (refusal)
+                EXPECT_EQ(dialog->resolution->text(), QString::fromUtf8(bad.message)) << bad.name;
             EXPECT_TRUE(quiet.saveRequests.empty()) << bad.name;
             EXPECT_FALSE(std::filesystem::exists(fresh / "out.csv")) << bad.name;
             quiet.saveAnswers.clear();

@@ -1,4 +1,5 @@
 // [AXES] of PM.ini: the calibration comes back as stored, and the other sections stay byte for byte.
+#include "common/errors.h"
 #include "common/paths.h"
 #include "convert/reference_store.h"
 #include "settings/pm_ini.h"
@@ -40,6 +41,17 @@ TEST(ReferenceStore, ComesBackAsStoredAndLeavesOtherSectionsAlone)
     changed.points[1] = { 600, 370 };
     storeCalibration(folder.path(), changed);
     EXPECT_EQ(readStoredCalibration(folder.path()), changed);
+}
+
+// The calibration is stored whole or not at all, and a store that fails is reported.
+TEST(ReferenceStore, AStoreThatFailsLeavesTheFileAsItWas)
+{
+    test::TempFolder folder;
+    const std::string before = "[AXES]\r\nWIDTH=1\r\n";
+    test::writeFile(iniPath(folder.path()), before);
+    std::filesystem::permissions(iniPath(folder.path()), std::filesystem::perms::owner_read);
+    EXPECT_THROW(storeCalibration(folder.path(), sample()), IoError);
+    EXPECT_EQ(test::readFile(iniPath(folder.path())), before);
 }
 
 TEST(ReferenceStore, AnIncompleteOrBrokenSectionIsNoCalibration)
