@@ -7,9 +7,19 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // Each picture takes a few buffers of its size. Left to glibc, buffers above 128 KiB are mapped
+    // and unmapped afresh for every picture, and the jobs queue on the kernel's lock of the address
+    // space (a third of a run's time went to it); kept on the heap, freed buffers serve the next.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("perimo-cli"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(perimo::kVersionText));

@@ -368,7 +368,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             o.pick = PixelPick { wholeNumber(QStringLiteral("--pick"), v[0]),
                 wholeNumber(QStringLiteral("--pick"), v[1]) };
             for (std::size_t i = 0; i < 3; ++i)
-                o.targetTexts[2 * i] = "0"; // each picture's own pixel, once it is open
+                o.targetTexts[2 * i].assign(1, '0'); // each picture's own pixel, once it is open
         }
         if (parser.isSet(tolerance)) {
             const std::vector<std::string> v

@@ -48,6 +48,16 @@ FileReplacement::~FileReplacement()
     }
 }
 
+bool FileReplacement::takeOwner(uid_t owner, gid_t group)
+{
+    struct stat st
+    {
+    };
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return false;
+    return (st.st_uid == owner && st.st_gid == group) || ::fchown(m_fd, owner, group) == 0;
+}
+
 void FileReplacement::write(std::string_view bytes)
 {
     if (m_fd < 0)

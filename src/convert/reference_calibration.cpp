@@ -44,16 +44,16 @@ std::optional<CalibrationRefusal> refusalOf(const ReferencePoints &p)
     using Refusal = std::optional<CalibrationRefusal>;
     const struct
     {
-        ReferenceName name;
         PixelPoint at;
         double value;
-        AxisScale scale;
         const char *text;
+        ReferenceName name;
+        AxisScale scale;
     } each[] = {
-        { ReferenceName::X1, p.x1, p.x1Value, p.xScale, "X1" },
-        { ReferenceName::X2, p.x2, p.x2Value, p.xScale, "X2" },
-        { ReferenceName::Y1, p.y1, p.y1Value, p.yScale, "Y1" },
-        { ReferenceName::Y2, p.y2, p.y2Value, p.yScale, "Y2" },
+        { p.x1, p.x1Value, "X1", ReferenceName::X1, p.xScale },
+        { p.x2, p.x2Value, "X2", ReferenceName::X2, p.xScale },
+        { p.y1, p.y1Value, "Y1", ReferenceName::Y1, p.yScale },
+        { p.y2, p.y2Value, "Y2", ReferenceName::Y2, p.yScale },
     };
     for (const auto &point : each)
         if (!finite(point.at) || !std::isfinite(point.value))

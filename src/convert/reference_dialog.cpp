@@ -8,6 +8,7 @@
 #include "points/csv_export.h"
 #include "points/point_table.h"
 #include "ui/qt_trap.h"
+#include "ui/qt_window_support.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -152,6 +153,7 @@ void ReferenceDialog::buildControls()
     connect(convertAveraged, &QPushButton::clicked, this, [this] { convertAveraged_Click(); });
     connect(convertRaw, &QPushButton::clicked, this, [this] { convertRaw_Click(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
+    new EnterChain(this, { value[0], value[1], value[2], value[3] }, convertAveraged);
     retranslateUi();
 }
 
@@ -555,7 +557,7 @@ void ReferenceDialog::convert(bool averaged)
             return;
         exportThroughDialog(
             m_context.prompts, CommonDialog1,
-            [this](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },
+            [](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },
             [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, *rows); });
     });
 }

@@ -149,6 +149,12 @@ TEST_F(PictureViewTest, AtFullSizeAFittingPictureLeavesTheValueColumnWhereItWas)
     EXPECT_FALSE(view().horizontalScrollBar()->isVisible());
     EXPECT_FALSE(view().verticalScrollBar()->isVisible());
     EXPECT_EQ(form2->Picture1->mapTo(form2, QPoint(0, 0)), QPoint(0, 0));
+    // この色！ stays the one control that takes the focus, so Space and Enter still press it.
+    QStringList focusable;
+    for (const QWidget *w : form2->findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            focusable << w->objectName();
+    EXPECT_EQ(focusable, QStringList { QStringLiteral("Command1") });
 }
 
 TEST_F(PictureViewTest, ALargePictureScrollsBesideTheValueColumn)
@@ -265,6 +271,18 @@ TEST_F(PictureViewTest, ShiftOverThePictureShowsTheLoupeOnThePixelUnderThePointe
     EXPECT_FALSE(loupe->geometry().contains(
         form2->Picture1->mapTo(view().viewport(), middleOf({ 50, 60 }).toPoint())));
     send(QEvent::MouseMove, middleOf({ 51, 60 }), Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(view().loupeShown());
+
+    // Pressing Shift with the pointer resting over the picture shows it too; letting go hides it.
+    const QPoint resting
+        = view().pixelAt(QPointF(view().viewport()->width() / 2.0, view().viewport()->height() / 2.0));
+    const QPoint global = form2->Picture1->mapToGlobal(middleOf(resting).toPoint());
+    QCursor::setPos(global);
+    ASSERT_EQ(QCursor::pos(), global);
+    QTest::keyPress(form2, Qt::Key_Shift);
+    EXPECT_TRUE(view().loupeShown());
+    EXPECT_EQ(view().loupePixel(), resting);
+    QTest::keyRelease(form2, Qt::Key_Shift);
     EXPECT_FALSE(view().loupeShown());
     // Looking does not pick.
     EXPECT_EQ(form2->Label5->text(), QStringLiteral("-"));

@@ -408,5 +408,35 @@ TEST_F(ViewCommandsTest, TheResultOverlayShowsThePointFileAndItsAverage)
     EXPECT_TRUE(view().resultShown().curve.isEmpty());
 }
 
+TEST_F(ViewCommandsTest, TheLayersPaintOverThePicture)
+{
+    open(graph());
+    form1.m_matchView->trigger();
+    ASSERT_NE(shownMap(), nullptr);
+    form1.m_dragExclusion->trigger();
+    drag({ 60, 4 }, { 71, 7 });
+    ASSERT_NE(shownMap(), nullptr);
+    QImage painted = form2->Picture1->grab().toImage();
+    // The curve in the tint, white paper dimmed, the exclusion's frame in red.
+    EXPECT_EQ(painted.pixel(0, 30), MatchOverlay::kHit);
+    const QColor paper = painted.pixelColor(5, 55);
+    EXPECT_NEAR(paper.red(), 95, 2);
+    EXPECT_EQ(paper.red(), paper.blue());
+    EXPECT_EQ(painted.pixelColor(60, 5), QColor(220, 0, 0));
+
+    scan();
+    form1.m_resultView->trigger();
+    painted = form2->Picture1->grab().toImage();
+    int marks = 0;
+    int curve = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            marks += painted.pixel(x, y) == ResultOverlay::kMark;
+            curve += painted.pixel(x, y) == ResultOverlay::kCurve;
+        }
+    EXPECT_GT(marks, 0);
+    EXPECT_GT(curve, 0);
+}
+
 } // namespace
 } // namespace perimo
