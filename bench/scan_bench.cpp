@@ -1,6 +1,7 @@
 // The colour scan's speed, each benchmark timing one quantity, with the floors it is compared to
 // measured in the same run: a plain vectorisable pass with the scan's colour test and a pass that
-// only sums the picture's words (memory bandwidth).
+// only sums the picture's words (memory bandwidth). The ratios use the thread's processor time
+// (the CPU column), which a busy machine disturbs less than the wall clock.
 #include "app/main_window.h"
 #include "common/colour.h"
 #include "common/paths.h"
@@ -22,7 +23,9 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -76,11 +79,19 @@ std::filesystem::path benchFolder()
     return path;
 }
 
+// The thread's own processor time, so that other programs on a busy machine do not count.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <typename F> double seconds(F &&f)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 // The pixel rows the scan samples at this density (every row, or every second one at 低).
@@ -149,7 +160,9 @@ void BM_ScanCore(benchmark::State &state)
     const Size size = kSizes[state.range(0)];
     const auto picture = graphPicture(size, state.range(1) != 0);
     const std::filesystem::path folder = benchFolder();
-    const ScanPlan plan = makePlan(kTargets, kFactors[state.range(2)], {}, size.width, size.height);
+    ScanPlan plan = makePlan(kTargets, kFactors[state.range(2)], {}, size.width, size.height);
+    // The whole picture, also where a thick curve passes the 50000 points that end a real scan.
+    plan.pointLimit = std::numeric_limits<std::int32_t>::max();
     const std::vector<int> rows = sampledRows(plan, size.height);
     double core = 0, floor = 0, bandwidth = 0;
     ScanResult result;

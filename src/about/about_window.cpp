@@ -33,6 +33,8 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips, const QString &da
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // One face for every text, so the half-width katakana of ﾊﾞｰｼﾞｮﾝ is not set in another fallback.
+    setFont(msPGothic(font().pointSizeF()));
     const TwipsPerPixel &t = twips;
 
     QPalette black = palette();

@@ -22,6 +22,9 @@ public:
     FileReplacement(const FileReplacement &) = delete;
     FileReplacement &operator=(const FileReplacement &) = delete;
 
+    // Gives the new file this owner and group, as the file it replaces has; false when this user
+    // may not.
+    bool takeOwner(uid_t owner, gid_t group);
     // IoError when the bytes cannot be written (a full disk).
     void write(std::string_view bytes);
     // Flushes the temporary and renames it over the target; IoError (the temporary removed, the

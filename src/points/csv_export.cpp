@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace perimo {
@@ -90,9 +91,12 @@ void writeCsvFile(const fs::path &path, const std::function<void(const Sink &)> 
         return;
     }
     mode_t mode = newFileMode();
+    struct stat old
+    {
+    };
     if (exists) {
         // What opening the file for writing would refuse is refused, and its mode stays.
-        if (::access(target.c_str(), W_OK) != 0)
+        if (::access(target.c_str(), W_OK) != 0 || ::stat(target.c_str(), &old) != 0)
             throw IoError("cannot open the CSV file");
         mode = static_cast<mode_t>(status.permissions() & fs::perms::mask);
         // A folder that takes no new file may still hold a writable one, written in place as before.
@@ -103,6 +107,12 @@ void writeCsvFile(const fs::path &path, const std::function<void(const Sink &)> 
         }
     }
     FileReplacement replacement(target, mode);
+    // A file with other names (hard links), or whose owner or group the new one cannot take, stays
+    // that file: it is written in place as before.
+    if (exists && (old.st_nlink > 1 || !replacement.takeOwner(old.st_uid, old.st_gid))) {
+        writeInPlace(target, produce);
+        return;
+    }
     produce([&](std::string_view bytes) { replacement.write(bytes); });
     replacement.commit();
 }

@@ -90,7 +90,9 @@ void PointFileWriter::flush()
 
 void PointFileWriter::beforeUpdate()
 {
-    if (m_file && !m_buffer.empty() && std::chrono::steady_clock::now() - m_handedOver >= m_followEvery)
+    // Updates come every few microseconds: the clock is read at every eighth only.
+    if (m_file && !m_buffer.empty() && (m_followEvery.count() == 0 || ++m_updates % 8 == 0)
+        && std::chrono::steady_clock::now() - m_handedOver >= m_followEvery)
         handOver();
 }
 

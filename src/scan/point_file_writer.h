@@ -61,6 +61,7 @@ private:
     std::int32_t m_lines = 0;
     std::chrono::milliseconds m_followEvery;
     std::chrono::steady_clock::time_point m_handedOver;
+    unsigned m_updates = 0;
 };
 
 // The same lines written to a stream, for a front door that prints the points.

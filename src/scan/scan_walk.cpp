@@ -60,15 +60,17 @@ private:
 };
 
 // Which pixels of a strip of columns match, for every pixel row the scan samples, each pixel tested
-// once. The picture is row-major: the strip is filled row by row, so it reads whole cache lines
-// in order, and the column walk then reads the strip from cache.
-class StripMask
+// once. The picture is row-major: the strip is read row by row, whole cache lines in order, and
+// each column keeps the list of its matching rows, so the column walk visits only its matches.
+class StripHits
 {
 public:
-    // Pixel columns per strip: a strip's mask stays in the core's own cache at the usual heights.
-    static constexpr int kWidth = 64;
+    // Pixel columns per strip: a row's part is 1 KiB, long enough for the prefetcher to follow.
+    static constexpr int kWidth = 256;
+    // How many rows ahead the strip asks for its lines.
+    static constexpr std::size_t kAhead = 16;
 
-    // Fills the strip of `picture` that starts at `first`, for the rows whose first samples are
+    // Reads the strip of `picture` that starts at `first`, for the rows whose first samples are
     // listed in `starts` (one more entry than rows: the end).
     void fill(const Picture &picture, int first, const std::vector<std::int64_t> &starts,
         const std::int32_t *rowIndex, const ColourBands &bands, const ScanRegion &region)
@@ -77,12 +79,19 @@ public:
         m_first = first;
         const int count = std::min(kWidth, picture.width() - first);
         const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
-        m_mask.resize(rows * kWidth);
-        m_active.clear();
+        for (auto &hits : m_hits)
+            hits.clear();
+        std::uint8_t out[kWidth];
         for (std::size_t o = 0; o < rows; ++o) {
+            // Rows lie a page or more apart, where the hardware does not look ahead by itself.
+            if (o + kAhead < rows) {
+                const auto *ahead
+                    = reinterpret_cast<const char *>(picture.row(rowIndex[starts[o + kAhead]]) + first);
+                for (int line = 0; line < count * 4; line += 64)
+                    __builtin_prefetch(ahead + line);
+            }
             const int row = rowIndex[starts[o]];
             const std::uint32_t *words = picture.row(row) + first;
-            std::uint8_t *out = m_mask.data() + o * kWidth;
             unsigned any = 0;
             for (int k = 0; k < count; ++k) {
                 out[k] = bands.matchesWord(words[k]);
@@ -90,8 +99,11 @@ public:
             }
             if (any != 0 && !region.empty())
                 any = applyRegion(region, row, out, count);
-            if (any != 0)
-                m_active.push_back(static_cast<std::int32_t>(o));
+            if (any == 0)
+                continue;
+            for (int k = 0; k < count; ++k)
+                if (out[k] != 0)
+                    m_hits[static_cast<std::size_t>(k)].push_back(static_cast<std::int32_t>(o));
         }
     }
 
@@ -101,13 +113,11 @@ public:
     }
     void forget() { m_picture = nullptr; }
 
-    int first() const { return m_first; }
-    bool hit(std::int32_t row, int k) const
+    // The sampled rows (by their place in `starts`) whose pixel in the column matches, top to bottom.
+    const std::vector<std::int32_t> &hits(int column) const
     {
-        return m_mask[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(k)] != 0;
+        return m_hits[static_cast<std::size_t>(column - m_first)];
     }
-    // The sampled rows with at least one match in the strip, top to bottom.
-    const std::vector<std::int32_t> &active() const { return m_active; }
 
 private:
     // Clears the pixels of the row the region does not allow; returns whether any match is left.
@@ -140,8 +150,7 @@ private:
 
     const Picture *m_picture = nullptr;
     int m_first = 0;
-    std::vector<std::uint8_t> m_mask; // sampled row x kWidth
-    std::vector<std::int32_t> m_active;
+    std::vector<std::int32_t> m_hits[kWidth];
 };
 
 // One walk over the grid: the state that the per-sample bookkeeping changes lives here.
@@ -178,7 +187,7 @@ public:
                 if (endsBefore(x))
                     return { m_end, m_points };
                 const float y = rowPosition(j);
-                if (sampleMatches(x, y))
+                if (exactSampleMatches(x, y, j))
                     emit(x, y, j);
                 ++j;
                 if (m_points > m_limit)
@@ -257,10 +266,19 @@ private:
         return matches(pixelWord(m_picture->colourAt(x, y, m_plan.twips)), m_pixelColumn, row);
     }
 
+    // A sample of the exact rows, read through the row table where it lies inside the picture.
+    bool exactSampleMatches(float x, float y, std::int64_t j) const
+    {
+        if (!m_inPicture || j >= m_inside)
+            return sampleMatches(x, y);
+        const std::int32_t row = m_rows.data()[j];
+        return matches(m_picture->row(row)[m_pixelColumn], m_pixelColumn, row);
+    }
+
     void emit(float x, float y, std::int64_t j)
     {
-        m_sink.point({ static_cast<double>(x), m_yBase - static_cast<double>(y), m_pixelColumn,
-            pixelIndex(m_plan.twips.rowAt(y)), j });
+        const int row = j < m_inside ? m_rows.data()[j] : pixelIndex(m_plan.twips.rowAt(y));
+        m_sink.point({ static_cast<double>(x), m_yBase - static_cast<double>(y), m_pixelColumn, row, j });
         ++m_points;
     }
 
@@ -298,10 +316,9 @@ private:
     {
         if (m_inPicture && j < m_inside) {
             const std::int64_t stop = std::min(until, m_inside);
-            const std::vector<std::int32_t> &active = m_strip.active();
-            const int k = m_pixelColumn - m_strip.first();
-            while (m_cursor < active.size()) {
-                const auto row = static_cast<std::size_t>(active[m_cursor]);
+            const std::vector<std::int32_t> &hits = m_strip.hits(m_pixelColumn);
+            while (m_cursor < hits.size()) {
+                const auto row = static_cast<std::size_t>(hits[m_cursor]);
                 const std::int64_t end = m_starts[row + 1];
                 if (end <= j) { // above the position
                     ++m_cursor;
@@ -309,10 +326,6 @@ private:
                 }
                 if (m_starts[row] >= stop) // below this run: the next one looks again
                     break;
-                if (!m_strip.hit(active[m_cursor], k)) { // no match in this column
-                    ++m_cursor;
-                    continue;
-                }
                 for (j = std::max(j, m_starts[row]); j < std::min(end, stop); ++j) {
                     emit(x, rowPosition(j), j);
                     if (m_points > m_limit)
@@ -365,10 +378,10 @@ private:
     double m_yBase = 0;
     std::int64_t m_inside = 0; // exact rows inside the picture
     std::vector<std::int64_t> m_starts; // first sample of each sampled pixel row, then m_inside
-    StripMask m_strip;
+    StripHits m_strip;
     bool m_inPicture = false; // the current column lies inside the picture
     int m_pixelColumn = 0;
-    std::size_t m_cursor = 0; // into the strip's active rows, for the current column
+    std::size_t m_cursor = 0; // into the current column's hits
     std::int32_t m_points = 0;
     int m_counter = 0;
     ScanEnd m_end = ScanEnd::Finished;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <array>
+#include <utility>
 
 namespace perimo {
 
@@ -109,9 +110,21 @@ void Form3::buildControls()
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text3);
     Label3->setBuddy(Text5);
+    // Each caption reads level with its box: centred on the box's height, whatever its own.
+    const std::pair<QLabel *, QLineEdit *> rows[] = { { Label1, Text1 }, { Label4, Text2 }, { Label2, Text3 },
+        { Label5, Text4 }, { Label3, Text5 }, { Label6, Text6 } };
+    for (const auto &[caption, box] : rows)
+        levelWith(caption, box);
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
+    // The frame line runs through the middle of its title, as on the desktop the program comes
+    // from, so the options sit well inside the frame instead of against its top edge.
+    Frame1->setStyleSheet(
+        QStringLiteral("QGroupBox#Frame1 { border: 1px solid palette(mid); border-radius: 2px;"
+                       " margin-top: 0.5em; }"
+                       " QGroupBox#Frame1::title { subcontrol-origin: margin; left: 6px;"
+                       " padding: 0px 2px; }"));
     placeTwips(Frame1, t, 360, 1920, 3135, 735);
     // Siblings in one frame: selecting one clears the others.
     auto option = [&](const char *name, int left) {

@@ -166,14 +166,15 @@ TEST(CsvFiles, AFullDiskLeavesTheOldFileWhole)
 TEST(CsvFiles, AReplacedFileKeepsItsModeAndANewOneGetsANewFilesMode)
 {
     test::TempFolder folder;
-    const mode_t mask = ::umask(027);
+    // What a file made now gets; the program reads the mask once, so the test leaves it as it is.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
     test::writeFile(folder / "temp.te_", " 0 , 1 ");
     test::writeFile(folder / "kept.csv", "old");
     ::chmod((folder / "kept.csv").c_str(), 0604);
     writeTableFile(folder / "kept.csv", { { 0, 1 } });
     copyPointFile(folder / "temp.te_", folder / "new.csv");
     writeTableFile(folder / "new2.csv", { { 0, 1 } });
-    ::umask(mask);
     struct stat st
     {
     };
@@ -181,7 +182,7 @@ TEST(CsvFiles, AReplacedFileKeepsItsModeAndANewOneGetsANewFilesMode)
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     for (const char *name : { "new.csv", "new2.csv" }) {
         ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << name;
     }
 }
 
@@ -195,6 +196,33 @@ TEST(CsvFiles, ALinkIsWrittenThroughAndStaysALink)
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.csv"));
     EXPECT_EQ(test::readFile(folder / "real" / "data.csv"), " 0 , 1 ");
     EXPECT_EQ(strayFiles(folder / "real", { "data.csv" }), std::vector<std::string> {});
+}
+
+TEST(CsvFiles, AHardLinkedFileStaysOneFileWithItsOtherNames)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "out.csv", "old");
+    std::filesystem::create_hard_link(folder / "out.csv", folder / "other-name.csv");
+    writeTableFile(folder / "out.csv", { { 0, 1 } });
+    EXPECT_EQ(test::readFile(folder / "other-name.csv"), " 0 , 1 ");
+    EXPECT_EQ(strayFiles(folder.path(), { "out.csv", "other-name.csv" }), std::vector<std::string> {});
+}
+
+TEST(CsvFiles, AFileOfAnotherOwnerKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to another owner";
+    test::TempFolder folder;
+    test::writeFile(folder / "out.csv", "old");
+    ASSERT_EQ(::chown((folder / "out.csv").c_str(), 65534, 65534), 0);
+    writeTableFile(folder / "out.csv", { { 0, 1 } });
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat((folder / "out.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(test::readFile(folder / "out.csv"), " 0 , 1 ");
 }
 
 TEST(CsvFiles, AWritableFileInAFolderThatTakesNoNewFileIsStillWritten)
