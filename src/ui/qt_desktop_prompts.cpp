@@ -58,7 +58,6 @@ QString qtNameFilter(const QString &filter)
 void QtPrompts::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, owner());
-    box.raise();
     box.exec();
 }
 
