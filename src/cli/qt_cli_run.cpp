@@ -43,7 +43,8 @@ const char *const kConvertFailed = CLI_TEXT("座標変換できません");
 const char *const kWriteFailed = CLI_TEXT("%1 に書き込めません");
 const char *const kStandardOutputFailed = CLI_TEXT("標準出力に書き込めません");
 const char *const kLimit = CLI_TEXT("点が50000を超えたのでやめました");
-const char *const kNoPoints = CLI_TEXT("点がありませんでした。平均化した出力は書きません");
+const char *const kNoPoints = CLI_TEXT("点がありませんでした");
+const char *const kNoPointsNoTable = CLI_TEXT("点がありませんでした。平均化した出力は書きません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -182,10 +183,11 @@ private:
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
         const OutputPatterns &outputs = m_options.outputs;
-        if ((outputs.averaged || outputs.converted) && points.bytes().empty()) {
+        const bool tables = outputs.averaged || outputs.converted;
+        if (points.bytes().empty()) {
             run.outcome = Outcome::NoPoints;
-            run.message = tr(kNoPoints);
-        } else if (outputs.averaged || outputs.converted) {
+            run.message = tr(tables ? kNoPointsNoTable : kNoPoints);
+        } else if (tables) {
             Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
             if (outputs.averaged)
                 averaged = tableBytes(kekka);

@@ -241,7 +241,11 @@ void PictureView::setPicture(const LoadedPicture &loaded)
     m_box->m_scaled = QImage();
     m_box->m_toolDrag = false;
     hideLoupe();
+    // Another picture starts as a picture always has: at 100 %, from its top-left corner.
+    m_zoom = 1;
     resizeSurface();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
     m_box->update();
 }
 

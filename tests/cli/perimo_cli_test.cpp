@@ -139,6 +139,28 @@ TEST_F(PerimoCliTest, ADashWritesTheOutputToStandardOutput)
     EXPECT_EQ(toOut.err, ""); // no progress line without a terminal
 }
 
+TEST_F(PerimoCliTest, AProgressLineShowsOnATerminalUnlessQuiet)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    save(test::curvePicture(60, 40, 1), "b.png", "png");
+    const std::vector<std::string> arguments = { "--colour", "220,20,20", "--tolerance", "60", "--json",
+        "--jobs", "1", "a.png", "b.png", "c.png" };
+    const test::CliRun shown = test::runPerimoCliOnTerminal(arguments, folder.path());
+    EXPECT_EQ(shown.exitCode, 1);
+    for (const char *part : { "\r\x1b[K[0/3] a.png  ", "[1/3] b.png  ", "[3/3] c.png  ",
+             "perimo-cli: c.png: ファイルがありません" })
+        EXPECT_NE(shown.err.find(part), std::string::npos) << part << " in " << shown.err;
+    // The line is cleared at the end, so the shell's prompt starts on a clean line.
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\x1b[K") << shown.err;
+
+    std::vector<std::string> quiet = arguments;
+    quiet.insert(quiet.begin(), "--quiet");
+    const test::CliRun hidden = test::runPerimoCliOnTerminal(quiet, folder.path());
+    EXPECT_EQ(hidden.exitCode, 1);
+    EXPECT_EQ(hidden.err.find("[1/3]"), std::string::npos) << hidden.err;
+    EXPECT_NE(hidden.err.find("perimo-cli: c.png: ファイルがありません"), std::string::npos) << hidden.err;
+}
+
 TEST_F(PerimoCliTest, JsonGivesOneParsableObjectPerPictureInOrder)
 {
     // Column 5 holds one run of three red pixels, column 20 two separate red pixels.
