@@ -60,6 +60,7 @@ const char *const kNamesNote
                "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
 
 const char *const kNoImages = CLI_TEXT("画像を指定してください");
+const char *const kUnknownOption = CLI_TEXT("知らないオプションです: %1");
 const char *const kColourAndPick = CLI_TEXT("--colour と --pick は一緒に使えません");
 const char *const kNoColour = CLI_TEXT("目標の色を --colour、--pick か --settings で指定してください");
 const char *const kNoTolerance = CLI_TEXT("許容範囲を --tolerance か --settings で指定してください");
@@ -318,7 +319,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 
     ParsedCommandLine parsed;
     if (!parser.parse(arguments)) {
-        parsed.text = parser.errorText();
+        const QStringList unknown = parser.unknownOptionNames();
+        parsed.text = unknown.isEmpty()
+            ? parser.errorText()
+            : tr(kUnknownOption)
+                  .arg((unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"))
+                      + unknown.first());
         return parsed;
     }
     if (parser.isSet(help)) {

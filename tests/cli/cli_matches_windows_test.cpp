@@ -32,6 +32,7 @@ struct Case
     int density; // 1 低, 2 並, 3 高
     double dpi;
     const char *range[4]; // typed in 座標変換
+    bool transparent = false; // a PNG whose paper is see-through
 };
 
 const std::string kTargets = "[RGB]\r\nRed=220\r\nRed_Range=70\r\nGreen=20\r\nGreen_Range=70\r\nBlue=20\r\n"
@@ -90,13 +91,22 @@ TEST(CliMatchesWindows, OutputsAreByteIdenticalForEachDensityScreenAndConversion
         { "高 at 96 dpi", "graph-high.png", "png", 3, 96, { "1", "2", "3", "4" } },
         { "並 at 110 dpi", "graph.jpg", "jpeg", 2, 110, { "0", "1", "0", "1" } },
         { "高 at 144 dpi", "graph.bmp", "bmp", 3, 144, { "10", "-10", "0.001", "0.002" } },
+        { "並 on transparent paper", "clear.png", "png", 2, 96, { "0", "1", "0", "1" }, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder folder;
         test::writeFile(iniPath(folder.path()), kTargets);
         const std::filesystem::path picture = folder / c.file;
-        ASSERT_TRUE(test::saveImage(test::curvePicture(97, 61, c.density), picture, c.format));
+        QImage image = test::curvePicture(97, 61, c.density);
+        if (c.transparent) {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) == qRgb(255, 255, 255))
+                        image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+        ASSERT_TRUE(test::saveImage(image, picture, c.format));
         const Outputs windows = throughTheWindows(c, folder.path(), picture);
         ASSERT_FALSE(windows.raw.empty());
         ASSERT_FALSE(windows.averaged.empty());
