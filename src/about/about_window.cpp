@@ -104,6 +104,7 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips, const QString &da
     setFixedSize(t.pixelsX(3825), t.pixelsY(height));
     frmAbout_Load();
     cmdOK->setFocus();
+    new KeepOnScreen(this);
 }
 
 void frmAbout::frmAbout_Load()

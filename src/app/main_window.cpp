@@ -101,6 +101,7 @@ Form1::Form1(AppContext &context)
 
     // The menu bar, its titles set, sits above the design's client area.
     resize(width(), height() + menuBar()->sizeHint().height());
+    new WindowKeys(this);
     Form1_Initialize();
     Form1_Load();
 }

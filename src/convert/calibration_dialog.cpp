@@ -48,6 +48,8 @@ Form6::Form6(QWidget *owner, AppContext &context, WindowHub &hub)
     Form6_Load();
     // Every repaint brings back the stored values, replacing edits not stored with 変換.
     new RepaintWatcher(this, [this] { trapSilently([this] { Form6_Load(); }); });
+    new WindowKeys(this, [this] { Command2->click(); });
+    new KeepOnScreen(this);
 }
 
 void Form6::buildControls()

@@ -32,7 +32,7 @@ constexpr int kLoupeOffset = 18; // from the pointer, so the pointer never cover
 
 QColor emptyColour()
 {
-    return QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour));
+    return { getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour) };
 }
 
 // The next zoom step above or below `zoom`, or `zoom` itself at the end of the steps.

@@ -69,6 +69,8 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     sizeTwips(this, m_context.twips, 7140, 3690);
     Form2_Load();
     new RepaintWatcher(this, [this] { Form2_Paint(); });
+    new WindowKeys(this);
+    new KeepOnScreen(this);
 }
 
 void Form2::buildControls()

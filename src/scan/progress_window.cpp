@@ -75,6 +75,8 @@ Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, twips, 960, 1560, 1335, 615);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    new WindowKeys(this);
+    new KeepOnScreen(this);
     retranslateUi();
 }
 

@@ -71,6 +71,8 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
         });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
+    new WindowKeys(this, [this] { Command2->click(); });
+    new KeepOnScreen(this);
     loadStep();
 }
 
@@ -149,7 +151,9 @@ void Form3::buildControls()
     Command2 = button("Command2", 2160);
     new EnterChain(this, { Text1, Text3, Text5, Text2, Text4, Text6 }, Command1);
 
-    QWidget *const order[] = { Text1, Text3, Text5, Text2, Text4, Text6, Option2, Command1, Command2 };
+    // The density is one stop between the ranges and 適用, at whichever option is chosen.
+    QWidget *const order[]
+        = { Text1, Text3, Text5, Text2, Text4, Text6, Option1, Option2, Option3, Command1, Command2 };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     retranslateUi();

@@ -1,6 +1,8 @@
 // Window helpers shared by every window of the program.
 #include "ui/qt_window_support.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -258,6 +260,78 @@ bool RepaintWatcher::eventFilter(QObject *watched, QEvent *event)
             m_onRepaint();
     }
     return false;
+}
+
+} // namespace perimo
+
+namespace perimo {
+
+WindowKeys::WindowKeys(QWidget *window, std::function<void()> onEscape)
+    : QObject(window)
+    , m_window(window)
+    , m_onEscape(std::move(onEscape))
+{
+    window->installEventFilter(this);
+}
+
+bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys the focused control leaves alone reach the window itself.
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            button && button->window() == m_window && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        if (!m_onEscape)
+            return false;
+        m_onEscape();
+        return true;
+    default:
+        return false;
+    }
+}
+
+KeepOnScreen::KeepOnScreen(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool KeepOnScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Show) {
+        keep();
+        // The window manager's frame is known only once the window is up.
+        QMetaObject::invokeMethod(
+            this, [this] { keep(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void KeepOnScreen::keep()
+{
+    const QWidget *owner = m_window->parentWidget();
+    const QScreen *screen = owner ? owner->screen() : m_window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = m_window->frameGeometry();
+    QPoint at = frame.topLeft();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        m_window->move(m_window->pos() + (at - frame.topLeft()));
 }
 
 } // namespace perimo

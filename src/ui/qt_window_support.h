@@ -81,6 +81,34 @@ private:
     QWidget *m_confirm;
 };
 
+// A window's keys as on the desktop the program comes from: Enter presses the focused button (Qt's
+// buttons take only Space outside dialogs); Esc runs `onEscape` when given (キャンセル, or closing).
+class WindowKeys : public QObject
+{
+public:
+    WindowKeys(QWidget *window, std::function<void()> onEscape = {});
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_onEscape;
+};
+
+// Keeps a top-level window wholly inside the available area of the screen its owner is on, each
+// time it is shown and once the window manager has framed it: moved in, never resized; a window
+// larger than that area keeps its top-left corner inside.
+class KeepOnScreen : public QObject
+{
+public:
+    explicit KeepOnScreen(QWidget *window);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Moves the window in now.
+    void keep();
+
+private:
+    QWidget *m_window;
+};
+
 // Calls onRepaint whenever the window system exposes the window (first show, show after hide,
 // uncover, restore) or resizes it, but never because a child changed its text.
 class RepaintWatcher : public QObject
