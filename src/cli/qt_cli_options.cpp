@@ -118,7 +118,7 @@ std::string utf8(const QString &text)
 }
 
 // The comma-separated items of an option's value; exactly one of the allowed counts.
-std::vector<std::string> items(const QString &option, const QString &value, std::vector<int> counts)
+std::vector<std::string> items(const QString &option, const QString &value, const std::vector<int> &counts)
 {
     const QStringList parts = value.split(QLatin1Char(','));
     for (const int count : counts)
@@ -169,7 +169,7 @@ ReferencePoints referencePoints(const QString &value, const QString &log)
         fail(tr(kBadAxes).arg(value));
     PixelPoint pixels[4];
     double values[4] = {};
-    for (int i = 0; i < 4; ++i) {
+    for (qsizetype i = 0; i < 4; ++i) {
         const QStringList rowAndValue = parts[2 * i + 1].split(QLatin1Char('='));
         if (rowAndValue.size() != 2)
             fail(tr(kBadAxes).arg(value));
@@ -220,7 +220,7 @@ double densityFactorOf(const QString &name)
 // The settings file must be one the program could read as its PM.ini.
 std::filesystem::path settingsFile(const QString &name)
 {
-    const std::filesystem::path path = QFile::encodeName(name).toStdString();
+    std::filesystem::path path = QFile::encodeName(name).toStdString();
     try {
         (void)readRegularFile(path);
     } catch (const Error &) {
@@ -286,10 +286,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(tr(kDescription) + QLatin1Char('\n') + tr(kNamesNote));
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, tr(kHelpHelp));
     const QCommandLineOption version({ QStringLiteral("V"), QStringLiteral("version") }, tr(kVersionHelp));
-    const auto valued = [](QStringList names, const char *helpText, const char *valueName) {
+    const auto valued = [](const QStringList &names, const char *helpText, const char *valueName) {
         return QCommandLineOption(names, tr(helpText), QString::fromLatin1(valueName));
     };
     const QCommandLineOption colour = valued({ "c", "colour", "color" }, kColourHelp, "R,G,B");

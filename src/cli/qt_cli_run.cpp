@@ -144,9 +144,7 @@ private:
         if (const std::optional<PixelPick> &pick = m_options.pick) {
             // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
             const TwipsPerPixel &t = m_options.twips;
-            const std::int32_t c
-                = picture->colourAt(static_cast<float>(pick->column * static_cast<double>(t.x)),
-                    static_cast<float>(pick->row * static_cast<double>(t.y)), t);
+            const std::int32_t c = picture->colourAt(t.cornerX(pick->column), t.cornerY(pick->row), t);
             if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
                 throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
             texts[0] = std::to_string(getRed(c));

@@ -180,8 +180,7 @@ void PictureBox::mousePressEvent(QMouseEvent *event)
     const double column = std::clamp(pixel.x(), 0, std::max(natural.width() - 1, 0));
     const double row = std::clamp(pixel.y(), 0, std::max(natural.height() - 1, 0));
     if (onMouseDown)
-        onMouseDown(
-            event->button(), static_cast<float>(column * m_twips.x), static_cast<float>(row * m_twips.y));
+        onMouseDown(event->button(), m_twips.cornerX(column), m_twips.cornerY(row));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event)
