@@ -33,6 +33,8 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips, const QString &da
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // One face for every text, so the half-width katakana of ﾊﾞｰｼﾞｮﾝ is not set in another fallback.
+    setFont(msPGothic(font().pointSizeF()));
     const TwipsPerPixel &t = twips;
 
     QPalette black = palette();
@@ -102,6 +104,7 @@ frmAbout::frmAbout(QWidget *owner, const TwipsPerPixel &twips, const QString &da
     setFixedSize(t.pixelsX(3825), t.pixelsY(height));
     frmAbout_Load();
     cmdOK->setFocus();
+    new KeepOnScreen(this);
 }
 
 void frmAbout::frmAbout_Load()

@@ -60,6 +60,7 @@ const char *const kNamesNote
                "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
 
 const char *const kNoImages = CLI_TEXT("画像を指定してください");
+const char *const kUnknownOption = CLI_TEXT("知らないオプションです: %1");
 const char *const kColourAndPick = CLI_TEXT("--colour と --pick は一緒に使えません");
 const char *const kNoColour = CLI_TEXT("目標の色を --colour、--pick か --settings で指定してください");
 const char *const kNoTolerance = CLI_TEXT("許容範囲を --tolerance か --settings で指定してください");
@@ -117,7 +118,7 @@ std::string utf8(const QString &text)
 }
 
 // The comma-separated items of an option's value; exactly one of the allowed counts.
-std::vector<std::string> items(const QString &option, const QString &value, std::vector<int> counts)
+std::vector<std::string> items(const QString &option, const QString &value, const std::vector<int> &counts)
 {
     const QStringList parts = value.split(QLatin1Char(','));
     for (const int count : counts)
@@ -168,7 +169,7 @@ ReferencePoints referencePoints(const QString &value, const QString &log)
         fail(tr(kBadAxes).arg(value));
     PixelPoint pixels[4];
     double values[4] = {};
-    for (int i = 0; i < 4; ++i) {
+    for (qsizetype i = 0; i < 4; ++i) {
         const QStringList rowAndValue = parts[2 * i + 1].split(QLatin1Char('='));
         if (rowAndValue.size() != 2)
             fail(tr(kBadAxes).arg(value));
@@ -219,7 +220,7 @@ double densityFactorOf(const QString &name)
 // The settings file must be one the program could read as its PM.ini.
 std::filesystem::path settingsFile(const QString &name)
 {
-    const std::filesystem::path path = QFile::encodeName(name).toStdString();
+    std::filesystem::path path = QFile::encodeName(name).toStdString();
     try {
         (void)readRegularFile(path);
     } catch (const Error &) {
@@ -285,10 +286,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(tr(kDescription) + QLatin1Char('\n') + tr(kNamesNote));
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, tr(kHelpHelp));
     const QCommandLineOption version({ QStringLiteral("V"), QStringLiteral("version") }, tr(kVersionHelp));
-    const auto valued = [](QStringList names, const char *helpText, const char *valueName) {
+    const auto valued = [](const QStringList &names, const char *helpText, const char *valueName) {
         return QCommandLineOption(names, tr(helpText), QString::fromLatin1(valueName));
     };
     const QCommandLineOption colour = valued({ "c", "colour", "color" }, kColourHelp, "R,G,B");
@@ -318,7 +318,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 
     ParsedCommandLine parsed;
     if (!parser.parse(arguments)) {
-        parsed.text = parser.errorText();
+        const QStringList unknown = parser.unknownOptionNames();
+        parsed.text = unknown.isEmpty()
+            ? parser.errorText()
+            : tr(kUnknownOption)
+                  .arg((unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"))
+                      + unknown.first());
         return parsed;
     }
     if (parser.isSet(help)) {

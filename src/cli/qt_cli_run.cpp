@@ -43,7 +43,8 @@ const char *const kConvertFailed = CLI_TEXT("座標変換できません");
 const char *const kWriteFailed = CLI_TEXT("%1 に書き込めません");
 const char *const kStandardOutputFailed = CLI_TEXT("標準出力に書き込めません");
 const char *const kLimit = CLI_TEXT("点が50000を超えたのでやめました");
-const char *const kNoPoints = CLI_TEXT("点がありませんでした。平均化した出力は書きません");
+const char *const kNoPoints = CLI_TEXT("点がありませんでした");
+const char *const kNoPointsNoTable = CLI_TEXT("点がありませんでした。平均化した出力は書きません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -143,9 +144,7 @@ private:
         if (const std::optional<PixelPick> &pick = m_options.pick) {
             // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
             const TwipsPerPixel &t = m_options.twips;
-            const std::int32_t c
-                = picture->colourAt(static_cast<float>(pick->column * static_cast<double>(t.x)),
-                    static_cast<float>(pick->row * static_cast<double>(t.y)), t);
+            const std::int32_t c = picture->colourAt(t.cornerX(pick->column), t.cornerY(pick->row), t);
             if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
                 throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
             texts[0] = std::to_string(getRed(c));
@@ -182,10 +181,11 @@ private:
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
         const OutputPatterns &outputs = m_options.outputs;
-        if ((outputs.averaged || outputs.converted) && points.bytes().empty()) {
+        const bool tables = outputs.averaged || outputs.converted;
+        if (points.bytes().empty()) {
             run.outcome = Outcome::NoPoints;
-            run.message = tr(kNoPoints);
-        } else if (outputs.averaged || outputs.converted) {
+            run.message = tr(tables ? kNoPointsNoTable : kNoPoints);
+        } else if (tables) {
             Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
             if (outputs.averaged)
                 averaged = tableBytes(kekka);

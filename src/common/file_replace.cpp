@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,8 +112,14 @@ void removeStaleTemporaries(const std::filesystem::path &folder, const std::file
 
 mode_t newFileMode()
 {
-    // The mask can only be read by setting it, which for a moment gives other threads creating files
-    // (the command line's jobs) no mask at all; it is read once, before any file is written.
+    // umask() reads the mask only by setting it, which for a moment gives other threads creating files
+    // (the command line's jobs) no mask at all; Linux shows the mask as it is now in /proc/self/status.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+    // Without /proc: read once, before any file is written.
     static const mode_t mask = [] {
         const mode_t m = ::umask(0);
         ::umask(m);

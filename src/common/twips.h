@@ -19,6 +19,10 @@ struct TwipsPerPixel
         return { static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY) };
     }
 
+    // The twips position of a pixel's top-left corner, as a click on that pixel reports it.
+    float cornerX(double column) const { return static_cast<float>(column * static_cast<double>(x)); }
+    float cornerY(double row) const { return static_cast<float>(row * static_cast<double>(y)); }
+
     // The pixel column or row a twips position falls in, counted from 0 and rounded down. Kept in
     // double, so a position far outside any picture compares correctly against its size.
     double columnAt(double twips) const { return std::floor(twips / static_cast<double>(x)); }

@@ -48,6 +48,8 @@ Form6::Form6(QWidget *owner, AppContext &context, WindowHub &hub)
     Form6_Load();
     // Every repaint brings back the stored values, replacing edits not stored with 変換.
     new RepaintWatcher(this, [this] { trapSilently([this] { Form6_Load(); }); });
+    new WindowKeys(this, [this] { Command2->click(); });
+    new KeepOnScreen(this);
 }
 
 void Form6::buildControls()
@@ -107,9 +109,9 @@ void Form6::retranslateUi()
         = { { Label1, kXMin }, { Label2, kXMax }, { Label3, kYMin }, { Label4, kYMax } };
     for (const auto &[label, text] : labels) {
         label->setText(tr(text));
+        label->resize(m_context.twips.pixelsX(855), label->height());
         // The substitute Gothic sets the full-width space of "y_min　=" wider than the design's face.
-        const int design = m_context.twips.pixelsX(855);
-        label->resize(std::max(design, label->sizeHint().width()), label->height());
+        fitBlanks(label, label->buddy()->x() - label->x() - 4);
     }
     Command1->setText(tr(kConvert));
     Command2->setText(tr(kCancel));

@@ -95,6 +95,8 @@ ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentIma
     buildControls();
     loadStored();
     m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
+    new WindowKeys(this);
+    new KeepOnScreen(this);
 }
 
 ReferenceDialog::~ReferenceDialog()

@@ -32,7 +32,7 @@ constexpr int kLoupeOffset = 18; // from the pointer, so the pointer never cover
 
 QColor emptyColour()
 {
-    return QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour));
+    return { getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour) };
 }
 
 // The next zoom step above or below `zoom`, or `zoom` itself at the end of the steps.
@@ -180,8 +180,7 @@ void PictureBox::mousePressEvent(QMouseEvent *event)
     const double column = std::clamp(pixel.x(), 0, std::max(natural.width() - 1, 0));
     const double row = std::clamp(pixel.y(), 0, std::max(natural.height() - 1, 0));
     if (onMouseDown)
-        onMouseDown(
-            event->button(), static_cast<float>(column * m_twips.x), static_cast<float>(row * m_twips.y));
+        onMouseDown(event->button(), m_twips.cornerX(column), m_twips.cornerY(row));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event)
@@ -241,7 +240,11 @@ void PictureView::setPicture(const LoadedPicture &loaded)
     m_box->m_scaled = QImage();
     m_box->m_toolDrag = false;
     hideLoupe();
+    // Another picture starts as a picture always has: at 100 %, from its top-left corner.
+    m_zoom = 1;
     resizeSurface();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
     m_box->update();
 }
 

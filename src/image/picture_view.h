@@ -92,7 +92,7 @@ public:
 
     PictureBox *surface() const { return m_box; }
 
-    // Replaces the picture and sizes the surface to it at the present zoom.
+    // Replaces the picture and shows it at 100 % from its top-left corner.
     void setPicture(const LoadedPicture &loaded);
     std::shared_ptr<const Picture> picture() const { return m_box->m_picture; }
     QSize pictureSize() const;

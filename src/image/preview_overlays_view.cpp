@@ -18,12 +18,13 @@ QRect paintedArea(const QPainter &painter)
 {
     if (painter.hasClipping())
         return painter.clipBoundingRect().toAlignedRect();
-    return QRect(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    return { QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()) };
 }
 
 QRectF pixelRect(const PixelRect &r)
 {
-    return QRectF(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+    return { static_cast<qreal>(r.left), static_cast<qreal>(r.top), static_cast<qreal>(r.right - r.left + 1),
+        static_cast<qreal>(r.bottom - r.top + 1) };
 }
 
 // For each screen position from `first` on, the picture pixels [begin, end) under it at `zoom`.
@@ -125,8 +126,8 @@ void ResultOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
 {
     const QRect painted = paintedArea(painter);
     const QRectF near = QRectF(painted).adjusted(-3, -3, 3, 3);
-    const auto columns = static_cast<std::size_t>(painted.width() + 6);
-    const auto rows = static_cast<std::size_t>(painted.height() + 6);
+    const std::size_t columns = static_cast<std::size_t>(painted.width()) + 6;
+    const std::size_t rows = static_cast<std::size_t>(painted.height()) + 6;
 
     // One mark per screen pixel, so a dense result costs no more than the screen it covers.
     std::vector<bool> taken(columns * rows);

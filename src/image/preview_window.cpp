@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace perimo {
 
@@ -68,6 +69,8 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     sizeTwips(this, m_context.twips, 7140, 3690);
     Form2_Load();
     new RepaintWatcher(this, [this] { Form2_Paint(); });
+    new WindowKeys(this);
+    new KeepOnScreen(this);
 }
 
 void Form2::buildControls()
@@ -83,17 +86,19 @@ void Form2::buildControls()
                      bool rightAligned) {
         auto *l = new QLabel(QString::fromUtf8(caption), this);
         l->setObjectName(QString::fromLatin1(name));
-        if (rightAligned)
-            l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        // Captions and values share their top line, so a caption reads level with its value.
+        l->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
         placeTwips(l, t, left, top, width, height);
         return l;
     };
     Label4 = label("Label4", "", 6120, 240, 495, 255, false);
     Label7 = label("Label7", "", 6120, 780, 495, 255, false);
     Label8 = label("Label8", "", 6120, 1320, 495, 255, false);
-    Label1 = label("Label1", "", 6720, 240, 375, 375, true);
-    Label2 = label("Label2", "", 6720, 780, 375, 375, true);
-    Label3 = label("Label3", "", 6720, 1320, 375, 375, true);
+    // The substitute Gothic sets "Green" wider than the design's face: the values end 10 pixels short
+    // of the window's edge instead of 15, so a three-digit value keeps clear of its caption.
+    Label1 = label("Label1", "", 6720, 240, 450, 375, true);
+    Label2 = label("Label2", "", 6720, 780, 450, 375, true);
+    Label3 = label("Label3", "", 6720, 1320, 450, 375, true);
     Label9 = label("Label9", "", 6240, 2430, 255, 255, false);
     Label5 = label("Label5", "-", 6600, 2430, 495, 375, true);
     Label10 = label("Label10", "", 6240, 3000, 255, 255, false);
@@ -127,11 +132,14 @@ void Form2::buildControls()
 
 void Form2::retranslateUi()
 {
-    Label4->setText(tr(kRed));
-    Label7->setText(tr(kGreen));
-    Label8->setText(tr(kBlue));
-    Label9->setText(tr(kX));
-    Label10->setText(tr(kY));
+    const std::pair<QLabel *, const char *> captions[]
+        = { { Label4, kRed }, { Label7, kGreen }, { Label8, kBlue }, { Label9, kX }, { Label10, kY } };
+    for (const auto &[label, text] : captions) {
+        label->setText(tr(text));
+        widenToText(label,
+            label == Label9 || label == Label10 ? m_context.twips.pixelsX(255)
+                                                : m_context.twips.pixelsX(495));
+    }
     Command1->setText(tr(kPickThis));
     m_counts->setToolTip(tr(kCountsHint));
     if (m_counts->isVisible())

@@ -168,6 +168,7 @@ Form4 &ColourScanCommand::showProgressWindow()
     if (!progressWindow())
         m_progress = new Form4(m_mainWindow, m_context.twips, m_stopFlag);
     m_progress->show();
+    m_progress->raise();
     return *m_progress;
 }
 

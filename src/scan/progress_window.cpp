@@ -19,6 +19,9 @@ const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form4", "スキャン中
 const char *const kPoints = QT_TRANSLATE_NOOP("perimo::Form4", "Points");
 const char *const kStop = QT_TRANSLATE_NOOP("perimo::Form4", "中止");
 
+// Pixels kept between a text and its neighbour or the window's edge.
+constexpr int kGap = 3;
+
 // About one frame of the screen: progress within a frame is only noted.
 constexpr qint64 kFrameMs = 16;
 // The largest bar maximum; longer column ends are scaled down to it.
@@ -45,26 +48,35 @@ Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(msPGothic(11.25));
     placeTwips(Label2, twips, 120, 960, 1455, 255);
-    // Fixed sizes: a new text then asks no layout pass of the window.
-    Label2->setFixedSize(Label2->size());
 
     Label3 = new QLabel(QStringLiteral("0"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(msPGothic(11.25));
     Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
     placeTwips(Label3, twips, 1800, 960, 615, 375);
-    Label3->setFixedSize(Label3->size());
 
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setFont(msPGothic(12));
     placeTwips(Label4, twips, 2520, 960, 735, 375);
-    Label4->setFixedSize(Label4->size());
+
+    // The substitute Gothic sets digits wider than the design's face: the count grows to the left to
+    // hold a count past the point limit, and the position takes the room up to the count.
+    const int countRight = Label3->geometry().right();
+    const int countWidth
+        = std::max(Label3->width(), Label3->fontMetrics().horizontalAdvance(QStringLiteral("50001")) + 1);
+    Label3->setGeometry(countRight + 1 - countWidth, Label3->y(), countWidth, Label3->height());
+    Label2->resize(std::max(Label2->width(), Label3->x() - kGap - Label2->x()), Label2->height());
+    // Fixed sizes: a new text then asks no layout pass of the window.
+    for (QLabel *label : { Label2, Label3, Label4 })
+        label->setFixedSize(label->size());
 
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, twips, 960, 1560, 1335, 615);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    new WindowKeys(this);
+    new KeepOnScreen(this);
     retranslateUi();
 }
 
@@ -72,6 +84,7 @@ void Form4::retranslateUi()
 {
     setWindowTitle(tr(kCaption));
     Label4->setText(tr(kPoints));
+    keepTextInside(Label4, kGap);
     Command1->setText(tr(kStop));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 namespace perimo {
 
@@ -30,7 +31,16 @@ Form5::Form5(QWidget *owner, const TwipsPerPixel &twips)
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(msPGothic(24));
     placeTwips(Label1, twips, 0, 0, 5175, 615);
+    // Esc or a click closes it, so it goes without a window manager's close box too.
+    new WindowKeys(this, [this] { close(); });
+    new KeepOnScreen(this);
     retranslateUi();
+}
+
+void Form5::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    close();
 }
 
 void Form5::retranslateUi()

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace perimo {
 
@@ -70,6 +72,8 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
         });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
+    new WindowKeys(this, [this] { Command2->click(); });
+    new KeepOnScreen(this);
     loadStep();
 }
 
@@ -109,9 +113,21 @@ void Form3::buildControls()
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text3);
     Label3->setBuddy(Text5);
+    // Each caption reads level with its box: centred on the box's height, whatever its own.
+    const std::pair<QLabel *, QLineEdit *> rows[] = { { Label1, Text1 }, { Label4, Text2 }, { Label2, Text3 },
+        { Label5, Text4 }, { Label3, Text5 }, { Label6, Text6 } };
+    for (const auto &[caption, box] : rows)
+        levelWith(caption, box);
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
+    // The frame line runs through the middle of its title, as on the desktop the program comes
+    // from, so the options sit well inside the frame instead of against its top edge.
+    Frame1->setStyleSheet(
+        QStringLiteral("QGroupBox#Frame1 { border: 1px solid palette(mid); border-radius: 2px;"
+                       " margin-top: 0.5em; }"
+                       " QGroupBox#Frame1::title { subcontrol-origin: margin; left: 6px;"
+                       " padding: 0px 2px; }"));
     placeTwips(Frame1, t, 360, 1920, 3135, 735);
     // Siblings in one frame: selecting one clears the others.
     auto option = [&](const char *name, int left) {
@@ -136,7 +152,9 @@ void Form3::buildControls()
     Command2 = button("Command2", 2160);
     new EnterChain(this, { Text1, Text3, Text5, Text2, Text4, Text6 }, Command1);
 
-    QWidget *const order[] = { Text1, Text3, Text5, Text2, Text4, Text6, Option2, Command1, Command2 };
+    // The density is one stop between the ranges and 適用, at whichever option is chosen.
+    QWidget *const order[]
+        = { Text1, Text3, Text5, Text2, Text4, Text6, Option1, Option2, Option3, Command1, Command2 };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     retranslateUi();
@@ -154,6 +172,9 @@ void Form3::retranslateUi()
     Option1->setText(tr(kLow));
     Option2->setText(tr(kNormal));
     Option3->setText(tr(kHigh));
+    // An option is never narrower than its caption (a translated one may be longer than one letter).
+    for (QRadioButton *option : { Option1, Option2, Option3 })
+        widenToText(option, m_context.twips.pixelsX(495));
     Command1->setText(tr(kApply));
     Command2->setText(tr(kCancel));
 }

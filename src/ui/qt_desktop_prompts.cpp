@@ -20,6 +20,15 @@ QString tr(const char *source)
     return QCoreApplication::translate("perimo::QtPrompts", source);
 }
 
+// The window a prompt belongs to: the active one while it is on screen. A window hidden a moment ago
+// (the progress window at the end of a scan) may still be the active one until events run, and a
+// prompt owned by it would be centred on a window that is gone.
+QWidget *owner()
+{
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
 // *.bmp becomes *.[bB][mM][pP], because the file dialog matches letter case on this platform.
 QString caseless(const QString &pattern)
 {
@@ -48,13 +57,13 @@ QString qtNameFilter(const QString &filter)
 
 void QtPrompts::message(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, owner());
     box.exec();
 }
 
 QString QtPrompts::openFileName(const QString &filter)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(owner());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // a typed name of a missing file is handed on as it is
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -66,7 +75,7 @@ QString QtPrompts::openFileName(const QString &filter)
 
 std::optional<QString> QtPrompts::saveFileName(const QString &filter, int flags, const QString &name)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(owner());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

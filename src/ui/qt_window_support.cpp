@@ -1,16 +1,23 @@
 // Window helpers shared by every window of the program.
 #include "ui/qt_window_support.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextLayout>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <limits>
 
 // The icon lives in a resource file compiled into a static library, whose initialiser the linker
 // drops unless something names it.
@@ -65,14 +72,130 @@ void placeTwips(QWidget *widget, const TwipsPerPixel &twips, int left, int top, 
     widget->setGeometry(twips.pixelsX(left), twips.pixelsY(top), twips.pixelsX(width), twips.pixelsY(height));
 }
 
+void widenToText(QLabel *label, int designWidth)
+{
+    const int m = label->margin();
+    const QMargins c = label->contentsMargins();
+    const int text
+        = label->fontMetrics().size(Qt::TextSingleLine, label->text()).width() + 2 * m + c.left() + c.right();
+    label->resize(std::max(designWidth, text), label->height());
+}
+
+void fitBlanks(QLabel *label, int room)
+{
+    QFont font = label->font();
+    font.setWordSpacing(0);
+    const QString text = label->text();
+    const QFontMetrics fm(font);
+    int blanks = 0;
+    int most = std::numeric_limits<int>::max(); // half the narrowest blank in the text
+    for (const QChar c : text)
+        if (c == QChar(0x20) || c == QChar(0x3000)) {
+            ++blanks;
+            most = std::min(most, fm.horizontalAdvance(c) / 2);
+        }
+    const auto width = [&] { return QFontMetrics(font).size(Qt::TextSingleLine, text).width(); };
+    for (int each = 1; blanks > 0 && each <= most && width() > room; ++each)
+        font.setWordSpacing(-each);
+    label->setFont(font);
+    label->resize(std::max(label->width(), std::min(room, width())), label->height());
+}
+
+void levelWith(QLabel *caption, const QWidget *box)
+{
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (caption->height() < box->height())
+        caption->resize(caption->width(), box->height());
+    caption->setContentsMargins(
+        0, box->y() - caption->y(), 0, caption->y() + caption->height() - (box->y() + box->height()));
+}
+
+void widenToText(QRadioButton *option, int designWidth)
+{
+    option->resize(designWidth, option->height());
+    QStyleOptionButton style;
+    style.initFrom(option);
+    style.text = option->text();
+    const QRect room = option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+    const int text = option->fontMetrics().size(Qt::TextShowMnemonic, option->text()).width();
+    if (text > room.width())
+        option->resize(designWidth + text - room.width(), option->height());
+}
+
+void keepTextInside(QLabel *label, int gap)
+{
+    const int text = label->fontMetrics().size(Qt::TextSingleLine, label->text()).width();
+    const int right = label->parentWidget()->width() - gap;
+    if (label->x() + text > right)
+        label->move(std::max(0, right - text), label->y());
+}
+
 void sizeTwips(QWidget *window, const TwipsPerPixel &twips, int width, int height)
 {
     window->resize(twips.pixelsX(width), twips.pixelsY(height));
 }
 
+namespace {
+
+// The caption's room inside a button: a small margin on each side.
+constexpr int kSideMargin = 3;
+
+QStringList wrappedLines(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+QStringList buttonLines(const QAbstractButton &button)
+{
+    const QString text = button.text();
+    const QFontMetrics fm = button.fontMetrics();
+    if (fm.horizontalAdvance(text) + 8 <= button.width())
+        return { text };
+    const int room = button.width() - 2 * kSideMargin;
+    // The text cut after each arrow, the arrow kept at the end of its part.
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QChar(0x2192)) {
+            parts << text.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    if (start < text.size())
+        parts << text.mid(start);
+    QStringList lines;
+    QString line;
+    for (const QString &part : parts) {
+        if (!line.isEmpty() && fm.horizontalAdvance(line + part) > room) {
+            lines << line;
+            line.clear();
+        }
+        line += part;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (const QString &l : lines)
+        if (fm.horizontalAdvance(l) > room)
+            return wrappedLines(text, button.font(), room);
+    return lines;
+}
+
 void WrappingButton::paintEvent(QPaintEvent *event)
 {
-    if (fontMetrics().horizontalAdvance(text()) + 8 <= width()) {
+    const QStringList lines = buttonLines(*this);
+    if (lines.size() == 1) {
         QPushButton::paintEvent(event);
         return;
     }
@@ -83,7 +206,8 @@ void WrappingButton::paintEvent(QPaintEvent *event)
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(rect().adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
+    painter.drawText(
+        rect().adjusted(kSideMargin, 2, -kSideMargin, -2), Qt::AlignCenter, lines.join(QLatin1Char('\n')));
 }
 
 EnterChain::EnterChain(QWidget *owner, std::vector<QLineEdit *> boxes, QWidget *confirm)
@@ -149,6 +273,78 @@ bool RepaintWatcher::eventFilter(QObject *watched, QEvent *event)
             m_onRepaint();
     }
     return false;
+}
+
+} // namespace perimo
+
+namespace perimo {
+
+WindowKeys::WindowKeys(QWidget *window, std::function<void()> onEscape)
+    : QObject(window)
+    , m_window(window)
+    , m_onEscape(std::move(onEscape))
+{
+    window->installEventFilter(this);
+}
+
+bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys the focused control leaves alone reach the window itself.
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            button && button->window() == m_window && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        if (!m_onEscape)
+            return false;
+        m_onEscape();
+        return true;
+    default:
+        return false;
+    }
+}
+
+KeepOnScreen::KeepOnScreen(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool KeepOnScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Show) {
+        keep();
+        // The window manager's frame is known only once the window is up.
+        QMetaObject::invokeMethod(
+            this, [this] { keep(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void KeepOnScreen::keep()
+{
+    const QWidget *owner = m_window->parentWidget();
+    const QScreen *screen = owner ? owner->screen() : m_window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = m_window->frameGeometry();
+    QPoint at = frame.topLeft();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        m_window->move(m_window->pos() + (at - frame.topLeft()));
 }
 
 } // namespace perimo

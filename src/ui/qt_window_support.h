@@ -7,9 +7,13 @@
 #include <QIcon>
 #include <QObject>
 #include <QPushButton>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
+class QLabel;
+class QRadioButton;
 class QLineEdit;
 class QWidget;
 
@@ -30,11 +34,34 @@ QIcon programIcon();
 // Places a child widget at its design position and size in twips.
 void placeTwips(QWidget *widget, const TwipsPerPixel &twips, int left, int top, int width, int height);
 
+// A one-line label's width: its design width, or its text's when that is wider (the substitute
+// Gothic sets some captions wider than the design's face).
+void widenToText(QLabel *label, int designWidth);
+// The same for an option button: its design width, or wider when its caption needs more room.
+void widenToText(QRadioButton *option, int designWidth);
+
+// A one-line label whose text is wider than `room` pixels: its blanks (full-width ones included)
+// give way first, down to half their width, so the text keeps clear of the control beside it; the
+// label then takes the room it needs up to `room`.
+void fitBlanks(QLabel *label, int room);
+
+// A caption beside a box reads level with it: at least as tall as the box and its text centred on
+// the box's height.
+void levelWith(QLabel *caption, const QWidget *box);
+
+// Moves a one-line label left, if need be, so that its text ends `gap` pixels inside its window's
+// client area; it never moves right of its design place.
+void keepTextInside(QLabel *label, int gap);
+
 // Sets a top-level window's client size in twips.
 void sizeTwips(QWidget *window, const TwipsPerPixel &twips, int width, int height);
 
-// A button whose caption wraps onto further lines when it is wider than the button, as the
-// captions of the program's narrow buttons need.
+// The lines a push button's caption is drawn on: one when it fits; else broken after an arrow (→),
+// so that no word is split, filling each line as far as it fits; else wherever the text wraps.
+QStringList buttonLines(const QAbstractButton &button);
+
+// A button whose caption wraps onto further lines (buttonLines) when it is wider than the button,
+// as the captions of the program's narrow buttons need.
 class WrappingButton : public QPushButton
 {
 public:
@@ -55,6 +82,34 @@ public:
 private:
     std::vector<QLineEdit *> m_boxes;
     QWidget *m_confirm;
+};
+
+// A window's keys as on the desktop the program comes from: Enter presses the focused button (Qt's
+// buttons take only Space outside dialogs); Esc runs `onEscape` when given (キャンセル, or closing).
+class WindowKeys : public QObject
+{
+public:
+    WindowKeys(QWidget *window, std::function<void()> onEscape = {});
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_onEscape;
+};
+
+// Keeps a top-level window wholly inside the available area of the screen its owner is on, each
+// time it is shown and once the window manager has framed it: moved in, never resized; a window
+// larger than that area keeps its top-left corner inside.
+class KeepOnScreen : public QObject
+{
+public:
+    explicit KeepOnScreen(QWidget *window);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Moves the window in now.
+    void keep();
+
+private:
+    QWidget *m_window;
 };
 
 // Calls onRepaint whenever the window system exposes the window (first show, show after hide,

@@ -32,6 +32,7 @@ struct Case
     int density; // 1 低, 2 並, 3 高
     double dpi;
     const char *range[4]; // typed in 座標変換
+    bool transparent = false; // a PNG whose paper is see-through
 };
 
 const std::string kTargets = "[RGB]\r\nRed=220\r\nRed_Range=70\r\nGreen=20\r\nGreen_Range=70\r\nBlue=20\r\n"
@@ -90,13 +91,22 @@ TEST(CliMatchesWindows, OutputsAreByteIdenticalForEachDensityScreenAndConversion
         { "高 at 96 dpi", "graph-high.png", "png", 3, 96, { "1", "2", "3", "4" } },
         { "並 at 110 dpi", "graph.jpg", "jpeg", 2, 110, { "0", "1", "0", "1" } },
         { "高 at 144 dpi", "graph.bmp", "bmp", 3, 144, { "10", "-10", "0.001", "0.002" } },
+        { "並 on transparent paper", "clear.png", "png", 2, 96, { "0", "1", "0", "1" }, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder folder;
         test::writeFile(iniPath(folder.path()), kTargets);
         const std::filesystem::path picture = folder / c.file;
-        ASSERT_TRUE(test::saveImage(test::curvePicture(97, 61, c.density), picture, c.format));
+        QImage image = test::curvePicture(97, 61, c.density);
+        if (c.transparent) {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) == qRgb(255, 255, 255))
+                        image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+        ASSERT_TRUE(test::saveImage(image, picture, c.format));
         const Outputs windows = throughTheWindows(c, folder.path(), picture);
         ASSERT_FALSE(windows.raw.empty());
         ASSERT_FALSE(windows.averaged.empty());
@@ -114,6 +124,49 @@ TEST(CliMatchesWindows, OutputsAreByteIdenticalForEachDensityScreenAndConversion
         EXPECT_EQ(readFile(folder / "c.csv"), windows.averaged);
         EXPECT_EQ(readFile(folder / "c-c.csv"), windows.converted);
     }
+}
+
+TEST(CliMatchesWindows, APickInThePreviewScansAsPick)
+{
+    test::TempFolder folder;
+    test::writeFile(iniPath(folder.path()), "[RGB]\r\nRed_Range=30\r\nGreen_Range=30\r\nBlue_Range=30\r\n");
+    const std::filesystem::path picture = folder / "graph.png";
+    const QImage image = test::curvePicture(97, 61);
+    ASSERT_TRUE(test::saveImage(image, picture, "png"));
+    // A pixel at the curve's edge, whose colour is a blend.
+    QPoint edge;
+    for (int row = 0; row < image.height() && edge.isNull(); ++row)
+        if (image.pixel(40, row) != qRgb(255, 255, 255))
+            edge = QPoint(40, row);
+    ASSERT_FALSE(edge.isNull());
+
+    std::string windows;
+    {
+        test::FakePrompts prompts;
+        AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+        Form1 form1(context);
+        form1.show();
+        prompts.openAnswers.push_back(qPath(picture));
+        QTest::mouseClick(form1.Command1, Qt::LeftButton);
+        Form2 *preview = form1.imageIntake().preview();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        QTest::mouseClick(preview->Picture1, Qt::LeftButton, Qt::NoModifier, edge);
+        QTest::mouseClick(preview->Command1, Qt::LeftButton); // この色！
+        form1.settingsDialog().hide();
+        QTest::mouseClick(form1.Command4, Qt::LeftButton);
+        prompts.saveAnswers = { qPath(folder / "w.te_") };
+        QTest::mouseClick(form1.Command2, Qt::LeftButton);
+        preview->close();
+        windows = readFile(folder / "w.te_");
+    }
+    ASSERT_FALSE(windows.empty());
+    const test::CliRun run
+        = test::runPerimoCli({ "--pick", QStringLiteral("%1,%2").arg(edge.x()).arg(edge.y()), "--tolerance",
+                                 "30", "--raw", "-", qPath(picture) },
+            folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, windows);
 }
 
 } // namespace

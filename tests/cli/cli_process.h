@@ -5,8 +5,14 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <pty.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace perimo::test {
 
@@ -33,6 +39,59 @@ inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput().toStdString();
     run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// What perimo-cli writes to its standard error when that is a terminal (standard output goes to
+// /dev/null), and its exit status.
+inline CliRun runPerimoCliOnTerminal(
+    const std::vector<std::string> &arguments, const std::filesystem::path &folder)
+{
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> words = { PERIMO_CLI_PATH };
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char **v = environ; *v; ++v) {
+        const std::string variable = *v;
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("DISPLAY=", 0) != 0)
+            variables.push_back(variable);
+    }
+    std::vector<char *> envp;
+    for (std::string &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string where = folder.string();
+
+    CliRun run;
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return run;
+    if (pid == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull < 0 || ::dup2(devNull, STDOUT_FILENO) < 0 || ::chdir(where.c_str()) != 0)
+            ::_exit(127);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0)
+            run.err.append(buffer, static_cast<std::size_t>(got));
+        else if (got < 0 && errno == EINTR)
+            continue;
+        else
+            break; // EIO once the child has gone
+    }
+    ::close(terminal);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
     return run;
 }
 

@@ -59,6 +59,8 @@ TEST_F(PerimoCliTest, UsageErrorsExitWith2TheUsageLineAndNoOutput)
         { "--colour", "1,2,3", "-t", "5", "--raw", "-", "--json", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--raw", "a.png", "a.png" }, // over the picture
         { "--colour", "1,2,3", "-t", "5", "--raw", "x", "--averaged", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--raw", "{name}.te_", "a.png", "other/a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--raw", "{name}.png", "a.png", "b.png" }, // over the pictures
         { "--colour", "1,2,3", "-t", "5", "--density", "mid", "--raw", "x", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--dpi", "0", "--raw", "x", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--dpi", "1000", "--density", "high", "--raw", "x", "a.png" },
@@ -137,6 +139,28 @@ TEST_F(PerimoCliTest, ADashWritesTheOutputToStandardOutput)
     EXPECT_FALSE(toOut.out.empty());
     EXPECT_EQ(toOut.out, readFile(folder / "a.csv"));
     EXPECT_EQ(toOut.err, ""); // no progress line without a terminal
+}
+
+TEST_F(PerimoCliTest, AProgressLineShowsOnATerminalUnlessQuiet)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    save(test::curvePicture(60, 40, 1), "b.png", "png");
+    const std::vector<std::string> arguments = { "--colour", "220,20,20", "--tolerance", "60", "--json",
+        "--jobs", "1", "a.png", "b.png", "c.png" };
+    const test::CliRun shown = test::runPerimoCliOnTerminal(arguments, folder.path());
+    EXPECT_EQ(shown.exitCode, 1);
+    for (const char *part : { "\r\x1b[K[0/3] a.png  ", "[1/3] b.png  ", "[3/3] c.png  ",
+             "perimo-cli: c.png: ファイルがありません" })
+        EXPECT_NE(shown.err.find(part), std::string::npos) << part << " in " << shown.err;
+    // The line is cleared at the end, so the shell's prompt starts on a clean line.
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\x1b[K") << shown.err;
+
+    std::vector<std::string> quiet = arguments;
+    quiet.insert(quiet.begin(), "--quiet");
+    const test::CliRun hidden = test::runPerimoCliOnTerminal(quiet, folder.path());
+    EXPECT_EQ(hidden.exitCode, 1);
+    EXPECT_EQ(hidden.err.find("[1/3]"), std::string::npos) << hidden.err;
+    EXPECT_NE(hidden.err.find("perimo-cli: c.png: ファイルがありません"), std::string::npos) << hidden.err;
 }
 
 TEST_F(PerimoCliTest, JsonGivesOneParsableObjectPerPictureInOrder)

@@ -28,6 +28,15 @@ TEST(Twips, ForDpiIs1440DividedInSinglePrecision)
     EXPECT_EQ(TwipsPerPixel::forDpi(110, 110).x, static_cast<float>(1440.0 / 110.0));
 }
 
+TEST(Twips, APixelsCornerIsItsIndexTimesTheTwipsInSinglePrecision)
+{
+    const TwipsPerPixel twips = TwipsPerPixel::forDpi(110, 96);
+    EXPECT_EQ(twips.cornerX(3), static_cast<float>(3 * static_cast<double>(1440.0f / 110)));
+    EXPECT_EQ(twips.cornerY(7), 105.0f);
+    for (int pixel : { 0, 1, 99, 4095 })
+        EXPECT_EQ(twips.columnAt(twips.cornerX(pixel)), pixel) << pixel;
+}
+
 TEST(Twips, APositionFallsInThePixelBelowIt)
 {
     const TwipsPerPixel twips { 15.0f, 1440.0f / 110 };

@@ -301,6 +301,11 @@ TEST_F(PictureViewTest, TheHubOffersThePreviewAndTellsOfEachNewPicture)
         open(40, 20, "second.bmp");
         EXPECT_EQ(opened, 2);
     }
+    // A zoomed preview shows the next picture at 100 % again.
+    form2->pictureView().setZoom(4);
+    open(30, 25, "fourth.bmp");
+    EXPECT_EQ(form2->pictureView().zoom(), 1);
+    EXPECT_EQ(form2->Picture1->size(), QSize(30, 25));
     // A receiver that has gone hears nothing more.
     open(50, 20, "third.bmp");
     EXPECT_EQ(opened, 2);

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "common/paths.h"
 #include "support/fake_prompts.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -120,6 +121,34 @@ TEST_F(ExportCommandsTest, AFailedWriteIsReportedAndItsNameOfferedAgainButCancel
         std::filesystem::remove(folder / "later");
     }
     EXPECT_EQ(test::readFile(pointFile), kPoints);
+    form1.hide();
+}
+
+// Onto an existing CSV on a full disk: the message, and the old file whole with nothing beside it.
+TEST_F(ExportCommandsTest, AFullDiskLeavesTheExistingFileAsItWas)
+{
+    std::string points;
+    for (int i = 0; i < 4000; ++i)
+        points += (i ? "\r\n " : " ") + std::to_string(15 * i) + " , 11945 ";
+    test::writeFile(pointFile, points);
+    const std::string old(41780, '7');
+    Form1 form1(context);
+    form1.show();
+    for (const Export &e : kExports) {
+        test::writeFile(folder / "out.csv", old);
+        prompts.messages.clear();
+        prompts.saveAnswers = { qPath(folder / "out.csv") };
+        {
+            const test::FileSizeLimit full(45056);
+            run(form1, e);
+        }
+        EXPECT_EQ(prompts.messages, QStringList { failure(e) }) << e.name;
+        EXPECT_EQ(test::readFile(folder / "out.csv"), old) << e.name;
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
+            ++files;
+        EXPECT_EQ(files, 2u) << e.name; // the point file and out.csv
+    }
     form1.hide();
 }
 

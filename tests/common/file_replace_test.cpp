@@ -1,0 +1,70 @@
+// Whole-file replacement and the write checks on the program's own files.
+#include "common/errors.h"
+#include "common/file_replace.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace perimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t entries(const fs::path &folder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(FileReplacement, TheTargetChangesOnlyAtCommit)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "a.csv", "old");
+    {
+        FileReplacement dropped(folder / "a.csv", 0644);
+        dropped.write("half");
+        EXPECT_EQ(entries(folder.path()), 2u); // the temporary beside it
+    }
+    EXPECT_EQ(test::readFile(folder / "a.csv"), "old");
+    EXPECT_EQ(entries(folder.path()), 1u);
+
+    FileReplacement done(folder / "a.csv", 0600);
+    done.write("new ");
+    done.write("text");
+    EXPECT_EQ(test::readFile(folder / "a.csv"), "old");
+    done.commit();
+    EXPECT_EQ(test::readFile(folder / "a.csv"), "new text");
+    EXPECT_EQ(fs::status(folder / "a.csv").permissions() & fs::perms::mask,
+        fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(folder.path()), 1u);
+    EXPECT_THROW(FileReplacement(folder / "missing" / "a.csv", 0644), IoError);
+}
+
+TEST(FileReplacement, OwnFilesAreWrittenOnlyWhereTheUserMay)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "mine", "x");
+    test::writeFile(folder / "locked", "x");
+    fs::permissions(folder / "locked", fs::perms::owner_read);
+    fs::create_symlink(folder / "mine", folder / "to-mine");
+    fs::create_symlink(folder / "gone", folder / "dangling");
+    fs::create_symlink(folder / "locked", folder / "to-locked");
+    fs::create_symlink(folder.path(), folder / "to-folder");
+    struct Case
+    {
+        const char *name;
+        bool allowed;
+    };
+    const Case cases[] = { { "missing", true }, { "mine", true }, { "to-mine", true }, { "locked", false },
+        { "to-locked", false }, { "dangling", false }, { "to-folder", false } };
+    for (const Case &c : cases) {
+        if (c.allowed)
+            EXPECT_NO_THROW(refuseForeignWrite(folder / c.name)) << c.name;
+        else
+            EXPECT_THROW(refuseForeignWrite(folder / c.name), IoError) << c.name;
+    }
+}
+
+} // namespace
+} // namespace perimo

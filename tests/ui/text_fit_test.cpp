@@ -1,0 +1,111 @@
+// Every window's texts are whole at the design sizes, in Japanese and in English: each caption fits
+// its control, keeps clear of its neighbours' texts and of the window's edge; in English none is left
+// untranslated.
+#include "app/main_window.h"
+#include "convert/reference_dialog.h"
+#include "image/image_intake_command.h"
+#include "image/picture_files.h"
+#include "scan/progress_window.h"
+#include "settings/congrats_window.h"
+#include "settings/settings_dialog.h"
+#include "support/fake_prompts.h"
+#include "support/temp_folder.h"
+#include "support/text_fit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+using test::qPath;
+
+// Japanese script: kana, kanji, full-width forms and half-width katakana.
+bool isJapanese(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF9F);
+}
+
+// The menu that leads back to Japanese reads the same in every language.
+bool readsInEveryLanguage(const QString &text)
+{
+    return text == QStringLiteral("Language / 言語") || text == QStringLiteral("日本語");
+}
+
+struct TextFitTest : testing::TestWithParam<Language>
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+};
+
+TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
+{
+    Form1 form1(context);
+    form1.show();
+    if (GetParam() == Language::English) {
+        form1.m_english->trigger();
+        QCoreApplication::processEvents(); // the windows' LanguageChange
+    }
+    ASSERT_TRUE(test::saveImage(test::solidImage(320, 240, Qt::white), folder / "graph.bmp", "bmp"));
+    prompts.openAnswers.push_back(qPath(folder / "graph.bmp"));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *preview = form1.imageIntake().preview();
+    ASSERT_NE(preview, nullptr);
+    // The widest values the preview shows.
+    preview->Label1->setText(QStringLiteral("255"));
+    preview->Label2->setText(QStringLiteral("255"));
+    preview->Label3->setText(QStringLiteral("255"));
+    form1.m_option->trigger();
+    form1.Command6->click();
+    form1.m_ver->trigger();
+    form1.m_axes->trigger();
+    Form5 &congrats = Form5::showFor(&form1, context.twips);
+    bool stop = false;
+    Form4 progress(&form1, context.twips, stop);
+    progress.show();
+    // The position near the end of a picture 4000 pixels wide, and a count past the point limit.
+    progress.startProgress(60000);
+    progress.showProgress(59985, 60000, 50001);
+    progress.settle();
+
+    for (QWidget *window :
+        std::initializer_list<QWidget *> { &form1, preview, &form1.settingsDialog(),
+            form1.calibrationDialog(), form1.aboutWindow(), form1.referenceDialog(), &congrats, &progress }) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        const std::string name = window->objectName().toStdString();
+        for (const std::string &problem : test::textFitProblems(*window))
+            ADD_FAILURE() << name << ": " << problem;
+        if (GetParam() != Language::English)
+            continue;
+        for (const std::string &text : test::shownTexts(*window)) {
+            const QString shown = QString::fromStdString(text);
+            EXPECT_TRUE(readsInEveryLanguage(shown) || std::none_of(shown.begin(), shown.end(), isJapanese))
+                << name << ": \"" << text << "\" is not translated";
+        }
+    }
+    if (GetParam() == Language::English) {
+        // Messages too.
+        form1.Text1->clear();
+        form1.Command4->click();
+        EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("Please choose an image first") });
+    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, testing::Values(Language::Japanese, Language::English),
+    [](const testing::TestParamInfo<Language> &info) {
+        return info.param == Language::English ? std::string("English") : std::string("Japanese");
+    });
+
+} // namespace
+} // namespace perimo
