@@ -6,6 +6,13 @@
 
 #include <QCoreApplication>
 
+// The translation lives in a resource file compiled into a static library, whose initialiser the
+// linker drops unless something names it.
+static void initTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
 namespace perimo {
 
 namespace {
@@ -42,6 +49,7 @@ void LanguageSwitch::apply(Language language)
     if (language == m_current)
         return;
     if (language == Language::English) {
+        initTranslations();
         if (m_english.isEmpty() && !m_english.load(QString::fromLatin1(kEnglishFile)))
             throw IoError("the English translation is missing from the program");
         QCoreApplication::installTranslator(&m_english);
