@@ -408,6 +408,21 @@ TEST_F(ViewCommandsTest, TheResultOverlayShowsThePointFileAndItsAverage)
     EXPECT_TRUE(view().resultShown().curve.isEmpty());
 }
 
+TEST_F(ViewCommandsTest, TheResultOverlayFollowsTheScanWhateverTheFileClockSays)
+{
+    open(graph());
+    form1.m_resultView->trigger();
+    // A file system with a coarse clock gives the scan's point file the time it had before.
+    const std::filesystem::path pointFile = pointFilePath(folder.path());
+    const auto stamp = std::filesystem::last_write_time(pointFile);
+    prompts.onMessage = [&](const QString &) { std::filesystem::last_write_time(pointFile, stamp); };
+    scan();
+    prompts.onMessage = nullptr;
+    const PointTable table = loadPoints(pointFile);
+    ASSERT_GT(table.n(), 0U);
+    EXPECT_EQ(view().resultShown().marks.size(), table.n());
+}
+
 TEST_F(ViewCommandsTest, TheLayersPaintOverThePicture)
 {
     open(graph());
