@@ -329,6 +329,27 @@ TEST_F(ViewCommandsTest, AnExclusionOverTheLegendScansAsIfTheLegendWereNotThere)
     EXPECT_EQ(scan(), withSwatch);
 }
 
+TEST_F(ViewCommandsTest, EscDuringADragMakesNoRectangle)
+{
+    open(graph());
+    form1.m_dragExclusion->trigger();
+    // On white paper, so the dragged rectangle's frame would show.
+    mouse(QEvent::MouseButtonPress, { 35, 52 }, Qt::LeftButton);
+    mouse(QEvent::MouseMove, { 50, 58 }, Qt::LeftButton);
+    EXPECT_NE(form2->Picture1->grab().toImage().pixelColor(35, 55), QColor(Qt::white));
+    QTest::keyClick(&form2->pictureView(), Qt::Key_Escape);
+    EXPECT_EQ(form2->Picture1->grab().toImage().pixelColor(35, 55), QColor(Qt::white));
+    mouse(QEvent::MouseMove, { 52, 59 }, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, { 52, 59 }, Qt::NoButton);
+    EXPECT_TRUE(form1.currentImage().scanRegion.empty());
+    EXPECT_EQ(form2->Picture1->grab().toImage().pixelColor(35, 55), QColor(Qt::white));
+    EXPECT_TRUE(form2->isVisible());
+
+    // The next drag makes its rectangle.
+    drag({ 35, 52 }, { 50, 58 });
+    EXPECT_EQ(form1.currentImage().scanRegion.exclusions.size(), 1U);
+}
+
 TEST_F(ViewCommandsTest, TheScanAreaKeepsTheScanInsideItAndTheOverlayWithIt)
 {
     open(graph());
