@@ -57,6 +57,12 @@ const char *const kClearRegion = QT_TRANSLATE_NOOP("perimo::Form1", "範囲と�
 const char *const kHelpMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ヘルプ(&H)");
 const char *const kAbout = QT_TRANSLATE_NOOP("perimo::Form1", "バージョン情報(&V)...");
 const char *const kStartFailed = QT_TRANSLATE_NOOP("perimo::Form1", "エラー発生(1-5)");
+const char *const kLanguageNotStored
+    = QT_TRANSLATE_NOOP("perimo::Form1", "PM.ini に言語を保存できませんでした");
+// The language menu reads the same in every language, so the way back is always found.
+const char *const kLanguageMenu = "Language / 言語";
+const char *const kJapanese = "日本語";
+const char *const kEnglish = "English";
 
 } // namespace
 
@@ -67,6 +73,9 @@ Form1::Form1(AppContext &context)
     setWindowIcon(programIcon());
     buildControls();
     buildMenus();
+    // The language chosen last time; Japanese when none was, or when PM.ini cannot be read.
+    trapSilently([this] { m_languageSwitch.apply(storedLanguage(m_context.folder)); });
+    m_english->setChecked(m_languageSwitch.current() == Language::English);
     retranslateUi();
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
     m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
@@ -92,6 +101,8 @@ Form1::Form1(AppContext &context)
     connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
     connect(m_axes, &QAction::triggered, this, [this] { m_axes_Click(); });
     connect(m_ver, &QAction::triggered, this, [this] { m_ver_Click(); });
+    connect(m_japanese, &QAction::triggered, this, [this] { m_language_Click(Language::Japanese); });
+    connect(m_english, &QAction::triggered, this, [this] { m_language_Click(Language::English); });
     connect(m_matchView, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_match_Click(); });
     connect(m_resultView, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->m_result_Click(); });
     for (QAction *kind : { m_dragPicks, m_dragArea, m_dragExclusion })
@@ -161,6 +172,16 @@ void Form1::buildMenus()
     m_tool->setObjectName(QStringLiteral("m_tool"));
     m_option = action(m_tool, "m_option");
     m_axes = action(m_tool, "m_axes");
+    m_language = m_tool->addMenu(QString::fromUtf8(kLanguageMenu));
+    m_language->setObjectName(QStringLiteral("m_language"));
+    auto *languages = new QActionGroup(this);
+    m_japanese = languages->addAction(action(m_language, "m_japanese"));
+    m_english = languages->addAction(action(m_language, "m_english"));
+    m_japanese->setText(QString::fromUtf8(kJapanese));
+    m_english->setText(QString::fromUtf8(kEnglish));
+    for (QAction *choice : { m_japanese, m_english })
+        choice->setCheckable(true);
+    m_japanese->setChecked(true);
     m_view = menuBar()->addMenu(QString());
     m_view->setObjectName(QStringLiteral("m_view"));
     m_matchView = action(m_view, "m_matchView");
@@ -343,6 +364,14 @@ void Form1::m_ver_Click()
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
+}
+
+void Form1::m_language_Click(Language language)
+{
+    // Applied first, so that even the message about storing it reads in the new language.
+    trapSilently([&] { m_languageSwitch.apply(language); });
+    trap(m_context.prompts, tr(kLanguageNotStored), [&] { storeLanguage(m_context.folder, language); });
+    (m_languageSwitch.current() == Language::English ? m_english : m_japanese)->setChecked(true);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

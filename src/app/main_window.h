@@ -7,6 +7,7 @@
 #include "image/current_image.h"
 #include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
+#include "ui/qt_language.h"
 #include "ui/qt_window_hub.h"
 
 #include <QMainWindow>
@@ -67,6 +68,9 @@ public:
     QMenu *m_tool = nullptr;
     QAction *m_option = nullptr;
     QAction *m_axes = nullptr; // 基準点で変換(&A)...
+    QMenu *m_language = nullptr; // Language / 言語
+    QAction *m_japanese = nullptr; // 日本語
+    QAction *m_english = nullptr; // English
     QMenu *m_view = nullptr; // 表示(&V)
     QAction *m_matchView = nullptr;
     QAction *m_resultView = nullptr;
@@ -81,6 +85,8 @@ public:
     void Command3_Click();
     void m_option_Click();
     void m_axes_Click();
+    // 日本語 or English: applied to every window at once and stored in PM.ini.
+    void m_language_Click(Language language);
     void m_ver_Click();
     // スキャン開始！, and the result overlay after it.
     void Command4_Click();
@@ -108,6 +114,7 @@ private:
     QPointer<Form6> m_calibration;
     QPointer<ReferenceDialog> m_reference;
     QPointer<frmAbout> m_about;
+    LanguageSwitch m_languageSwitch;
 };
 
 } // namespace perimo

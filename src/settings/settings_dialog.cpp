@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -171,6 +172,9 @@ void Form3::retranslateUi()
     Option1->setText(tr(kLow));
     Option2->setText(tr(kNormal));
     Option3->setText(tr(kHigh));
+    // An option is never narrower than its caption (a translated one may be longer than one letter).
+    for (QRadioButton *option : { Option1, Option2, Option3 })
+        widenToText(option, m_context.twips.pixelsX(495));
     Command1->setText(tr(kApply));
     Command2->setText(tr(kCancel));
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -107,6 +108,18 @@ void levelWith(QLabel *caption, const QWidget *box)
         caption->resize(caption->width(), box->height());
     caption->setContentsMargins(
         0, box->y() - caption->y(), 0, caption->y() + caption->height() - (box->y() + box->height()));
+}
+
+void widenToText(QRadioButton *option, int designWidth)
+{
+    option->resize(designWidth, option->height());
+    QStyleOptionButton style;
+    style.initFrom(option);
+    style.text = option->text();
+    const QRect room = option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+    const int text = option->fontMetrics().size(Qt::TextShowMnemonic, option->text()).width();
+    if (text > room.width())
+        option->resize(designWidth + text - room.width(), option->height());
 }
 
 void keepTextInside(QLabel *label, int gap)

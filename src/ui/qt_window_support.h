@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QRadioButton;
 class QLineEdit;
 class QWidget;
 
@@ -36,6 +37,8 @@ void placeTwips(QWidget *widget, const TwipsPerPixel &twips, int left, int top, 
 // A one-line label's width: its design width, or its text's when that is wider (the substitute
 // Gothic sets some captions wider than the design's face).
 void widenToText(QLabel *label, int designWidth);
+// The same for an option button: its design width, or wider when its caption needs more room.
+void widenToText(QRadioButton *option, int designWidth);
 
 // A one-line label whose text is wider than `room` pixels: its blanks (full-width ones included)
 // give way first, down to half their width, so the text keeps clear of the control beside it; the

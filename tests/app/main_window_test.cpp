@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, MenuItemsSitInTheirMenus)
     EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(names(form1.m_file), (QStringList { "m_open", "a", "m_close" }));
     EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou" }));
-    EXPECT_EQ(names(form1.m_tool), (QStringList { "m_option", "m_axes" }));
+    EXPECT_EQ(names(form1.m_tool), (QStringList { "m_option", "m_axes", "m_language" }));
     EXPECT_EQ(names(form1.m_help), QStringList { "m_ver" });
     EXPECT_EQ(form1.a->title(), QStringLiteral("結果を出力(&S)"));
 }

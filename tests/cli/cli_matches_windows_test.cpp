@@ -126,5 +126,48 @@ TEST(CliMatchesWindows, OutputsAreByteIdenticalForEachDensityScreenAndConversion
     }
 }
 
+TEST(CliMatchesWindows, APickInThePreviewScansAsPick)
+{
+    test::TempFolder folder;
+    test::writeFile(iniPath(folder.path()), "[RGB]\r\nRed_Range=30\r\nGreen_Range=30\r\nBlue_Range=30\r\n");
+    const std::filesystem::path picture = folder / "graph.png";
+    const QImage image = test::curvePicture(97, 61);
+    ASSERT_TRUE(test::saveImage(image, picture, "png"));
+    // A pixel at the curve's edge, whose colour is a blend.
+    QPoint edge;
+    for (int row = 0; row < image.height() && edge.isNull(); ++row)
+        if (image.pixel(40, row) != qRgb(255, 255, 255))
+            edge = QPoint(40, row);
+    ASSERT_FALSE(edge.isNull());
+
+    std::string windows;
+    {
+        test::FakePrompts prompts;
+        AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+        Form1 form1(context);
+        form1.show();
+        prompts.openAnswers.push_back(qPath(picture));
+        QTest::mouseClick(form1.Command1, Qt::LeftButton);
+        Form2 *preview = form1.imageIntake().preview();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        QTest::mouseClick(preview->Picture1, Qt::LeftButton, Qt::NoModifier, edge);
+        QTest::mouseClick(preview->Command1, Qt::LeftButton); // この色！
+        form1.settingsDialog().hide();
+        QTest::mouseClick(form1.Command4, Qt::LeftButton);
+        prompts.saveAnswers = { qPath(folder / "w.te_") };
+        QTest::mouseClick(form1.Command2, Qt::LeftButton);
+        preview->close();
+        windows = readFile(folder / "w.te_");
+    }
+    ASSERT_FALSE(windows.empty());
+    const test::CliRun run
+        = test::runPerimoCli({ "--pick", QStringLiteral("%1,%2").arg(edge.x()).arg(edge.y()), "--tolerance",
+                                 "30", "--raw", "-", qPath(picture) },
+            folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, windows);
+}
+
 } // namespace
 } // namespace perimo

@@ -59,6 +59,8 @@ TEST_F(PerimoCliTest, UsageErrorsExitWith2TheUsageLineAndNoOutput)
         { "--colour", "1,2,3", "-t", "5", "--raw", "-", "--json", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--raw", "a.png", "a.png" }, // over the picture
         { "--colour", "1,2,3", "-t", "5", "--raw", "x", "--averaged", "x", "a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--raw", "{name}.te_", "a.png", "other/a.png" },
+        { "--colour", "1,2,3", "-t", "5", "--raw", "{name}.png", "a.png", "b.png" }, // over the pictures
         { "--colour", "1,2,3", "-t", "5", "--density", "mid", "--raw", "x", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--dpi", "0", "--raw", "x", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "--dpi", "1000", "--density", "high", "--raw", "x", "a.png" },

@@ -499,7 +499,17 @@ TEST(PointFileWriter, AKilledWriterLeavesOnlyWholeLines)
             }
             std::_Exit(1); // not reached: the parent kills first
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        // Every other kill waits for the first lines to arrive, so that a loaded machine, which may
+        // start the child late, still kills some writers in the middle of their work.
+        if (kill % 2 == 1) {
+            for (int wait = 0;
+                 wait < 5000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0);
+                 ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 5000));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

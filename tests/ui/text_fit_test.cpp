@@ -1,6 +1,8 @@
-// Every window's texts are whole at the design sizes: each caption fits its control, keeps clear of
-// its neighbours' texts and of the window's edge.
+// Every window's texts are whole at the design sizes, in Japanese and in English: each caption fits
+// its control, keeps clear of its neighbours' texts and of the window's edge; in English none is left
+// untranslated.
 #include "app/main_window.h"
+#include "convert/reference_dialog.h"
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
 #include "scan/progress_window.h"
@@ -11,9 +13,12 @@
 #include "support/text_fit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace perimo {
@@ -21,17 +26,34 @@ namespace {
 
 using test::qPath;
 
-struct TextFitTest : testing::Test
+// Japanese script: kana, kanji, full-width forms and half-width katakana.
+bool isJapanese(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x3000 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF9F);
+}
+
+// The menu that leads back to Japanese reads the same in every language.
+bool readsInEveryLanguage(const QString &text)
+{
+    return text == QStringLiteral("Language / 言語") || text == QStringLiteral("日本語");
+}
+
+struct TextFitTest : testing::TestWithParam<Language>
 {
     test::TempFolder folder;
     test::FakePrompts prompts;
     AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
 };
 
-TEST_F(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
+TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
 {
     Form1 form1(context);
     form1.show();
+    if (GetParam() == Language::English) {
+        form1.m_english->trigger();
+        QCoreApplication::processEvents(); // the windows' LanguageChange
+    }
     ASSERT_TRUE(test::saveImage(test::solidImage(320, 240, Qt::white), folder / "graph.bmp", "bmp"));
     prompts.openAnswers.push_back(qPath(folder / "graph.bmp"));
     QTest::mouseClick(form1.Command1, Qt::LeftButton);
@@ -44,6 +66,7 @@ TEST_F(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
     form1.m_option->trigger();
     form1.Command6->click();
     form1.m_ver->trigger();
+    form1.m_axes->trigger();
     Form5 &congrats = Form5::showFor(&form1, context.twips);
     bool stop = false;
     Form4 progress(&form1, context.twips, stop);
@@ -53,21 +76,36 @@ TEST_F(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
     progress.showProgress(59985, 60000, 50001);
     progress.settle();
 
-    for (QWidget *window : std::initializer_list<QWidget *> { &form1, preview, &form1.settingsDialog(),
-             form1.calibrationDialog(), form1.aboutWindow(), &congrats, &progress }) {
+    for (QWidget *window :
+        std::initializer_list<QWidget *> { &form1, preview, &form1.settingsDialog(),
+            form1.calibrationDialog(), form1.aboutWindow(), form1.referenceDialog(), &congrats, &progress }) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        const std::string name = window->objectName().toStdString();
         for (const std::string &problem : test::textFitProblems(*window))
-            ADD_FAILURE() << window->objectName().toStdString() << ": " << problem;
+            ADD_FAILURE() << name << ": " << problem;
+        if (GetParam() != Language::English)
+            continue;
+        for (const std::string &text : test::shownTexts(*window)) {
+            const QString shown = QString::fromStdString(text);
+            EXPECT_TRUE(readsInEveryLanguage(shown) || std::none_of(shown.begin(), shown.end(), isJapanese))
+                << name << ": \"" << text << "\" is not translated";
+        }
     }
-    progress.close();
-    congrats.close();
-    form1.aboutWindow()->close();
-    form1.calibrationDialog()->close();
-    form1.settingsDialog().close();
-    preview->close();
-    form1.close();
+    if (GetParam() == Language::English) {
+        // Messages too.
+        form1.Text1->clear();
+        form1.Command4->click();
+        EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("Please choose an image first") });
+    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, testing::Values(Language::Japanese, Language::English),
+    [](const testing::TestParamInfo<Language> &info) {
+        return info.param == Language::English ? std::string("English") : std::string("Japanese");
+    });
 
 } // namespace
 } // namespace perimo
