@@ -270,6 +270,25 @@ void BM_MatchMap(benchmark::State &state)
 }
 BENCHMARK(BM_MatchMap)->Apply(scanArguments);
 
+// Time: the conversion from the decoded image to the picture the scan reads (now a view of the
+// same words). Counter: the bandwidth pass over those words in the same run, and the multiple.
+void BM_Convert(benchmark::State &state)
+{
+    const QImage image = graph(kSizes[state.range(0)], false);
+    double convert = 0, bandwidth = 0;
+    for (auto _ : state) {
+        convert += seconds([&] { benchmark::DoNotOptimize(toPicture(image).width()); });
+        state.PauseTiming();
+        const Picture picture = toPicture(image);
+        bandwidth += seconds([&] { benchmark::DoNotOptimize(bandwidthPass(picture)); });
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bandwidth_ms"] = bandwidth / n * 1e3;
+    state.counters["convert_x_bandwidth"] = convert / bandwidth;
+}
+BENCHMARK(BM_Convert)->ArgName("MP")->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 double residentBytes()
 {
     std::ifstream statm("/proc/self/statm");

@@ -25,7 +25,8 @@ QByteArray formatByContent(const QByteArray &head)
         reinterpret_cast<const unsigned char *>(head.constData()), static_cast<std::size_t>(head.size()))];
 }
 
-// The decoded image and the Picture each take 4 bytes a pixel; both must fit the allocation limit.
+// The decoded image and, for a picture with transparency, its copy over the background each take
+// 4 bytes a pixel; both must fit the allocation limit. (The scan reads the image itself.)
 void checkAllocation(QSize size)
 {
     const int limitMb = QImageReader::allocationLimit();

@@ -11,7 +11,7 @@
 namespace perimo {
 
 // The most memory, in megabytes, that decoding one picture may take; a header that claims more is
-// refused as a load failure. Enough for pictures of about 60 megapixels with their column copy.
+// refused as a load failure. Enough for pictures of about 60 megapixels with a second copy.
 constexpr int kPictureMemoryLimitMb = 512;
 
 struct LoadedPicture

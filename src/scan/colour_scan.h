@@ -64,10 +64,11 @@ struct ColourBands
     bool matchesWord(std::uint32_t word) const
     {
         const auto inside = [](std::uint32_t component, const ComponentBand &band) {
-            return component - static_cast<std::uint32_t>(band.low) <= band.span;
+            return static_cast<unsigned>(component - static_cast<std::uint32_t>(band.low) <= band.span);
         };
-        return static_cast<bool>(inside((word >> 16) & 0xFFu, red) & inside((word >> 8) & 0xFFu, green)
-            & inside(word & 0xFFu, blue));
+        return (inside((word >> 16) & 0xFFu, red) & inside((word >> 8) & 0xFFu, green)
+                   & inside(word & 0xFFu, blue))
+            != 0;
     }
 
     bool matches(std::int32_t colour) const { return matchesWord(pixelWord(colour)); }
