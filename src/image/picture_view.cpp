@@ -420,7 +420,8 @@ void PictureView::wheelEvent(QWheelEvent *event)
 
 void PictureView::keyPressEvent(QKeyEvent *event)
 {
-    if (PictureTool *t = tool(); t && isArrow(event->key()) && t->keyPressed(event)) {
+    if (PictureTool *t = tool();
+        t && (isArrow(event->key()) || event->key() == Qt::Key_Escape) && t->keyPressed(event)) {
         event->accept();
         return;
     }

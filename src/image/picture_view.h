@@ -36,7 +36,7 @@ public:
     virtual void pressed(QPoint pixel) = 0;
     virtual void dragged(QPoint pixel) = 0;
     virtual void released(QPoint pixel) = 0;
-    // Arrow keys while the view has the focus; true when the tool used the key.
+    // Arrow keys and Esc while the view has the focus; true when the tool used the key.
     virtual bool keyPressed(QKeyEvent *event)
     {
         (void)event;
@@ -122,7 +122,7 @@ public:
     // Repaints the overlays after their content changed.
     void updateOverlays();
 
-    // While a tool is set, left presses, drags and releases and arrow keys go to it instead of the
+    // While a tool is set, left presses, drags and releases, arrow keys and Esc go to it instead of the
     // colour picker. Tools stack: clearing the newest gives the button back to the one before.
     void setTool(PictureTool *tool);
     void clearTool(PictureTool *tool);
