@@ -320,6 +320,17 @@ void PictureView::fitOr100()
     setZoom(fit);
 }
 
+void PictureView::arrowKey(Qt::Key key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    if (PictureTool *t = tool(); t && t->keyPressed(&event))
+        return;
+    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+    QScrollBar *bar = across ? horizontalScrollBar() : verticalScrollBar();
+    bar->triggerAction(key == Qt::Key_Left || key == Qt::Key_Up ? QAbstractSlider::SliderSingleStepSub
+                                                                : QAbstractSlider::SliderSingleStepAdd);
+}
+
 QPoint PictureView::pixelAt(QPointF widgetPos) const
 {
     return surfacePixelAt(m_box->mapFrom(viewport(), widgetPos));

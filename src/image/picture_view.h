@@ -118,6 +118,8 @@ public:
     void zoomOut();
     // Ctrl+0: from 100 % to the zoom at which the whole picture fits, from any other zoom to 100 %.
     void fitOr100();
+    // An arrow key pressed in the view's window: the tool's when it takes it, else a scroll step.
+    void arrowKey(Qt::Key key);
 
     // The picture pixel under a viewport position, at the present zoom and scroll; it may lie
     // outside the picture.

@@ -127,6 +127,14 @@ void Form2::buildControls()
         &PictureView::zoomIn);
     zoomKey({ QKeySequence(Qt::CTRL | Qt::Key_Minus) }, &PictureView::zoomOut);
     zoomKey({ QKeySequence(Qt::CTRL | Qt::Key_0) }, &PictureView::fitOr100);
+    // The arrow keys scroll a picture larger than the window, or nudge what a tool has placed.
+    for (const Qt::Key key : { Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down }) {
+        auto *act = new QAction(this);
+        act->setShortcut(QKeySequence(key));
+        act->setShortcutContext(Qt::WindowShortcut);
+        connect(act, &QAction::triggered, m_view, [view = m_view, key] { view->arrowKey(key); });
+        addAction(act);
+    }
     retranslateUi();
 }
 

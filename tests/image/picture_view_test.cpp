@@ -194,6 +194,37 @@ TEST_F(PictureViewTest, ZoomKeysStepAndCtrlZeroFitsOrReturnsToFullSize)
     EXPECT_EQ(view().zoom(), PictureView::kMaxZoom);
 }
 
+TEST_F(PictureViewTest, ArrowKeysScrollALargePictureUnlessAToolTakesThem)
+{
+    open(3000, 2000);
+    form2->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form2));
+    QScrollBar *across = view().horizontalScrollBar();
+    QScrollBar *down = view().verticalScrollBar();
+    // With この色！ holding the focus, as it does after a pick.
+    form2->Command1->setFocus();
+    QTest::keyClick(form2->Command1, Qt::Key_Right);
+    QTest::keyClick(form2->Command1, Qt::Key_Down);
+    QTest::keyClick(form2->Command1, Qt::Key_Down);
+    EXPECT_EQ(across->value(), across->singleStep());
+    EXPECT_EQ(down->value(), 2 * down->singleStep());
+    QTest::keyClick(form2->Command1, Qt::Key_Up);
+    QTest::keyClick(form2->Command1, Qt::Key_Left);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), down->singleStep());
+
+    RecordingTool tool;
+    view().setTool(&tool);
+    QTest::keyClick(form2->Command1, Qt::Key_Right);
+    EXPECT_EQ(tool.calls, QStringList { QStringLiteral("key %1").arg(Qt::Key_Right) });
+    EXPECT_EQ(across->value(), 0);
+    // A tool that leaves the key alone lets the picture scroll.
+    tool.takeKeys = false;
+    QTest::keyClick(form2->Command1, Qt::Key_Right);
+    EXPECT_EQ(across->value(), across->singleStep());
+    view().clearTool(&tool);
+}
+
 TEST_F(PictureViewTest, CtrlWheelZoomsAboutThePointerAndAPlainWheelScrolls)
 {
     open(300, 260);
