@@ -10,12 +10,15 @@
 #include <QTransform>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
 class QPainter;
 
 namespace perimo {
+
+class PictureTool;
 
 // A layer drawn over the picture, such as the match overlay or the reference points of a calibration.
 class PictureOverlay
@@ -25,6 +28,14 @@ public:
     // `toWidget` maps picture-pixel coordinates (pixel (c, r) spans c..c+1, r..r+1) to the painter's
     // surface. The painter is clipped to the part being repainted.
     virtual void paintOverlay(QPainter &painter, const QTransform &toWidget) = 0;
+    // A left press on `pixel` while no tool is set, at `zoom`: the tool that takes this press and its
+    // drag when the layer holds something to drag there, or null to let the colour picker have it.
+    virtual PictureTool *grabAt(QPoint pixel, double zoom)
+    {
+        (void)pixel;
+        (void)zoom;
+        return nullptr;
+    }
 };
 
 // Another window's use of the left mouse button on the picture, for as long as it is set. Pixels are
@@ -79,7 +90,8 @@ private:
     std::shared_ptr<const Picture> m_picture;
     QImage m_image;
     QImage m_scaled; // the picture smoothly reduced to the zoom, below 100 %; made when first painted
-    bool m_toolDrag = false;
+    PictureTool *m_dragTool = nullptr; // the tool the left button's press went to, until its release
+    PictureOverlay *m_dragLayer = nullptr; // the layer that grabbed the press, if one did
 };
 
 class PictureView : public QScrollArea
@@ -127,6 +139,8 @@ public:
     void setTool(PictureTool *tool);
     void clearTool(PictureTool *tool);
     PictureTool *tool() const { return m_tools.empty() ? nullptr : m_tools.back(); }
+    // With no tool set, the topmost layer that grabs a press on `pixel` and the tool it hands it to.
+    std::pair<PictureOverlay *, PictureTool *> grabbingTool(QPoint pixel) const;
 
     // The loupe shown while Shift is held over the picture, and the pixel at its cross-hair.
     bool loupeShown() const;
