@@ -302,13 +302,7 @@ void Form1::showMainWindow()
 void Form1::Command4_Click()
 {
     // The result overlay follows the point file only when this scan wrote it.
-    const auto stamp = [this] {
-        std::error_code ec;
-        return std::filesystem::last_write_time(pointFilePath(m_context.folder), ec);
-    };
-    const auto before = stamp();
-    m_scan->Command4_Click();
-    m_viewCommands->scanEnded(stamp() != before);
+    m_viewCommands->scanEnded(m_scan->Command4_Click());
 }
 
 void Form1::scanSettingsChanged()

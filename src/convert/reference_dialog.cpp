@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 namespace perimo {
 
@@ -313,9 +314,9 @@ void ReferenceDialog::showStatus()
         status->setText(m_notice.isEmpty() ? tr(kStart) : m_notice);
 }
 
-void ReferenceDialog::movePoint(QPoint pixel)
+void ReferenceDialog::movePoint(int which, QPoint pixel)
 {
-    if (m_active < 0)
+    if (which < 0)
         return;
     if (const std::optional<QSize> now = pictureSize()) {
         // Points placed on another picture are not mixed with points on this one.
@@ -323,24 +324,49 @@ void ReferenceDialog::movePoint(QPoint pixel)
             m_points = {};
         m_pointsSize = *now;
     }
-    m_points[static_cast<std::size_t>(m_active)] = PlacedPoint { pixel.x(), pixel.y() };
+    m_points[static_cast<std::size_t>(which)] = PlacedPoint { pixel.x(), pixel.y() };
     m_notice.clear();
     showPoints();
 }
 
+PictureTool *ReferenceDialog::grabAt(QPoint pixel, double zoom)
+{
+    // Within the mark's ring on the screen; the nearest point when marks overlap.
+    constexpr double kReach = 6;
+    m_grabbed = -1;
+    double nearest = kReach;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!m_points[i])
+            continue;
+        const double distance
+            = std::hypot(pixel.x() - m_points[i]->column, pixel.y() - m_points[i]->row) * zoom;
+        if (distance <= nearest) {
+            nearest = distance;
+            m_grabbed = static_cast<int>(i);
+            m_grabOffset = QPoint(m_points[i]->column, m_points[i]->row) - pixel;
+        }
+    }
+    return m_grabbed >= 0 ? this : nullptr;
+}
+
 void ReferenceDialog::pressed(QPoint pixel)
 {
-    movePoint(pixel);
+    if (m_active >= 0)
+        movePoint(m_active, pixel);
 }
 
 void ReferenceDialog::dragged(QPoint pixel)
 {
-    movePoint(pixel);
+    if (m_active >= 0)
+        movePoint(m_active, pixel);
+    else if (m_grabbed >= 0 && m_view)
+        movePoint(m_grabbed, m_view->heldInside(pixel + m_grabOffset));
 }
 
 void ReferenceDialog::released(QPoint pixel)
 {
-    movePoint(pixel);
+    dragged(pixel);
+    m_grabbed = -1;
 }
 
 bool ReferenceDialog::keyPressed(QKeyEvent *event)
@@ -365,7 +391,7 @@ bool ReferenceDialog::keyPressed(QKeyEvent *event)
     default:
         return false;
     }
-    movePoint(m_view->heldInside(at));
+    movePoint(m_active, m_view->heldInside(at));
     return true;
 }
 

@@ -53,13 +53,15 @@ public:
     void convertAveraged_Click();
     void convertRaw_Click();
 
-    // PictureTool: presses, drags and arrow keys move the active point.
+    // PictureTool: presses, drags and arrow keys move the active point; with none active, a drag that
+    // starts on a placed point moves that point.
     void pressed(QPoint pixel) override;
     void dragged(QPoint pixel) override;
     void released(QPoint pixel) override;
     bool keyPressed(QKeyEvent *event) override;
     // PictureOverlay: the placed points with their names, and the two axes between them.
     void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
+    PictureTool *grabAt(QPoint pixel, double zoom) override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -77,7 +79,7 @@ private:
     void attach();
     void detach();
     void setActive(int which);
-    void movePoint(QPoint pixel);
+    void movePoint(int which, QPoint pixel);
     void showPoints();
     void showResolution();
     // The placing hint while a point is active, else the last notice or the first hint.
@@ -96,6 +98,8 @@ private:
     std::array<std::optional<PlacedPoint>, 4> m_points;
     std::optional<QSize> m_pointsSize; // the picture size the points were placed on
     int m_active = -1;
+    int m_grabbed = -1; // the placed point a drag moves while none is active
+    QPoint m_grabOffset; // from the pressed pixel to that point
     QString m_notice; // why the points were dropped, until a point is placed again
 };
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace perimo {
 
@@ -169,11 +171,19 @@ void PictureBox::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
     const QPoint pixel = m_view.surfacePixelAt(event->position());
-    if (event->button() == Qt::LeftButton && m_view.tool()) {
-        m_view.setFocus(Qt::MouseFocusReason);
-        m_toolDrag = true;
-        m_view.tool()->pressed(m_view.heldInside(pixel));
-        return;
+    if (event->button() == Qt::LeftButton) {
+        const QPoint inside = m_view.heldInside(pixel);
+        PictureOverlay *layer = nullptr;
+        PictureTool *tool = m_view.tool();
+        if (!tool)
+            std::tie(layer, tool) = m_view.grabbingTool(inside);
+        if (tool) {
+            m_view.setFocus(Qt::MouseFocusReason);
+            m_dragTool = tool;
+            m_dragLayer = layer;
+            tool->pressed(inside);
+            return;
+        }
     }
     // A press reports the pixel it falls in, at that pixel's top-left corner in twips.
     const QSize natural = m_view.pictureSize();
@@ -190,18 +200,18 @@ void PictureBox::mouseMoveEvent(QMouseEvent *event)
         m_view.showLoupe(event->position());
     else
         m_view.hideLoupe();
-    if (m_toolDrag && m_view.tool() && (event->buttons() & Qt::LeftButton))
-        m_view.tool()->dragged(m_view.heldInside(m_view.surfacePixelAt(event->position())));
+    if (m_dragTool && (event->buttons() & Qt::LeftButton))
+        m_dragTool->dragged(m_view.heldInside(m_view.surfacePixelAt(event->position())));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton || !m_toolDrag)
+    if (event->button() != Qt::LeftButton || !m_dragTool)
         return;
-    m_toolDrag = false;
-    if (PictureTool *tool = m_view.tool())
-        tool->released(m_view.heldInside(m_view.surfacePixelAt(event->position())));
+    PictureTool *tool = std::exchange(m_dragTool, nullptr);
+    m_dragLayer = nullptr;
+    tool->released(m_view.heldInside(m_view.surfacePixelAt(event->position())));
 }
 
 void PictureBox::leaveEvent(QEvent *)
@@ -238,7 +248,7 @@ void PictureView::setPicture(const LoadedPicture &loaded)
     m_box->m_picture = loaded.picture;
     m_box->m_image = loaded.image;
     m_box->m_scaled = QImage();
-    m_box->m_toolDrag = false;
+    m_box->m_dragTool = nullptr;
     hideLoupe();
     // Another picture starts as a picture always has: at 100 %, from its top-left corner.
     m_zoom = 1;
@@ -310,6 +320,17 @@ void PictureView::fitOr100()
     setZoom(fit);
 }
 
+void PictureView::arrowKey(Qt::Key key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    if (PictureTool *t = tool(); t && t->keyPressed(&event))
+        return;
+    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+    QScrollBar *bar = across ? horizontalScrollBar() : verticalScrollBar();
+    bar->triggerAction(key == Qt::Key_Left || key == Qt::Key_Up ? QAbstractSlider::SliderSingleStepSub
+                                                                : QAbstractSlider::SliderSingleStepAdd);
+}
+
 QPoint PictureView::pixelAt(QPointF widgetPos) const
 {
     return surfacePixelAt(m_box->mapFrom(viewport(), widgetPos));
@@ -342,6 +363,8 @@ void PictureView::addOverlay(PictureOverlay *overlay)
 
 void PictureView::removeOverlay(PictureOverlay *overlay)
 {
+    if (overlay && m_box->m_dragLayer == overlay)
+        m_box->m_dragTool = nullptr;
     std::erase(m_overlays, overlay);
     m_box->update();
 }
@@ -365,14 +388,23 @@ void PictureView::setTool(PictureTool *tool)
 {
     std::erase(m_tools, tool);
     m_tools.push_back(tool);
-    m_box->m_toolDrag = false;
+    m_box->m_dragTool = nullptr;
 }
 
 void PictureView::clearTool(PictureTool *tool)
 {
-    if (this->tool() == tool)
-        m_box->m_toolDrag = false;
+    if (m_box->m_dragTool == tool)
+        m_box->m_dragTool = nullptr;
     std::erase(m_tools, tool);
+}
+
+std::pair<PictureOverlay *, PictureTool *> PictureView::grabbingTool(QPoint pixel) const
+{
+    // The layer painted last lies on top.
+    for (auto overlay = m_overlays.rbegin(); overlay != m_overlays.rend(); ++overlay)
+        if (PictureTool *tool = (*overlay)->grabAt(pixel, m_zoom))
+            return { *overlay, tool };
+    return { nullptr, nullptr };
 }
 
 bool PictureView::loupeShown() const
@@ -420,7 +452,8 @@ void PictureView::wheelEvent(QWheelEvent *event)
 
 void PictureView::keyPressEvent(QKeyEvent *event)
 {
-    if (PictureTool *t = tool(); t && isArrow(event->key()) && t->keyPressed(event)) {
+    if (PictureTool *t = tool();
+        t && (isArrow(event->key()) || event->key() == Qt::Key_Escape) && t->keyPressed(event)) {
         event->accept();
         return;
     }

@@ -10,12 +10,15 @@
 #include <QTransform>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
 class QPainter;
 
 namespace perimo {
+
+class PictureTool;
 
 // A layer drawn over the picture, such as the match overlay or the reference points of a calibration.
 class PictureOverlay
@@ -25,6 +28,14 @@ public:
     // `toWidget` maps picture-pixel coordinates (pixel (c, r) spans c..c+1, r..r+1) to the painter's
     // surface. The painter is clipped to the part being repainted.
     virtual void paintOverlay(QPainter &painter, const QTransform &toWidget) = 0;
+    // A left press on `pixel` while no tool is set, at `zoom`: the tool that takes this press and its
+    // drag when the layer holds something to drag there, or null to let the colour picker have it.
+    virtual PictureTool *grabAt(QPoint pixel, double zoom)
+    {
+        (void)pixel;
+        (void)zoom;
+        return nullptr;
+    }
 };
 
 // Another window's use of the left mouse button on the picture, for as long as it is set. Pixels are
@@ -36,7 +47,7 @@ public:
     virtual void pressed(QPoint pixel) = 0;
     virtual void dragged(QPoint pixel) = 0;
     virtual void released(QPoint pixel) = 0;
-    // Arrow keys while the view has the focus; true when the tool used the key.
+    // Arrow keys and Esc while the view has the focus; true when the tool used the key.
     virtual bool keyPressed(QKeyEvent *event)
     {
         (void)event;
@@ -79,7 +90,8 @@ private:
     std::shared_ptr<const Picture> m_picture;
     QImage m_image;
     QImage m_scaled; // the picture smoothly reduced to the zoom, below 100 %; made when first painted
-    bool m_toolDrag = false;
+    PictureTool *m_dragTool = nullptr; // the tool the left button's press went to, until its release
+    PictureOverlay *m_dragLayer = nullptr; // the layer that grabbed the press, if one did
 };
 
 class PictureView : public QScrollArea
@@ -106,6 +118,8 @@ public:
     void zoomOut();
     // Ctrl+0: from 100 % to the zoom at which the whole picture fits, from any other zoom to 100 %.
     void fitOr100();
+    // An arrow key pressed in the view's window: the tool's when it takes it, else a scroll step.
+    void arrowKey(Qt::Key key);
 
     // The picture pixel under a viewport position, at the present zoom and scroll; it may lie
     // outside the picture.
@@ -122,11 +136,13 @@ public:
     // Repaints the overlays after their content changed.
     void updateOverlays();
 
-    // While a tool is set, left presses, drags and releases and arrow keys go to it instead of the
+    // While a tool is set, left presses, drags and releases, arrow keys and Esc go to it instead of the
     // colour picker. Tools stack: clearing the newest gives the button back to the one before.
     void setTool(PictureTool *tool);
     void clearTool(PictureTool *tool);
     PictureTool *tool() const { return m_tools.empty() ? nullptr : m_tools.back(); }
+    // With no tool set, the topmost layer that grabs a press on `pixel` and the tool it hands it to.
+    std::pair<PictureOverlay *, PictureTool *> grabbingTool(QPoint pixel) const;
 
     // The loupe shown while Shift is held over the picture, and the pixel at its cross-hair.
     bool loupeShown() const;

@@ -4,6 +4,7 @@
 
 #include "common/number_text.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -228,6 +229,16 @@ void RegionTool::released(QPoint pixel)
         onDragging(std::nullopt);
     if (start != pixel && onDrawn)
         onDrawn(spanning(start, pixel));
+}
+
+bool RegionTool::keyPressed(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || !m_start)
+        return false;
+    m_start.reset();
+    if (onDragging)
+        onDragging(std::nullopt);
+    return true;
 }
 
 } // namespace perimo

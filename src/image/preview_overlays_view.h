@@ -91,7 +91,8 @@ private:
     Kind m_kind = Kind::Area;
 };
 
-// The left-button drag that makes one rectangle; a press and release on one pixel makes none.
+// The left-button drag that makes one rectangle; a press and release on one pixel makes none, and
+// Esc during the drag drops it.
 class RegionTool : public PictureTool
 {
 public:
@@ -101,6 +102,7 @@ public:
     void pressed(QPoint pixel) override;
     void dragged(QPoint pixel) override;
     void released(QPoint pixel) override;
+    bool keyPressed(QKeyEvent *event) override;
 
     // The rectangle with both corners inclusive, whichever way the drag went.
     static PixelRect spanning(QPoint a, QPoint b);

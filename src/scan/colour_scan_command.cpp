@@ -67,16 +67,18 @@ ColourScanCommand::ColourScanCommand(
     , m_settings(settings)
 { }
 
-void ColourScanCommand::Command4_Click()
+bool ColourScanCommand::Command4_Click()
 {
     if (!m_settings.imageChosen()) {
         m_context.prompts.message(tr(kChooseFirst));
-        return;
+        return false;
     }
-    trap(m_context.prompts, tr(kFailed), [this] { scanWith(readTargets(m_context.folder)); });
+    bool opened = false;
+    trap(m_context.prompts, tr(kFailed), [&] { scanWith(readTargets(m_context.folder), opened); });
+    return opened;
 }
 
-void ColourScanCommand::scanWith(const ScanTargets &targets)
+void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
 {
     // Linux would let a nested run open the file a second time and empty it under the running scan.
     if (m_writing)
@@ -85,6 +87,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets)
     if (m_image.pictureStale)
         throw Error("the last image opened did not load");
     PointFileWriter writer(pointFilePath(m_context.folder));
+    opened = true;
     const FlagHold writing(m_writing);
     struct WriterHold
     {

@@ -23,8 +23,9 @@ public:
     ColourScanCommand(
         QWidget *mainWindow, AppContext &context, CurrentImage &image, const ScanSettings &settings);
 
-    // スキャン開始！: one whole scan; every outcome is told in a message.
-    void Command4_Click();
+    // スキャン開始！: one whole scan; every outcome is told in a message. True when the scan opened
+    // the point file, which then holds its points (all of them, or those up to where it ended).
+    bool Command4_Click();
 
     // The progress window, or null when none was made or the user closed it.
     Form4 *progressWindow() const;
@@ -36,7 +37,8 @@ public:
 private:
     // The scan from the point file on, with the targets already read. Throws on failure, leaving the
     // point file closed with what was written and the progress window as it was.
-    void scanWith(const ScanTargets &targets);
+    // `opened` is set once the point file is opened for this scan.
+    void scanWith(const ScanTargets &targets, bool &opened);
 
     struct Run;
     Form4 &showProgressWindow();

@@ -328,6 +328,44 @@ TEST_F(ReferenceDialogTest, ACalibrationThatCannotBeStoredWritesNothing)
     prompts.saveAnswers.clear();
 }
 
+TEST_F(ReferenceDialogTest, APlacedPointIsDraggedWithNoButtonActive)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    placeAll(dialog, preview, { kX1, kX2 + QPoint(2, 1), kY1 + QPoint(0, 3), kY2 });
+    ASSERT_EQ(preview->pictureView().tool(), nullptr);
+
+    // Pressed beside X2's mark and dragged: X2 moves by the drag, keeping its distance to the pointer.
+    mouse(preview, QEvent::MouseButtonPress, kX2 + QPoint(4, 1), Qt::LeftButton);
+    mouse(preview, QEvent::MouseMove, kX2 + QPoint(3, 0), Qt::LeftButton);
+    mouse(preview, QEvent::MouseButtonRelease, kX2 + QPoint(2, 0), Qt::NoButton);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 28)", "(5, 5)" }));
+    EXPECT_EQ(preview->Label5->text(), QStringLiteral("-")); // no colour was picked
+    // Held inside the picture when dragged past its edge.
+    mouse(preview, QEvent::MouseButtonPress, kY1 + QPoint(0, 3), Qt::LeftButton);
+    mouse(preview, QEvent::MouseButtonRelease, kY1 + QPoint(0, 9), Qt::NoButton);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 29)", "(5, 5)" }));
+
+    // Away from every mark a press picks its colour, as it always has.
+    clickPixel(preview, { 20, 12 });
+    EXPECT_EQ(preview->Label5->text(), QStringLiteral("300"));
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 29)", "(5, 5)" }));
+    // At 4 times the reach is the mark's on the screen: two pixels from a point picks.
+    preview->pictureView().setZoom(4);
+    clickPixel(preview, kY2 + QPoint(2, 0));
+    EXPECT_EQ(preview->Label5->text(), QStringLiteral("105"));
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 29)", "(5, 5)" }));
+
+    // With the dialog closed the points are no longer there to drag.
+    preview->pictureView().setZoom(1);
+    dialog->close();
+    clickPixel(preview, kX2);
+    EXPECT_EQ(preview->Label5->text(), QStringLiteral("525"));
+}
+
 TEST_F(ReferenceDialogTest, PlacingNeedsAPicture)
 {
     Form1 form1(context);

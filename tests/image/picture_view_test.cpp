@@ -169,6 +169,19 @@ TEST_F(PictureViewTest, ALargePictureScrollsBesideTheValueColumn)
     EXPECT_GT(view().verticalScrollBar()->maximum(), 0);
 }
 
+TEST_F(PictureViewTest, AnOpenPreviewGrownForALargePictureStaysOnTheScreen)
+{
+    open(40, 30, "small.bmp");
+    const QRect screen = form2->screen()->availableGeometry();
+    form2->move(screen.center());
+    ASSERT_EQ(form2->pos(), screen.center());
+    open(3000, 2000, "large.bmp");
+    EXPECT_TRUE(screen.contains(form2->frameGeometry()))
+        << form2->frameGeometry().x() << "," << form2->frameGeometry().y();
+    // The value column, at the window's right edge, is on the screen with it.
+    EXPECT_TRUE(screen.contains(form2->Command1->mapToGlobal(form2->Command1->rect().bottomRight())));
+}
+
 TEST_F(PictureViewTest, ZoomKeysStepAndCtrlZeroFitsOrReturnsToFullSize)
 {
     open(3000, 2000);
@@ -192,6 +205,37 @@ TEST_F(PictureViewTest, ZoomKeysStepAndCtrlZeroFitsOrReturnsToFullSize)
     for (int i = 0; i < 30; ++i)
         view().zoomIn();
     EXPECT_EQ(view().zoom(), PictureView::kMaxZoom);
+}
+
+TEST_F(PictureViewTest, ArrowKeysScrollALargePictureUnlessAToolTakesThem)
+{
+    open(3000, 2000);
+    form2->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form2));
+    QScrollBar *across = view().horizontalScrollBar();
+    QScrollBar *down = view().verticalScrollBar();
+    // With この色！ holding the focus, as it does after a pick.
+    form2->Command1->setFocus();
+    QTest::keyClick(form2->Command1, Qt::Key_Right);
+    QTest::keyClick(form2->Command1, Qt::Key_Down);
+    QTest::keyClick(form2->Command1, Qt::Key_Down);
+    EXPECT_EQ(across->value(), across->singleStep());
+    EXPECT_EQ(down->value(), 2 * down->singleStep());
+    QTest::keyClick(form2->Command1, Qt::Key_Up);
+    QTest::keyClick(form2->Command1, Qt::Key_Left);
+    EXPECT_EQ(across->value(), 0);
+    EXPECT_EQ(down->value(), down->singleStep());
+
+    RecordingTool tool;
+    view().setTool(&tool);
+    QTest::keyClick(form2->Command1, Qt::Key_Right);
+    EXPECT_EQ(tool.calls, QStringList { QStringLiteral("key %1").arg(Qt::Key_Right) });
+    EXPECT_EQ(across->value(), 0);
+    // A tool that leaves the key alone lets the picture scroll.
+    tool.takeKeys = false;
+    QTest::keyClick(form2->Command1, Qt::Key_Right);
+    EXPECT_EQ(across->value(), across->singleStep());
+    view().clearTool(&tool);
 }
 
 TEST_F(PictureViewTest, CtrlWheelZoomsAboutThePointerAndAPlainWheelScrolls)

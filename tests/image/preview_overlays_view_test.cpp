@@ -3,6 +3,7 @@
 #include "image/preview_overlays_view.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -90,6 +91,28 @@ TEST(RegionTool, ADragMakesOneRectangleWithBothCornersInsideWhicheverWayItGoes)
     tool.released({ 4, 4 });
     tool.released({ 8, 8 });
     EXPECT_EQ(drawn.size(), 1U);
+}
+
+TEST(RegionTool, EscDropsTheDragUnderWay)
+{
+    RegionTool tool;
+    std::vector<PixelRect> drawn;
+    std::vector<bool> dragging;
+    tool.onDrawn = [&](PixelRect r) { drawn.push_back(r); };
+    tool.onDragging = [&](std::optional<PixelRect> r) { dragging.push_back(r.has_value()); };
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    // Without a drag the keys are left to others.
+    EXPECT_FALSE(tool.keyPressed(&esc));
+    tool.pressed({ 1, 1 });
+    tool.dragged({ 6, 6 });
+    EXPECT_FALSE(tool.keyPressed(&left));
+    EXPECT_TRUE(tool.keyPressed(&esc));
+    tool.dragged({ 7, 7 });
+    tool.released({ 8, 8 });
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(dragging, (std::vector<bool> { true, true, false }));
+    EXPECT_FALSE(tool.keyPressed(&esc));
 }
 
 TEST(ResultPoints, ThePointFilesTwipsBecomePicturePixelsCountedFromTheTop)

@@ -329,6 +329,27 @@ TEST_F(ViewCommandsTest, AnExclusionOverTheLegendScansAsIfTheLegendWereNotThere)
     EXPECT_EQ(scan(), withSwatch);
 }
 
+TEST_F(ViewCommandsTest, EscDuringADragMakesNoRectangle)
+{
+    open(graph());
+    form1.m_dragExclusion->trigger();
+    // On white paper, so the dragged rectangle's frame would show.
+    mouse(QEvent::MouseButtonPress, { 35, 52 }, Qt::LeftButton);
+    mouse(QEvent::MouseMove, { 50, 58 }, Qt::LeftButton);
+    EXPECT_NE(form2->Picture1->grab().toImage().pixelColor(35, 55), QColor(Qt::white));
+    QTest::keyClick(&form2->pictureView(), Qt::Key_Escape);
+    EXPECT_EQ(form2->Picture1->grab().toImage().pixelColor(35, 55), QColor(Qt::white));
+    mouse(QEvent::MouseMove, { 52, 59 }, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, { 52, 59 }, Qt::NoButton);
+    EXPECT_TRUE(form1.currentImage().scanRegion.empty());
+    EXPECT_EQ(form2->Picture1->grab().toImage().pixelColor(35, 55), QColor(Qt::white));
+    EXPECT_TRUE(form2->isVisible());
+
+    // The next drag makes its rectangle.
+    drag({ 35, 52 }, { 50, 58 });
+    EXPECT_EQ(form1.currentImage().scanRegion.exclusions.size(), 1U);
+}
+
 TEST_F(ViewCommandsTest, TheScanAreaKeepsTheScanInsideItAndTheOverlayWithIt)
 {
     open(graph());
@@ -406,6 +427,21 @@ TEST_F(ViewCommandsTest, TheResultOverlayShowsThePointFileAndItsAverage)
     open(other, "other.bmp");
     EXPECT_TRUE(view().resultShown().marks.empty());
     EXPECT_TRUE(view().resultShown().curve.isEmpty());
+}
+
+TEST_F(ViewCommandsTest, TheResultOverlayFollowsTheScanWhateverTheFileClockSays)
+{
+    open(graph());
+    form1.m_resultView->trigger();
+    // A file system with a coarse clock gives the scan's point file the time it had before.
+    const std::filesystem::path pointFile = pointFilePath(folder.path());
+    const auto stamp = std::filesystem::last_write_time(pointFile);
+    prompts.onMessage = [&](const QString &) { std::filesystem::last_write_time(pointFile, stamp); };
+    scan();
+    prompts.onMessage = nullptr;
+    const PointTable table = loadPoints(pointFile);
+    ASSERT_GT(table.n(), 0U);
+    EXPECT_EQ(view().resultShown().marks.size(), table.n());
 }
 
 TEST_F(ViewCommandsTest, TheLayersPaintOverThePicture)

@@ -185,6 +185,35 @@ TEST_F(ColourScanCommandTest, EachExitShowsItsMessageInItsOrder)
     }
 }
 
+TEST_F(ColourScanCommandTest, TheScanSaysWhetherItOpenedThePointFile)
+{
+    struct Case
+    {
+        const char *name;
+        const char *fileName; // the main window's file-name box
+        std::string ini;
+        bool stopAtFirstUpdate;
+        bool opened;
+    };
+    const Case cases[] = {
+        { "no image chosen", "", targetsIni("255", "1"), false, false },
+        { "bad targets", "graph.bmp", "[RGB]\r\nRed=abc\r\n", false, false },
+        { "regular end", "graph.bmp", targetsIni("255", "1"), false, true },
+        { "stop", "graph.bmp", targetsIni("255", "1"), true, true },
+    };
+    for (const Case &c : cases) {
+        open(picture(20, 200, kWhite));
+        form1.Text1->setText(QString::fromUtf8(c.fileName));
+        test::writeFile(iniPath(folder.path()), c.ini);
+        prompts.yields = 0;
+        prompts.onYield = [&](int n) {
+            if (n == 1 && c.stopAtFirstUpdate)
+                clickStop();
+        };
+        EXPECT_EQ(form1.colourScan().Command4_Click(), c.opened) << c.name;
+    }
+}
+
 TEST_F(ColourScanCommandTest, TheFirstProgressUpdateShowsPositionAndBar)
 {
     openAllMatching(20, 200);

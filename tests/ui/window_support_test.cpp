@@ -10,6 +10,7 @@
 #include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
+#include "ui/qt_window_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,14 @@ TEST_F(WindowSupportTest, EveryPlacedWindowLiesInsideTheScreenAtDoubleSize)
         window->close();
     }
     form1.close();
+}
+
+TEST_F(WindowSupportTest, ANarrowButtonsCaptionBreaksAfterAnArrowNotInsideAWord)
+{
+    Form1 form1(context);
+    EXPECT_EQ(buttonLines(*form1.Command6),
+        (QStringList { QStringLiteral("平均化→"), QStringLiteral("座標変換→出力") }));
+    EXPECT_EQ(buttonLines(*form1.Command4), QStringList { QStringLiteral("スキャン開始！") });
 }
 
 TEST_F(WindowSupportTest, EnterPressesTheFocusedButton)
