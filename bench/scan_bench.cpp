@@ -211,7 +211,10 @@ public:
     }
     void yield() override
     {
-        yieldSeconds += seconds([] { QCoreApplication::processEvents(); });
+        // The wall clock here: the thread's processor clock costs a system call, too much per update.
+        const auto start = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        yieldSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++yields;
     }
     double yieldSeconds = 0;
@@ -248,7 +251,8 @@ struct Desk
 };
 
 // Time: the whole スキャン開始！ with the progress window (offscreen). Counters: the core walk of
-// the same run and the whole's multiple of it, and the cost of one progress update.
+// the same run and the whole's multiple of it, the cost of one progress update and of the pending
+// events it runs.
 void BM_ScanWhole(benchmark::State &state)
 {
     const Size size = kSizes[state.range(0)];
@@ -266,8 +270,9 @@ void BM_ScanWhole(benchmark::State &state)
     state.SetLabel(kDensityNames[state.range(2)]);
     state.counters["core_ms"] = core / n * 1e3;
     state.counters["whole_x_core"] = whole / core;
-    state.counters["update_us"]
-        = desk.prompts.yields ? (whole - core) / static_cast<double>(desk.prompts.yields) * 1e6 : 0;
+    const double yields = static_cast<double>(desk.prompts.yields);
+    state.counters["update_us"] = yields > 0 ? (whole - core) / yields * 1e6 : 0;
+    state.counters["yield_us"] = yields > 0 ? desk.prompts.yieldSeconds / yields * 1e6 : 0;
 }
 BENCHMARK(BM_ScanWhole)->Apply(scanArguments);
 
