@@ -119,7 +119,7 @@
     </message>
     <message>
         <source>基準点で変換(&amp;A)...</source>
-        <translation>Convert by reference points(&amp;A)...</translation>
+        <translation>&amp;Convert by reference points...</translation>
     </message>
     <message>
         <source>表示(&amp;V)</source>

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -90,6 +91,9 @@ TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
             const QString shown = QString::fromStdString(text);
             EXPECT_TRUE(readsInEveryLanguage(shown) || std::none_of(shown.begin(), shown.end(), isJapanese))
                 << name << ": \"" << text << "\" is not translated";
+            // An English menu marks a letter of its own words, not a Japanese-style "(&A)" after them.
+            EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("\\(&.\\)"))))
+                << name << ": \"" << text << "\" keeps a Japanese-style mnemonic";
         }
     }
     if (GetParam() == Language::English) {
