@@ -454,10 +454,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         checkOutputsApart(o);
 
         const unsigned cores = std::thread::hardware_concurrency();
-        o.jobs = parser.isSet(jobs) ? wholeNumber(QStringLiteral("--jobs"), utf8(parser.value(jobs)))
-                                    : static_cast<int>(cores == 0 ? 1 : cores);
-        if (o.jobs < 1)
-            fail(tr(kBadJobs).arg(parser.value(jobs)));
+        o.jobs = static_cast<int>(cores == 0 ? 1 : cores);
+        if (parser.isSet(jobs)) {
+            // One message for every refusal: 0 is no whole number of jobs either.
+            try {
+                o.jobs = wholeNumber(QStringLiteral("--jobs"), utf8(parser.value(jobs)));
+            } catch (const UsageError &) {
+                o.jobs = 0;
+            }
+            if (o.jobs < 1)
+                fail(tr(kBadJobs).arg(parser.value(jobs)));
+        }
         parsed.request = CliRequest::Run;
     } catch (const UsageError &e) {
         parsed.text = e.message;

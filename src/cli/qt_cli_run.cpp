@@ -328,8 +328,12 @@ int runCli(const CliOptions &options)
             if (!run.message.isEmpty() && (failure || !options.quiet))
                 progress.report(
                     QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + run.message);
-            if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n"))
+            if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
+                if (run.message != tr(kStandardOutputFailed)) // told once per picture
+                    progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ")
+                        + tr(kStandardOutputFailed));
+            }
             progress.finished();
             run = PictureRun {}; // the next pictures need the memory more
         });

@@ -24,7 +24,9 @@ struct CliRun
 };
 
 // perimo-cli with the arguments, in `folder`; no QT_QPA_PLATFORM and no display in its environment.
-inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::path &folder)
+// With `standardOutputFile`, its standard output goes to that file instead of being read.
+inline CliRun runPerimoCli(
+    const QStringList &arguments, const std::filesystem::path &folder, const QString &standardOutputFile = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -32,6 +34,8 @@ inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
     process.start(QStringLiteral(PERIMO_CLI_PATH), arguments);
     CliRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)

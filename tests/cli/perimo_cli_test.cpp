@@ -323,6 +323,35 @@ TEST_F(PerimoCliTest, AFailedWriteLeavesNoFileBehindAndIsReported)
     EXPECT_EQ(files(), (std::vector<std::string> { "a.csv", "a.png" }));
 }
 
+TEST_F(PerimoCliTest, AStandardOutputThatTakesNothingIsReportedForEachPicture)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const std::string told = "a.png: 標準出力に書き込めません";
+    for (const QStringList &outputs : { QStringList { "--averaged", "-" }, QStringList { "--json" },
+             QStringList { "--averaged", "a.csv", "--json" } }) {
+        SCOPED_TRACE(outputs.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun run
+            = runPerimoCli(kRed + outputs + QStringList { "a.png" }, folder.path(), "/dev/full");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(told), run.err.rfind(told)) << run.err;
+    }
+}
+
+TEST_F(PerimoCliTest, EveryRefusedNumberOfJobsGetsTheSameMessage)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    for (const char *jobs : { "0", "-5", "2.5", "99999999999", "many" }) {
+        const test::CliRun run = cli(kRed + QStringList { "--jobs", jobs, "--raw", "-", "a.png" });
+        EXPECT_EQ(run.exitCode, 2) << jobs;
+        EXPECT_NE(run.err.find(std::string("--jobs には 1 以上の整数を指定してください: ") + jobs),
+            std::string::npos)
+            << run.err;
+    }
+}
+
 TEST_F(PerimoCliTest, TheScanAreaAndExclusionsLimitWhereThePointsComeFrom)
 {
     save(test::solidImage(20, 10, Qt::white), "white.bmp", "bmp");
