@@ -26,6 +26,7 @@
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -106,15 +107,28 @@ std::vector<int> sampledRows(const ScanPlan &plan, int height)
     return rows;
 }
 
-// The floor: each sampled row once, left to right, with the scan's colour test. Vectorises.
-std::int64_t plainPass(const Picture &picture, const std::vector<int> &rows, const ColourBands &bands)
+// The step between the pixel columns the scan samples: 2 at 低, 1 at 並 and 高.
+int columnStride(const ScanPlan &plan)
+{
+    return static_cast<int>(static_cast<double>(plan.columnStep) / static_cast<double>(plan.twips.x));
+}
+
+// The floor: each pixel the scan samples once, row by row, left to right, with the scan's colour
+// test. Vectorises.
+std::int64_t plainPass(
+    const Picture &picture, const std::vector<int> &rows, int stride, const ColourBands &bands)
 {
     std::int64_t matches = 0;
     for (const int r : rows) {
         const std::uint32_t *words = picture.row(r);
         std::uint32_t count = 0;
-        for (int x = 0; x < picture.width(); ++x)
-            count += bands.matchesWord(words[x]) ? 1u : 0u;
+        if (stride == 2) {
+            for (int x = 0; x < picture.width(); x += 2)
+                count += bands.matchesWord(words[x]) ? 1u : 0u;
+        } else {
+            for (int x = 0; x < picture.width(); ++x)
+                count += bands.matchesWord(words[x]) ? 1u : 0u;
+        }
         matches += count;
     }
     return matches;
@@ -164,12 +178,13 @@ void BM_ScanCore(benchmark::State &state)
     // The whole picture, also where a thick curve passes the 50000 points that end a real scan.
     plan.pointLimit = std::numeric_limits<std::int32_t>::max();
     const std::vector<int> rows = sampledRows(plan, size.height);
+    const int stride = columnStride(plan);
     double core = 0, floor = 0, bandwidth = 0;
     ScanResult result;
     for (auto _ : state) {
         core += seconds([&] { result = coreScan(plan, *picture, pointFilePath(folder)); });
         state.PauseTiming();
-        floor += seconds([&] { benchmark::DoNotOptimize(plainPass(*picture, rows, plan.bands)); });
+        floor += seconds([&] { benchmark::DoNotOptimize(plainPass(*picture, rows, stride, plan.bands)); });
         bandwidth += seconds([&] { benchmark::DoNotOptimize(bandwidthPass(*picture)); });
         state.ResumeTiming();
     }
@@ -289,12 +304,11 @@ void BM_Convert(benchmark::State &state)
 }
 BENCHMARK(BM_Convert)->ArgName("MP")->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-double residentBytes()
+// The bytes the program holds on the heap, large blocks included (a picture's pixels are one).
+double heldBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
 }
 
 // Time: open (decode) → スキャン開始！ → 平均化→出力's load, average and write, from a PNG file.
@@ -309,15 +323,18 @@ void BM_OpenScanExport(benchmark::State &state)
     graph(size, state.range(1) != 0).save(file, "PNG");
     double whole = 0, decode = 0, memory = 0;
     for (auto _ : state) {
-        const double before = residentBytes();
         {
+            // Start-up: the main window on screen, no picture yet.
             auto desk = std::make_unique<Desk>(nullptr, size, static_cast<int>(state.range(2)));
+            LoadedPicture loaded; // the picture and the image the preview paints, as the program keeps them
+            const double before = heldBytes();
             whole += seconds([&] {
-                desk->form1.currentImage().picture = loadPicture(file).picture;
+                loaded = loadPicture(file);
+                desk->form1.currentImage().picture = loaded.picture;
                 desk->form1.colourScan().Command4_Click();
                 writeTableFile(desk->folder / "out.csv", avgPoints(loadPoints(pointFilePath(desk->folder))));
             });
-            memory = (residentBytes() - before) / (4.0 * size.width * size.height);
+            memory = (heldBytes() - before) / (4.0 * size.width * size.height);
         }
         state.PauseTiming();
         decode += seconds([&] {

@@ -70,7 +70,7 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     Form2_Load();
     new RepaintWatcher(this, [this] { Form2_Paint(); });
     new WindowKeys(this);
-    new KeepOnScreen(this);
+    m_keepOnScreen = new KeepOnScreen(this);
 }
 
 void Form2::buildControls()
@@ -191,7 +191,12 @@ void Form2::setOuterSizeTwips(double width, double height)
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         outer = outer.boundedTo(s->availableVirtualSize());
     const QSize frame = frameGeometry().size() - size();
+    const QSize before = size();
     resize((outer - frame).expandedTo(QSize(1, 1)));
+    // A window already up changes size where it stands: moved in, so its title bar and the value
+    // column stay on the screen.
+    if (isVisible() && size() != before)
+        m_keepOnScreen->keep();
 }
 
 QColor Form2::faceColour() const

@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace perimo {
 
+class KeepOnScreen;
+
 class Form2 : public QWidget
 {
     Q_OBJECT
@@ -80,6 +82,7 @@ private:
     WindowHub &m_hub;
     PictureView *m_view = nullptr;
     QLabel *m_counts = nullptr;
+    KeepOnScreen *m_keepOnScreen = nullptr;
     std::optional<MatchCounts> m_shownCounts;
 };
 

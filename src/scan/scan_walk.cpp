@@ -72,8 +72,10 @@ public:
 
     // Reads the strip of `picture` that starts at `first`, for the rows whose first samples are
     // listed in `starts` (one more entry than rows: the end).
+    // With `everyOther`, the scan samples only the strip's even columns (低 at whole twips per
+    // pixel), and only those are tested.
     void fill(const Picture &picture, int first, const std::vector<std::int64_t> &starts,
-        const std::int32_t *rowIndex, const ColourBands &bands, const ScanRegion &region)
+        const std::int32_t *rowIndex, const ColourBands &bands, const ScanRegion &region, bool everyOther)
     {
         m_picture = &picture;
         m_first = first;
@@ -81,7 +83,7 @@ public:
         const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
         for (auto &hits : m_hits)
             hits.clear();
-        std::uint8_t out[kWidth];
+        std::uint8_t out[kWidth] = {};
         for (std::size_t o = 0; o < rows; ++o) {
             // Rows lie a page or more apart, where the hardware does not look ahead by itself.
             if (o + kAhead < rows) {
@@ -93,9 +95,16 @@ public:
             const int row = rowIndex[starts[o]];
             const std::uint32_t *words = picture.row(row) + first;
             unsigned any = 0;
-            for (int k = 0; k < count; ++k) {
-                out[k] = bands.matchesWord(words[k]);
-                any |= out[k];
+            if (everyOther) {
+                for (int k = 0; k < count; k += 2) {
+                    out[k] = bands.matchesWord(words[k]);
+                    any |= out[k];
+                }
+            } else {
+                for (int k = 0; k < count; ++k) {
+                    out[k] = bands.matchesWord(words[k]);
+                    any |= out[k];
+                }
             }
             if (any != 0 && !region.empty())
                 any = applyRegion(region, row, out, count);
@@ -174,6 +183,9 @@ public:
               m_plan.rowEnd < 0 ? 0 : positionsUpTo(std::min(m_plan.rowEnd, kExactPositions), m_rowStep))
         , m_farRows(m_plan.rowEnd > kExactPositions)
         , m_rows(m_plan.twips, m_rowStep, m_exactRows)
+        // A column step of exactly two pixels puts the samples on every second column from any
+        // sampled one: whole multiples, exact in double.
+        , m_everyOther(static_cast<double>(m_plan.columnStep) / static_cast<double>(m_plan.twips.x) == 2.0)
     {
         read(input.surface);
     }
@@ -250,7 +262,8 @@ private:
         m_inPicture = column >= 0 && column < m_picture->width() && m_picture->height() > 0;
         m_cursor = 0;
         if (m_inPicture && !m_strip.holds(m_picture, m_pixelColumn))
-            m_strip.fill(*m_picture, m_pixelColumn, m_starts, m_rows.data(), m_plan.bands, m_region);
+            m_strip.fill(
+                *m_picture, m_pixelColumn, m_starts, m_rows.data(), m_plan.bands, m_region, m_everyOther);
     }
 
     // The pixel test: the colour passes the bands and the region allows its pixel.
@@ -373,6 +386,7 @@ private:
     std::int64_t m_exactRows;
     bool m_farRows;
     RowTable m_rows;
+    bool m_everyOther;
 
     const Picture *m_picture = nullptr;
     double m_yBase = 0;

@@ -169,6 +169,19 @@ TEST_F(PictureViewTest, ALargePictureScrollsBesideTheValueColumn)
     EXPECT_GT(view().verticalScrollBar()->maximum(), 0);
 }
 
+TEST_F(PictureViewTest, AnOpenPreviewGrownForALargePictureStaysOnTheScreen)
+{
+    open(40, 30, "small.bmp");
+    const QRect screen = form2->screen()->availableGeometry();
+    form2->move(screen.center());
+    ASSERT_EQ(form2->pos(), screen.center());
+    open(3000, 2000, "large.bmp");
+    EXPECT_TRUE(screen.contains(form2->frameGeometry()))
+        << form2->frameGeometry().x() << "," << form2->frameGeometry().y();
+    // The value column, at the window's right edge, is on the screen with it.
+    EXPECT_TRUE(screen.contains(form2->Command1->mapToGlobal(form2->Command1->rect().bottomRight())));
+}
+
 TEST_F(PictureViewTest, ZoomKeysStepAndCtrlZeroFitsOrReturnsToFullSize)
 {
     open(3000, 2000);

@@ -11,6 +11,7 @@
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -338,6 +339,30 @@ TEST_F(ColourScanCommandTest, EndingTheProgramDuringAnUpdateFindsEveryLineInTheF
     scan();
     EXPECT_EQ(endings, 1);
     EXPECT_EQ(linesAtEnd, 1500u);
+}
+
+TEST_F(ColourScanCommandTest, QuittingMidScanFindsEveryLineThoughUpdatesDoNotWrite)
+{
+    // The point file follows the scan only every few milliseconds; 終了 and 閉じる(&C) during an
+    // update still find every line written so far, on the third update as on the first.
+    openAllMatching(40, 200); // five updates
+    for (const char *control : { "Command3", "m_close" }) {
+        std::size_t linesAtEnd = 0;
+        onEnd = [&] { linesAtEnd = lineCount(points()); };
+        int updates = 0;
+        prompts.onYield = [&](int) {
+            if (++updates != 3)
+                return;
+            if (QPushButton *button = form1.findChild<QPushButton *>(QString::fromLatin1(control)))
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                form1.findChild<QAction *>(QString::fromLatin1(control))->trigger();
+        };
+        endings = 0;
+        scan();
+        EXPECT_EQ(endings, 1) << control;
+        EXPECT_EQ(linesAtEnd, 4502u) << control;
+    }
 }
 
 TEST_F(ColourScanCommandTest, ReadsTheOpenedPictureWithoutThePreviewWindow)
