@@ -64,12 +64,6 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    // The density decides where the scan samples, which the preview's match overlay shows.
-    for (QRadioButton *density : { Option1, Option2, Option3 })
-        connect(density, &QRadioButton::toggled, this, [this](bool chosen) {
-            if (chosen)
-                m_hub.scanSettingsChanged();
-        });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
     new WindowKeys(this, [this] { Command2->click(); });
