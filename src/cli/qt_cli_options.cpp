@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -347,14 +348,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         // The six target texts: the settings file's, then the command line's over them.
         std::array<QString, 6> sources;
         if (parser.isSet(settings)) {
+            // Each section from one reading, as the windows read PM.ini.
             const std::filesystem::path file = settingsFile(parser.value(settings));
+            const std::vector<std::string> targets
+                = iniFileGetAll(file, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
             for (std::size_t i = 0; i < 6; ++i) {
-                o.targetTexts[i] = iniFileGet(file, "RGB", kTargetKeys[i]);
+                o.targetTexts[i] = targets[i];
                 sources[i] = tr(kFromSettings).arg(parser.value(settings));
             }
-            const char *const keys[4] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
-            for (std::size_t i = 0; i < 4; ++i)
-                o.range[i] = iniFileGet(file, "XY", keys[i]);
+            const std::vector<std::string> extent
+                = iniFileGetAll(file, "XY", { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" });
+            std::copy(extent.begin(), extent.end(), o.range.begin());
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick))
                 fail(tr(kNoColour));

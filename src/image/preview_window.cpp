@@ -42,11 +42,6 @@ const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…")
 const char *const kSection = "RGB";
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
-QColor toQColor(std::int32_t colour)
-{
-    return QColor(getRed(colour), getGreen(colour), getBlue(colour));
-}
-
 } // namespace
 
 Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub)
