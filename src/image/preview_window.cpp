@@ -66,6 +66,8 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     new RepaintWatcher(this, [this] { Form2_Paint(); });
     new WindowKeys(this);
     m_keepOnScreen = new KeepOnScreen(this);
+    // Sized before the window manager framed it, the window would stand out by the frame.
+    m_keepOnScreen->onFramed = [this] { fitOuterSize(); };
 }
 
 void Form2::buildControls()
@@ -180,18 +182,26 @@ void Form2::showPicture(const LoadedPicture &loaded)
 void Form2::setOuterSizeTwips(double width, double height)
 {
     const TwipsPerPixel &t = m_context.twips;
-    QSize outer(t.pixelsX(width), t.pixelsY(height));
+    m_outerSize = QSize(t.pixelsX(width), t.pixelsY(height));
+    const QSize before = size();
+    fitOuterSize();
+    // A window already up changes size where it stands: moved in, so its title bar and the value
+    // column stay on the screen.
+    if (isVisible() && size() != before)
+        m_keepOnScreen->keep();
+}
+
+void Form2::fitOuterSize()
+{
+    if (m_outerSize.isEmpty())
+        return;
+    QSize outer = m_outerSize;
     // Like the window system, never larger than the desktop: a header claiming a huge picture
     // must not ask for a window (and its backing store) of that size.
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         outer = outer.boundedTo(s->availableVirtualSize());
     const QSize frame = frameGeometry().size() - size();
-    const QSize before = size();
     resize((outer - frame).expandedTo(QSize(1, 1)));
-    // A window already up changes size where it stands: moved in, so its title bar and the value
-    // column stay on the screen.
-    if (isVisible() && size() != before)
-        m_keepOnScreen->keep();
 }
 
 QColor Form2::faceColour() const

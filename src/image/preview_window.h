@@ -76,6 +76,8 @@ private:
     void layoutControls();
     void showStoredColour();
     void setFaceColour(std::int32_t colour);
+    // The outer size last asked for, within the desktop, with the frame as now known.
+    void fitOuterSize();
 
     AppContext &m_context;
     CurrentImage &m_image;
@@ -83,6 +85,7 @@ private:
     PictureView *m_view = nullptr;
     QLabel *m_counts = nullptr;
     KeepOnScreen *m_keepOnScreen = nullptr;
+    QSize m_outerSize; // as asked for by setOuterSizeTwips, none before
     std::optional<MatchCounts> m_shownCounts;
 };
 
