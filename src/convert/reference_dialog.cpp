@@ -204,8 +204,22 @@ void ReferenceDialog::retranslateUi()
 
 void ReferenceDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        // A language whose boxes need more room widens the window; back in a language that fits the
+        // size it had before, the window takes that size again.
+        const QSize was = size();
         retranslateUi();
+        layout()->activate();
+        if (size() != was) {
+            m_sizeBeforeLanguage
+                = std::pair(m_sizeBeforeLanguage ? m_sizeBeforeLanguage->first : was, size());
+        } else if (m_sizeBeforeLanguage && was == m_sizeBeforeLanguage->second) {
+            const QSize before = m_sizeBeforeLanguage->first;
+            resize(before.expandedTo(minimumSize()));
+            if (size() == before)
+                m_sizeBeforeLanguage.reset();
+        }
+    }
     QWidget::changeEvent(event);
 }
 
