@@ -78,6 +78,10 @@ private:
     void setFaceColour(std::int32_t colour);
     // The outer size last asked for, within the desktop, with the frame as now known.
     void fitOuterSize();
+    // The width of the widest X or Y text a click on the current picture shows, in pixels.
+    int widestPositionText() const;
+    // How much wider than its design the value column must be for those texts, in pixels.
+    int valueColumnGrowth() const;
 
     AppContext &m_context;
     CurrentImage &m_image;
