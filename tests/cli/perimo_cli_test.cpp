@@ -22,7 +22,10 @@ struct PerimoCliTest : testing::Test
 {
     test::TempFolder folder;
 
-    test::CliRun cli(const QStringList &arguments) const { return runPerimoCli(arguments, folder.path()); }
+    test::CliRun cli(const QStringList &arguments, const QStringList &variables = {}) const
+    {
+        return runPerimoCli(arguments, folder.path(), {}, variables);
+    }
     void save(const QImage &image, const std::string &name, const char *format) const
     {
         ASSERT_TRUE(test::saveImage(image, folder / name, format)) << name;
@@ -97,6 +100,54 @@ TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
     const test::CliRun version = cli({ "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("perimo-cli ", 0), 0u) << version.out;
+}
+
+TEST_F(PerimoCliTest, MessagesAreJapaneseUnlessTheEnvironmentAsksForEnglish)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const QStringList missing = kRed + QStringList { "--raw", "-", "--quiet", "missing.png" };
+    const std::vector<QStringList> japanese = {
+        {},
+        { "LANG=C.UTF-8" },
+        { "LANG=ja_JP.UTF-8" },
+        { "LC_ALL=C", "LANG=en_US.UTF-8" },
+        { "LANGUAGE=ja:en", "LANG=en_US.UTF-8" },
+    };
+    for (const QStringList &variables : japanese) {
+        SCOPED_TRACE(variables.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun usage = cli({ "--raw", "-" }, variables);
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(usage.err, "perimo-cli: 画像を指定してください\n" + kUsage + "\n");
+        const test::CliRun failed = cli(missing, variables);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.err, "perimo-cli: missing.png: ファイルがありません\n");
+        const test::CliRun help = cli({ "--help" }, variables);
+        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find(" [options] 画像...\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("目標の色"), std::string::npos) << help.out;
+    }
+    const std::vector<QStringList> english = {
+        { "LANG=en_US.UTF-8" },
+        { "LC_MESSAGES=en_GB.UTF-8", "LANG=ja_JP.UTF-8" },
+        { "LANGUAGE=en", "LC_ALL=C.UTF-8" },
+    };
+    for (const QStringList &variables : english) {
+        SCOPED_TRACE(variables.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun usage = cli({ "--raw", "-" }, variables);
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(usage.err,
+            "perimo-cli: Please name at least one picture\nUsage: perimo-cli [options] IMAGE...\n");
+        const test::CliRun failed = cli(missing, variables);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.err, "perimo-cli: missing.png: File not found\n");
+        // Qt's own parts of the help stay as Qt writes them.
+        const test::CliRun help = cli({ "--help" }, variables);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find(" [options] IMAGE...\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("The target colour"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("目標の色"), std::string::npos) << help.out;
+    }
 }
 
 TEST_F(PerimoCliTest, AMissingPictureFailsAloneAndTheOthersAreWritten)
