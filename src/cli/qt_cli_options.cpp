@@ -75,7 +75,7 @@ const char *const kFromCommandLine = CLI_TEXT("コマンドライン");
 const char *const kUnreadableSettings = CLI_TEXT("設定ファイルを読めません: %1");
 const char *const kBadDensity = CLI_TEXT("--density には low、normal か high を指定してください: %1");
 const char *const kBadDpi = CLI_TEXT("--dpi には正の数を指定してください: %1");
-const char *const kDpiTooFine = CLI_TEXT("--dpi %1 では走査の間隔が 1 twip 未満になります");
+const char *const kDpiOutOfRange = CLI_TEXT("--dpi %1 は使える範囲 (%2 から %3 まで) の外です");
 const char *const kBadRect = CLI_TEXT("%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
 const char *const kNoOutput = CLI_TEXT("出力を --raw、--averaged、--converted か --json で指定してください");
 const char *const kWithoutConverted = CLI_TEXT("%1 は --converted と一緒に使います");
@@ -205,6 +205,13 @@ ReferencePoints referencePoints(const QString &value, const QString &log)
         fail(tr(kNotFinite));
     }
     return points;
+}
+
+// Six significant digits, rounded up, so that the value shown is itself inside the range.
+QString sixDigitsUp(double value)
+{
+    const double scale = std::pow(10.0, 5 - std::floor(std::log10(value)));
+    return QString::number(std::ceil(value * scale) / scale, 'g', 6);
 }
 
 double densityFactorOf(const QString &name)
@@ -411,7 +418,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             (void)makePlan(parseTargets([&](std::string_view) { return std::string("0"); }), o.densityFactor,
                 o.twips, 1, 1);
         } catch (const Error &) {
-            fail(tr(kDpiTooFine).arg(parser.value(dpi)));
+            // The scan steps whole twips, at least 1 and at most kExactPositions, at this density.
+            const double most = 1440.0 / o.densityFactor;
+            fail(tr(kDpiOutOfRange)
+                     .arg(parser.value(dpi), sixDigitsUp(most / kExactPositions),
+                         QString::number(most, 'g', 6)));
         }
         o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max() : kPointLimit;
 

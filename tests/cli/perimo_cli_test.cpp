@@ -352,6 +352,41 @@ TEST_F(PerimoCliTest, EveryRefusedNumberOfJobsGetsTheSameMessage)
     }
 }
 
+TEST_F(PerimoCliTest, ARefusedDpiIsToldTheRangeTheDensityAllows)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    struct Case
+    {
+        const char *dpi;
+        const char *density;
+        std::string message;
+    };
+    const std::string normal = " は使える範囲 (8.58307e-05 から 1440 まで) の外です";
+    const Case cases[] = {
+        { "1e-300", "normal", "--dpi 1e-300" + normal },
+        { "0.00008", "normal", "--dpi 0.00008" + normal },
+        { "1441", "normal", "--dpi 1441" + normal },
+        { "1e300", "normal", "--dpi 1e300" + normal },
+        { "721", "high", "--dpi 721 は使える範囲 (4.29154e-05 から 720 まで) の外です" },
+        { "3000", "low", "--dpi 3000 は使える範囲 (0.000171662 から 2880 まで) の外です" },
+        { "0", "normal", "--dpi には正の数を指定してください: 0" },
+        { "-96", "normal", "--dpi には正の数を指定してください: -96" },
+    };
+    for (const Case &c : cases) {
+        const test::CliRun run
+            = cli(kRed + QStringList { "--dpi", c.dpi, "--density", c.density, "--raw", "-", "a.png" });
+        EXPECT_EQ(run.exitCode, 2) << c.dpi;
+        EXPECT_NE(run.err.find("perimo-cli: " + c.message + "\n"), std::string::npos) << run.err;
+    }
+    // The ends of the range named are themselves accepted.
+    for (const char *dpi : { "8.58307e-05", "1440" })
+        EXPECT_EQ(cli(kRed + QStringList { "--dpi", dpi, "--raw", "-", "a.png" }).exitCode, 0) << dpi;
+    for (const char *dpi : { "0.000171662", "2880" })
+        EXPECT_EQ(
+            cli(kRed + QStringList { "--dpi", dpi, "--density", "low", "--raw", "-", "a.png" }).exitCode, 0)
+            << dpi;
+}
+
 TEST_F(PerimoCliTest, TheScanAreaAndExclusionsLimitWhereThePointsComeFrom)
 {
     save(test::solidImage(20, 10, Qt::white), "white.bmp", "bmp");

@@ -78,6 +78,13 @@ TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
     progress.startProgress(60000);
     progress.showProgress(59985, 60000, 50001);
     progress.settle();
+    // A wide value in each box that takes numbers, the widest colour in the settings' boxes.
+    for (QLineEdit *box : form1.referenceDialog()->findChildren<QLineEdit *>())
+        box->setText(QStringLiteral("-1234.5678"));
+    for (QLineEdit *box : form1.calibrationDialog()->findChildren<QLineEdit *>())
+        box->setText(QStringLiteral("-1234.5678"));
+    for (QLineEdit *box : form1.settingsDialog().findChildren<QLineEdit *>())
+        box->setText(QStringLiteral("255"));
 
     for (QWidget *window :
         std::initializer_list<QWidget *> { &form1, preview, &form1.settingsDialog(),
