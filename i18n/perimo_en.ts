@@ -119,7 +119,7 @@
     </message>
     <message>
         <source>基準点で変換(&amp;A)...</source>
-        <translation>Convert by reference points(&amp;A)...</translation>
+        <translation>&amp;Convert by reference points...</translation>
     </message>
     <message>
         <source>表示(&amp;V)</source>
@@ -532,6 +532,295 @@ Split
     <message>
         <source>基準点で変換できませんでした</source>
         <translation>Could not convert by the reference points</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::cli</name>
+    <message>
+        <source>使い方: perimo-cli [オプション] 画像...</source>
+        <translation>Usage: perimo-cli [options] IMAGE...</translation>
+    </message>
+    <message>
+        <source>グラフの画像から、目標の色に合う点を読み取ります。ペリモの窓と同じ規則で、同じ出力を書きます。</source>
+        <translation>Reads the points that match the target colour from pictures of graphs. Same rules and same outputs as Perimo's windows.</translation>
+    </message>
+    <message>
+        <source>画像</source>
+        <translation>IMAGE</translation>
+    </message>
+    <message>
+        <source>画像...</source>
+        <translation>IMAGE...</translation>
+    </message>
+    <message>
+        <source>読み取る画像 (BMP, GIF, JPEG, PNG)。</source>
+        <translation>The pictures to read (BMP, GIF, JPEG, PNG).</translation>
+    </message>
+    <message>
+        <source>目標の色 (0-255 の赤,緑,青)。</source>
+        <translation>The target colour (red,green,blue from 0 to 255).</translation>
+    </message>
+    <message>
+        <source>各画像の、左上から数えた画素 X,Y の色を目標にする。</source>
+        <translation>Take the target colour from pixel X,Y of each picture, counted from the top left.</translation>
+    </message>
+    <message>
+        <source>許容範囲: 3成分に同じ T、または TR,TG,TB。</source>
+        <translation>Tolerance: T for all three components, or TR,TG,TB.</translation>
+    </message>
+    <message>
+        <source>設定ファイル (PM.ini) から Red … Blue_Range と X_MIN … Y_MAX を読む。コマンドラインの値が優先。</source>
+        <translation>Read Red … Blue_Range and X_MIN … Y_MAX from a settings file (PM.ini). Values on the command line win.</translation>
+    </message>
+    <message>
+        <source>走査の密度: low (低), normal (並), high (高)。既定は normal。</source>
+        <translation>Scan density: low (低), normal (並), high (高). Default normal.</translation>
+    </message>
+    <message>
+        <source>画面の dpi (twips/画素 = 1440/dpi)。既定は 96、つまり 15 twips/画素。</source>
+        <translation>Screen dpi (twips per pixel = 1440/dpi). Default 96, i.e. 15 twips per pixel.</translation>
+    </message>
+    <message>
+        <source>走査範囲: 画素 X0,Y0 から X1,Y1 まで (両端を含む)。</source>
+        <translation>Scan area: pixels X0,Y0 to X1,Y1 (both ends included).</translation>
+    </message>
+    <message>
+        <source>除外範囲 X0,Y0,X1,Y1 (画素、両端を含む)。繰り返し可。</source>
+        <translation>Excluded area X0,Y0,X1,Y1 (pixels, both ends included). May be repeated.</translation>
+    </message>
+    <message>
+        <source>点ファイル temp.te_ と同じバイトを書く。- は標準出力。</source>
+        <translation>Write the same bytes as the point file temp.te_. - is standard output.</translation>
+    </message>
+    <message>
+        <source>平均化した表を書く (平均化→出力と同じ)。</source>
+        <translation>Write the averaged table (as Average→Export).</translation>
+    </message>
+    <message>
+        <source>平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。</source>
+        <translation>Write the averaged table converted with --range (as Average→Axes→Export).</translation>
+    </message>
+    <message>
+        <source>座標変換の x_min,x_max,y_min,y_max。</source>
+        <translation>x_min,x_max,y_min,y_max of the conversion.</translation>
+    </message>
+    <message>
+        <source>--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。</source>
+        <translation>Instead of --range, convert on reference points: the pixel position and value of the four axis points X1,X2,Y1,Y2 in order, each as C,R=value, separated by commas.</translation>
+    </message>
+    <message>
+        <source>--axes の対数軸: x、y または xy。</source>
+        <translation>Logarithmic axes of --axes: x, y or xy.</translation>
+    </message>
+    <message>
+        <source>同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。</source>
+        <translation>Number of pictures read at once. Default all cores. Outputs are the same as with --jobs 1.</translation>
+    </message>
+    <message>
+        <source>画像ごとに JSON オブジェクトを1行、標準出力に書く。</source>
+        <translation>Write one JSON object per picture, one per line, to standard output.</translation>
+    </message>
+    <message>
+        <source>進み具合と報告を出さない (失敗は出す)。</source>
+        <translation>Show no progress and no reports (failures are still shown).</translation>
+    </message>
+    <message>
+        <source>この説明を出す。</source>
+        <translation>Show this help.</translation>
+    </message>
+    <message>
+        <source>版を出す。</source>
+        <translation>Show the version.</translation>
+    </message>
+    <message>
+        <source>50000点の上限をなくす (点の数はメモリだけが限る)。</source>
+        <translation>Lift the limit of 50000 points (the number of points is then bounded only by memory).</translation>
+    </message>
+    <message>
+        <source>出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。
+終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。</source>
+        <translation>In output file names, {name} becomes the picture's name without its extension and {n} the picture's number (from 1).
+Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage error.</translation>
+    </message>
+    <message>
+        <source>画像を指定してください</source>
+        <translation>Please name at least one picture</translation>
+    </message>
+    <message>
+        <source>知らないオプションです: %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <source>--colour と --pick は一緒に使えません</source>
+        <translation>--colour and --pick cannot be used together</translation>
+    </message>
+    <message>
+        <source>目標の色を --colour、--pick か --settings で指定してください</source>
+        <translation>Please give the target colour with --colour, --pick or --settings</translation>
+    </message>
+    <message>
+        <source>許容範囲を --tolerance か --settings で指定してください</source>
+        <translation>Please give the tolerance with --tolerance or --settings</translation>
+    </message>
+    <message>
+        <source>%1 には %2 個の値をコンマで区切って指定してください: %3</source>
+        <translation>%1 takes %2 values separated by commas: %3</translation>
+    </message>
+    <message>
+        <source>%1 の値が数値ではありません: %2</source>
+        <translation>The value of %1 is not a number: %2</translation>
+    </message>
+    <message>
+        <source>%1 には 0 以上の整数を指定してください: %2</source>
+        <translation>%1 takes a whole number of 0 or more: %2</translation>
+    </message>
+    <message>
+        <source>--jobs には 1 以上の整数を指定してください: %1</source>
+        <translation>--jobs takes a whole number of 1 or more: %1</translation>
+    </message>
+    <message>
+        <source>%1 が数値ではありません (%2)</source>
+        <translation>%1 is not a number (%2)</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1</source>
+        <translation>settings file %1</translation>
+    </message>
+    <message>
+        <source>コマンドライン</source>
+        <translation>command line</translation>
+    </message>
+    <message>
+        <source>設定ファイルを読めません: %1</source>
+        <translation>Cannot read the settings file: %1</translation>
+    </message>
+    <message>
+        <source>--density には low、normal か high を指定してください: %1</source>
+        <translation>--density takes low, normal or high: %1</translation>
+    </message>
+    <message>
+        <source>--dpi には正の数を指定してください: %1</source>
+        <translation>--dpi takes a positive number: %1</translation>
+    </message>
+    <message>
+        <source>--dpi %1 は使える範囲 (%2 から %3 まで) の外です</source>
+        <translation>--dpi %1 is outside the range that can be used (%2 to %3)</translation>
+    </message>
+    <message>
+        <source>%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2</source>
+        <translation>The %1 area must have X0 ≤ X1 and Y0 ≤ Y1: %2</translation>
+    </message>
+    <message>
+        <source>出力を --raw、--averaged、--converted か --json で指定してください</source>
+        <translation>Please name an output with --raw, --averaged, --converted or --json</translation>
+    </message>
+    <message>
+        <source>%1 は --converted と一緒に使います</source>
+        <translation>%1 is used with --converted</translation>
+    </message>
+    <message>
+        <source>--log は --axes と一緒に使います</source>
+        <translation>--log is used with --axes</translation>
+    </message>
+    <message>
+        <source>--range と --axes は一緒に使えません</source>
+        <translation>--range and --axes cannot be used together</translation>
+    </message>
+    <message>
+        <source>--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1</source>
+        <translation>--axes takes four C,R=value items for X1,X2,Y1,Y2 in order, separated by commas: %1</translation>
+    </message>
+    <message>
+        <source>--log には x、y か xy を指定してください: %1</source>
+        <translation>--log takes x, y or xy: %1</translation>
+    </message>
+    <message>
+        <source>--axes の %1 と %2 が同じ位置です</source>
+        <translation>%1 and %2 of --axes are at the same position</translation>
+    </message>
+    <message>
+        <source>--axes の %1 と %2 が同じ値です</source>
+        <translation>%1 and %2 of --axes have the same value</translation>
+    </message>
+    <message>
+        <source>--axes の x 軸と y 軸が平行です</source>
+        <translation>The x and y axes of --axes are parallel</translation>
+    </message>
+    <message>
+        <source>--axes の対数軸の値は正の数にしてください</source>
+        <translation>The values on a logarithmic axis of --axes must be positive</translation>
+    </message>
+    <message>
+        <source>--axes の値が大きすぎます</source>
+        <translation>A value of --axes is too large</translation>
+    </message>
+    <message>
+        <source>--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります</source>
+        <translation>--converted needs --range, --axes or a --settings file with X_MIN … Y_MAX</translation>
+    </message>
+    <message>
+        <source>標準出力 (-) に書けるのは1つだけです</source>
+        <translation>Only one output can go to standard output (-)</translation>
+    </message>
+    <message>
+        <source>画像が複数のとき、標準出力 (-) には書けません</source>
+        <translation>With several pictures, nothing can be written to standard output (-)</translation>
+    </message>
+    <message>
+        <source>画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2</source>
+        <translation>With several pictures, the file name of %1 needs {name} or {n}: %2</translation>
+    </message>
+    <message>
+        <source>出力が同じファイルに重なります: %1</source>
+        <translation>Two outputs would be the same file: %1</translation>
+    </message>
+    <message>
+        <source>出力が画像そのものを上書きします: %1</source>
+        <translation>An output would overwrite a picture being read: %1</translation>
+    </message>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>画像を読み込めません</source>
+        <translation>Cannot load the picture</translation>
+    </message>
+    <message>
+        <source>--pick の画素 %1,%2 が画像の外です</source>
+        <translation>Pixel %1,%2 of --pick is outside the picture</translation>
+    </message>
+    <message>
+        <source>走査できません</source>
+        <translation>Cannot scan</translation>
+    </message>
+    <message>
+        <source>平均化できません</source>
+        <translation>Cannot average</translation>
+    </message>
+    <message>
+        <source>座標変換できません</source>
+        <translation>Cannot convert</translation>
+    </message>
+    <message>
+        <source>%1 に書き込めません</source>
+        <translation>Cannot write %1</translation>
+    </message>
+    <message>
+        <source>標準出力に書き込めません</source>
+        <translation>Cannot write to standard output</translation>
+    </message>
+    <message>
+        <source>点が50000を超えたのでやめました</source>
+        <translation>Stopped: more than 50000 points</translation>
+    </message>
+    <message>
+        <source>点がありませんでした</source>
+        <translation>No points were found</translation>
+    </message>
+    <message>
+        <source>点がありませんでした。平均化した出力は書きません</source>
+        <translation>No points were found. The averaged output is not written</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 # The English translation: perimo_en.ts (kept by hand or with Qt Linguist) compiled by lrelease when
-# building and built into the windows library as :/i18n/perimo_en.qm. Included from the top level,
-# so that the rule and the library that takes its output live in one directory.
+# building and built into the picture library, which both the windows and perimo-cli link, as
+# :/i18n/perimo_en.qm. Included from the top level, so that the rule and the library that takes its
+# output live in one directory.
 find_program(PERIMO_LRELEASE NAMES lrelease lrelease-qt6
     HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}" REQUIRED)
 set(qm ${CMAKE_CURRENT_BINARY_DIR}/i18n/perimo_en.qm)
@@ -10,7 +11,7 @@ add_custom_command(OUTPUT ${qm}
 # One resource file in one target, so the rule above runs once per build.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc
     "<RCC><qresource prefix=\"/i18n\"><file>perimo_en.qm</file></qresource></RCC>\n")
-target_sources(perimo_gui PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc)
+target_sources(perimo_image PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc)
 
 # `cmake --build <dir> --target update_translations` gathers new texts from the sources into the
 # .ts file, where each needs its English before the English test passes.

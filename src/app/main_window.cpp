@@ -82,7 +82,7 @@ Form1::Form1(AppContext &context)
     m_exports = new ExportCommands(this, m_context);
     m_viewCommands = new ViewCommands(this,
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion }, m_context,
-        m_image, *m_intake, *this);
+        m_image, *m_intake, m_scanSettings);
 
     connect(Text1, &QLineEdit::textChanged, this,
         [this](const QString &text) { m_scanSettings.imageName = text.toStdString(); });
@@ -119,7 +119,10 @@ Form1::Form1(AppContext &context)
 
 Form1::~Form1()
 {
-    // The dialog tells this window when it goes, so it goes while this window is still whole.
+    // The dialog tells this window when it goes, so it goes while this window is still whole; at the
+    // end nothing need hear of it.
+    if (m_settings)
+        m_settings->disconnect(this);
     delete m_settings;
 }
 
@@ -271,12 +274,18 @@ Form3 &Form1::settingsDialog()
         m_settings = new Form3(this, m_context, *this);
         Form3 *dialog = m_settings;
         for (QRadioButton *option : { dialog->Option1, dialog->Option2, dialog->Option3 })
-            connect(option, &QRadioButton::toggled, this, [this, dialog] {
+            connect(option, &QRadioButton::toggled, this, [this, dialog](bool chosen) {
                 m_scanSettings.density = densityOf(
                     dialog->Option1->isChecked(), dialog->Option2->isChecked(), dialog->Option3->isChecked());
+                // The match overlay reads the density from here, so it hears of it once it is set.
+                if (chosen)
+                    scanSettingsChanged();
             });
         // A closed dialog is made afresh with 並 when next needed; the scan reads 並 meanwhile.
-        connect(dialog, &QObject::destroyed, this, [this] { m_scanSettings.density = ScanDensity::Normal; });
+        connect(dialog, &QObject::destroyed, this, [this] {
+            m_scanSettings.density = ScanDensity::Normal;
+            scanSettingsChanged();
+        });
         // A dialog made afresh after being closed keeps a density chosen, so a scan never fails
         // for want of one after it has emptied the point file.
         m_settings->Option2->setChecked(true);

@@ -1,4 +1,5 @@
 // perimo-cli's entry point: reads the command line and runs it, with no display and no windows.
+#include "cli/qt_cli_language.h"
 #include "cli/qt_cli_options.h"
 #include "cli/qt_cli_run.h"
 #include "common/version.h"
@@ -6,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QTranslator>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -25,6 +27,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(perimo::kVersionText));
     // A picture whose header claims a huge size is refused instead of exhausting memory.
     QImageReader::setAllocationLimit(perimo::kPictureMemoryLimitMb);
+    QTranslator english;
+    perimo::useEnvironmentLanguage(english);
 
     const perimo::ParsedCommandLine parsed = perimo::parseCommandLine(QCoreApplication::arguments());
     switch (parsed.request) {

@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -22,80 +23,100 @@ namespace perimo {
 
 namespace {
 
-#define CLI_TEXT(text) QT_TRANSLATE_NOOP("perimo::cli", text)
-
-// The command line's texts, in one place.
-const char *const kUsage = CLI_TEXT("使い方: perimo-cli [オプション] 画像...");
-const char *const kDescription = CLI_TEXT(
+// The command line's texts, in one place, marked for Qt's translation tools and translated where
+// they are used.
+const char *const kUsage = QT_TRANSLATE_NOOP("perimo::cli", "使い方: perimo-cli [オプション] 画像...");
+const char *const kDescription = QT_TRANSLATE_NOOP("perimo::cli",
     "グラフの画像から、目標の色に合う点を読み取ります。ペリモの窓と同じ規則で、同じ出力を書きます。");
-const char *const kImagesArgument = CLI_TEXT("画像");
-const char *const kImagesHelp = CLI_TEXT("読み取る画像 (BMP, GIF, JPEG, PNG)。");
-const char *const kColourHelp = CLI_TEXT("目標の色 (0-255 の赤,緑,青)。");
-const char *const kPickHelp = CLI_TEXT("各画像の、左上から数えた画素 X,Y の色を目標にする。");
-const char *const kToleranceHelp = CLI_TEXT("許容範囲: 3成分に同じ T、または TR,TG,TB。");
-const char *const kSettingsHelp = CLI_TEXT(
+const char *const kImagesArgument = QT_TRANSLATE_NOOP("perimo::cli", "画像");
+const char *const kImagesSyntax = QT_TRANSLATE_NOOP("perimo::cli", "画像...");
+const char *const kImagesHelp = QT_TRANSLATE_NOOP("perimo::cli", "読み取る画像 (BMP, GIF, JPEG, PNG)。");
+const char *const kColourHelp = QT_TRANSLATE_NOOP("perimo::cli", "目標の色 (0-255 の赤,緑,青)。");
+const char *const kPickHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "各画像の、左上から数えた画素 X,Y の色を目標にする。");
+const char *const kToleranceHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲: 3成分に同じ T、または TR,TG,TB。");
+const char *const kSettingsHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "設定ファイル (PM.ini) から Red … Blue_Range と X_MIN … Y_MAX を読む。コマンドラインの値が優先。");
-const char *const kDensityHelp = CLI_TEXT("走査の密度: low (低), normal (並), high (高)。既定は normal。");
-const char *const kDpiHelp
-    = CLI_TEXT("画面の dpi (twips/画素 = 1440/dpi)。既定は 96、つまり 15 twips/画素。");
-const char *const kAreaHelp = CLI_TEXT("走査範囲: 画素 X0,Y0 から X1,Y1 まで (両端を含む)。");
-const char *const kExcludeHelp = CLI_TEXT("除外範囲 X0,Y0,X1,Y1 (画素、両端を含む)。繰り返し可。");
-const char *const kRawHelp = CLI_TEXT("点ファイル temp.te_ と同じバイトを書く。- は標準出力。");
-const char *const kAveragedHelp = CLI_TEXT("平均化した表を書く (平均化→出力と同じ)。");
-const char *const kConvertedHelp
-    = CLI_TEXT("平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
-const char *const kRangeHelp = CLI_TEXT("座標変換の x_min,x_max,y_min,y_max。");
-const char *const kAxesHelp = CLI_TEXT(
+const char *const kDensityHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "走査の密度: low (低), normal (並), high (高)。既定は normal。");
+const char *const kDpiHelp = QT_TRANSLATE_NOOP(
+    "perimo::cli", "画面の dpi (twips/画素 = 1440/dpi)。既定は 96、つまり 15 twips/画素。");
+const char *const kAreaHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "走査範囲: 画素 X0,Y0 から X1,Y1 まで (両端を含む)。");
+const char *const kExcludeHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "除外範囲 X0,Y0,X1,Y1 (画素、両端を含む)。繰り返し可。");
+const char *const kRawHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "点ファイル temp.te_ と同じバイトを書く。- は標準出力。");
+const char *const kAveragedHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "平均化した表を書く (平均化→出力と同じ)。");
+const char *const kConvertedHelp = QT_TRANSLATE_NOOP(
+    "perimo::cli", "平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
+const char *const kRangeHelp = QT_TRANSLATE_NOOP("perimo::cli", "座標変換の x_min,x_max,y_min,y_max。");
+const char *const kAxesHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。");
-const char *const kLogHelp = CLI_TEXT("--axes の対数軸: x、y または xy。");
-const char *const kJobsHelp
-    = CLI_TEXT("同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
-const char *const kJsonHelp = CLI_TEXT("画像ごとに JSON オブジェクトを1行、標準出力に書く。");
-const char *const kQuietHelp = CLI_TEXT("進み具合と報告を出さない (失敗は出す)。");
-const char *const kHelpHelp = CLI_TEXT("この説明を出す。");
-const char *const kVersionHelp = CLI_TEXT("版を出す。");
-const char *const kNoLimitHelp = CLI_TEXT("50000点の上限をなくす (点の数はメモリだけが限る)。");
-const char *const kNamesNote
-    = CLI_TEXT("出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
-               "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
+const char *const kLogHelp = QT_TRANSLATE_NOOP("perimo::cli", "--axes の対数軸: x、y または xy。");
+const char *const kJobsHelp = QT_TRANSLATE_NOOP(
+    "perimo::cli", "同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
+const char *const kJsonHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "画像ごとに JSON オブジェクトを1行、標準出力に書く。");
+const char *const kQuietHelp = QT_TRANSLATE_NOOP("perimo::cli", "進み具合と報告を出さない (失敗は出す)。");
+const char *const kHelpHelp = QT_TRANSLATE_NOOP("perimo::cli", "この説明を出す。");
+const char *const kVersionHelp = QT_TRANSLATE_NOOP("perimo::cli", "版を出す。");
+const char *const kNoLimitHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "50000点の上限をなくす (点の数はメモリだけが限る)。");
+const char *const kNamesNote = QT_TRANSLATE_NOOP("perimo::cli",
+    "出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
+    "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
 
-const char *const kNoImages = CLI_TEXT("画像を指定してください");
-const char *const kUnknownOption = CLI_TEXT("知らないオプションです: %1");
-const char *const kColourAndPick = CLI_TEXT("--colour と --pick は一緒に使えません");
-const char *const kNoColour = CLI_TEXT("目標の色を --colour、--pick か --settings で指定してください");
-const char *const kNoTolerance = CLI_TEXT("許容範囲を --tolerance か --settings で指定してください");
-const char *const kBadList = CLI_TEXT("%1 には %2 個の値をコンマで区切って指定してください: %3");
-const char *const kBadNumber = CLI_TEXT("%1 の値が数値ではありません: %2");
-const char *const kBadWhole = CLI_TEXT("%1 には 0 以上の整数を指定してください: %2");
-const char *const kBadJobs = CLI_TEXT("--jobs には 1 以上の整数を指定してください: %1");
-const char *const kBadTarget = CLI_TEXT("%1 が数値ではありません (%2)");
-const char *const kFromSettings = CLI_TEXT("設定ファイル %1");
-const char *const kFromCommandLine = CLI_TEXT("コマンドライン");
-const char *const kUnreadableSettings = CLI_TEXT("設定ファイルを読めません: %1");
-const char *const kBadDensity = CLI_TEXT("--density には low、normal か high を指定してください: %1");
-const char *const kBadDpi = CLI_TEXT("--dpi には正の数を指定してください: %1");
-const char *const kDpiTooFine = CLI_TEXT("--dpi %1 では走査の間隔が 1 twip 未満になります");
-const char *const kBadRect = CLI_TEXT("%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
-const char *const kNoOutput = CLI_TEXT("出力を --raw、--averaged、--converted か --json で指定してください");
-const char *const kWithoutConverted = CLI_TEXT("%1 は --converted と一緒に使います");
-const char *const kLogWithoutAxes = CLI_TEXT("--log は --axes と一緒に使います");
-const char *const kRangeAndAxes = CLI_TEXT("--range と --axes は一緒に使えません");
-const char *const kBadAxes
-    = CLI_TEXT("--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1");
-const char *const kBadLog = CLI_TEXT("--log には x、y か xy を指定してください: %1");
-const char *const kCoincident = CLI_TEXT("--axes の %1 と %2 が同じ位置です");
-const char *const kEqualValues = CLI_TEXT("--axes の %1 と %2 が同じ値です");
-const char *const kParallel = CLI_TEXT("--axes の x 軸と y 軸が平行です");
-const char *const kLogNotPositive = CLI_TEXT("--axes の対数軸の値は正の数にしてください");
-const char *const kNotFinite = CLI_TEXT("--axes の値が大きすぎます");
-const char *const kNoRange
-    = CLI_TEXT("--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります");
-const char *const kOneStandardOutput = CLI_TEXT("標準出力 (-) に書けるのは1つだけです");
-const char *const kStandardOutputForMany = CLI_TEXT("画像が複数のとき、標準出力 (-) には書けません");
+const char *const kNoImages = QT_TRANSLATE_NOOP("perimo::cli", "画像を指定してください");
+const char *const kUnknownOption = QT_TRANSLATE_NOOP("perimo::cli", "知らないオプションです: %1");
+const char *const kColourAndPick = QT_TRANSLATE_NOOP("perimo::cli", "--colour と --pick は一緒に使えません");
+const char *const kNoColour
+    = QT_TRANSLATE_NOOP("perimo::cli", "目標の色を --colour、--pick か --settings で指定してください");
+const char *const kNoTolerance
+    = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を --tolerance か --settings で指定してください");
+const char *const kBadList
+    = QT_TRANSLATE_NOOP("perimo::cli", "%1 には %2 個の値をコンマで区切って指定してください: %3");
+const char *const kBadNumber = QT_TRANSLATE_NOOP("perimo::cli", "%1 の値が数値ではありません: %2");
+const char *const kBadWhole = QT_TRANSLATE_NOOP("perimo::cli", "%1 には 0 以上の整数を指定してください: %2");
+const char *const kBadJobs
+    = QT_TRANSLATE_NOOP("perimo::cli", "--jobs には 1 以上の整数を指定してください: %1");
+const char *const kBadTarget = QT_TRANSLATE_NOOP("perimo::cli", "%1 が数値ではありません (%2)");
+const char *const kFromSettings = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1");
+const char *const kFromCommandLine = QT_TRANSLATE_NOOP("perimo::cli", "コマンドライン");
+const char *const kUnreadableSettings = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイルを読めません: %1");
+const char *const kBadDensity
+    = QT_TRANSLATE_NOOP("perimo::cli", "--density には low、normal か high を指定してください: %1");
+const char *const kBadDpi = QT_TRANSLATE_NOOP("perimo::cli", "--dpi には正の数を指定してください: %1");
+const char *const kDpiOutOfRange
+    = QT_TRANSLATE_NOOP("perimo::cli", "--dpi %1 は使える範囲 (%2 から %3 まで) の外です");
+const char *const kBadRect
+    = QT_TRANSLATE_NOOP("perimo::cli", "%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
+const char *const kNoOutput
+    = QT_TRANSLATE_NOOP("perimo::cli", "出力を --raw、--averaged、--converted か --json で指定してください");
+const char *const kWithoutConverted = QT_TRANSLATE_NOOP("perimo::cli", "%1 は --converted と一緒に使います");
+const char *const kLogWithoutAxes = QT_TRANSLATE_NOOP("perimo::cli", "--log は --axes と一緒に使います");
+const char *const kRangeAndAxes = QT_TRANSLATE_NOOP("perimo::cli", "--range と --axes は一緒に使えません");
+const char *const kBadAxes = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1");
+const char *const kBadLog = QT_TRANSLATE_NOOP("perimo::cli", "--log には x、y か xy を指定してください: %1");
+const char *const kCoincident = QT_TRANSLATE_NOOP("perimo::cli", "--axes の %1 と %2 が同じ位置です");
+const char *const kEqualValues = QT_TRANSLATE_NOOP("perimo::cli", "--axes の %1 と %2 が同じ値です");
+const char *const kParallel = QT_TRANSLATE_NOOP("perimo::cli", "--axes の x 軸と y 軸が平行です");
+const char *const kLogNotPositive
+    = QT_TRANSLATE_NOOP("perimo::cli", "--axes の対数軸の値は正の数にしてください");
+const char *const kNotFinite = QT_TRANSLATE_NOOP("perimo::cli", "--axes の値が大きすぎます");
+const char *const kNoRange = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります");
+const char *const kOneStandardOutput
+    = QT_TRANSLATE_NOOP("perimo::cli", "標準出力 (-) に書けるのは1つだけです");
+const char *const kStandardOutputForMany
+    = QT_TRANSLATE_NOOP("perimo::cli", "画像が複数のとき、標準出力 (-) には書けません");
 const char *const kNeedsPattern
-    = CLI_TEXT("画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2");
-const char *const kSameOutput = CLI_TEXT("出力が同じファイルに重なります: %1");
-const char *const kOutputIsImage = CLI_TEXT("出力が画像そのものを上書きします: %1");
+    = QT_TRANSLATE_NOOP("perimo::cli", "画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2");
+const char *const kSameOutput = QT_TRANSLATE_NOOP("perimo::cli", "出力が同じファイルに重なります: %1");
+const char *const kOutputIsImage = QT_TRANSLATE_NOOP("perimo::cli", "出力が画像そのものを上書きします: %1");
 
 QString tr(const char *source)
 {
@@ -206,6 +227,13 @@ ReferencePoints referencePoints(const QString &value, const QString &log)
     return points;
 }
 
+// Six significant digits, rounded up, so that the value shown is itself inside the range.
+QString sixDigitsUp(double value)
+{
+    const double scale = std::pow(10.0, 5 - std::floor(std::log10(value)));
+    return QString::number(std::ceil(value * scale) / scale, 'g', 6);
+}
+
 double densityFactorOf(const QString &name)
 {
     const QString n = name.toLower();
@@ -314,7 +342,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &density, &dpi, &area,
              &exclude, &raw, &averaged, &converted, &range, &axes, &log, &jobs, &json, &quiet, &noLimit })
         parser.addOption(*option);
-    parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), QStringLiteral("画像..."));
+    parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
     ParsedCommandLine parsed;
     if (!parser.parse(arguments)) {
@@ -347,14 +375,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         // The six target texts: the settings file's, then the command line's over them.
         std::array<QString, 6> sources;
         if (parser.isSet(settings)) {
+            // Each section from one reading, as the windows read PM.ini.
             const std::filesystem::path file = settingsFile(parser.value(settings));
+            const std::vector<std::string> targets
+                = iniFileGetAll(file, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
             for (std::size_t i = 0; i < 6; ++i) {
-                o.targetTexts[i] = iniFileGet(file, "RGB", kTargetKeys[i]);
+                o.targetTexts[i] = targets[i];
                 sources[i] = tr(kFromSettings).arg(parser.value(settings));
             }
-            const char *const keys[4] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
-            for (std::size_t i = 0; i < 4; ++i)
-                o.range[i] = iniFileGet(file, "XY", keys[i]);
+            const std::vector<std::string> extent
+                = iniFileGetAll(file, "XY", { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" });
+            std::copy(extent.begin(), extent.end(), o.range.begin());
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick))
                 fail(tr(kNoColour));
@@ -407,7 +438,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             (void)makePlan(parseTargets([&](std::string_view) { return std::string("0"); }), o.densityFactor,
                 o.twips, 1, 1);
         } catch (const Error &) {
-            fail(tr(kDpiTooFine).arg(parser.value(dpi)));
+            // The scan steps whole twips, at least 1 and at most kExactPositions, at this density.
+            const double most = 1440.0 / o.densityFactor;
+            fail(tr(kDpiOutOfRange)
+                     .arg(parser.value(dpi), sixDigitsUp(most / kExactPositions),
+                         QString::number(most, 'g', 6)));
         }
         o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max() : kPointLimit;
 
@@ -454,10 +489,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         checkOutputsApart(o);
 
         const unsigned cores = std::thread::hardware_concurrency();
-        o.jobs = parser.isSet(jobs) ? wholeNumber(QStringLiteral("--jobs"), utf8(parser.value(jobs)))
-                                    : static_cast<int>(cores == 0 ? 1 : cores);
-        if (o.jobs < 1)
-            fail(tr(kBadJobs).arg(parser.value(jobs)));
+        o.jobs = static_cast<int>(cores == 0 ? 1 : cores);
+        if (parser.isSet(jobs)) {
+            // One message for every refusal: 0 is no whole number of jobs either.
+            try {
+                o.jobs = wholeNumber(QStringLiteral("--jobs"), utf8(parser.value(jobs)));
+            } catch (const UsageError &) {
+                o.jobs = 0;
+            }
+            if (o.jobs < 1)
+                fail(tr(kBadJobs).arg(parser.value(jobs)));
+        }
         parsed.request = CliRequest::Run;
     } catch (const UsageError &e) {
         parsed.text = e.message;

@@ -32,19 +32,18 @@ namespace perimo {
 
 namespace {
 
-#define CLI_TEXT(text) QT_TRANSLATE_NOOP("perimo::cli", text)
-
-const char *const kMissing = CLI_TEXT("ファイルがありません");
-const char *const kLoadFailed = CLI_TEXT("画像を読み込めません");
-const char *const kPickOutside = CLI_TEXT("--pick の画素 %1,%2 が画像の外です");
-const char *const kScanFailed = CLI_TEXT("走査できません");
-const char *const kAverageFailed = CLI_TEXT("平均化できません");
-const char *const kConvertFailed = CLI_TEXT("座標変換できません");
-const char *const kWriteFailed = CLI_TEXT("%1 に書き込めません");
-const char *const kStandardOutputFailed = CLI_TEXT("標準出力に書き込めません");
-const char *const kLimit = CLI_TEXT("点が50000を超えたのでやめました");
-const char *const kNoPoints = CLI_TEXT("点がありませんでした");
-const char *const kNoPointsNoTable = CLI_TEXT("点がありませんでした。平均化した出力は書きません");
+const char *const kMissing = QT_TRANSLATE_NOOP("perimo::cli", "ファイルがありません");
+const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::cli", "画像を読み込めません");
+const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
+const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
+const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
+const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
+const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
+const char *const kStandardOutputFailed = QT_TRANSLATE_NOOP("perimo::cli", "標準出力に書き込めません");
+const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超えたのでやめました");
+const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
+const char *const kNoPointsNoTable
+    = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -328,8 +327,12 @@ int runCli(const CliOptions &options)
             if (!run.message.isEmpty() && (failure || !options.quiet))
                 progress.report(
                     QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + run.message);
-            if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n"))
+            if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
+                if (run.message != tr(kStandardOutputFailed)) // told once per picture
+                    progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ")
+                        + tr(kStandardOutputFailed));
+            }
             progress.finished();
             run = PictureRun {}; // the next pictures need the memory more
         });

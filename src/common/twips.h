@@ -5,6 +5,17 @@
 
 namespace perimo {
 
+// A position in picture pixels counted from the top-left as the preview shows them. Pixel (c, r) is
+// the point (c, r): the scan tests that pixel at its top-left corner, so a reference point placed
+// on a pixel and a curve sample taken from the same pixel map to the same values.
+struct PixelPoint
+{
+    double column = 0;
+    double row = 0;
+
+    bool operator==(const PixelPoint &) const = default;
+};
+
 struct TwipsPerPixel
 {
     float x = 15.0f;
@@ -36,5 +47,14 @@ private:
         return static_cast<int>(std::lround(std::fmin(std::fmax(count, -kMost), kMost)));
     }
 };
+
+// The picture pixel at a point-file position: twips from the picture's left and bottom edges, as the
+// scan writes them, for a picture `pictureHeight` pixels tall. Every reader of the point file (the
+// result overlay, the calibrated exports) goes through this one conversion, in double precision.
+inline PixelPoint pointFilePixel(double xTwips, double yTwips, const TwipsPerPixel &twips, int pictureHeight)
+{
+    return { xTwips / static_cast<double>(twips.x),
+        static_cast<double>(pictureHeight) - yTwips / static_cast<double>(twips.y) };
+}
 
 } // namespace perimo

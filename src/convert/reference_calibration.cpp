@@ -116,8 +116,7 @@ AxisValues AxisCalibration::atPixel(PixelPoint pixel) const
 
 AxisValues AxisCalibration::atTwips(double x, double y, const TwipsPerPixel &twips, int pictureHeight) const
 {
-    return atPixel({ x / static_cast<double>(twips.x),
-        static_cast<double>(pictureHeight) - y / static_cast<double>(twips.y) });
+    return atPixel(pointFilePixel(x, y, twips, pictureHeight));
 }
 
 AxisValues AxisCalibration::perPixel() const

@@ -14,16 +14,7 @@ namespace perimo {
 
 enum class AxisScale { Linear, Log10 };
 
-// A position in picture pixels counted from the top-left as the preview shows them. Pixel (c, r) is
-// the point (c, r): the scan tests that pixel at its top-left corner, so a reference point placed
-// on a pixel and a curve sample taken from the same pixel map to the same values.
-struct PixelPoint
-{
-    double column = 0;
-    double row = 0;
-
-    bool operator==(const PixelPoint &) const = default;
-};
+// PixelPoint, a position in picture pixels, lives with the twips (common/twips.h).
 
 // The four reference points: X1 and X2 on the x axis, Y1 and Y2 on the y axis, each with the axis
 // value it stands for, and the scale of each axis.

@@ -14,10 +14,13 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <cmath>
 
@@ -81,6 +84,27 @@ QString sizeText(int value)
 QString pixelSizeText(double size, bool log)
 {
     return log ? QStringLiteral("×%1").arg(size, 0, 'g', 4) : QString::number(size, 'g', 3);
+}
+
+// A value as wide as most axis values, so that a typed value and the placeholder show whole.
+const char *const kWideValue = "-1234.5678";
+
+// Keeps a box at least as wide as each of the texts needs, with its frame and margins; a layout
+// short of room would otherwise squeeze the box to a sliver.
+void makeRoomFor(QLineEdit *box, const QStringList &texts)
+{
+    const QFontMetrics fm = box->fontMetrics();
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, fm.horizontalAdvance(text));
+    const QMargins margins = box->textMargins();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth
+        = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    // A line edit keeps 2 pixels on either side of its text.
+    const QSize contents(widest + 4 + margins.left() + margins.right(), fm.height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, box).width());
 }
 
 } // namespace
@@ -167,6 +191,7 @@ void ReferenceDialog::retranslateUi()
         place[i]->setText(tr(kPlace).arg(kNames[i]));
         value[i]->setAccessibleName(tr(kValue).arg(kNames[i]));
         value[i]->setPlaceholderText(tr(kValue).arg(kNames[i]));
+        makeRoomFor(value[i], { value[i]->placeholderText(), QString::fromLatin1(kWideValue) });
     }
     logX->setText(tr(kLogX));
     logY->setText(tr(kLogY));
@@ -179,14 +204,33 @@ void ReferenceDialog::retranslateUi()
 
 void ReferenceDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        // A language whose boxes need more room widens the window; back in a language that fits the
+        // size it had before, the window takes that size again.
+        const QSize was = size();
         retranslateUi();
+        layout()->activate();
+        if (size() != was) {
+            m_sizeBeforeLanguage
+                = std::pair(m_sizeBeforeLanguage ? m_sizeBeforeLanguage->first : was, size());
+        } else if (m_sizeBeforeLanguage && was == m_sizeBeforeLanguage->second) {
+            const QSize before = m_sizeBeforeLanguage->first;
+            resize(before.expandedTo(minimumSize()));
+            if (size() == before)
+                m_sizeBeforeLanguage.reset();
+        }
+    }
     QWidget::changeEvent(event);
 }
 
 void ReferenceDialog::showEvent(QShowEvent *event)
 {
     attach();
+    // Qt sizes a window whose text wraps before the boxes' minimum widths widen it; the wrapped
+    // hint then needs the height of the width the window really has.
+    const int wrapped = layout()->totalHeightForWidth(width());
+    if (wrapped > height())
+        resize(width(), wrapped);
     QWidget::showEvent(event);
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -101,6 +102,8 @@ private:
     int m_grabbed = -1; // the placed point a drag moves while none is active
     QPoint m_grabOffset; // from the pressed pixel to that point
     QString m_notice; // why the points were dropped, until a point is placed again
+    // The size the window had before a language widened it, and the size it was widened to.
+    std::optional<std::pair<QSize, QSize>> m_sizeBeforeLanguage;
 };
 
 } // namespace perimo

@@ -107,11 +107,10 @@ void MatchOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
 
 ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight)
 {
-    // The point file gives y upwards from the image's bottom edge, as the scan wrote it.
-    const double tx = twips.x;
-    const double ty = twips.y;
-    const double bottom = ty * imageHeight;
-    const auto at = [&](double x, double y) { return QPointF(x / tx, (bottom - y) / ty); };
+    const auto at = [&](double x, double y) {
+        const PixelPoint p = pointFilePixel(x, y, twips, imageHeight);
+        return QPointF(p.column, p.row);
+    };
     ScanResultPoints result;
     const Kekka kekka = avgPoints(table);
     result.marks.reserve(table.n());

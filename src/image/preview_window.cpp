@@ -40,12 +40,9 @@ const char *const kCountsHint = QT_TRANSLATE_NOOP(
     "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
 const char *const kSection = "RGB";
+// Pixels between the X and Y captions and the longest values beside them.
+constexpr int kCaptionGap = 3;
 const char *const kKeys[3] = { "Red", "Green", "Blue" };
-
-QColor toQColor(std::int32_t colour)
-{
-    return QColor(getRed(colour), getGreen(colour), getBlue(colour));
-}
 
 } // namespace
 
@@ -71,6 +68,8 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     new RepaintWatcher(this, [this] { Form2_Paint(); });
     new WindowKeys(this);
     m_keepOnScreen = new KeepOnScreen(this);
+    // Sized before the window manager framed it, the window would stand out by the frame.
+    m_keepOnScreen->onFramed = [this] { fitOuterSize(); };
 }
 
 void Form2::buildControls()
@@ -185,18 +184,63 @@ void Form2::showPicture(const LoadedPicture &loaded)
 void Form2::setOuterSizeTwips(double width, double height)
 {
     const TwipsPerPixel &t = m_context.twips;
-    QSize outer(t.pixelsX(width), t.pixelsY(height));
+    m_outerSize = QSize(t.pixelsX(width), t.pixelsY(height));
+    const QSize before = size();
+    fitOuterSize();
+    // A window already up changes size where it stands: moved in, so its title bar and the value
+    // column stay on the screen.
+    if (isVisible() && size() != before)
+        m_keepOnScreen->keep();
+}
+
+void Form2::fitOuterSize()
+{
+    if (m_outerSize.isEmpty())
+        return;
+    QSize outer = m_outerSize;
+    // A picture whose positions need more digits than the value column holds widens the window
+    // by as much, so the picture area keeps its width.
+    outer.rwidth() += valueColumnGrowth();
     // Like the window system, never larger than the desktop: a header claiming a huge picture
     // must not ask for a window (and its backing store) of that size.
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         outer = outer.boundedTo(s->availableVirtualSize());
     const QSize frame = frameGeometry().size() - size();
-    const QSize before = size();
     resize((outer - frame).expandedTo(QSize(1, 1)));
-    // A window already up changes size where it stands: moved in, so its title bar and the value
-    // column stay on the screen.
-    if (isVisible() && size() != before)
-        m_keepOnScreen->keep();
+    // Another picture may need other room for its values at the same window size.
+    layoutControls();
+}
+
+int Form2::widestPositionText() const
+{
+    // The largest positions have the most digits: those of the last columns and the first rows.
+    // A run of them shows every fraction the twips per pixel give.
+    constexpr int kRun = 64;
+    const TwipsPerPixel &t = m_context.twips;
+    const std::int32_t width = m_image.imageInfo.width;
+    const std::int32_t height = m_image.imageInfo.height;
+    const auto heightTwips = static_cast<float>(std::round(static_cast<double>(t.y) * height));
+    const QFontMetrics fm = Label5->fontMetrics();
+    int widest = 0;
+    const auto measure = [&](float value) {
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(singleText(value))));
+    };
+    for (std::int32_t i = 0; i < kRun && i < width; ++i)
+        measure(t.cornerX(static_cast<double>(width) - 1 - i));
+    for (std::int32_t i = 0; i < kRun && i < height; ++i)
+        measure(heightTwips - t.cornerY(i));
+    return widest;
+}
+
+int Form2::valueColumnGrowth() const
+{
+    // A value's text may reach left from the value's right edge up to just beside its caption.
+    const TwipsPerPixel &t = m_context.twips;
+    const int room = t.pixelsX(1000 - 205)
+        - std::max(Label9->fontMetrics().horizontalAdvance(Label9->text()),
+            Label10->fontMetrics().horizontalAdvance(Label10->text()))
+        - kCaptionGap;
+    return std::max(0, widestPositionText() - room);
 }
 
 QColor Form2::faceColour() const
@@ -231,14 +275,20 @@ void Form2::layoutControls()
     // The value column follows the window's right edge; the outer width is the frame's.
     const TwipsPerPixel &t = m_context.twips;
     const double w = static_cast<double>(frameGeometry().width()) * static_cast<double>(t.x);
-    const auto left
-        = [&](QWidget *control, double offset) { control->move(t.pixelsX(w - offset), control->y()); };
+    const int growth = valueColumnGrowth();
+    const auto left = [&](QWidget *control, double offset) {
+        control->move(t.pixelsX(w - offset) - growth, control->y());
+    };
     for (QWidget *c : { Label1, Label2, Label3 })
         left(c, 600);
-    for (QWidget *c : { Label5, Label6 })
-        left(c, 700);
     for (QWidget *c : { Label9, Label10 })
         left(c, 1000);
+    // The values are right-aligned and keep their right edge: a long one reaches left towards its
+    // caption, which moves aside with the rest of the column when it needs more.
+    const int valueRight = t.pixelsX(w - 700) + t.pixelsX(495);
+    const int valueWidth = std::max(t.pixelsX(495), widestPositionText());
+    for (QWidget *c : { Label5, Label6 })
+        c->setGeometry(valueRight - valueWidth, c->y(), valueWidth, c->height());
     left(Command1, 1020);
     for (QWidget *c : { Label4, Label7, Label8, m_counts })
         left(c, 1050);

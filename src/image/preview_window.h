@@ -76,6 +76,12 @@ private:
     void layoutControls();
     void showStoredColour();
     void setFaceColour(std::int32_t colour);
+    // The outer size last asked for, within the desktop, with the frame as now known.
+    void fitOuterSize();
+    // The width of the widest X or Y text a click on the current picture shows, in pixels.
+    int widestPositionText() const;
+    // How much wider than its design the value column must be for those texts, in pixels.
+    int valueColumnGrowth() const;
 
     AppContext &m_context;
     CurrentImage &m_image;
@@ -83,6 +89,7 @@ private:
     PictureView *m_view = nullptr;
     QLabel *m_counts = nullptr;
     KeepOnScreen *m_keepOnScreen = nullptr;
+    QSize m_outerSize; // as asked for by setOuterSizeTwips, none before
     std::optional<MatchCounts> m_shownCounts;
 };
 

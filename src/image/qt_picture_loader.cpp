@@ -75,10 +75,14 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     return { picture, toImage(*picture) };
 }
 
+QColor toQColor(std::int32_t colour)
+{
+    return QColor(getRed(colour), getGreen(colour), getBlue(colour));
+}
+
 LoadedPicture loadPicture(const QString &path)
 {
-    return loadPicture(path,
-        QColor(getRed(kEmptySurfaceColour), getGreen(kEmptySurfaceColour), getBlue(kEmptySurfaceColour)));
+    return loadPicture(path, toQColor(kEmptySurfaceColour));
 }
 
 Picture toPicture(const QImage &image)

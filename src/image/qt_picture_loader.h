@@ -14,6 +14,9 @@ namespace perimo {
 // refused as a load failure. Enough for pictures of about 60 megapixels with a second copy.
 constexpr int kPictureMemoryLimitMb = 512;
 
+// A colour value as Qt names it, for painting and palettes.
+QColor toQColor(std::int32_t colour);
+
 struct LoadedPicture
 {
     std::shared_ptr<const Picture> picture;

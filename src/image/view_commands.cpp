@@ -6,22 +6,20 @@
 #include "image/preview_window.h"
 #include "points/averaging.h"
 #include "points/point_table.h"
-#include "settings/settings_dialog.h"
 #include "ui/qt_trap.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QRadioButton>
 
 namespace perimo {
 
 ViewCommands::ViewCommands(QObject *owner, ViewActions actions, AppContext &context, CurrentImage &image,
-    ImageIntake &intake, WindowHub &hub)
+    ImageIntake &intake, const ScanSettings &settings)
     : QObject(owner)
     , m_actions(actions)
     , m_context(context)
     , m_image(image)
-    , m_hub(hub)
+    , m_settings(settings)
     , m_regionOverlay(image.scanRegion)
 {
     // One build at a time: a newer request supersedes the waiting one.
@@ -212,9 +210,7 @@ void ViewCommands::refreshMatch()
         const ScanTargets targets = readTargets(m_context.folder);
         key.targets = { targets.red, targets.redRange, targets.green, targets.greenRange, targets.blue,
             targets.blueRange };
-        const Form3 &settings = m_hub.settingsDialog();
-        key.factor = densityFactor(
-            settings.Option1->isChecked(), settings.Option2->isChecked(), settings.Option3->isChecked());
+        key.factor = densityFactor(m_settings.density);
         plan = makePlan(targets, key.factor, m_context.twips, key.width, key.height);
     });
     if (m_key && *m_key == key)

@@ -4,8 +4,8 @@
 #include "image/current_image.h"
 #include "image/preview_overlays_view.h"
 #include "scan/colour_scan.h"
+#include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
-#include "ui/qt_window_hub.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,7 +41,7 @@ class ViewCommands : public QObject
 {
 public:
     ViewCommands(QObject *owner, ViewActions actions, AppContext &context, CurrentImage &image,
-        ImageIntake &intake, WindowHub &hub);
+        ImageIntake &intake, const ScanSettings &settings);
     // The intake is used during construction only, so it may go before this.
     ~ViewCommands() override;
 
@@ -88,7 +88,8 @@ private:
     ViewActions m_actions;
     AppContext &m_context;
     CurrentImage &m_image;
-    WindowHub &m_hub;
+    // The main window's, as the scan reads them: the density.
+    const ScanSettings &m_settings;
     QPointer<Form2> m_preview;
     MatchOverlay m_matchOverlay;
     ResultOverlay m_resultOverlay;

@@ -64,12 +64,6 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    // The density decides where the scan samples, which the preview's match overlay shows.
-    for (QRadioButton *density : { Option1, Option2, Option3 })
-        connect(density, &QRadioButton::toggled, this, [this](bool chosen) {
-            if (chosen)
-                m_hub.scanSettingsChanged();
-        });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
     new WindowKeys(this, [this] { Command2->click(); });
@@ -217,12 +211,13 @@ void Form3::Command1_Click()
         m_hub.scanSettingsChanged();
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
         const std::string &red = texts[0], &green = texts[2], &blue = texts[4];
-        if (parseNumber(red) == 77 && parseNumber(green) == 77 && parseNumber(blue) == 77) {
-            // Form5 belongs to the main window, so closing this dialog leaves an open one alone.
-            Form5::showFor(parentWidget() ? parentWidget() : this, m_context.twips);
-        }
+        const bool lucky = parseNumber(red) == 77 && parseNumber(green) == 77 && parseNumber(blue) == 77;
         hide();
         m_hub.showMainWindow();
+        // Shown after the main window is raised, so it is in front of it without a window manager too.
+        // Form5 belongs to the main window, so closing this dialog leaves an open one alone.
+        if (lucky)
+            Form5::showFor(parentWidget() ? parentWidget() : this, m_context.twips);
     });
 }
 

@@ -321,15 +321,58 @@ KeepOnScreen::KeepOnScreen(QWidget *window)
     window->installEventFilter(this);
 }
 
+namespace {
+
+QMargins frameOf(const QWidget *window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return { inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom() };
+}
+
+} // namespace
+
 bool KeepOnScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Show) {
+    if (watched != m_window)
+        return false;
+    if (event->type() == QEvent::Show) {
+        m_awaitingFrame = true;
+        checkFramed();
         keep();
         // The window manager's frame is known only once the window is up.
         QMetaObject::invokeMethod(
-            this, [this] { keep(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                checkFramed();
+                keep();
+            },
+            Qt::QueuedConnection);
+    } else if (m_awaitingFrame) {
+        // A window manager frames a window after it is mapped, and Qt tells no event of it; the
+        // window's next events (its exposure, activation) show it.
+        checkFramed();
     }
     return false;
+}
+
+void KeepOnScreen::checkFramed()
+{
+    const QMargins frame = frameOf(m_window);
+    if (!m_awaitingFrame || frame == m_frame)
+        return;
+    m_frame = frame;
+    m_awaitingFrame = false;
+    // Not inside the event that showed it (a paint, perhaps).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (onFramed)
+                onFramed();
+            keep();
+        },
+        Qt::QueuedConnection);
 }
 
 void KeepOnScreen::keep()

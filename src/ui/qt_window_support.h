@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QMargins>
 #include <QObject>
 #include <QPushButton>
 #include <QStringList>
@@ -108,8 +109,16 @@ public:
     // Moves the window in now.
     void keep();
 
+    // Runs when a shown window's frame is first known or has changed, before it is moved in: a
+    // window that set its outer size while the frame was unknown sets it again.
+    std::function<void()> onFramed;
+
 private:
+    void checkFramed();
+
     QWidget *m_window;
+    QMargins m_frame; // as last seen; none before the window is first shown
+    bool m_awaitingFrame = false; // shown, and its frame not yet seen to change
 };
 
 // Calls onRepaint whenever the window system exposes the window (first show, show after hide,

@@ -23,15 +23,34 @@ struct CliRun
     std::string err;
 };
 
-// perimo-cli with the arguments, in `folder`; no QT_QPA_PLATFORM and no display in its environment.
-inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::path &folder)
+// The variables that choose perimo-cli's language, left out of its environment unless a test sets
+// them, so that the tests read the same whatever the language of the machine.
+inline bool choosesLanguage(const std::string &variable)
+{
+    for (const char *name : { "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=" })
+        if (variable.rfind(name, 0) == 0)
+            return true;
+    return false;
+}
+
+// perimo-cli with the arguments, in `folder`; no QT_QPA_PLATFORM, no display and no language in its
+// environment but the `variables` given ("NAME=value"). With `standardOutputFile`, its standard
+// output goes to that file instead of being read.
+inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::path &folder,
+    const QString &standardOutputFile = {}, const QStringList &variables = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+    for (const char *name :
+        { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" })
         environment.remove(QString::fromLatin1(name));
+    for (const QString &variable : variables)
+        environment.insert(
+            variable.section(QLatin1Char('='), 0, 0), variable.mid(variable.indexOf(QLatin1Char('=')) + 1));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
     process.start(QStringLiteral(PERIMO_CLI_PATH), arguments);
     CliRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -57,7 +76,8 @@ inline CliRun runPerimoCliOnTerminal(
     std::vector<std::string> variables;
     for (char **v = environ; *v; ++v) {
         const std::string variable = *v;
-        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("DISPLAY=", 0) != 0)
+        if (variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("DISPLAY=", 0) != 0
+            && !choosesLanguage(variable))
             variables.push_back(variable);
     }
     std::vector<char *> envp;

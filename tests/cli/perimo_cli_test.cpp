@@ -22,7 +22,10 @@ struct PerimoCliTest : testing::Test
 {
     test::TempFolder folder;
 
-    test::CliRun cli(const QStringList &arguments) const { return runPerimoCli(arguments, folder.path()); }
+    test::CliRun cli(const QStringList &arguments, const QStringList &variables = {}) const
+    {
+        return runPerimoCli(arguments, folder.path(), {}, variables);
+    }
     void save(const QImage &image, const std::string &name, const char *format) const
     {
         ASSERT_TRUE(test::saveImage(image, folder / name, format)) << name;
@@ -97,6 +100,54 @@ TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
     const test::CliRun version = cli({ "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("perimo-cli ", 0), 0u) << version.out;
+}
+
+TEST_F(PerimoCliTest, MessagesAreJapaneseUnlessTheEnvironmentAsksForEnglish)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const QStringList missing = kRed + QStringList { "--raw", "-", "--quiet", "missing.png" };
+    const std::vector<QStringList> japanese = {
+        {},
+        { "LANG=C.UTF-8" },
+        { "LANG=ja_JP.UTF-8" },
+        { "LC_ALL=C", "LANG=en_US.UTF-8" },
+        { "LANGUAGE=ja:en", "LANG=en_US.UTF-8" },
+    };
+    for (const QStringList &variables : japanese) {
+        SCOPED_TRACE(variables.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun usage = cli({ "--raw", "-" }, variables);
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(usage.err, "perimo-cli: 画像を指定してください\n" + kUsage + "\n");
+        const test::CliRun failed = cli(missing, variables);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.err, "perimo-cli: missing.png: ファイルがありません\n");
+        const test::CliRun help = cli({ "--help" }, variables);
+        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find(" [options] 画像...\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("目標の色"), std::string::npos) << help.out;
+    }
+    const std::vector<QStringList> english = {
+        { "LANG=en_US.UTF-8" },
+        { "LC_MESSAGES=en_GB.UTF-8", "LANG=ja_JP.UTF-8" },
+        { "LANGUAGE=en", "LC_ALL=C.UTF-8" },
+    };
+    for (const QStringList &variables : english) {
+        SCOPED_TRACE(variables.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun usage = cli({ "--raw", "-" }, variables);
+        EXPECT_EQ(usage.exitCode, 2);
+        EXPECT_EQ(usage.err,
+            "perimo-cli: Please name at least one picture\nUsage: perimo-cli [options] IMAGE...\n");
+        const test::CliRun failed = cli(missing, variables);
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_EQ(failed.err, "perimo-cli: missing.png: File not found\n");
+        // Qt's own parts of the help stay as Qt writes them.
+        const test::CliRun help = cli({ "--help" }, variables);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find(" [options] IMAGE...\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("The target colour"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("目標の色"), std::string::npos) << help.out;
+    }
 }
 
 TEST_F(PerimoCliTest, AMissingPictureFailsAloneAndTheOthersAreWritten)
@@ -321,6 +372,70 @@ TEST_F(PerimoCliTest, AFailedWriteLeavesNoFileBehindAndIsReported)
     EXPECT_EQ(cli(kRed + QStringList { "--averaged", "a.csv", "a.png" }).exitCode, 0);
     EXPECT_EQ(readFile(folder / "a.csv"), cli(kRed + QStringList { "--averaged", "-", "a.png" }).out);
     EXPECT_EQ(files(), (std::vector<std::string> { "a.csv", "a.png" }));
+}
+
+TEST_F(PerimoCliTest, AStandardOutputThatTakesNothingIsReportedForEachPicture)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const std::string told = "a.png: 標準出力に書き込めません";
+    for (const QStringList &outputs : { QStringList { "--averaged", "-" }, QStringList { "--json" },
+             QStringList { "--averaged", "a.csv", "--json" } }) {
+        SCOPED_TRACE(outputs.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun run
+            = runPerimoCli(kRed + outputs + QStringList { "a.png" }, folder.path(), "/dev/full");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(told), run.err.rfind(told)) << run.err;
+    }
+}
+
+TEST_F(PerimoCliTest, EveryRefusedNumberOfJobsGetsTheSameMessage)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    for (const char *jobs : { "0", "-5", "2.5", "99999999999", "many" }) {
+        const test::CliRun run = cli(kRed + QStringList { "--jobs", jobs, "--raw", "-", "a.png" });
+        EXPECT_EQ(run.exitCode, 2) << jobs;
+        EXPECT_NE(run.err.find(std::string("--jobs には 1 以上の整数を指定してください: ") + jobs),
+            std::string::npos)
+            << run.err;
+    }
+}
+
+TEST_F(PerimoCliTest, ARefusedDpiIsToldTheRangeTheDensityAllows)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    struct Case
+    {
+        const char *dpi;
+        const char *density;
+        std::string message;
+    };
+    const std::string normal = " は使える範囲 (8.58307e-05 から 1440 まで) の外です";
+    const Case cases[] = {
+        { "1e-300", "normal", "--dpi 1e-300" + normal },
+        { "0.00008", "normal", "--dpi 0.00008" + normal },
+        { "1441", "normal", "--dpi 1441" + normal },
+        { "1e300", "normal", "--dpi 1e300" + normal },
+        { "721", "high", "--dpi 721 は使える範囲 (4.29154e-05 から 720 まで) の外です" },
+        { "3000", "low", "--dpi 3000 は使える範囲 (0.000171662 から 2880 まで) の外です" },
+        { "0", "normal", "--dpi には正の数を指定してください: 0" },
+        { "-96", "normal", "--dpi には正の数を指定してください: -96" },
+    };
+    for (const Case &c : cases) {
+        const test::CliRun run
+            = cli(kRed + QStringList { "--dpi", c.dpi, "--density", c.density, "--raw", "-", "a.png" });
+        EXPECT_EQ(run.exitCode, 2) << c.dpi;
+        EXPECT_NE(run.err.find("perimo-cli: " + c.message + "\n"), std::string::npos) << run.err;
+    }
+    // The ends of the range named are themselves accepted.
+    for (const char *dpi : { "8.58307e-05", "1440" })
+        EXPECT_EQ(cli(kRed + QStringList { "--dpi", dpi, "--raw", "-", "a.png" }).exitCode, 0) << dpi;
+    for (const char *dpi : { "0.000171662", "2880" })
+        EXPECT_EQ(
+            cli(kRed + QStringList { "--dpi", dpi, "--density", "low", "--raw", "-", "a.png" }).exitCode, 0)
+            << dpi;
 }
 
 TEST_F(PerimoCliTest, TheScanAreaAndExclusionsLimitWhereThePointsComeFrom)

@@ -54,5 +54,28 @@ TEST(Twips, APositionFallsInThePixelBelowIt)
     }
 }
 
+TEST(Twips, APointFilePositionBecomesAPicturePixelFromTheTopLeft)
+{
+    const auto odd = static_cast<double>(1440.0f / 110);
+    const struct
+    {
+        TwipsPerPixel twips;
+        double x, y;
+        int height;
+        PixelPoint pixel;
+    } cases[] = {
+        // The scan writes the top-left corner of pixel (c, r) as c x twips, (height - r) x twips.
+        { { 15, 15 }, 30, 150, 10, { 2, 0 } },
+        { { 15, 15 }, 0, 15, 10, { 0, 9 } },
+        { { 15, 10 }, 45, 0, 4, { 3, 4 } },
+        // Other screens: each axis by its own twips per pixel, in double precision.
+        { { 1440.0f / 110, 1440.0f / 110 }, 3 * odd, 5 * odd, 7, { 3 * odd / odd, 7 - 5 * odd / odd } },
+    };
+    for (const auto &c : cases) {
+        const PixelPoint p = pointFilePixel(c.x, c.y, c.twips, c.height);
+        EXPECT_EQ(p, c.pixel) << c.x << ", " << c.y;
+    }
+}
+
 } // namespace
 } // namespace perimo

@@ -182,6 +182,33 @@ TEST_F(PictureViewTest, AnOpenPreviewGrownForALargePictureStaysOnTheScreen)
     EXPECT_TRUE(screen.contains(form2->Command1->mapToGlobal(form2->Command1->rect().bottomRight())));
 }
 
+TEST_F(PictureViewTest, ASizeSetBeforeTheFrameIsKnownIsSetAgainOnceItIs)
+{
+    // A window manager frames a window only after it is up, so the first size is asked for without
+    // the frame; once the frame is known the window takes its outer size again, within the screen.
+    const QRect screen = form1.screen()->availableGeometry();
+    struct Case
+    {
+        const char *name;
+        double width, height; // twips, outer
+        QSize outer;
+    };
+    for (const Case &c : { Case { "taller than the screen", 9000, 15.0 * (screen.height() + 500), {} },
+             Case { "small", 7140, 3690, { 476, 246 } } }) {
+        Form2 preview(&form1, context, form1.currentImage(), form1);
+        preview.move(screen.topLeft());
+        preview.setOuterSizeTwips(c.width, c.height);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview)) << c.name;
+        ASSERT_NE(preview.frameGeometry(), preview.geometry()) << "the platform draws no frame";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(preview.frameGeometry()); }, 2000))
+            << c.name;
+        const QSize expected = c.outer.isValid() ? c.outer : QSize(600, screen.height());
+        EXPECT_EQ(preview.frameGeometry().size(), expected) << c.name;
+        preview.close();
+    }
+}
+
 TEST_F(PictureViewTest, ZoomKeysStepAndCtrlZeroFitsOrReturnsToFullSize)
 {
     open(3000, 2000);

@@ -248,6 +248,24 @@ TEST_F(ViewCommandsTest, TheMatchOverlayShowsThePixelsTheScanCatchesAtEachDensit
     EXPECT_EQ(map->hits[static_cast<std::size_t>(50) * 90], 0);
 }
 
+TEST_F(ViewCommandsTest, TheMatchOverlayReadsTheDensityTheScanReadsAfterTheDialogGoes)
+{
+    open(graph());
+    form1.m_matchView->trigger();
+    form1.settingsDialog().Option1->setChecked(true);
+    ASSERT_NE(shownMap(), nullptr);
+    // Closing 設定 leaves the scan at 並; the overlay follows without making the dialog again.
+    form1.settingsDialog().close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form1.findChildren<Form3 *>().isEmpty(); }, 2000));
+    EXPECT_EQ(form1.scanSettings().density, ScanDensity::Normal);
+    const MatchMap *map = shownMap();
+    ASSERT_NE(map, nullptr);
+    const Pixels shown = hits(*map);
+    EXPECT_TRUE(form1.findChildren<Form3 *>().isEmpty());
+    scan();
+    EXPECT_EQ(shown, scannedPixels());
+}
+
 TEST_F(ViewCommandsTest, TheCountsShowBesideThePictureWhileTheOverlayIsOn)
 {
     open(graph());

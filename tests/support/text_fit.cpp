@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QWidget>
 
@@ -91,6 +92,27 @@ void collect(QWidget &window, std::vector<Shown> &shown, std::vector<std::string
         const QRect area = button->rect().adjusted(3, 2, -3, -2);
         const QRect r = place(button, text, area, Qt::AlignCenter, button->text(), problems);
         shown.push_back({ button, button->text(), inWindow(button, r) });
+    }
+    // A box's placeholder and its value: each whole between the frame, the margins and the two
+    // pixels a line edit keeps on either side of its text.
+    for (QLineEdit *box : window.findChildren<QLineEdit *>()) {
+        if (!box->isVisibleTo(&window) || box->window() != &window)
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth
+            = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+        option.state |= QStyle::State_Sunken;
+        const QRect area = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .marginsRemoved(box->textMargins())
+                               .adjusted(2, 0, -2, 0);
+        const QFontMetrics fm = box->fontMetrics();
+        for (const QString &text : { box->placeholderText(), box->text() })
+            if (!text.isEmpty() && fm.horizontalAdvance(text) > area.width())
+                problems.push_back(describe(box, text) + " needs "
+                    + std::to_string(fm.horizontalAdvance(text)) + " pixels but has "
+                    + std::to_string(area.width()));
     }
     for (QGroupBox *frame : window.findChildren<QGroupBox *>()) {
         if (!frame->isVisibleTo(&window) || frame->title().isEmpty() || frame->window() != &window)

@@ -2,18 +2,62 @@
 // next start, and Japanese again exactly as written.
 #include "app/main_window.h"
 #include "common/paths.h"
+#include "image/image_intake_command.h"
+#include "image/picture_files.h"
+#include "scan/progress_window.h"
+#include "settings/congrats_window.h"
 #include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace perimo {
 namespace {
+
+// What a window shows, child by child: captions, tool tips, accessible names, fonts and places.
+std::vector<std::string> appearance(QWidget &window)
+{
+    std::vector<std::string> lines { "window " + window.windowTitle().toStdString() + " "
+        + std::to_string(window.width()) + "x" + std::to_string(window.height()) };
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (w->window() != &window)
+            continue;
+        const QRect g = w->geometry();
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        else if (auto *frame = qobject_cast<QGroupBox *>(w))
+            text = frame->title();
+        else if (auto *menu = qobject_cast<QMenu *>(w))
+            text = menu->title();
+        lines.push_back(
+            (w->objectName() + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className())
+                + QStringLiteral(" \"%1\" tip \"%2\" name \"%3\" %4,%5 %6x%7 font %8")
+                      .arg(text, w->toolTip(), w->accessibleName())
+                      .arg(g.x())
+                      .arg(g.y())
+                      .arg(g.width())
+                      .arg(g.height())
+                      .arg(w->font().toString()))
+                .toStdString());
+    }
+    for (QAction *action : window.findChildren<QAction *>())
+        lines.push_back("action " + action->objectName().toStdString() + " \"" + action->text().toStdString()
+            + "\" tip \"" + action->toolTip().toStdString() + "\"");
+    return lines;
+}
 
 struct LanguageTest : testing::Test
 {
@@ -70,6 +114,53 @@ TEST_F(LanguageTest, AChoiceThatCannotBeStoredIsToldAndStillApplies)
     form1.m_japanese->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(form1.Command3->text(), QStringLiteral("終了"));
+}
+
+TEST_F(LanguageTest, JapaneseAgainShowsEveryWindowExactlyAsBefore)
+{
+    Form1 form1(context);
+    form1.show();
+    ASSERT_TRUE(test::saveImage(test::solidImage(320, 240, Qt::white), folder / "graph.bmp", "bmp"));
+    prompts.openAnswers.push_back(test::qPath(folder / "graph.bmp"));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    form1.m_option->trigger();
+    form1.Command6->click();
+    form1.m_ver->trigger();
+    form1.m_axes->trigger();
+    Form5 &congrats = Form5::showFor(&form1, context.twips);
+    bool stop = false;
+    Form4 progress(&form1, context.twips, stop);
+    progress.show();
+    const std::vector<QWidget *> windows { &form1, form1.imageIntake().preview(), &form1.settingsDialog(),
+        form1.calibrationDialog(), form1.aboutWindow(), form1.referenceDialog(), &congrats, &progress };
+    std::vector<std::vector<std::string>> before;
+    for (QWidget *window : windows) {
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        before.push_back(appearance(*window));
+    }
+
+    // Each language change settled: the windows' LanguageChange, then the layouts it asks for.
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    };
+    form1.m_english->trigger();
+    settle();
+    EXPECT_NE(appearance(form1), before[0]);
+    EXPECT_NE(appearance(*form1.referenceDialog()), before[5]);
+    form1.m_japanese->trigger();
+    settle();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const std::vector<std::string> after = appearance(*windows[i]);
+        for (const std::string &line : after)
+            if (std::find(before[i].begin(), before[i].end(), line) == before[i].end())
+                ADD_FAILURE() << windows[i]->objectName().toStdString() << " now shows " << line;
+        EXPECT_EQ(after.size(), before[i].size()) << windows[i]->objectName().toStdString();
+    }
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
 }
 
 } // namespace

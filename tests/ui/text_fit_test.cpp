@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace perimo {
@@ -75,6 +78,13 @@ TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
     progress.startProgress(60000);
     progress.showProgress(59985, 60000, 50001);
     progress.settle();
+    // A wide value in each box that takes numbers, the widest colour in the settings' boxes.
+    for (QLineEdit *box : form1.referenceDialog()->findChildren<QLineEdit *>())
+        box->setText(QStringLiteral("-1234.5678"));
+    for (QLineEdit *box : form1.calibrationDialog()->findChildren<QLineEdit *>())
+        box->setText(QStringLiteral("-1234.5678"));
+    for (QLineEdit *box : form1.settingsDialog().findChildren<QLineEdit *>())
+        box->setText(QStringLiteral("255"));
 
     for (QWidget *window :
         std::initializer_list<QWidget *> { &form1, preview, &form1.settingsDialog(),
@@ -90,6 +100,9 @@ TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
             const QString shown = QString::fromStdString(text);
             EXPECT_TRUE(readsInEveryLanguage(shown) || std::none_of(shown.begin(), shown.end(), isJapanese))
                 << name << ": \"" << text << "\" is not translated";
+            // An English menu marks a letter of its own words, not a Japanese-style "(&A)" after them.
+            EXPECT_FALSE(shown.contains(QRegularExpression(QStringLiteral("\\(&.\\)"))))
+                << name << ": \"" << text << "\" keeps a Japanese-style mnemonic";
         }
     }
     if (GetParam() == Language::English) {
@@ -100,6 +113,56 @@ TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
     }
     for (QWidget *window : QApplication::topLevelWidgets())
         window->close();
+}
+
+TEST_P(TextFitTest, ThePreviewsPositionsAreWholeOnTallPictures)
+{
+    // The longest texts a position gives: five digits (34560), a fraction on a screen of another
+    // dpi, and the exponent form of a position past 10 000 000 twips, as long as any picture gives.
+    const struct
+    {
+        const char *name;
+        float twips;
+        int height;
+        const char *y; // the top row's position, when the text is known
+        bool designWidth; // the value column holds it as designed
+    } cases[] = {
+        { "five digits", 15, 2304, "34560", true },
+        { "a fraction", 1440.0f / 110, 2304, nullptr, false },
+        { "an exponent", 15, 777777, nullptr, false },
+    };
+    for (const auto &c : cases) {
+        context.twips = TwipsPerPixel { c.twips, c.twips };
+        Form1 form1(context);
+        form1.show();
+        if (GetParam() == Language::English) {
+            form1.m_english->trigger();
+            QCoreApplication::processEvents();
+        }
+        const auto path = folder / (std::to_string(c.height) + ".bmp");
+        if (!std::filesystem::exists(path))
+            ASSERT_TRUE(test::saveImage(test::solidImage(2, c.height, Qt::white), path, "bmp"));
+        prompts.openAnswers.push_back(qPath(path));
+        QTest::mouseClick(form1.Command1, Qt::LeftButton);
+        Form2 *preview = form1.imageIntake().preview();
+        ASSERT_NE(preview, nullptr) << c.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview)) << c.name;
+        // The top right pixel: the largest X and Y.
+        const QPointF at(1.5, 0.5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, preview->Picture1->mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(preview->Picture1, &press);
+        if (c.y)
+            EXPECT_EQ(preview->Label6->text().toStdString(), c.y) << c.name;
+        if (c.height > 700000)
+            EXPECT_TRUE(preview->Label6->text().contains(QStringLiteral("E+07"))) << c.name;
+        for (const std::string &problem : test::textFitProblems(*preview))
+            ADD_FAILURE() << c.name << ": " << problem;
+        if (c.designWidth)
+            EXPECT_EQ(preview->frameGeometry().width(), context.twips.pixelsX(2 * 15 + 1200)) << c.name;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, testing::Values(Language::Japanese, Language::English),

@@ -154,6 +154,26 @@ TEST_F(WindowSupportTest, AClickClosesTheCongratulationWindow)
     EXPECT_TRUE(congrats.isNull());
 }
 
+TEST_F(WindowSupportTest, TheCongratulationWindowIsInFrontOfTheMainWindowThatApplyShows)
+{
+    Form1 form1(context);
+    form1.show();
+    form1.m_option->trigger();
+    Form3 &settings = form1.settingsDialog();
+    ASSERT_TRUE(activate(&settings));
+    for (QLineEdit *box :
+        { settings.Text1, settings.Text2, settings.Text3, settings.Text4, settings.Text5, settings.Text6 })
+        box->setText(QStringLiteral("77"));
+    QTest::mouseClick(settings.Command1, Qt::LeftButton);
+    ASSERT_EQ(form1.findChildren<Form5 *>().size(), 1);
+    Form5 *congrats = form1.findChildren<Form5 *>().front();
+    // Without a window manager, the window raised last is the one on top.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == congrats; }))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    congrats->close();
+    form1.close();
+}
+
 TEST_F(WindowSupportTest, TheSettingsTabOrderRunsDownTheColoursThenTheRangesThenTheDensity)
 {
     Form1 form1(context);
