@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/regular_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -149,6 +150,41 @@ ImageInfo bmpInfo(const std::filesystem::path &path)
         return { 1, static_cast<std::int32_t>(le16(b, 18)), static_cast<std::int32_t>(le16(b, 20)),
             static_cast<std::int32_t>(le16(b, 24)) };
     return { 1, fitInt32(le32(b, 18)), bmpRows(le32(b, 22)), static_cast<std::int32_t>(le16(b, 28)) };
+}
+
+std::uint64_t bmpDataEnd(const unsigned char *header, std::size_t count)
+{
+    Bytes b(header, header + std::min<std::size_t>(count, 54));
+    b.resize(54, 0);
+    const std::uint32_t infoSize = le32(b, 14);
+    const std::uint64_t offset = le32(b, 10);
+    std::uint64_t width = 0;
+    std::uint64_t rows = 0;
+    std::uint32_t bits = 0;
+    if (infoSize == 12) {
+        width = le16(b, 18);
+        rows = le16(b, 20);
+        bits = le16(b, 24);
+    } else if (infoSize >= 40) {
+        const std::uint32_t compression = le32(b, 30);
+        // Plain rows (BI_RGB) and rows with colour masks (BI_BITFIELDS, BI_ALPHABITFIELDS) only.
+        if (compression != 0 && compression != 3 && compression != 6)
+            return 0;
+        if (le32(b, 18) > kInt32Max)
+            return 0;
+        width = le32(b, 18);
+        const std::uint32_t stored = le32(b, 22);
+        rows = stored <= kInt32Max ? stored : std::uint64_t { ~stored + 1u };
+        bits = le16(b, 28);
+    } else {
+        return 0;
+    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return 0;
+    if (offset < 14 + std::uint64_t { infoSize })
+        return 0;
+    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+    return offset + rowBytes * rows;
 }
 
 ImageInfo gifInfo(const std::filesystem::path &path)

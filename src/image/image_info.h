@@ -29,6 +29,11 @@ bool fileUsable(const std::filesystem::path &path);
 ImageInfo getImageInfo(const std::filesystem::path &path);
 
 ImageInfo bmpInfo(const std::filesystem::path &path);
+
+// Where the pixel rows of an uncompressed bitmap end in its file: the data offset plus every padded
+// row. 0 when the header (its first 54 bytes, fewer count as missing) does not tell: run-length or
+// embedded compression, an unknown depth or header, or no data offset. A shorter file is cut short.
+std::uint64_t bmpDataEnd(const unsigned char *header, std::size_t count);
 ImageInfo gifInfo(const std::filesystem::path &path);
 ImageInfo jpegInfo(const std::filesystem::path &path);
 ImageInfo pngInfo(const std::filesystem::path &path);

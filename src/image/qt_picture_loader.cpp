@@ -51,6 +51,15 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     if (format.isEmpty())
         throw IoError("not a picture the program reads");
 
+    // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
+    // as they lay in memory: such a picture would be scanned as stray pixels.
+    if (format == "bmp") {
+        const QByteArray header = file.peek(54);
+        const std::uint64_t end = bmpDataEnd(reinterpret_cast<const unsigned char *>(header.constData()),
+            static_cast<std::size_t>(header.size()));
+        if (end > static_cast<std::uint64_t>(file.size()))
+            throw IoError("the picture file is cut short");
+    }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     checkAllocation(reader.size());

@@ -184,6 +184,44 @@ TEST(HeaderProbe, AnUnreadableFileIsAFileSystemError)
     EXPECT_THROW(getImageInfo(folder / "locked.bmp"), IoError);
 }
 
+// A bitmap header with its compression field, as the rows' extent reads it.
+std::string bmpWith(std::uint32_t width, std::uint32_t height, unsigned bits, std::uint32_t compression,
+    std::uint32_t offset = 54)
+{
+    std::string b = "BM" + le32(0) + le32(0) + le32(offset) + le32(40) + le32(width) + le32(height) + le16(1)
+        + le16(bits) + le32(compression);
+    b.resize(54, '\0');
+    return b;
+}
+
+TEST(HeaderProbe, TheRowsOfAnUncompressedBitmapEndAfterEveryPaddedRow)
+{
+    struct Case
+    {
+        const char *what;
+        std::string header;
+        std::uint64_t end;
+    };
+    const Case cases[] = {
+        { "24 bits, rows padded to 4 bytes", bmpWith(3, 2, 24, 0), 54 + 12 * 2 },
+        { "1 bit, 33 pixels take 8 bytes", bmpWith(33, 5, 1, 0, 62), 62 + 8 * 5 },
+        { "top-down rows count as many", bmpWith(640, static_cast<std::uint32_t>(-400), 24, 0),
+            54 + 1920 * 400 },
+        { "colour masks", bmpWith(10, 10, 16, 3, 66), 66 + 20 * 10 },
+        { "OS/2 core header", coreBmp(70, 130, 24), 26 + 212 * 130 },
+        { "run-length rows do not tell", bmpWith(10, 10, 8, 1, 1078), 0 },
+        { "an embedded PNG does not tell", bmpWith(10, 10, 0, 5), 0 },
+        { "an odd depth does not tell", bmpWith(10, 10, 7, 0), 0 },
+        { "no data offset does not tell", bmpWith(10, 10, 24, 0, 0), 0 },
+        { "a header cut before its fields does not tell", bmp(10, 10, 24).substr(0, 16), 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(
+            bmpDataEnd(reinterpret_cast<const unsigned char *>(c.header.data()), c.header.size()), c.end);
+    }
+}
+
 TEST(FileName, TakesThePartAfterTheLastSeparator)
 {
     const std::pair<const char *, const char *> cases[]

@@ -118,12 +118,15 @@ TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
         huge[static_cast<std::size_t>(21 + 4 * i)] = '\0';
     }
     test::writeFile(folder / "huge.bmp", huge + "\x01\x02\x03");
+    // The bitmap reader would give the rows it never read as they lay in memory.
+    test::writeFile(folder / "short.bmp", test::readFile(folder / "whole.bmp").substr(0, 54 + 120 * 10));
     std::filesystem::create_directory(folder / "folder.bmp");
     ASSERT_EQ(::mkfifo((folder / "fifo.bmp").c_str(), 0600), 0);
 
     const int limit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(1024);
-    for (const char *name : { "missing.bmp", "text.jpg", "cut.png", "huge.bmp", "folder.bmp", "fifo.bmp" }) {
+    for (const char *name :
+        { "missing.bmp", "text.jpg", "cut.png", "huge.bmp", "short.bmp", "folder.bmp", "fifo.bmp" }) {
         SCOPED_TRACE(name);
         EXPECT_THROW(loadPicture(qPath(folder / name), Qt::white), IoError);
     }
