@@ -17,8 +17,10 @@ void appendPointLine(std::string &out, bool first, double x, double y)
     appendNumberItem(out, y);
 }
 
-PointFileWriter::PointFileWriter(const std::filesystem::path &path, std::chrono::milliseconds followEvery)
+PointFileWriter::PointFileWriter(
+    const std::filesystem::path &path, std::chrono::milliseconds followEvery, HandedOver handedOver)
     : m_followEvery(followEvery)
+    , m_handedOverTo(std::move(handedOver))
     , m_handedOver(std::chrono::steady_clock::now())
 {
     refuseBlockingFile(path);
@@ -72,6 +74,8 @@ void PointFileWriter::handOver()
         }
         const std::size_t wanted = to - from;
         const std::size_t written = std::fwrite(pending.data() + from, 1, wanted, m_file);
+        if (m_handedOverTo && written > 0)
+            m_handedOverTo(pending.substr(from, written));
         from += written;
         m_offset += written;
         if (written != wanted) {

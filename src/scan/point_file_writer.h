@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,8 +30,11 @@ public:
 
     // Opens the file for writing and empties it; IoError when it cannot be opened, or when it is a
     // link to what is not a regular file of this user, or has lost its owner's write permission.
-    explicit PointFileWriter(
-        const std::filesystem::path &path, std::chrono::milliseconds followEvery = kFollowEvery);
+    // Told of each piece of the file as it is handed to the system.
+    using HandedOver = std::function<void(std::string_view piece)>;
+
+    explicit PointFileWriter(const std::filesystem::path &path,
+        std::chrono::milliseconds followEvery = kFollowEvery, HandedOver handedOver = {});
     // Hands over and closes the file if still open, keeping every line written so far.
     ~PointFileWriter() override;
     PointFileWriter(const PointFileWriter &) = delete;
@@ -60,6 +64,7 @@ private:
     std::uint64_t m_offset = 0; // bytes handed over so far: the file's size
     std::int32_t m_lines = 0;
     std::chrono::milliseconds m_followEvery;
+    HandedOver m_handedOverTo;
     std::chrono::steady_clock::time_point m_handedOver;
     unsigned m_updates = 0;
 };

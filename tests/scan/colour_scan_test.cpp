@@ -10,13 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
-#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -474,54 +473,75 @@ TEST(PointFileWriter, HandsLinesOverAtUpdatesOnlyOnceTheFollowTimeHasPassed)
     EXPECT_EQ(lineCount(test::readFile(folder / "temp.te_")), 21u * 201u);
 }
 
-// A program killed while it scans leaves whole lines: the file is always the first n lines of what
-// the scan wrote, never a line cut short.
-TEST(PointFileWriter, AKilledWriterLeavesOnlyWholeLines)
+// The point lines of a long scan, as the writer joins them.
+std::string pointLines(int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        appendPointLine(all, i == 0, 15.0 * i, 1170.0 + 7.0 * i);
+    return all;
+}
+
+// Every piece handed to the system ends at a line end, so a program killed between two pieces
+// leaves whole lines; a piece stays inside one page of the file unless it is one line alone, as
+// Linux may stop a write at a page boundary when the process is killed during it.
+TEST(PointFileWriter, HandsTheSystemOnlyWholeLinesInsideOnePage)
+{
+    test::TempFolder folder;
+    const std::string all = pointLines(60000);
+    std::vector<std::string> pieces;
+    {
+        PointFileWriter writer(folder / "temp.te_", std::chrono::milliseconds(0),
+            [&](std::string_view piece) { pieces.emplace_back(piece); });
+        std::mt19937 rng(5);
+        for (int i = 0; i < 60000; ++i) {
+            writer.write(15.0 * i, 1170.0 + 7.0 * i);
+            if (rng() % 500 == 0)
+                writer.beforeUpdate(); // a progress update, told to follow at once
+        }
+        writer.close();
+    }
+    EXPECT_EQ(test::readFile(folder / "temp.te_"), all);
+    ASSERT_GT(pieces.size(), 100u);
+    std::size_t offset = 0;
+    for (const std::string &piece : pieces) {
+        offset += piece.size();
+        EXPECT_TRUE(offset == all.size() || all.compare(offset, 2, "\r\n") == 0) << offset;
+        const bool onePage = (offset - piece.size()) / 4096 == (offset - 1) / 4096;
+        const bool oneLine = piece.find("\r\n", 1) == std::string::npos;
+        EXPECT_TRUE(onePage || oneLine) << offset;
+    }
+    EXPECT_EQ(offset, all.size());
+}
+
+TEST(PointFileWriter, AProgramKilledBetweenTwoHandOversLeavesWholeLines)
 {
     test::TempFolder folder;
     const std::filesystem::path file = folder / "temp.te_";
-    std::string all;
-    for (int i = 0; i < 400000; ++i)
-        appendPointLine(all, i == 0, 15.0 * i, 1170.0 + 7.0 * i);
-    std::mt19937 rng(3);
-    int cut = 0;
-    for (int kill = 0; kill < 12; ++kill) {
+    const std::string all = pointLines(400000);
+    for (const int killAfter : { 1, 7, 40, 133 }) {
         std::filesystem::remove(file);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Slowed down, so that the parent's kill comes while it still writes.
-            PointFileWriter writer(file);
-            for (int i = 0; i < 400000; ++i) {
+            // Killed at once after the system took a piece, with lines still in the buffer.
+            int pieces = 0;
+            PointFileWriter writer(file, PointFileWriter::kFollowEvery, [&](std::string_view) {
+                if (++pieces == killAfter)
+                    std::_Exit(0);
+            });
+            for (int i = 0; i < 400000; ++i)
                 writer.write(15.0 * i, 1170.0 + 7.0 * i);
-                if (i % 1000 == 999)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            std::_Exit(1); // not reached: the parent kills first
+            std::_Exit(1); // not reached
         }
-        // Every other kill waits for the first lines to arrive, so that a loaded machine, which may
-        // start the child late, still kills some writers in the middle of their work.
-        if (kill % 2 == 1) {
-            for (int wait = 0;
-                 wait < 5000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0);
-                 ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 5000));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
-        }
-        ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << killAfter;
         const std::string bytes = test::readFile(file);
-        ASSERT_LE(bytes.size(), all.size());
-        EXPECT_EQ(bytes, all.substr(0, bytes.size())) << "kill " << kill;
-        // Whole lines: what follows the file's end in the full output is the next line's CR LF.
-        EXPECT_TRUE(bytes.empty() || all.compare(bytes.size(), 2, "\r\n") == 0) << "kill " << kill;
-        cut += bytes.empty() ? 0 : 1;
+        ASSERT_FALSE(bytes.empty()) << killAfter;
+        EXPECT_EQ(bytes, all.substr(0, bytes.size())) << killAfter;
+        EXPECT_EQ(all.compare(bytes.size(), 2, "\r\n"), 0) << killAfter << ": the file ends inside a line";
     }
-    EXPECT_GT(cut, 0); // some kills came after lines were handed over
 }
 
 // The scan walks its grid with precomputed rows; a plain walk over colourAt, one sample at a time,
