@@ -479,8 +479,21 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (const std::string &text : o.range)
                 if (text.empty())
                     fail(tr(kNoRange));
-            for (const std::string &text : o.range)
-                (void)number(QStringLiteral("--range"), text);
+            // A value from the settings file is named by its key and file, as the targets are.
+            static constexpr const char *kRangeKeys[] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
+            for (std::size_t i = 0; i < o.range.size(); ++i) {
+                if (parser.isSet(range)) {
+                    (void)number(QStringLiteral("--range"), o.range[i]);
+                    continue;
+                }
+                try {
+                    (void)parseNumber(o.range[i]);
+                } catch (const Error &) {
+                    fail(tr(kBadTarget)
+                             .arg(QString::fromLatin1(kRangeKeys[i]),
+                                 tr(kFromSettings).arg(parser.value(settings))));
+                }
+            }
         }
         const int images = static_cast<int>(o.images.size());
         checkPattern(QStringLiteral("--raw"), o.outputs.raw, images);

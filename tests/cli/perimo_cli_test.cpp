@@ -294,6 +294,18 @@ TEST_F(PerimoCliTest, SettingsFileValuesAreOverriddenByTheCommandLine)
     EXPECT_NE(bad.err.find("bad.ini"), std::string::npos) << bad.err;
     EXPECT_EQ(cli({ "--settings", "bad.ini", "--tolerance", "60", "--raw", "-", "a.png" }).out,
         out(kRed + QStringList { "--raw", "-" }));
+
+    // So is a conversion range the file holds, which no --range was given for.
+    test::writeFile(folder / "range.ini",
+        "[RGB]\r\nRed=220\r\nRed_Range=60\r\nGreen=20\r\nGreen_Range=60\r\nBlue=20\r\nBlue_Range=60\r\n"
+        "[XY]\r\nX_MIN=0\r\nX_MAX=1e400\r\nY_MIN=-1\r\nY_MAX=1\r\n");
+    const test::CliRun badRange = cli({ "--settings", "range.ini", "--converted", "-", "a.png" });
+    EXPECT_EQ(badRange.exitCode, 2);
+    EXPECT_NE(badRange.err.find("X_MAX"), std::string::npos) << badRange.err;
+    EXPECT_NE(badRange.err.find("range.ini"), std::string::npos) << badRange.err;
+    EXPECT_EQ(badRange.err.find("--range"), std::string::npos) << badRange.err;
+    EXPECT_EQ(cli({ "--settings", "range.ini", "--converted", "-", "--range", "0,10,-1,1", "a.png" }).out,
+        fromFile);
 }
 
 TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
