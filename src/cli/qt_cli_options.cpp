@@ -16,7 +16,9 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace perimo {
@@ -278,9 +280,24 @@ void checkOutputsApart(const CliOptions &o)
         const fs::path canonical = fs::weakly_canonical(absolute, ec);
         return ec ? absolute : canonical;
     };
+    // A file is also known by its device and inode, so that another name of a picture (a hard link)
+    // is not written over it either.
+    const auto identity = [](const std::string &name) -> std::optional<std::pair<dev_t, ino_t>> {
+        struct stat st
+        {
+        };
+        if (::stat(name.c_str(), &st) != 0)
+            return std::nullopt;
+        return std::pair { st.st_dev, st.st_ino };
+    };
     std::set<fs::path> images;
-    for (const QString &image : o.images)
-        images.insert(key(QFile::encodeName(image).toStdString()));
+    std::set<std::pair<dev_t, ino_t>> imageFiles;
+    for (const QString &image : o.images) {
+        const std::string path = QFile::encodeName(image).toStdString();
+        images.insert(key(path));
+        if (const auto id = identity(path))
+            imageFiles.insert(*id);
+    }
     std::set<fs::path> seen;
     int standardOutputs = o.json ? 1 : 0;
     for (int i = 0; i < o.images.size(); ++i) {
@@ -295,7 +312,8 @@ void checkOutputsApart(const CliOptions &o)
             }
             const std::string file = outputName(**pattern, name, static_cast<std::size_t>(i) + 1);
             const fs::path k = key(file);
-            if (images.count(k))
+            const auto id = identity(file);
+            if (images.count(k) || (id && imageFiles.count(*id)))
                 fail(tr(kOutputIsImage).arg(QString::fromStdString(file)));
             if (!seen.insert(k).second)
                 fail(tr(kSameOutput).arg(QString::fromStdString(file)));

@@ -91,6 +91,17 @@ TEST_F(PerimoCliTest, UsageErrorsExitWith2TheUsageLineAndNoOutput)
     }
 }
 
+TEST_F(PerimoCliTest, AnOutputThatIsAnotherNameOfAPictureIsRefused)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const std::string picture = readFile(folder / "a.png");
+    std::filesystem::create_hard_link(folder / "a.png", folder / "also.png");
+    const test::CliRun run = cli({ "--colour", "1,2,3", "-t", "5", "--raw", "also.png", "a.png" });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("also.png"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(folder / "a.png"), picture);
+}
+
 TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
 {
     const test::CliRun help = cli({ "--help" });
