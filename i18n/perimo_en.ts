@@ -667,6 +667,14 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>%1 takes %2 values separated by commas: %3</translation>
     </message>
     <message>
+        <source>%1 には 1 個か 3 個の値をコンマで区切って指定してください: %2</source>
+        <translation>%1 takes one or three values separated by commas: %2</translation>
+    </message>
+    <message>
+        <source>--colour の各成分は 0 から 255 までにしてください: %1</source>
+        <translation>Each component of --colour must be from 0 to 255: %1</translation>
+    </message>
+    <message>
         <source>%1 の値が数値ではありません: %2</source>
         <translation>The value of %1 is not a number: %2</translation>
     </message>

@@ -80,6 +80,10 @@ const char *const kNoTolerance
     = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を --tolerance か --settings で指定してください");
 const char *const kBadList
     = QT_TRANSLATE_NOOP("perimo::cli", "%1 には %2 個の値をコンマで区切って指定してください: %3");
+const char *const kBadListOneOrThree
+    = QT_TRANSLATE_NOOP("perimo::cli", "%1 には 1 個か 3 個の値をコンマで区切って指定してください: %2");
+const char *const kColourOutOfRange
+    = QT_TRANSLATE_NOOP("perimo::cli", "--colour の各成分は 0 から 255 までにしてください: %1");
 const char *const kBadNumber = QT_TRANSLATE_NOOP("perimo::cli", "%1 の値が数値ではありません: %2");
 const char *const kBadWhole = QT_TRANSLATE_NOOP("perimo::cli", "%1 には 0 以上の整数を指定してください: %2");
 const char *const kBadJobs
@@ -151,10 +155,9 @@ std::vector<std::string> items(const QString &option, const QString &value, cons
                 out.push_back(utf8(part));
             return out;
         }
-    QStringList allowed;
-    for (const int count : counts)
-        allowed << QString::number(count);
-    fail(tr(kBadList).arg(option, allowed.join(QLatin1Char('/')), value));
+    if (counts == std::vector<int> { 1, 3 })
+        fail(tr(kBadListOneOrThree).arg(option, value));
+    fail(tr(kBadList).arg(option, QString::number(counts.front()), value));
 }
 
 double number(const QString &option, const std::string &text)
@@ -443,6 +446,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                              sources[i]));
             }
         }
+        if (parser.isSet(colour))
+            for (std::size_t i = 0; i < 3; ++i) {
+                const double component = floorNumber(o.targetTexts[2 * i]);
+                if (component < 0 || component > 255)
+                    fail(tr(kColourOutOfRange).arg(parser.value(colour)));
+            }
 
         o.densityFactor = parser.isSet(density) ? densityFactorOf(parser.value(density))
                                                 : densityFactor(false, true, false);

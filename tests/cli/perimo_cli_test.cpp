@@ -55,6 +55,9 @@ TEST_F(PerimoCliTest, UsageErrorsExitWith2TheUsageLineAndNoOutput)
         { "--tolerance", "5", "--raw", "out.te_", "a.png" }, // no colour
         { "--colour", "1,2,3", "--pick", "1,1", "-t", "5", "--raw", "out.te_", "a.png" },
         { "--colour", "x,2,3", "-t", "5", "--raw", "out.te_", "a.png" },
+        { "--colour", "256,0,0", "-t", "5", "--raw", "out.te_", "a.png" },
+        { "--colour", "0,-1,0", "-t", "5", "--raw", "out.te_", "a.png" },
+        { "--colour", "1,2,3", "-t", "5,5", "--raw", "out.te_", "a.png" },
         { "--colour", "1,2,3", "-t", "5", "a.png" }, // no output
         { "--colour", "1,2,3", "-t", "5", "--raw", "out.te_", "a.png", "b.png" }, // one file for two
         { "--colour", "1,2,3", "-t", "5", "--raw", "-", "a.png", "b.png" },
@@ -100,6 +103,29 @@ TEST_F(PerimoCliTest, AnOutputThatIsAnotherNameOfAPictureIsRefused)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("also.png"), std::string::npos) << run.err;
     EXPECT_EQ(readFile(folder / "a.png"), picture);
+}
+
+TEST_F(PerimoCliTest, ColourAndToleranceErrorsSayWhatIsExpected)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const test::CliRun colour = cli({ "--colour", "256,0,0", "-t", "5", "--raw", "x", "a.png" });
+    EXPECT_EQ(
+        colour.err.rfind("perimo-cli: --colour の各成分は 0 から 255 までにしてください: 256,0,0\n", 0), 0u)
+        << colour.err;
+    const test::CliRun edges
+        = cli({ "--colour", "0,255,255.5", "-t", "5", "--raw", "-", "--quiet", "a.png" });
+    EXPECT_EQ(edges.exitCode, 0) << edges.err;
+    const test::CliRun tolerance = cli({ "--colour", "1,2,3", "-t", "5,5", "--raw", "x", "a.png" });
+    EXPECT_EQ(tolerance.err.rfind(
+                  "perimo-cli: --tolerance には 1 個か 3 個の値をコンマで区切って指定してください: 5,5\n", 0),
+        0u)
+        << tolerance.err;
+    const test::CliRun english
+        = cli({ "--colour", "1,2,3", "-t", "5,5", "--raw", "x", "a.png" }, { "LANG=en_US.UTF-8" });
+    EXPECT_EQ(
+        english.err.rfind("perimo-cli: --tolerance takes one or three values separated by commas: 5,5\n", 0),
+        0u)
+        << english.err;
 }
 
 TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
