@@ -465,6 +465,8 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
             painter.drawLine(centre(first), centre(first + 1));
         }
     }
+    // The surface the picture is drawn on, which is as large as the picture at its zoom.
+    const QRectF surface(painter.window());
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
@@ -484,10 +486,22 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
             painter.drawEllipse(c, arm - 3, arm - 3);
         }
         // The name beside the mark, with a white edge so it reads on any colour: below it for X1 and
-        // X2, above it for Y1 and Y2, so points on the axes' corner keep both names readable.
-        const QPointF beside = i < 2 ? QPointF(arm + 2, arm + 12) : QPointF(arm + 2, -arm + 2);
+        // X2, above it for Y1 and Y2, so points on the axes' corner keep both names readable. Where
+        // that side would leave the picture the name goes to the other one, so it is never cut off.
         QPainterPath text;
-        text.addText(c + beside, font, kNames[i]);
+        text.addText(QPointF(), font, kNames[i]);
+        const QRectF box = text.boundingRect();
+        const double below = arm + 12;
+        const double above = -arm + 2;
+        double down = i < 2 ? below : above;
+        if (c.y() + down + box.bottom() > surface.bottom())
+            down = above;
+        else if (c.y() + down + box.top() < surface.top())
+            down = below;
+        double across = arm + 2;
+        if (c.x() + across + box.right() > surface.right())
+            across = -arm - 2 - box.right();
+        text.translate(c + QPointF(across, down));
         painter.setPen(QPen(Qt::white, 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(text);

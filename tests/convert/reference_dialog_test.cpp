@@ -376,5 +376,33 @@ TEST_F(ReferenceDialogTest, PlacingNeedsAPicture)
     EXPECT_FALSE(dialog->place[0]->isChecked());
 }
 
+// A mark on the picture's bottom-right or top edge keeps its name on the picture, beside the mark.
+TEST_F(ReferenceDialogTest, ANameOnThePicturesEdgeIsDrawnInsideIt)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    preview->pictureView().setZoom(1);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    for (const auto &[button, pixel] : { std::pair { 0, QPoint(36, 29) }, std::pair { 3, QPoint(2, 0) } }) {
+        SCOPED_TRACE(button);
+        QTest::mouseClick(dialog->place[button], Qt::LeftButton);
+        clickPixel(preview, pixel);
+        if (dialog->place[button]->isChecked())
+            QTest::mouseClick(dialog->place[button], Qt::LeftButton);
+        const QImage shown = preview->Picture1->grab().toImage();
+        ASSERT_EQ(shown.size(), QSize(40, 30));
+        // Everything drawn farther from the point than its mark reaches is its name.
+        int name = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (std::max(std::abs(x - pixel.x()), std::abs(y - pixel.y())) > 10
+                    && shown.pixelColor(x, y) != QColor(Qt::white))
+                    ++name;
+        EXPECT_GT(name, 20);
+    }
+}
+
 } // namespace
 } // namespace perimo
