@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,40 +36,54 @@ inline QImage solidImage(int width, int height, QColor fill)
     return image;
 }
 
+// Appends v as `bytes` little-endian bytes, as BMP headers hold their fields.
+inline void appendLittleEndian(std::string &out, std::uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The pixel rows of a 24-bit BMP, blue green red, each padded to four bytes; the first row written
+// is the top row when topDown, else the bottom row.
+inline void appendBgrRows(std::string &out, const QImage &image, bool topDown)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int stride = (w * 3 + 3) / 4 * 4;
+    for (int i = 0; i < h; ++i) {
+        const int y = topDown ? i : h - 1 - i;
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = image.pixel(x, y);
+            out += static_cast<char>(qBlue(c));
+            out += static_cast<char>(qGreen(c));
+            out += static_cast<char>(qRed(c));
+        }
+        out.append(static_cast<std::size_t>(stride - w * 3), '\0');
+    }
+}
+
 // A 24-bit BMP stored top-down (negative height), which Qt does not write itself.
 inline std::string topDownBmp(const QImage &image)
 {
     const int w = image.width();
     const int h = image.height();
-    const int stride = (w * 3 + 3) / 4 * 4;
-    auto le = [](std::string &out, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
+    const auto size = static_cast<std::uint32_t>((w * 3 + 3) / 4 * 4 * h);
     std::string b = "BM";
-    le(b, static_cast<std::uint32_t>(54 + stride * h), 4);
-    le(b, 0, 4);
-    le(b, 54, 4);
-    le(b, 40, 4);
-    le(b, static_cast<std::uint32_t>(w), 4);
-    le(b, static_cast<std::uint32_t>(-h), 4);
-    le(b, 1, 2);
-    le(b, 24, 2);
-    le(b, 0, 4);
-    le(b, static_cast<std::uint32_t>(stride * h), 4);
-    le(b, 2835, 4);
-    le(b, 2835, 4);
-    le(b, 0, 4);
-    le(b, 0, 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = image.pixel(x, y);
-            b += static_cast<char>(qBlue(c));
-            b += static_cast<char>(qGreen(c));
-            b += static_cast<char>(qRed(c));
-        }
-        b.append(static_cast<std::size_t>(stride - w * 3), '\0');
-    }
+    appendLittleEndian(b, 54 + size, 4);
+    appendLittleEndian(b, 0, 4);
+    appendLittleEndian(b, 54, 4);
+    appendLittleEndian(b, 40, 4);
+    appendLittleEndian(b, static_cast<std::uint32_t>(w), 4);
+    appendLittleEndian(b, static_cast<std::uint32_t>(-h), 4);
+    appendLittleEndian(b, 1, 2);
+    appendLittleEndian(b, 24, 2);
+    appendLittleEndian(b, 0, 4);
+    appendLittleEndian(b, size, 4);
+    appendLittleEndian(b, 2835, 4);
+    appendLittleEndian(b, 2835, 4);
+    appendLittleEndian(b, 0, 4);
+    appendLittleEndian(b, 0, 4);
+    appendBgrRows(b, image, true);
     return b;
 }
 
@@ -78,29 +93,17 @@ inline std::string coreHeaderBmp(const QImage &image)
 {
     const int w = image.width();
     const int h = image.height();
-    const int stride = (w * 3 + 3) / 4 * 4;
-    auto le = [](std::string &out, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
+    const auto size = static_cast<std::uint32_t>((w * 3 + 3) / 4 * 4 * h);
     std::string b = "BM";
-    le(b, static_cast<std::uint32_t>(26 + stride * h), 4);
-    le(b, 0, 4);
-    le(b, 26, 4);
-    le(b, 12, 4);
-    le(b, static_cast<std::uint32_t>(w), 2);
-    le(b, static_cast<std::uint32_t>(h), 2);
-    le(b, 1, 2);
-    le(b, 24, 2);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = image.pixel(x, y);
-            b += static_cast<char>(qBlue(c));
-            b += static_cast<char>(qGreen(c));
-            b += static_cast<char>(qRed(c));
-        }
-        b.append(static_cast<std::size_t>(stride - w * 3), '\0');
-    }
+    appendLittleEndian(b, 26 + size, 4);
+    appendLittleEndian(b, 0, 4);
+    appendLittleEndian(b, 26, 4);
+    appendLittleEndian(b, 12, 4);
+    appendLittleEndian(b, static_cast<std::uint32_t>(w), 2);
+    appendLittleEndian(b, static_cast<std::uint32_t>(h), 2);
+    appendLittleEndian(b, 1, 2);
+    appendLittleEndian(b, 24, 2);
+    appendBgrRows(b, image, false);
     return b;
 }
 
