@@ -205,26 +205,60 @@
         <translation>Could not store the colour in PM.ini</translation>
     </message>
     <message>
-        <source>一致画素
-%1
-一致列
-%2
-複数の列
-%3</source>
-        <translation>Matches
-%1
-Columns
-%2
-Split
-%3</translation>
-    </message>
-    <message>
         <source>一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数</source>
         <translation>Matching pixels, columns with a match, and columns whose matches are split in two or more places</translation>
     </message>
     <message>
         <source>計算中…</source>
         <translation>Counting…</translation>
+    </message>
+    <message>
+        <source>一致画素: %1  一致列: %2  複数の列: %3</source>
+        <translation>Matching pixels: %1  Columns: %2  Split columns: %3</translation>
+    </message>
+    <message>
+        <source>複数の列: 一致が上下に二か所以上に分かれている列。曲線が交わる所や、文字・目盛りまで一致している所です</source>
+        <translation>Split columns: columns whose matches lie in two or more separate runs, where curves cross or labels and ticks match too</translation>
+    </message>
+    <message>
+        <source>色を取る</source>
+        <translation>Pick colour</translation>
+    </message>
+    <message>
+        <source>スキャン範囲</source>
+        <translation>Scan area</translation>
+    </message>
+    <message>
+        <source>除外範囲</source>
+        <translation>Exclusion</translation>
+    </message>
+    <message>
+        <source>%1 を置く</source>
+        <translation>Place %1</translation>
+    </message>
+    <message>
+        <source>クリックで色を取ります</source>
+        <translation>Click to pick a colour</translation>
+    </message>
+    <message>
+        <source>ドラッグでスキャン範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>クリックで %1 を置きます（Esc でやめます）</source>
+        <translation>Click to place %1 (Esc stops)</translation>
+    </message>
+    <message>
+        <source>画素 (%1, %2)</source>
+        <translation>pixel (%1, %2)</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
@@ -533,6 +567,10 @@ Split
         <source>基準点で変換できませんでした</source>
         <translation>Could not convert by the reference points</translation>
     </message>
+    <message>
+        <source>x: %1  y: %2</source>
+        <translation>x: %1  y: %2</translation>
+    </message>
 </context>
 <context>
     <name>perimo::cli</name>
@@ -542,7 +580,7 @@ Split
     </message>
     <message>
         <source>グラフの画像から、目標の色に合う点を読み取ります。ペリモの窓と同じ規則で、同じ出力を書きます。</source>
-        <translation>Reads the points that match the target colour from pictures of graphs. Same rules and same outputs as Perimo's windows.</translation>
+        <translation>Reads the points that match the target colour from pictures of graphs. Same rules and same outputs as Perimo&apos;s windows.</translation>
     </message>
     <message>
         <source>画像</source>
@@ -639,7 +677,7 @@ Split
     <message>
         <source>出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。
 終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。</source>
-        <translation>In output file names, {name} becomes the picture's name without its extension and {n} the picture's number (from 1).
+        <translation>In output file names, {name} becomes the picture&apos;s name without its extension and {n} the picture&apos;s number (from 1).
 Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage error.</translation>
     </message>
     <message>

@@ -1,6 +1,7 @@
 // The main window's exports: 出力 (the point file as recorded) and 平均化→出力 (averaged).
 #pragma once
 
+#include "image/current_image.h"
 #include "points/averaging.h"
 #include "points/export_command_steps.h"
 #include "ui/qt_app_context.h"
@@ -14,7 +15,7 @@ class ExportCommands : public QObject
     Q_OBJECT
 
 public:
-    ExportCommands(QObject *owner, AppContext &context);
+    ExportCommands(QObject *owner, AppContext &context, const CurrentImage &image);
 
     // 出力
     void Command2_Click();
@@ -29,6 +30,7 @@ public:
 
 private:
     AppContext &m_context;
+    const CurrentImage &m_image; // whose folder and name the dialogs suggest
 };
 
 } // namespace perimo
