@@ -8,9 +8,10 @@ set(qm ${CMAKE_CURRENT_BINARY_DIR}/i18n/perimo_en.qm)
 add_custom_command(OUTPUT ${qm}
     COMMAND ${PERIMO_LRELEASE} -silent ${CMAKE_CURRENT_LIST_DIR}/perimo_en.ts -qm ${qm}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/perimo_en.ts VERBATIM)
-# One resource file in one target, so the rule above runs once per build.
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc
-    "<RCC><qresource prefix=\"/i18n\"><file>perimo_en.qm</file></qresource></RCC>\n")
+# One resource file in one target, so the rule above runs once per build. Written only when its text
+# changes: a configure run that rewrote it would have the resource compiled and everything relinked.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc
+    CONTENT "<RCC><qresource prefix=\"/i18n\"><file>perimo_en.qm</file></qresource></RCC>\n")
 target_sources(perimo_image PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc)
 
 # `cmake --build <dir> --target update_translations` gathers new texts from the sources into the
