@@ -134,6 +134,13 @@ TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--tolerance"), std::string::npos);
     EXPECT_NE(help.out.find("--no-limit"), std::string::npos);
+    // Every description starts in one column, though the argument's name 画像 takes four columns in
+    // two characters.
+    const std::size_t json = help.out.find("\n  --json ");
+    const std::size_t jsonText = help.out.find_first_not_of(' ', json + 9);
+    ASSERT_NE(json, std::string::npos) << help.out;
+    const std::string imageLine = "\n  画像" + std::string(jsonText - json - 1 - 2 - 4, ' ') + "読み取る画像";
+    EXPECT_NE(help.out.find(imageLine), std::string::npos) << help.out;
     const test::CliRun version = cli({ "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("perimo-cli ", 0), 0u) << version.out;
@@ -159,8 +166,10 @@ TEST_F(PerimoCliTest, MessagesAreJapaneseUnlessTheEnvironmentAsksForEnglish)
         EXPECT_EQ(failed.exitCode, 1);
         EXPECT_EQ(failed.err, "perimo-cli: missing.png: ファイルがありません\n");
         const test::CliRun help = cli({ "--help" }, variables);
-        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
-        EXPECT_NE(help.out.find(" [options] 画像...\n"), std::string::npos) << help.out;
+        // Qt's own lines of the help speak Japanese too.
+        EXPECT_EQ(help.out.rfind("使い方: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find(" [オプション] 画像...\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("\nオプション:\n"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("目標の色"), std::string::npos) << help.out;
     }
     const std::vector<QStringList> english = {
