@@ -354,6 +354,8 @@ TEST_F(PerimoCliTest, SettingsFileValuesAreOverriddenByTheCommandLine)
         fromFile);
 }
 
+// However the pictures are shared out (jobs in one run, or runs on several machines, each given some of
+// them), each picture's files are the same bytes.
 TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
 {
     QStringList pictures;
@@ -364,6 +366,7 @@ TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
     }
     std::filesystem::create_directory(folder / "one");
     std::filesystem::create_directory(folder / "many");
+    std::filesystem::create_directory(folder / "split");
     const QStringList outputs = { "--raw", "{name}.te_", "--averaged", "{name}.csv", "--converted",
         "{name}-c.csv", "--range", "0,1,0,1", "--json" };
     const auto prefixed = [](const QStringList &list, const char *dir) {
@@ -378,9 +381,14 @@ TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
         = cli(kRed + prefixed(outputs, "many") + QStringList { "--jobs", "4" } + pictures);
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(many.exitCode, 0) << many.err;
+    for (const QStringList &share : { pictures.mid(0, 2), pictures.mid(2, 1), pictures.mid(3) }) {
+        const test::CliRun part = cli(kRed + prefixed(outputs, "split") + share);
+        EXPECT_EQ(part.exitCode, 0) << part.err;
+    }
     for (const auto &entry : std::filesystem::directory_iterator(folder / "one")) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(readFile(entry.path()), readFile(folder / "many" / name)) << name;
+        EXPECT_EQ(readFile(entry.path()), readFile(folder / "split" / name)) << name;
     }
     QString manyJson
         = QString::fromStdString(many.out).replace(QStringLiteral("many/"), QStringLiteral("one/"));
