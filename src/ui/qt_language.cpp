@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 
 #include <QCoreApplication>
 
@@ -17,10 +18,6 @@ namespace perimo {
 
 namespace {
 
-constexpr const char *kSection = "LANGUAGE";
-constexpr const char *kKey = "Language";
-constexpr const char *kEnglishValue = "en";
-constexpr const char *kJapaneseValue = "ja";
 // Built from i18n/perimo_en.ts when the program is built.
 const char *const kEnglishFile = ":/i18n/perimo_en.qm";
 
@@ -28,12 +25,15 @@ const char *const kEnglishFile = ":/i18n/perimo_en.qm";
 
 Language storedLanguage(const std::filesystem::path &folder)
 {
-    return iniGet(folder, kSection, kKey) == kEnglishValue ? Language::English : Language::Japanese;
+    return iniGet(folder, pmIni::kLanguageSection, pmIni::kLanguageKey) == pmIni::kEnglish
+        ? Language::English
+        : Language::Japanese;
 }
 
 void storeLanguage(const std::filesystem::path &folder, Language language)
 {
-    iniPutAll(folder, kSection, { { kKey, language == Language::English ? kEnglishValue : kJapaneseValue } });
+    iniPutAll(folder, pmIni::kLanguageSection,
+        { { pmIni::kLanguageKey, language == Language::English ? pmIni::kEnglish : pmIni::kJapanese } });
 }
 
 LanguageSwitch::LanguageSwitch() = default;
