@@ -855,6 +855,14 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>点がありませんでした。平均化した出力は書きません</source>
         <translation>No points were found. The averaged output is not written</translation>
     </message>
+    <message>
+        <source>設定ファイル %1 が大きすぎます (%2 バイト、読めるのは %3 MiB まで)</source>
+        <translation>The settings file %1 is too large (%2 bytes; at most %3 MiB is read)</translation>
+    </message>
+    <message>
+        <source>--tolerance の値は 0 以上にしてください: %1</source>
+        <translation>--tolerance takes values of 0 or more: %1</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>

@@ -2,24 +2,16 @@
 #include "ui/qt_language.h"
 
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 
 namespace perimo {
 
-namespace {
-
-constexpr const char *kSection = "LANGUAGE";
-constexpr const char *kKey = "Language";
-constexpr const char *kEnglishValue = "en";
-constexpr const char *kJapaneseValue = "ja";
-
-} // namespace
-
 std::optional<Language> storedLanguage(const std::filesystem::path &folder)
 {
-    const std::string stored = iniGet(folder, kSection, kKey);
-    if (stored == kEnglishValue)
+    const std::string stored = iniGet(folder, pmIni::kLanguageSection, pmIni::kLanguageKey);
+    if (stored == pmIni::kEnglish)
         return Language::English;
-    if (stored == kJapaneseValue)
+    if (stored == pmIni::kJapanese)
         return Language::Japanese;
     return std::nullopt;
 }
@@ -31,7 +23,8 @@ Language startingLanguage(const std::filesystem::path &folder)
 
 void storeLanguage(const std::filesystem::path &folder, Language language)
 {
-    iniPutAll(folder, kSection, { { kKey, language == Language::English ? kEnglishValue : kJapaneseValue } });
+    iniPutAll(folder, pmIni::kLanguageSection,
+        { { pmIni::kLanguageKey, language == Language::English ? pmIni::kEnglish : pmIni::kJapanese } });
 }
 
 } // namespace perimo
