@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
@@ -58,10 +59,8 @@ const char *const kPlacingHint
 const char *const kPixel = QT_TRANSLATE_NOOP("perimo::Form2", "画素 (%1, %2)");
 const char *const kZoom = QT_TRANSLATE_NOOP("perimo::Form2", "%1 %");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
-const char *const kSection = "RGB";
 // Pixels between the X and Y captions and the longest values beside them.
 constexpr int kCaptionGap = 3;
-const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
 // A status text that shows what its width holds, ending in an ellipsis, and the whole in its tool tip,
 // so a narrow preview keeps its window size.
@@ -537,8 +536,8 @@ void Form2::layoutControls()
 
 void Form2::showStoredColour()
 {
-    const std::vector<std::string> texts
-        = iniGetAll(m_context.folder, kSection, { std::begin(kKeys), std::end(kKeys) });
+    const std::vector<std::string> texts = iniGetAll(
+        m_context.folder, pmIni::kColourSection, { pmIni::kColourKeys.begin(), pmIni::kColourKeys.end() });
     const auto stored = [&](std::size_t i) { return floorNumber(texts[i]); };
     QLabel *labels[3] = { Label1, Label2, Label3 };
     for (std::size_t i = 0; i < 3; ++i)
@@ -576,11 +575,11 @@ void Form2::Command1_Click()
         ProfileEntries entries;
         for (std::size_t i = 0; i < 3; ++i) {
             texts[i] = labels[i]->text().toStdString();
-            entries.emplace_back(kKeys[i], texts[i]);
+            entries.emplace_back(pmIni::kColourKeys[i], texts[i]);
         }
         // The settings dialog would show the colour as stored; a store that failed says so instead.
-        if (!trap(
-                m_context.prompts, tr(kStoreFailed), [&] { iniPutAll(m_context.folder, kSection, entries); }))
+        if (!trap(m_context.prompts, tr(kStoreFailed),
+                [&] { iniPutAll(m_context.folder, pmIni::kColourSection, entries); }))
             return;
         m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();
