@@ -1,9 +1,9 @@
 // The main window's exports: 出力 (the point file as recorded) and 平均化→出力 (averaged).
 #pragma once
 
-#include "project/current_image.h"
 #include "points/averaging.h"
 #include "points/export_command_steps.h"
+#include "project/current_image.h"
 #include "ui/qt_app_context.h"
 
 #include <QObject>
