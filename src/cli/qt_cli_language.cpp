@@ -2,6 +2,7 @@
 #include "cli/qt_cli_language.h"
 
 #include "cli/message_language.h"
+#include "common/errors.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -23,6 +24,17 @@ void useEnvironmentLanguage(QTranslator &english)
     initTranslations();
     if (english.load(QStringLiteral(":/i18n/perimo_en.qm")))
         QCoreApplication::installTranslator(&english);
+}
+
+QString coreReason(const std::exception &failure)
+{
+    const auto *error = dynamic_cast<const Error *>(&failure);
+    if (!error)
+        return {};
+    const QString reason = QCoreApplication::translate("perimo::core", error->reason());
+    if (error->subject().empty())
+        return reason;
+    return QString::fromStdString(error->subject()) + QStringLiteral(": ") + reason;
 }
 
 } // namespace perimo

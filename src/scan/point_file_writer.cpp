@@ -27,7 +27,7 @@ PointFileWriter::PointFileWriter(
     refuseForeignWrite(path);
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file)
-        throw IoError("cannot open the point file for writing");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルを書き込み用に開けません"));
     // Without stdio's own buffer, which would hand over at its size, in the middle of a line.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
     m_buffer.reserve(kBufferBytes + 64);
@@ -45,7 +45,7 @@ PointFileWriter::~PointFileWriter()
 void PointFileWriter::write(double x, double y)
 {
     if (!m_file)
-        throw IoError("the point file is closed");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルはもう閉じています"));
     appendPointLine(m_buffer, m_lines == 0, x, y);
     ++m_lines;
     if (m_buffer.size() >= kBufferBytes)
@@ -80,7 +80,7 @@ void PointFileWriter::handOver()
         m_offset += written;
         if (written != wanted) {
             m_buffer.erase(0, from);
-            throw IoError("cannot write the point file");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに書き込めません"));
         }
     }
     m_buffer.clear();
@@ -114,7 +114,7 @@ void PointFileWriter::close()
     m_file = nullptr;
     const bool closed = std::fclose(file) == 0;
     if (!handed || !closed)
-        throw IoError("cannot write the point file");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに書き込めません"));
 }
 
 void PointStreamWriter::point(const ScanPoint &p)
@@ -122,7 +122,7 @@ void PointStreamWriter::point(const ScanPoint &p)
     m_line.clear();
     appendPointLine(m_line, m_lines == 0, p.x, p.y);
     if (!m_out.write(m_line.data(), static_cast<std::streamsize>(m_line.size())))
-        throw IoError("cannot write the points");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点を書き込めません"));
     ++m_lines;
 }
 

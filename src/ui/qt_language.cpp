@@ -51,7 +51,7 @@ void LanguageSwitch::apply(Language language)
     if (language == Language::English) {
         initTranslations();
         if (m_english.isEmpty() && !m_english.load(QString::fromLatin1(kEnglishFile)))
-            throw IoError("the English translation is missing from the program");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "プログラムに英語の翻訳がありません"));
         QCoreApplication::installTranslator(&m_english);
     } else {
         QCoreApplication::removeTranslator(&m_english);
