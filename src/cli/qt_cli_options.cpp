@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/regular_file.h"
+#include "common/text_columns.h"
 #include "convert/reference_store.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
@@ -419,7 +420,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(help)) {
         parsed.request = CliRequest::Help;
-        parsed.text = parser.helpText();
+        parsed.text = QString::fromStdString(alignHelpColumns(parser.helpText().toStdString()));
         return parsed;
     }
     if (parser.isSet(version)) {
