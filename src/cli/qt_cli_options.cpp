@@ -6,8 +6,10 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/regular_file.h"
+#include "common/text_columns.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 #include "settings/profile_store.h"
 
 #include <QCommandLineParser>
@@ -386,7 +388,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(help)) {
         parsed.request = CliRequest::Help;
-        parsed.text = parser.helpText();
+        parsed.text = QString::fromStdString(alignHelpColumns(parser.helpText().toStdString()));
         return parsed;
     }
     if (parser.isSet(version)) {
@@ -407,14 +409,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         if (parser.isSet(settings)) {
             // Each section from one reading, as the windows read PM.ini.
             const std::filesystem::path file = settingsFile(parser.value(settings));
-            const std::vector<std::string> targets
-                = iniFileGetAll(file, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
+            const std::vector<std::string> targets = iniFileGetAll(
+                file, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
             for (std::size_t i = 0; i < 6; ++i) {
                 o.targetTexts[i] = targets[i];
                 sources[i] = tr(kFromSettings).arg(parser.value(settings));
             }
-            const std::vector<std::string> extent
-                = iniFileGetAll(file, "XY", { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" });
+            const std::vector<std::string> extent = iniFileGetAll(
+                file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick))
@@ -458,8 +460,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 (void)floorNumber(o.targetTexts[i]);
             } catch (const Error &) {
                 fail(tr(kBadTarget)
-                         .arg(QString::fromLatin1(
-                                  kTargetKeys[i].data(), static_cast<qsizetype>(kTargetKeys[i].size())),
+                         .arg(QString::fromLatin1(pmIni::kTargetKeys[i].data(),
+                                  static_cast<qsizetype>(pmIni::kTargetKeys[i].size())),
                              sources[i]));
             }
         }

@@ -17,6 +17,7 @@
 #include "points/point_table.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_walk.h"
+#include "settings/pm_ini_schema.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -157,7 +158,7 @@ private:
         const ScanResult result = step(tr(kScanFailed), [&] {
             const ScanTargets targets = parseTargets([&](std::string_view key) {
                 for (std::size_t i = 0; i < 6; ++i)
-                    if (kTargetKeys[i] == key)
+                    if (pmIni::kTargetKeys[i] == key)
                         return texts[i];
                 return std::string();
             });
