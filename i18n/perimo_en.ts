@@ -23,6 +23,10 @@
         <source>エラー発生(1-3)</source>
         <translation>Error (1-3)</translation>
     </message>
+    <message>
+        <source>ほかの窓のスキャンが点ファイル %1 を書いています</source>
+        <translation>A scan in another window is writing the point file %1</translation>
+    </message>
 </context>
 <context>
     <name>perimo::CommandLine</name>
@@ -1124,6 +1128,14 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>点を書き込めません</source>
         <translation>cannot write the points</translation>
+    </message>
+    <message>
+        <source>書き込みの最中です</source>
+        <translation>being written</translation>
+    </message>
+    <message>
+        <source>ほかで使われています</source>
+        <translation>in use elsewhere</translation>
     </message>
     <message>
         <source>行の位置が単精度を超えます</source>
