@@ -23,6 +23,10 @@
         <source>エラー発生(1-3)</source>
         <translation>Error (1-3)</translation>
     </message>
+    <message>
+        <source>ほかの窓のスキャンが点ファイル %1 を書いています</source>
+        <translation>A scan in another window is writing the point file %1</translation>
+    </message>
 </context>
 <context>
     <name>perimo::CommandLine</name>

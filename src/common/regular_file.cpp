@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,9 +71,10 @@ std::vector<unsigned char> RegularFile::read(std::int64_t offset, std::size_t co
     return bytes;
 }
 
-std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
+namespace {
+
+std::string readWhole(const RegularFile &file, const std::filesystem::path &path, std::size_t maxBytes)
 {
-    const RegularFile file(path);
     if (static_cast<std::uint64_t>(file.size()) > maxBytes)
         throw IoError("the file is too large: " + path.string());
     // One byte more than the size seen at open shows the end at once; a file that grew since is
@@ -91,6 +93,52 @@ std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBy
     }
     bytes.resize(used);
     return bytes;
+}
+
+// A shared lock taken at once or not at all: a writer's exclusive one keeps it out.
+bool lockShared(int fd)
+{
+    int result = 0;
+    do
+        result = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+} // namespace
+
+std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    const RegularFile file(path);
+    return readWhole(file, path, maxBytes);
+}
+
+std::string readSettledFile(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    const RegularFile file(path);
+    if (!lockShared(file.descriptor()))
+        throw FileBusy("being written: " + path.string());
+    return readWhole(file, path, maxBytes); // the lock goes with the descriptor
+}
+
+bool writeLocked(const std::filesystem::path &path)
+{
+    try {
+        const RegularFile file(path);
+        return !lockShared(file.descriptor());
+    } catch (const IoError &) {
+        return false;
+    }
+}
+
+void lockForWriting(int fd, const std::filesystem::path &path)
+{
+    int result = 0;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result != 0)
+        throw FileBusy("in use elsewhere: " + path.string());
 }
 
 void refuseBlockingFile(const std::filesystem::path &path)

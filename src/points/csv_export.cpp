@@ -144,7 +144,7 @@ void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem
 {
     // The points are read whole before the target is opened, so a point file that cannot be read
     // leaves an existing target as it was.
-    const std::string bytes = readRegularFile(pointFile);
+    const std::string bytes = readSettledFile(pointFile); // never what a scan is writing
     if (sameFile(pointFile, target))
         return; // the target already holds these bytes
     writeBytesFile(target, bytes);

@@ -91,7 +91,7 @@ PointTable parsePoints(std::string bytes)
 PointTable loadPoints(const std::filesystem::path &path)
 {
     // Refused before a byte is read: the table could not hold it anyway.
-    return parsePoints(readRegularFile(path, std::numeric_limits<std::uint32_t>::max() - 1));
+    return parsePoints(readSettledFile(path, std::numeric_limits<std::uint32_t>::max() - 1));
 }
 
 } // namespace perimo

@@ -4,6 +4,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/paths.h"
+#include "common/regular_file.h"
 #include "ui/qt_trap.h"
 
 #include <memory>
@@ -19,6 +20,8 @@ const char *const kLimit = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "点�
 const char *const kFinished
     = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "スキャン終了　出力してください");
 const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "エラー発生(1-3)");
+const char *const kBusy
+    = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "ほかの窓のスキャンが点ファイル %1 を書いています");
 
 // Holds a flag set for as long as it lives.
 struct FlagHold
@@ -71,6 +74,12 @@ bool ColourScanCommand::Command4_Click()
 {
     if (!m_settings.imageChosen()) {
         m_context.prompts.message(tr(kChooseFirst));
+        return false;
+    }
+    // Two scans would splice their points into one file: the one that holds it goes on alone.
+    const std::filesystem::path pointFile = pointFilePath(m_context.folder);
+    if (!m_writing && writeLocked(pointFile)) {
+        m_context.prompts.message(tr(kBusy).arg(QString::fromStdString(pointFile.string())));
         return false;
     }
     bool opened = false;

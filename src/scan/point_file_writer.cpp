@@ -6,6 +6,11 @@
 #include "common/number_text.h"
 #include "common/regular_file.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace perimo {
 
 void appendPointLine(std::string &out, bool first, double x, double y)
@@ -25,9 +30,28 @@ PointFileWriter::PointFileWriter(
 {
     refuseBlockingFile(path);
     refuseForeignWrite(path);
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file)
+    // The file is emptied only once this scan holds it: a scan in another window keeps its file.
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         throw IoError("cannot open the point file for writing");
+    try {
+        lockForWriting(fd, path);
+    } catch (const FileBusy &) {
+        ::close(fd);
+        throw;
+    }
+    struct stat st
+    {
+    };
+    // A device (a test's /dev/full) is written as it stands, as opening it emptied would.
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if ((regular && ::ftruncate(fd, 0) != 0) || !(m_file = ::fdopen(fd, "wb"))) {
+        ::close(fd);
+        throw IoError("cannot open the point file for writing");
+    }
     // Without stdio's own buffer, which would hand over at its size, in the middle of a line.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
     m_buffer.reserve(kBufferBytes + 64);
