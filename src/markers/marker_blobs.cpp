@@ -123,7 +123,8 @@ public:
                 if (m_own[at] != 0) {
                     m_weight[at] = coverage.of(picture.row(r)[c], true);
                 } else if (besideOwn(x, y)
-                    && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(c)]
+                    && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(w)
+                           + static_cast<std::size_t>(c)]
                         == 0) {
                     m_weight[at] = coverage.of(picture.row(r)[c], false);
                 }
@@ -152,7 +153,10 @@ public:
     }
 
 private:
-    std::size_t cells() const { return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height); }
+    std::size_t cells() const
+    {
+        return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    }
     std::size_t local(int x, int y) const
     {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
@@ -218,11 +222,13 @@ struct ShapeCentre
 // may be a pixel off, as thin diagonal strokes are once cut.
 ShapeCentre boxCentreOffset(const MarkerSymbol &symbol)
 {
-    const auto at = [&](int x, int y) { return symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)] != 0; };
+    const auto at
+        = [&](int x, int y) { return symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)] != 0; };
     const auto near = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (x + dx >= 0 && y + dy >= 0 && x + dx < symbol.width && y + dy < symbol.height && at(x + dx, y + dy))
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < symbol.width && y + dy < symbol.height
+                    && at(x + dx, y + dy))
                     return true;
         return false;
     };
@@ -264,7 +270,8 @@ MarkerSymbol symbolOf(const std::vector<Run> &runs, const Blob &blob)
     symbol.pixels.assign(static_cast<std::size_t>(symbol.width * symbol.height), 0);
     for (const std::size_t i : blob.runs)
         for (int c = runs[i].left; c <= runs[i].right; ++c)
-            symbol.pixels[static_cast<std::size_t>((runs[i].row - blob.top) * symbol.width + (c - blob.left))] = 1;
+            symbol.pixels[static_cast<std::size_t>((runs[i].row - blob.top) * symbol.width + (c - blob.left))]
+                = 1;
     return symbol;
 }
 
@@ -294,7 +301,8 @@ std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs)
     for (const std::size_t j : candidates)
         if (alike(blobs[best], blobs[j]))
             group.push_back(j);
-    std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) { return blobs[a].area < blobs[b].area; });
+    std::sort(group.begin(), group.end(),
+        [&](std::size_t a, std::size_t b) { return blobs[a].area < blobs[b].area; });
     return group[group.size() / 2];
 }
 
@@ -317,7 +325,8 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const int gh = grid.height();
     // Counts of the blob's pixels over the grid, so that places with too few are passed over at once.
     std::vector<int> sums(static_cast<std::size_t>((gw + 1) * (gh + 1)), 0);
-    const auto sumAt = [&](int x, int y) -> int & { return sums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
+    const auto sumAt
+        = [&](int x, int y) -> int & { return sums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
     for (int y = 0; y < gh; ++y)
         for (int x = 0; x < gw; ++x)
             sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (grid.own(x, y) ? 1 : 0);
@@ -330,9 +339,8 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const int px = std::max(x1 - x0 + 1, 0);
     const int py = std::max(y1 - y0 + 1, 0);
     std::vector<double> score(static_cast<std::size_t>(px * py), -1e9);
-    const auto scoreAt = [&](int x, int y) -> double & {
-        return score[static_cast<std::size_t>((y - y0) * px + (x - x0))];
-    };
+    const auto scoreAt
+        = [&](int x, int y) -> double & { return score[static_cast<std::size_t>((y - y0) * px + (x - x0))]; };
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y) < least)
@@ -341,7 +349,8 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             double weight = 0;
             for (int ty = 0; ty < sh; ++ty)
                 for (int tx = 0; tx < sw; ++tx)
-                    if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.own(x + tx, y + ty)) {
+                    if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0
+                        && grid.own(x + tx, y + ty)) {
                         ++hits;
                         weight += grid.weight(x + tx, y + ty);
                     }
@@ -368,14 +377,14 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         for (int x = x0; x <= x1; ++x)
             if (scoreAt(x, y) > -1e8)
                 places.push_back({ x, y, scoreAt(x, y) });
-    std::stable_sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
+    std::stable_sort(
+        places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
     // Two symbols closer than this are one: overlapping symbols still stand this far apart.
     const double apart = 0.4 * std::min(sw, sh);
     std::vector<Place> kept;
     for (const Place &p : places) {
-        const bool near = std::any_of(kept.begin(), kept.end(), [&](const Place &k) {
-            return std::hypot(k.x - p.x, k.y - p.y) < apart;
-        });
+        const bool near = std::any_of(kept.begin(), kept.end(),
+            [&](const Place &k) { return std::hypot(k.x - p.x, k.y - p.y) < apart; });
         if (!near)
             kept.push_back(p);
     }
@@ -478,8 +487,8 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     for (int r = 1; r < height; ++r) {
         std::size_t above = rowStart[static_cast<std::size_t>(r - 1)];
         const std::size_t aboveEnd = rowStart[static_cast<std::size_t>(r)];
-        for (std::size_t i = rowStart[static_cast<std::size_t>(r)]; i < rowStart[static_cast<std::size_t>(r + 1)];
-             ++i) {
+        for (std::size_t i = rowStart[static_cast<std::size_t>(r)];
+             i < rowStart[static_cast<std::size_t>(r + 1)]; ++i) {
             while (above < aboveEnd && runs[above].right < runs[i].left - 1)
                 ++above;
             for (std::size_t j = above; j < aboveEnd && runs[j].left <= runs[i].right + 1; ++j) {
@@ -515,8 +524,8 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
         // The nearest blob pixel within a few pixels of the click: a click may land in a hollow symbol.
         double nearest = 1e9;
         for (int rr = std::max(r - 4, 0); rr <= std::min(r + 4, height - 1); ++rr)
-            for (std::size_t i = rowStart[static_cast<std::size_t>(rr)]; i < rowStart[static_cast<std::size_t>(rr + 1)];
-                 ++i) {
+            for (std::size_t i = rowStart[static_cast<std::size_t>(rr)];
+                 i < rowStart[static_cast<std::size_t>(rr + 1)]; ++i) {
                 const int cc = std::clamp(c, runs[i].left, runs[i].right);
                 const double d = std::hypot(cc - c, rr - r);
                 if (d <= 4.0 && d < nearest && looksLikeSymbol(blobs[blobOf[i]])) {
@@ -540,9 +549,11 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     const Rgb target { targets.red, targets.green, targets.blue };
 
     for (const Blob &blob : blobs) {
-        const bool fits = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
+        const bool fits
+            = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
         if (fits) {
-            if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width || blob.height() * 2 < symbol.height) {
+            if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width
+                || blob.height() * 2 < symbol.height) {
                 ++found.leftOut;
                 continue;
             }
@@ -586,7 +597,8 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
             for (int x = 0; x < grid.width(); ++x)
                 if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
                     ++uncovered;
-        const unsigned flags = (inBlob.size() > 1 ? kMarkerSplit : 0u) | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
+        const unsigned flags
+            = (inBlob.size() > 1 ? kMarkerSplit : 0u) | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
         for (Marker &m : inBlob) {
             m.flags = flags;
             m.sigmaColumn = sigmaFor(m.width, (flags & kMarkerSplit) != 0);

@@ -1,12 +1,10 @@
 // The marker finder on painted symbols: every shape aliased and anti-aliased, touching and
 // overlapping symbols, symbols on a line, the clicked symbol, and pictures with no symbol.
 #include "markers/marker_blobs.h"
-
 #include "support/symbol_painter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace perimo {
@@ -113,8 +111,8 @@ TEST(MarkerBlobsTest, ALineThroughSymbolsDoesNotMoveThem)
             for (int k = 0; k < 6; ++k)
                 expected.push_back({ 20 + 55.0 * k, 20 + 14.0 * k + 0.4 * k });
             for (std::size_t k = 1; k < expected.size(); ++k)
-                painter.line(expected[k - 1].column, expected[k - 1].row, expected[k].column, expected[k].row, 1.5,
-                    kBlue);
+                painter.line(expected[k - 1].column, expected[k - 1].row, expected[k].column, expected[k].row,
+                    1.5, kBlue);
             for (const PixelPoint &p : expected)
                 painter.symbol(shape, p.column, p.row, 11, 2, kBlue);
             // Two lone symbols off the line, as a legend shows them, give the symbol.
@@ -160,7 +158,8 @@ TEST(MarkerBlobsTest, NoSymbolWhereNoBlobLooksLikeOne)
     EXPECT_FALSE(found.symbol.has_value());
     EXPECT_EQ(found.leftOut, 1);
 
-    EXPECT_TRUE(findMarkers(Picture::filled(20, 20, colourValue(255, 255, 255)), targetsFor(kBlue, 60)).markers.empty());
+    EXPECT_TRUE(findMarkers(Picture::filled(20, 20, colourValue(255, 255, 255)), targetsFor(kBlue, 60))
+                    .markers.empty());
     EXPECT_TRUE(findMarkers(Picture {}, targetsFor(kBlue, 60)).markers.empty());
 }
 

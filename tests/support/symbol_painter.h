@@ -67,8 +67,8 @@ public:
     void symbol(Shape shape, double column, double row, double size, double stroke, std::int32_t colour)
     {
         const double r = size / 2;
-        paint([&](double x, double y) { return inShape(shape, x - column, y - row, r, stroke / 2); }, column - r,
-            row - r, column + r, row + r, colour);
+        paint([&](double x, double y) { return inShape(shape, x - column, y - row, r, stroke / 2); },
+            column - r, row - r, column + r, row + r, colour);
     }
 
     // A straight line of the given width from (c0, r0) to (c1, r1).
@@ -94,7 +94,8 @@ public:
                 const std::size_t at = index(c, r);
                 columns[static_cast<std::size_t>(c) * static_cast<std::size_t>(m_height)
                     + static_cast<std::size_t>(r)]
-                    = colourValue(static_cast<int>(std::lround(m_red[at])), static_cast<int>(std::lround(m_green[at])),
+                    = colourValue(static_cast<int>(std::lround(m_red[at])),
+                        static_cast<int>(std::lround(m_green[at])),
                         static_cast<int>(std::lround(m_blue[at])));
             }
         return Picture(m_width, m_height, columns);
