@@ -31,11 +31,15 @@ struct PictureSummary
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
+    std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
 };
 
-// The summary as one line of JSON without a line end. Text that is not UTF-8 has its stray bytes
-// replaced by U+FFFD, so the line always parses.
+// The summary as one line of JSON without a line end; "refused" is there only when an output was. Text that
+// is not UTF-8 has its stray bytes replaced by U+FFFD, so the line always parses.
 std::string jsonLine(const PictureSummary &summary);
+
+// Names and texts as a JSON object of strings, in their order.
+std::string jsonObject(const std::vector<std::pair<std::string, std::string>> &texts);
 
 // The text as a JSON string, quotes included.
 std::string jsonString(std::string_view text);

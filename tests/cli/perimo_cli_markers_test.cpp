@@ -139,7 +139,7 @@ TEST_F(PerimoCliMarkersTest, PickChoosesTheSymbolAndItsColour)
     EXPECT_EQ(json.value("outputs").toObject().value("markers").toString(), "m.csv");
 }
 
-TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsReportedAndNothingWritten)
+TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsRefusedTheMarkersOutput)
 {
     QImage image(120, 60, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -150,13 +150,14 @@ TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsReportedAndNothingWritten)
     }
     save(image, "line.png");
     const test::CliRun run = cli(kBlue + QStringList { "--markers", "m.csv", "--json", "line.png" });
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err; // an output refused, as one that cannot be written
     EXPECT_NE(run.err.find("line.png: 曲線 1 に記号 (マーカー) が見つかりませんでした"), std::string::npos)
         << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "m.csv"));
     const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
     EXPECT_EQ(json.value("markers").toObject().value("found").toInt(-1), 0);
     EXPECT_FALSE(json.value("outputs").toObject().contains("markers"));
+    EXPECT_TRUE(json.value("refused").toObject().contains("markers"));
 
     // Without --markers the JSON line has no markers field at all.
     const test::CliRun plain = cli(kBlue + QStringList { "--json", "line.png" });
