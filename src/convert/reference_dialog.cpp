@@ -255,20 +255,22 @@ void ReferenceDialog::loadStored()
     const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
     if (!stored)
         return;
+    const QSize storedSize(stored->width, stored->height);
+    const std::optional<QSize> now = pictureSize();
+    if (now && *now != storedSize) {
+        // The values belong to the other picture's axes, so none is offered beside 未配置. The window
+        // the user just opened says so on its status line; a message box would repeat the one the
+        // new picture brought while this window was open.
+        m_notice = tr(kStoredDoesNotFit)
+                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
+                           sizeText(now->height()));
+        showStatus();
+        return;
+    }
     for (int i = 0; i < 4; ++i)
         value[i]->setText(QString::fromStdString(stored->values[static_cast<std::size_t>(i)]));
     logX->setChecked(stored->xLog);
     logY->setChecked(stored->yLog);
-    const QSize storedSize(stored->width, stored->height);
-    const std::optional<QSize> now = pictureSize();
-    if (now && *now != storedSize) {
-        m_notice = tr(kStoredDoesNotFit)
-                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
-                           sizeText(now->height()));
-        m_context.prompts.message(m_notice);
-        showStatus();
-        return;
-    }
     // With no picture open the stored points still convert the point file of the last scan; the
     // next picture opened is checked against their size.
     for (std::size_t i = 0; i < 4; ++i)
@@ -292,6 +294,10 @@ void ReferenceDialog::pictureOpened()
     m_points = {};
     m_pointsSize.reset();
     m_selected = -1;
+    // Their values were read off the other picture's axes: left beside 未配置 they would be taken
+    // for this one's.
+    for (QLineEdit *box : value)
+        box->clear();
     showPoints();
     m_notice = text;
     showStatus();

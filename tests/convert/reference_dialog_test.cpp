@@ -237,6 +237,18 @@ TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
                           "てください" });
         EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
         EXPECT_EQ(dialog->status->text(), prompts.messages.last());
+        // The values read off the other picture's axes go with its points.
+        for (const QLineEdit *box : dialog->value)
+            EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+        // Opened again on this picture, the window says once more on its status line only.
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialog = openDialog(form1);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(prompts.messages.size(), 1);
+        EXPECT_TRUE(dialog->status->text().startsWith(QStringLiteral("保存された基準点は 40×30 ")));
+        EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
+        EXPECT_TRUE(dialog->value[1]->text().isEmpty());
     }
     prompts.messages.clear();
     const std::string stored = test::readFile(iniPath(folder.path()));
@@ -249,10 +261,10 @@ TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
     const QString refusal
         = QStringLiteral("保存された基準点は 40×30 "
                          "の画像のもので、この画像（40×20）には合いません。基準点を置き直してください");
-    EXPECT_EQ(prompts.messages, QStringList { refusal });
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
     EXPECT_EQ(dialog->status->text(), refusal);
     EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
-    EXPECT_EQ(dialog->value[1]->text(), QStringLiteral("10")); // the values stay for the new points
+    EXPECT_TRUE(dialog->value[1]->text().isEmpty()); // the values of the other picture's axes
     QTest::mouseClick(dialog->convertAveraged, Qt::LeftButton);
     EXPECT_EQ(prompts.messages.last(), QStringLiteral("X1 を置いてください"));
     EXPECT_EQ(prompts.saveRequests.size(), 1u); // the first run's only
