@@ -11,6 +11,8 @@
 #include "common/errors.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
+#include "markers/marker_blobs.h"
+#include "markers/marker_table.h"
 #include "points/csv_export.h"
 #include "project/digitisation.h"
 #include "scan/colour_scan.h"
@@ -46,6 +48,9 @@ const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超�
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
+const char *const kNoMarkers = QT_TRANSLATE_NOOP(
+    "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -237,6 +242,10 @@ private:
             }
         }
 
+        std::optional<std::string> markers;
+        if (outputs.markers)
+            markers = markerBytes(run, *picture, curve.targets);
+
         const std::string name = baseName(run.summary.file);
         const auto write = [&](const char *kind, const std::optional<std::string> &pattern,
                                const std::optional<std::string> &bytes) {
@@ -260,6 +269,55 @@ private:
             write("raw", outputs.raw, points.bytes());
         write("averaged", outputs.averaged, averaged);
         write("converted", outputs.converted, converted);
+        write("markers", outputs.markers, markers);
+    }
+
+    // The markers file of one picture; none when no symbol was found, which the run reports.
+    std::optional<std::string> markerBytes(
+        PictureRun &run, const Picture &picture, const ScanTargets &targets) const
+    {
+        MarkerOptions options;
+        options.region = m_options.region;
+        if (m_options.pick)
+            options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
+                static_cast<double>(m_options.pick->row) };
+        const MarkerFind find = findMarkers(picture, targets, options);
+        MarkerSummary &summary = run.summary.markers.emplace();
+        summary.found = static_cast<std::int64_t>(find.markers.size());
+        summary.leftOut = find.leftOut;
+        if (find.symbol) {
+            summary.symbolWidth = find.symbol->width;
+            summary.symbolHeight = find.symbol->height;
+        }
+        if (find.markers.empty()) {
+            run.refuse("markers", tr(kNoMarkers).arg(1));
+            return std::nullopt;
+        }
+        std::vector<MarkerRow> rows;
+        try {
+            MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+            if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                const AxisCalibration calibration(*m_options.axes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.markerRange) {
+                mapping = markerRangeUnits({ find }, *m_options.markerRange);
+            }
+            rows = markerRows(find, mapping);
+        } catch (const StepFailure &failure) {
+            run.refuse("markers", failure.message);
+            return std::nullopt;
+        } catch (const std::exception &e) {
+            run.refuse("markers", because(tr(kMarkersFailed), e));
+            return std::nullopt;
+        }
+        return std::string(kMarkerHeader) + markerLines("1", rows);
     }
 
     // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
