@@ -875,6 +875,18 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>--tolerance の値は 0 以上にしてください: %1</source>
         <translation>--tolerance takes values of 0 or more: %1</translation>
     </message>
+    <message>
+        <source>記号 (マーカー) を1つずつ点にして CSV に書く。--axes、--range があれば軸の単位、なければ画素。</source>
+        <translation>Write one point per plot symbol (marker) as CSV: in axis units with --axes or --range, otherwise in pixels.</translation>
+    </message>
+    <message>
+        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
+        <translation>No plot symbols (markers) found for curve %1; the markers output is not written</translation>
+    </message>
+    <message>
+        <source>マーカーを出力できません</source>
+        <translation>Cannot write the markers</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>

@@ -109,6 +109,11 @@ std::string jsonLine(const PictureSummary &s)
     appendField(out, "outputs", jsonObject(s.outputs));
     if (!s.refused.empty())
         appendField(out, "refused", jsonObject(s.refused));
+    if (const std::optional<MarkerSummary> &m = s.markers)
+        appendField(out, "markers",
+            "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
+                + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
+                + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
     out += '}';
     return out;
 }

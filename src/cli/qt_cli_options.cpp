@@ -60,6 +60,8 @@ const char *const kAveragedHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "平均化した表を書く (平均化→出力と同じ)。");
 const char *const kConvertedHelp = QT_TRANSLATE_NOOP(
     "perimo::cli", "平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
+const char *const kMarkersHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "記号 (マーカー) を1つずつ点にして CSV に書く。--axes、--range があれば軸の単位、なければ画素。");
 const char *const kRangeHelp = QT_TRANSLATE_NOOP("perimo::cli", "座標変換の x_min,x_max,y_min,y_max。");
 const char *const kAxesHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。");
@@ -348,7 +350,8 @@ void checkOutputsApart(const CliOptions &o)
     int standardOutputs = o.json ? 1 : 0;
     for (int i = 0; i < o.images.size(); ++i) {
         const std::string name = baseName(utf8(o.images[i]));
-        for (const auto *pattern : { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted }) {
+        for (const auto *pattern :
+            { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted, &o.outputs.markers }) {
             if (!*pattern)
                 continue;
             if (**pattern == kStandardOutput) {
@@ -394,6 +397,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption raw = valued({ "r", "raw" }, kRawHelp, "FILE");
     const QCommandLineOption averaged = valued({ "a", "averaged" }, kAveragedHelp, "FILE");
     const QCommandLineOption converted = valued({ "o", "converted" }, kConvertedHelp, "FILE");
+    const QCommandLineOption markers = valued({ "markers" }, kMarkersHelp, "FILE");
     const QCommandLineOption range = valued({ "range" }, kRangeHelp, "XMIN,XMAX,YMIN,YMAX");
     const QCommandLineOption axes = valued({ "axes" }, kAxesHelp, "C,R=X1,C,R=X2,C,R=Y1,C,R=Y2");
     const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
@@ -403,8 +407,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption noLimit({ QStringLiteral("no-limit") }, tr(kNoLimitHelp));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &density, &dpi, &area,
-             &exclude, &raw, &averaged, &converted, &range, &axes, &log, &jobs, &json, &quiet, &noLimit })
+    for (const QCommandLineOption *option :
+        { &colour, &pick, &tolerance, &settings, &density, &dpi, &area, &exclude, &raw, &averaged, &converted,
+            &markers, &range, &axes, &log, &jobs, &json, &quiet, &noLimit })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -532,13 +537,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 return std::nullopt;
             return utf8(parser.value(option));
         };
-        o.outputs = { pattern(raw), pattern(averaged), pattern(converted) };
+        o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(markers) };
         o.json = parser.isSet(json);
         o.quiet = parser.isSet(quiet);
-        if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.json)
+        if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.outputs.markers && !o.json)
             fail(tr(kNoOutput));
         for (const QCommandLineOption *option : { &range, &axes })
-            if (parser.isSet(*option) && !o.outputs.converted)
+            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.markers)
                 fail(tr(kWithoutConverted).arg(QStringLiteral("--") + option->names().constLast()));
         if (parser.isSet(range) && parser.isSet(axes))
             fail(tr(kRangeAndAxes));
@@ -572,7 +577,32 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 }
             }
         }
+        if (o.outputs.markers && !o.axes) {
+            // The markers are in axis units when the command line or the settings file gives a
+            // whole range, and in picture pixels otherwise.
+            const bool whole = std::none_of(
+                o.range.begin(), o.range.end(), [](const std::string &t) { return t.empty(); });
+            if (whole) {
+                std::array<double, 4> values {};
+                for (std::size_t i = 0; i < 4; ++i) {
+                    if (parser.isSet(range)) {
+                        values[i] = number(QStringLiteral("--range"), o.range[i]);
+                        continue;
+                    }
+                    try {
+                        values[i] = parseNumber(o.range[i]);
+                    } catch (const Error &) {
+                        static constexpr const char *kKeys[] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
+                        fail(tr(kBadTarget)
+                                 .arg(QString::fromLatin1(kKeys[i]),
+                                     tr(kFromSettings).arg(parser.value(settings))));
+                    }
+                }
+                o.markerRange = values;
+            }
+        }
         const int images = static_cast<int>(o.images.size());
+        checkPattern(QStringLiteral("--markers"), o.outputs.markers, images);
         checkPattern(QStringLiteral("--raw"), o.outputs.raw, images);
         checkPattern(QStringLiteral("--averaged"), o.outputs.averaged, images);
         checkPattern(QStringLiteral("--converted"), o.outputs.converted, images);

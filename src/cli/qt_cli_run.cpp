@@ -13,6 +13,8 @@
 #include "convert/reference_calibration.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
+#include "markers/marker_blobs.h"
+#include "markers/marker_table.h"
 #include "points/averaging.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
@@ -50,6 +52,9 @@ const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超�
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
+const char *const kNoMarkers = QT_TRANSLATE_NOOP(
+    "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -177,14 +182,16 @@ private:
             texts[4] = std::to_string(getBlue(c));
         }
 
-        PointCollector points;
-        const ScanResult result = step(tr(kScanFailed), [&] {
-            const ScanTargets targets = parseTargets([&](std::string_view key) {
+        const ScanTargets targets = step(tr(kScanFailed), [&] {
+            return parseTargets([&](std::string_view key) {
                 for (std::size_t i = 0; i < 6; ++i)
                     if (pmIni::kTargetKeys[i] == key)
                         return texts[i];
                 return std::string();
             });
+        });
+        PointCollector points;
+        const ScanResult result = step(tr(kScanFailed), [&] {
             const bool stop = false;
             ScanInput input;
             input.plan = makePlan(targets, m_options.densityFactor, m_options.twips, info.width, info.height);
@@ -236,6 +243,10 @@ private:
             }
         }
 
+        std::optional<std::string> markers;
+        if (outputs.markers)
+            markers = markerBytes(run, *picture, targets);
+
         const std::string name = baseName(run.summary.file);
         const auto write = [&](const char *kind, const std::optional<std::string> &pattern,
                                const std::optional<std::string> &bytes) {
@@ -258,6 +269,55 @@ private:
         write("raw", outputs.raw, points.bytes());
         write("averaged", outputs.averaged, averaged);
         write("converted", outputs.converted, converted);
+        write("markers", outputs.markers, markers);
+    }
+
+    // The markers file of one picture; none when no symbol was found, which the run reports.
+    std::optional<std::string> markerBytes(
+        PictureRun &run, const Picture &picture, const ScanTargets &targets) const
+    {
+        MarkerOptions options;
+        options.region = m_options.region;
+        if (m_options.pick)
+            options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
+                static_cast<double>(m_options.pick->row) };
+        const MarkerFind find = findMarkers(picture, targets, options);
+        MarkerSummary &summary = run.summary.markers.emplace();
+        summary.found = static_cast<std::int64_t>(find.markers.size());
+        summary.leftOut = find.leftOut;
+        if (find.symbol) {
+            summary.symbolWidth = find.symbol->width;
+            summary.symbolHeight = find.symbol->height;
+        }
+        if (find.markers.empty()) {
+            run.refuse("markers", tr(kNoMarkers).arg(1));
+            return std::nullopt;
+        }
+        std::vector<MarkerRow> rows;
+        try {
+            MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+            if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                const AxisCalibration calibration(*m_options.axes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.markerRange) {
+                mapping = markerRangeUnits({ find }, *m_options.markerRange);
+            }
+            rows = markerRows(find, mapping);
+        } catch (const StepFailure &failure) {
+            run.refuse("markers", failure.message);
+            return std::nullopt;
+        } catch (const std::exception &e) {
+            run.refuse("markers", because(tr(kMarkersFailed), e));
+            return std::nullopt;
+        }
+        return std::string(kMarkerHeader) + markerLines("1", rows);
     }
 
     // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
