@@ -234,26 +234,60 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Could not store the colour in PM.ini</translation>
     </message>
     <message>
-        <source>一致画素
-%1
-一致列
-%2
-複数の列
-%3</source>
-        <translation>Matches
-%1
-Columns
-%2
-Split
-%3</translation>
-    </message>
-    <message>
         <source>一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数</source>
         <translation>Matching pixels, columns with a match, and columns whose matches are split in two or more places</translation>
     </message>
     <message>
         <source>計算中…</source>
         <translation>Counting…</translation>
+    </message>
+    <message>
+        <source>一致画素: %1  一致列: %2  複数の列: %3</source>
+        <translation>Matching pixels: %1  Columns: %2  Split columns: %3</translation>
+    </message>
+    <message>
+        <source>複数の列: 一致が上下に二か所以上に分かれている列。曲線が交わる所や、文字・目盛りまで一致している所です</source>
+        <translation>Split columns: columns whose matches lie in two or more separate runs, where curves cross or labels and ticks match too</translation>
+    </message>
+    <message>
+        <source>色を取る</source>
+        <translation>Pick colour</translation>
+    </message>
+    <message>
+        <source>スキャン範囲</source>
+        <translation>Scan area</translation>
+    </message>
+    <message>
+        <source>除外範囲</source>
+        <translation>Exclusion</translation>
+    </message>
+    <message>
+        <source>%1 を置く</source>
+        <translation>Place %1</translation>
+    </message>
+    <message>
+        <source>クリックで色を取ります</source>
+        <translation>Click to pick a colour</translation>
+    </message>
+    <message>
+        <source>ドラッグでスキャン範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>クリックで %1 を置きます（Esc でやめます）</source>
+        <translation>Click to place %1 (Esc stops)</translation>
+    </message>
+    <message>
+        <source>画素 (%1, %2)</source>
+        <translation>pixel (%1, %2)</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
@@ -561,6 +595,10 @@ Split
     <message>
         <source>基準点で変換できませんでした</source>
         <translation>Could not convert by the reference points</translation>
+    </message>
+    <message>
+        <source>x: %1  y: %2</source>
+        <translation>x: %1  y: %2</translation>
     </message>
 </context>
 <context>
