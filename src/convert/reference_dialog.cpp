@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +111,47 @@ void makeRoomFor(QLineEdit *box, const QStringList &texts)
 }
 
 } // namespace
+
+// One placing, drag or run of arrow-key nudges of the reference points. A step whose window was
+// closed since has nothing to set and leaves the stack when reached.
+class ReferenceDialog::PointsChange : public QUndoCommand
+{
+public:
+    PointsChange(ReferenceDialog *dialog, Placed before, Placed after, int nudged)
+        : m_dialog(dialog)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_nudged(nudged)
+    { }
+
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+    int id() const override { return m_nudged >= 0 ? kNudgeId : -1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const PointsChange *>(other);
+        if (next->m_nudged != m_nudged || next->m_dialog != m_dialog)
+            return false;
+        m_after = next->m_after;
+        return true;
+    }
+
+private:
+    static constexpr int kNudgeId = 0x5245; // any number of this program's own
+    void apply(const Placed &placed)
+    {
+        if (!m_dialog) {
+            setObsolete(true);
+            return;
+        }
+        m_dialog->setPlaced(placed);
+    }
+
+    QPointer<ReferenceDialog> m_dialog;
+    Placed m_before;
+    Placed m_after;
+    int m_nudged;
+};
 
 ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub)
     : QWidget(owner, Qt::Window)
@@ -432,8 +474,25 @@ PictureTool *ReferenceDialog::grabAt(QPoint pixel, double zoom)
     return m_grabbed >= 0 ? this : nullptr;
 }
 
+void ReferenceDialog::setPlaced(const Placed &placed)
+{
+    m_points = placed.points;
+    m_pointsSize = placed.size;
+    m_notice.clear();
+    showPoints();
+    showStatus();
+}
+
+void ReferenceDialog::recordMove(const Placed &before, int nudged)
+{
+    if (before == placed())
+        return;
+    m_hub.undoStack().push(new PointsChange(this, before, placed(), nudged));
+}
+
 void ReferenceDialog::pressed(QPoint pixel)
 {
+    m_beforePress = placed();
     if (m_active >= 0)
         movePoint(m_active, pixel);
 }
@@ -450,6 +509,8 @@ void ReferenceDialog::released(QPoint pixel)
 {
     dragged(pixel);
     m_grabbed = -1;
+    if (m_beforePress)
+        recordMove(*std::exchange(m_beforePress, std::nullopt));
     // A placed point lets its button go, so the next press picks a colour again.
     if (m_active >= 0)
         setActive(-1);
@@ -478,7 +539,9 @@ bool ReferenceDialog::keyPressed(QKeyEvent *event)
     default:
         return false;
     }
+    const Placed before = placed();
     movePoint(which, m_view->heldInside(at));
+    recordMove(before, which);
     return true;
 }
 
