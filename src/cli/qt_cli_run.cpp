@@ -37,6 +37,8 @@ namespace {
 
 const char *const kMissing = QT_TRANSLATE_NOOP("perimo::cli", "ファイルがありません");
 const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::cli", "画像を読み込めません");
+const char *const kIncomplete = QT_TRANSLATE_NOOP(
+    "perimo::cli", "画像が途中で切れています。読み取るには --accept-incomplete を付けてください");
 const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
@@ -54,7 +56,7 @@ QString tr(const char *source)
     return QCoreApplication::translate("perimo::cli", source);
 }
 
-enum class Outcome { Digitised, NoPoints, Limit, Failed };
+enum class Outcome { Digitised, NoPoints, Limit, Incomplete, Failed };
 
 const char *outcomeName(Outcome outcome)
 {
@@ -65,6 +67,8 @@ const char *outcomeName(Outcome outcome)
         return "no-points";
     case Outcome::Limit:
         return "limit";
+    case Outcome::Incomplete:
+        return "incomplete";
     case Outcome::Failed:
         break;
     }
@@ -139,8 +143,14 @@ private:
         const ImageInfo info = step(tr(kLoadFailed), [&] { return getImageInfo(path); });
         run.summary.width = info.width;
         run.summary.height = info.height;
-        const std::shared_ptr<const Picture> picture
-            = step(tr(kLoadFailed), [&] { return loadPicture(run.file).picture; });
+        const LoadedPicture loaded = step(tr(kLoadFailed), [&] { return loadPicture(run.file); });
+        // The missing part of a cut picture reads as the decoder filled it: scanned only when asked.
+        if (loaded.incomplete && !m_options.acceptIncomplete) {
+            run.outcome = Outcome::Incomplete;
+            run.message = tr(kIncomplete);
+            return;
+        }
+        const std::shared_ptr<const Picture> picture = loaded.picture;
 
         std::array<std::string, 6> texts = m_options.targetTexts;
         if (const std::optional<PixelPick> &pick = m_options.pick) {
@@ -347,7 +357,8 @@ int runCli(const CliOptions &options)
                 run.summary.outcome = outcomeName(run.outcome);
                 run.summary.message = run.message.toStdString();
             }
-            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
+            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit
+                || run.outcome == Outcome::Incomplete;
             failed = failed || failure;
             if (!run.message.isEmpty() && (failure || !options.quiet))
                 progress.report(
