@@ -91,10 +91,10 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
 {
     // Linux would let a nested run open the file a second time and empty it under the running scan.
     if (m_writing)
-        throw IoError("the point file is being written by the running scan");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルは走査が書いている最中です"));
     // The size of one file over the pixels of another would give every point a wrong place.
     if (m_image.pictureStale)
-        throw Error("the last image opened did not load");
+        throw Error(PERIMO_TRANSLATE_NOOP("perimo::core", "最後に開いた画像は読み込めませんでした"));
     PointFileWriter writer(pointFilePath(m_context.folder));
     opened = true;
     const FlagHold writing(m_writing);

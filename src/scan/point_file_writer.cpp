@@ -36,7 +36,7 @@ PointFileWriter::PointFileWriter(
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        throw IoError("cannot open the point file for writing");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルを書き込み用に開けません"));
     try {
         lockForWriting(fd, path);
     } catch (const FileBusy &) {
@@ -50,7 +50,7 @@ PointFileWriter::PointFileWriter(
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if ((regular && ::ftruncate(fd, 0) != 0) || !(m_file = ::fdopen(fd, "wb"))) {
         ::close(fd);
-        throw IoError("cannot open the point file for writing");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルを書き込み用に開けません"));
     }
     // Without stdio's own buffer, which would hand over at its size, in the middle of a line.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
@@ -69,7 +69,7 @@ PointFileWriter::~PointFileWriter()
 void PointFileWriter::write(double x, double y)
 {
     if (!m_file)
-        throw IoError("the point file is closed");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルはもう閉じています"));
     appendPointLine(m_buffer, m_lines == 0, x, y);
     ++m_lines;
     if (m_buffer.size() >= kBufferBytes)
@@ -104,7 +104,7 @@ void PointFileWriter::handOver()
         m_offset += written;
         if (written != wanted) {
             m_buffer.erase(0, from);
-            throw IoError("cannot write the point file");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに書き込めません"));
         }
     }
     m_buffer.clear();
@@ -138,7 +138,7 @@ void PointFileWriter::close()
     m_file = nullptr;
     const bool closed = std::fclose(file) == 0;
     if (!handed || !closed)
-        throw IoError("cannot write the point file");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに書き込めません"));
 }
 
 void PointStreamWriter::point(const ScanPoint &p)
@@ -146,7 +146,7 @@ void PointStreamWriter::point(const ScanPoint &p)
     m_line.clear();
     appendPointLine(m_line, m_lines == 0, p.x, p.y);
     if (!m_out.write(m_line.data(), static_cast<std::streamsize>(m_line.size())))
-        throw IoError("cannot write the points");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点を書き込めません"));
     ++m_lines;
 }
 
