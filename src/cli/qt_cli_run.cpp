@@ -175,7 +175,7 @@ private:
         // The missing part of a cut picture reads as the decoder filled it: scanned only when asked.
         if (loaded.incomplete && !m_options.acceptIncomplete) {
             run.outcome = Outcome::Incomplete;
-            run.message = tr(kIncomplete);
+            run.tell(tr(kIncomplete));
             return;
         }
         const std::shared_ptr<const Picture> picture = loaded.picture;
