@@ -1208,6 +1208,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>in use elsewhere</translation>
     </message>
     <message>
+        <source>印が一つの列か一つの行に並んでいて、範囲で目盛れません</source>
+        <translation>the markers stand in one column or one row; a range cannot scale them</translation>
+    </message>
+    <message>
         <source>行の位置が単精度を超えます</source>
         <translation>row position beyond single precision</translation>
     </message>
