@@ -6,11 +6,14 @@
 #include "common/regular_file.h"
 #include "image/current_image.h"
 #include "image/image_info.h"
+#include "image/picture_readers.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <vector>
 
 namespace perimo {
@@ -37,9 +40,30 @@ void checkAllocation(QSize size)
         throw IoError("the picture is too large to load");
 }
 
+// The file's bytes for the fast readers, read with pread so that Qt's reader, if it takes over,
+// still finds the file where it left it.
+PictureBytes fileBytes(QFile &file)
+{
+    const int fd = file.handle();
+    return { static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0)),
+        [fd](std::uint64_t offset, void *destination, std::size_t count) {
+            std::size_t done = 0;
+            while (done < count) {
+                const ssize_t got = ::pread(fd, static_cast<char *>(destination) + done, count - done,
+                    static_cast<off_t>(offset + done));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += static_cast<std::size_t>(got);
+            }
+            return done;
+        } };
+}
+
 } // namespace
 
-LoadedPicture loadPicture(const QString &path, QColor background)
+LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders readers)
 {
     QFile file;
     {
@@ -59,6 +83,21 @@ LoadedPicture loadPicture(const QString &path, QColor background)
             static_cast<std::size_t>(header.size()));
         if (end > static_cast<std::uint64_t>(file.size()))
             throw IoError("the picture file is cut short");
+    }
+    // The usual BMP, PNG and JPEG files at memory speed, with exactly Qt's pixels; Qt's reader takes
+    // every other file, and decides how a damaged one fails.
+    if (readers == PictureReaders::Fast) {
+        const int limitMb = QImageReader::allocationLimit();
+        const std::uint64_t byteLimit
+            = limitMb > 0 ? std::uint64_t { static_cast<unsigned>(limitMb) } << 20 : 0;
+        const QByteArray head = file.peek(4);
+        if (std::optional<Picture> fast
+            = readPictureFast(formatBySignature(reinterpret_cast<const unsigned char *>(head.constData()),
+                                  static_cast<std::size_t>(head.size())),
+                fileBytes(file), byteLimit)) {
+            auto picture = std::make_shared<const Picture>(std::move(*fast));
+            return { picture, toImage(*picture) };
+        }
     }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
