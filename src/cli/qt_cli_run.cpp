@@ -11,6 +11,7 @@
 #include "convert/axis_conversion.h"
 #include "convert/reference_calibration.h"
 #include "image/image_info.h"
+#include "image/picture_buffer.h"
 #include "image/qt_picture_loader.h"
 #include "points/averaging.h"
 #include "points/csv_export.h"
@@ -333,6 +334,10 @@ int runCli(const CliOptions &options)
     bool failed = false;
     const int jobs = boundedJobs(options.jobs, std::thread::hardware_concurrency(), availableMemory(),
         largestPictureBytes(options.images));
+    // Each job's next picture reuses memory already mapped: as many kept buffers as jobs, so that
+    // the run holds no more pictures than before.
+    if (runs.size() > 1)
+        keepPictureBuffers(static_cast<std::size_t>(jobs));
     runJobs(
         runs.size(), jobs,
         [&](std::size_t i) {

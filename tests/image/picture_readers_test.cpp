@@ -1,4 +1,5 @@
 // The fast picture readers against Qt's: which files they take, and the same pixels for each.
+#include "common/errors.h"
 #include "image/image_info.h"
 #include "image/picture_files.h"
 #include "image/picture_readers.h"
@@ -8,6 +9,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -173,11 +175,15 @@ std::string withExifOrientation(const std::string &jpeg, int orientation)
     return jpeg.substr(0, 2) + segment + body + jpeg.substr(2);
 }
 
+// Which reader a file goes to: the fast ones, Qt's, or neither because the file ends before its
+// picture does.
+enum Taker { kFast, kQt, kCut };
+
 struct Case
 {
     std::string name;
     std::string bytes;
-    bool fast; // whether the fast readers take the file
+    Taker taker;
 };
 
 std::string withCorruptByte(std::string bytes, std::size_t at)
@@ -192,96 +198,101 @@ std::vector<Case> cases()
     const QImage odd = colourful(37, 23);
     const QImage tall = colourful(301, 600, 7); // crosses the bitmap reader's blocks
     // Bitmaps.
-    c.push_back({ "qt.bmp", saved(odd, "bmp"), true });
-    c.push_back({ "tall.bmp", saved(tall, "bmp"), true });
+    c.push_back({ "qt.bmp", saved(odd, "bmp"), kFast });
+    c.push_back({ "tall.bmp", saved(tall, "bmp"), kFast });
     for (int w = 1; w <= 4; ++w)
         c.push_back({ "width" + std::to_string(w) + ".bmp",
-            saved(colourful(w, 3, static_cast<unsigned>(w)), "bmp"), true });
-    c.push_back({ "top-down.bmp", test::topDownBmp(odd), true });
-    c.push_back({ "32-bit.bmp", bmp32(odd), true });
-    c.push_back({ "indexed.bmp", saved(odd.convertToFormat(QImage::Format_Indexed8), "bmp"), false });
-    c.push_back({ "mono.bmp", saved(odd.convertToFormat(QImage::Format_Mono), "bmp"), false });
-    c.push_back({ "os2.bmp", test::coreHeaderBmp(odd), false });
+            saved(colourful(w, 3, static_cast<unsigned>(w)), "bmp"), kFast });
+    c.push_back({ "top-down.bmp", test::topDownBmp(odd), kFast });
+    c.push_back({ "32-bit.bmp", bmp32(odd), kFast });
+    c.push_back({ "indexed.bmp", saved(odd.convertToFormat(QImage::Format_Indexed8), "bmp"), kQt });
+    c.push_back({ "mono.bmp", saved(odd.convertToFormat(QImage::Format_Mono), "bmp"), kQt });
+    c.push_back({ "os2.bmp", test::coreHeaderBmp(odd), kQt });
     std::string bogusOffset = saved(odd, "bmp");
     bogusOffset[10] = 20; // data offset inside the headers
-    c.push_back({ "bogus-offset.bmp", bogusOffset, false });
+    c.push_back({ "bogus-offset.bmp", bogusOffset, kQt });
     std::string longer = saved(odd, "bmp");
-    c.push_back({ "trailing.bmp", longer + "trailing bytes", true });
+    c.push_back({ "trailing.bmp", longer + "trailing bytes", kFast });
 
     // PNG files as Qt writes them.
-    c.push_back({ "qt.png", saved(odd, "png"), true });
-    c.push_back({ "tall.png", saved(tall, "png"), true });
-    c.push_back({ "opaque-argb.png", saved(odd.convertToFormat(QImage::Format_ARGB32), "png"), true });
+    c.push_back({ "qt.png", saved(odd, "png"), kFast });
+    c.push_back({ "tall.png", saved(tall, "png"), kFast });
+    c.push_back({ "opaque-argb.png", saved(odd.convertToFormat(QImage::Format_ARGB32), "png"), kFast });
     QImage clear = odd.convertToFormat(QImage::Format_ARGB32);
     clear.setPixel(3, 4, qRgba(10, 20, 30, 128));
-    c.push_back({ "transparent.png", saved(clear, "png"), false });
-    c.push_back({ "indexed.png", saved(odd.convertToFormat(QImage::Format_Indexed8), "png"), true });
-    c.push_back({ "grey.png", saved(odd.convertToFormat(QImage::Format_Grayscale8), "png"), true });
-    c.push_back({ "mono.png", saved(odd.convertToFormat(QImage::Format_Mono), "png"), true });
-    c.push_back({ "grey16.png", saved(odd.convertToFormat(QImage::Format_Grayscale16), "png"), false });
-    c.push_back({ "rgb16.png", saved(odd.convertToFormat(QImage::Format_RGBX64), "png"), false });
+    c.push_back({ "transparent.png", saved(clear, "png"), kQt });
+    c.push_back({ "indexed.png", saved(odd.convertToFormat(QImage::Format_Indexed8), "png"), kFast });
+    c.push_back({ "grey.png", saved(odd.convertToFormat(QImage::Format_Grayscale8), "png"), kFast });
+    c.push_back({ "mono.png", saved(odd.convertToFormat(QImage::Format_Mono), "png"), kFast });
+    c.push_back({ "grey16.png", saved(odd.convertToFormat(QImage::Format_Grayscale16), "png"), kQt });
+    c.push_back({ "rgb16.png", saved(odd.convertToFormat(QImage::Format_RGBX64), "png"), kQt });
 
     // PNG files made by hand: every depth the fast reader takes, every filter, odd widths.
     for (int depth : { 1, 2, 4, 8 }) {
         const std::string d = std::to_string(depth);
-        c.push_back({ "grey" + d + ".png", test::pngBytes(png(13, 11, depth, 0, 3)), true });
+        c.push_back({ "grey" + d + ".png", test::pngBytes(png(13, 11, depth, 0, 3)), kFast });
         c.push_back(
-            { "palette" + d + ".png", indexedPng(13, 11, depth, std::min(1 << depth, 200), 4), true });
+            { "palette" + d + ".png", indexedPng(13, 11, depth, std::min(1 << depth, 200), 4), kFast });
     }
-    c.push_back({ "palette-short.png", indexedPng(13, 11, 8, 3, 4), true });
+    c.push_back({ "palette-short.png", indexedPng(13, 11, 8, 3, 4), kFast });
     test::PngSpec beyond = png(13, 11, 8, 3, 5); // indices past the palette's end
     beyond.beforeData = palette(3);
-    c.push_back({ "palette-beyond.png", test::pngBytes(beyond), false });
-    c.push_back({ "rgb.png", test::pngBytes(png(17, 9, 8, 2, 6)), true });
-    c.push_back({ "rgba.png", test::pngBytes(png(17, 9, 8, 6, 7)), true });
-    c.push_back({ "grey-alpha.png", test::pngBytes(png(17, 9, 8, 4, 8)), true });
+    c.push_back({ "palette-beyond.png", test::pngBytes(beyond), kQt });
+    c.push_back({ "rgb.png", test::pngBytes(png(17, 9, 8, 2, 6)), kFast });
+    c.push_back({ "rgba.png", test::pngBytes(png(17, 9, 8, 6, 7)), kFast });
+    c.push_back({ "grey-alpha.png", test::pngBytes(png(17, 9, 8, 4, 8)), kFast });
     test::PngSpec seeThrough = png(17, 9, 8, 6, 9);
     seeThrough.rows[4][7] = '\x40';
-    c.push_back({ "rgba-transparent.png", test::pngBytes(seeThrough), false });
+    c.push_back({ "rgba-transparent.png", test::pngBytes(seeThrough), kQt });
     test::PngSpec greySeeThrough = png(17, 9, 8, 4, 9);
     greySeeThrough.rows[2][3] = '\0';
-    c.push_back({ "grey-alpha-transparent.png", test::pngBytes(greySeeThrough), false });
+    c.push_back({ "grey-alpha-transparent.png", test::pngBytes(greySeeThrough), kQt });
     test::PngSpec split = png(40, 30, 8, 2, 10);
     split.dataChunks = 5;
-    c.push_back({ "split.png", test::pngBytes(split), true });
+    c.push_back({ "split.png", test::pngBytes(split), kFast });
     test::PngSpec texts = png(17, 9, 8, 2, 11);
     texts.beforeData = test::pngChunk("tEXt", std::string("Title\0graph", 11))
         + test::pngChunk("gAMA", std::string("\0\0\xb1\x8f", 4))
         + test::pngChunk("pHYs", std::string(9, '\1'));
-    c.push_back({ "ancillary.png", test::pngBytes(texts), true });
+    c.push_back({ "ancillary.png", test::pngBytes(texts), kFast });
     test::PngSpec transparency = png(13, 11, 8, 2, 12);
     transparency.beforeData = test::pngChunk("tRNS", std::string("\0\1\0\2\0\3", 6));
-    c.push_back({ "trns.png", test::pngBytes(transparency), false });
+    c.push_back({ "trns.png", test::pngBytes(transparency), kQt });
     test::PngSpec critical = png(13, 11, 8, 2, 13);
     critical.beforeData = test::pngChunk("CUST", "?");
-    c.push_back({ "unknown-critical.png", test::pngBytes(critical), false });
+    c.push_back({ "unknown-critical.png", test::pngBytes(critical), kQt });
     test::PngSpec interlaced = png(1, 1, 8, 2, 14);
     interlaced.interlaced = true;
-    c.push_back({ "interlaced.png", test::pngBytes(interlaced), false });
-    c.push_back({ "depth16.png", test::pngBytes(png(5, 4, 16, 2, 15)), false });
+    c.push_back({ "interlaced.png", test::pngBytes(interlaced), kQt });
+    c.push_back({ "depth16.png", test::pngBytes(png(5, 4, 16, 2, 15)), kQt });
     const std::string whole = test::pngBytes(png(40, 30, 8, 2, 16));
-    c.push_back({ "bad-crc.png", withCorruptByte(whole, 20), false });
-    c.push_back({ "bad-data.png", withCorruptByte(whole, 8 + 25 + 12), false });
-    c.push_back({ "cut.png", whole.substr(0, whole.size() / 2), false });
-    c.push_back({ "no-end.png", whole.substr(0, whole.size() - 12), false });
-    c.push_back({ "after-end.png", whole + "junk", true });
+    c.push_back({ "bad-crc.png", withCorruptByte(whole, 20), kQt });
+    c.push_back({ "bad-data.png", withCorruptByte(whole, 8 + 25 + 12), kQt });
+    c.push_back({ "cut.png", whole.substr(0, whole.size() / 2), kCut });
+    c.push_back({ "header-only.png", whole.substr(0, 8 + 25), kCut });
+    c.push_back({ "cut-in-end.png", whole.substr(0, whole.size() - 4), kQt });
+    c.push_back({ "no-end.png", whole.substr(0, whole.size() - 12), kQt });
+    c.push_back({ "after-end.png", whole + "junk", kFast });
     test::PngSpec badFilter = png(5, 4, 8, 2, 17);
     badFilter.everyFilter = false;
     std::string badFilterBytes = test::pngBytes(badFilter);
-    c.push_back({ "plain-filter.png", badFilterBytes, true });
+    c.push_back({ "plain-filter.png", badFilterBytes, kFast });
 
     // JPEG files as Qt writes them.
     const QImage graph = graphLike(203, 97);
-    c.push_back({ "q100.jpg", saved(graph, "jpeg", 100), true });
-    c.push_back({ "q75.jpg", saved(graph, "jpeg", 75), true });
-    c.push_back({ "q20.jpg", saved(odd, "jpeg", 20), true });
-    c.push_back({ "progressive.jpg", saved(graph, "jpeg", 90, true), true });
-    c.push_back({ "grey.jpg", saved(graph.convertToFormat(QImage::Format_Grayscale8), "jpeg", 90), true });
-    c.push_back({ "tiny.jpg", saved(colourful(1, 1), "jpeg", 90), true });
+    c.push_back({ "q100.jpg", saved(graph, "jpeg", 100), kFast });
+    c.push_back({ "q75.jpg", saved(graph, "jpeg", 75), kFast });
+    c.push_back({ "q20.jpg", saved(odd, "jpeg", 20), kFast });
+    c.push_back({ "progressive.jpg", saved(graph, "jpeg", 90, true), kFast });
+    c.push_back({ "grey.jpg", saved(graph.convertToFormat(QImage::Format_Grayscale8), "jpeg", 90), kFast });
+    c.push_back({ "tiny.jpg", saved(colourful(1, 1), "jpeg", 90), kFast });
     const std::string jpeg = saved(graph, "jpeg", 90);
-    c.push_back({ "exif-turned.jpg", withExifOrientation(jpeg, 6), true });
-    c.push_back({ "cut.jpg", jpeg.substr(0, jpeg.size() / 2), false });
-    c.push_back({ "no-eoi.jpg", jpeg.substr(0, jpeg.size() - 2), false });
+    c.push_back({ "exif-turned.jpg", withExifOrientation(jpeg, 6), kFast });
+    c.push_back({ "cut.jpg", jpeg.substr(0, jpeg.size() / 2), kCut });
+    c.push_back({ "cut-header.jpg", jpeg.substr(0, 100), kCut });
+    const std::string progressive = saved(graph, "jpeg", 90, true);
+    c.push_back({ "cut-progressive.jpg", progressive.substr(0, progressive.size() * 3 / 4), kCut });
+    c.push_back({ "no-eoi.jpg", jpeg.substr(0, jpeg.size() - 2), kQt });
     return c;
 }
 
@@ -295,11 +306,16 @@ TEST(PictureReaders, TakeTheUsualFilesWithQtsPixelsAndLeaveTheRestToQt)
     test::TempFolder folder;
     for (const Case &k : cases()) {
         SCOPED_TRACE(k.name);
+        test::writeFile(folder / k.name, k.bytes);
+        if (k.taker == kCut) {
+            EXPECT_THROW(readPictureFast(formatOf(k.bytes), memoryBytes(k.bytes), 0), IoError);
+            EXPECT_THROW(loadPicture(qPath(folder / k.name), Qt::white), IoError);
+            continue;
+        }
         const std::optional<Picture> fast = readPictureFast(formatOf(k.bytes), memoryBytes(k.bytes), 0);
-        EXPECT_EQ(fast.has_value(), k.fast);
+        EXPECT_EQ(fast.has_value(), k.taker == kFast);
         if (!fast)
             continue;
-        test::writeFile(folder / k.name, k.bytes);
         const LoadedPicture qt = loadPicture(qPath(folder / k.name), Qt::white, PictureReaders::QtOnly);
         const LoadedPicture loaded = loadPicture(qPath(folder / k.name), Qt::white);
         ASSERT_EQ(fast->width(), qt.picture->width());
@@ -315,6 +331,30 @@ TEST(PictureReaders, TakeTheUsualFilesWithQtsPixelsAndLeaveTheRestToQt)
         // The preview still paints the very words the scan reads.
         EXPECT_EQ(loaded.image.constBits(), reinterpret_cast<const uchar *>(loaded.picture->row(0)));
     }
+}
+
+TEST(PictureReaders, ThePicturesOfTheSourceTreeLoadWithQtsPixels)
+{
+    int pictures = 0;
+    for (const char *folder : { "resources", "docs", "examples" })
+        for (const auto &entry :
+            std::filesystem::recursive_directory_iterator(std::filesystem::path(PERIMO_SOURCE_TREE) / folder)) {
+        if (!entry.is_regular_file() || QImageReader::imageFormat(qPath(entry.path())).isEmpty())
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ++pictures;
+        const QString path = qPath(entry.path());
+        const LoadedPicture qt = loadPicture(path, Qt::white, PictureReaders::QtOnly);
+        const LoadedPicture loaded = loadPicture(path, Qt::white);
+        ASSERT_EQ(loaded.picture->width(), qt.picture->width());
+        ASSERT_EQ(loaded.picture->height(), qt.picture->height());
+        for (int y = 0; y < qt.picture->height(); ++y)
+            ASSERT_EQ(std::memcmp(loaded.picture->row(y), qt.picture->row(y),
+                          4 * static_cast<std::size_t>(qt.picture->width())),
+                0)
+                << "row " << y;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 TEST(PictureReaders, AnExifTurnIsKeptAsQtsReaderKeepsIt)
