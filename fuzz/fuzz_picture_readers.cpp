@@ -65,13 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (format == 4 && size > 0 && data[size - 1] % 2 == 0)
         mendPngCrcs(bytes);
 
-    const perimo::PictureBytes source { bytes.size(), [&bytes](std::uint64_t offset, void *to, std::size_t count) {
-                                           if (offset >= bytes.size())
-                                               return std::size_t { 0 };
-                                           const std::size_t n = std::min<std::size_t>(count, bytes.size() - offset);
-                                           std::memcpy(to, bytes.data() + offset, n);
-                                           return n;
-                                       } };
+    const perimo::PictureBytes source { bytes.size(),
+        [&bytes](std::uint64_t offset, void *to, std::size_t count) {
+            if (offset >= bytes.size())
+                return std::size_t { 0 };
+            const std::size_t n = std::min<std::size_t>(count, bytes.size() - offset);
+            std::memcpy(to, bytes.data() + offset, n);
+            return n;
+        } };
     std::optional<perimo::Picture> fast;
     try {
         fast = perimo::readPictureFast(format, source, std::uint64_t { kLimitMb } << 20);
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Qt's reader on the same bytes, through the loader as the program calls it.
     static const int fd = ::memfd_create("perimo-fuzz-picture", 0);
-    if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    if (fd < 0 || ::ftruncate(fd, 0) != 0
+        || ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
         std::abort();
     const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     perimo::LoadedPicture qt;

@@ -335,25 +335,30 @@ TEST(PictureReaders, TakeTheUsualFilesWithQtsPixelsAndLeaveTheRestToQt)
 
 TEST(PictureReaders, ThePicturesOfTheSourceTreeLoadWithQtsPixels)
 {
+    // Where the suites run as another user, the source tree may be closed to them.
+    std::error_code closed;
+    std::filesystem::directory_iterator probe(PERIMO_SOURCE_TREE, closed);
+    if (closed)
+        GTEST_SKIP() << "the source tree cannot be read: " << closed.message();
     int pictures = 0;
     for (const char *folder : { "resources", "docs", "examples" })
-        for (const auto &entry :
-            std::filesystem::recursive_directory_iterator(std::filesystem::path(PERIMO_SOURCE_TREE) / folder)) {
-        if (!entry.is_regular_file() || QImageReader::imageFormat(qPath(entry.path())).isEmpty())
-            continue;
-        SCOPED_TRACE(entry.path().string());
-        ++pictures;
-        const QString path = qPath(entry.path());
-        const LoadedPicture qt = loadPicture(path, Qt::white, PictureReaders::QtOnly);
-        const LoadedPicture loaded = loadPicture(path, Qt::white);
-        ASSERT_EQ(loaded.picture->width(), qt.picture->width());
-        ASSERT_EQ(loaded.picture->height(), qt.picture->height());
-        for (int y = 0; y < qt.picture->height(); ++y)
-            ASSERT_EQ(std::memcmp(loaded.picture->row(y), qt.picture->row(y),
-                          4 * static_cast<std::size_t>(qt.picture->width())),
-                0)
-                << "row " << y;
-    }
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(
+                 std::filesystem::path(PERIMO_SOURCE_TREE) / folder)) {
+            if (!entry.is_regular_file() || QImageReader::imageFormat(qPath(entry.path())).isEmpty())
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            ++pictures;
+            const QString path = qPath(entry.path());
+            const LoadedPicture qt = loadPicture(path, Qt::white, PictureReaders::QtOnly);
+            const LoadedPicture loaded = loadPicture(path, Qt::white);
+            ASSERT_EQ(loaded.picture->width(), qt.picture->width());
+            ASSERT_EQ(loaded.picture->height(), qt.picture->height());
+            for (int y = 0; y < qt.picture->height(); ++y)
+                ASSERT_EQ(std::memcmp(loaded.picture->row(y), qt.picture->row(y),
+                              4 * static_cast<std::size_t>(qt.picture->width())),
+                    0)
+                    << "row " << y;
+        }
     EXPECT_GT(pictures, 0);
 }
 
