@@ -2,6 +2,7 @@
 #include "image/picture_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -19,6 +20,14 @@ struct Mapping
     void *address = nullptr;
     std::size_t bytes = 0;
 };
+
+std::atomic<std::size_t> g_mappedBytes { 0 };
+
+void unmap(const Mapping &mapping)
+{
+    ::munmap(mapping.address, mapping.bytes);
+    g_mappedBytes -= mapping.bytes;
+}
 
 class BufferPool
 {
@@ -61,7 +70,7 @@ public:
             }
         }
         for (const Mapping &m : dropped)
-            ::munmap(m.address, m.bytes);
+            unmap(m);
     }
 
 private:
@@ -91,6 +100,7 @@ Mapping mapAligned(std::size_t bytes)
     if (kHugePage - lead > 0)
         ::munmap(start + lead + length, kHugePage - lead);
     ::madvise(start + lead, length, MADV_HUGEPAGE);
+    g_mappedBytes += length;
     return { start + lead, length };
 }
 
@@ -110,13 +120,18 @@ std::shared_ptr<std::uint32_t> pictureWords(std::size_t bytes)
     return std::shared_ptr<std::uint32_t>(
         static_cast<std::uint32_t *>(mapping.address), [mapping](std::uint32_t *) {
             if (!pool().give(mapping))
-                ::munmap(mapping.address, mapping.bytes);
+                unmap(mapping);
         });
 }
 
 void keepPictureBuffers(std::size_t count)
 {
     pool().setKeep(count);
+}
+
+std::size_t mappedPictureBytes()
+{
+    return g_mappedBytes;
 }
 
 } // namespace perimo

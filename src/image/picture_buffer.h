@@ -17,4 +17,7 @@ std::shared_ptr<std::uint32_t> pictureWords(std::size_t bytes);
 // on n threads keeps n, so that its pictures find memory already mapped.
 void keepPictureBuffers(std::size_t count);
 
+// The bytes of picture memory mapped now, in use or kept (the heap's own counts miss them).
+std::size_t mappedPictureBytes();
+
 } // namespace perimo
