@@ -6,6 +6,7 @@
 #include "cli/json_line.h"
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
+#include "cli/qt_cli_language.h"
 #include "common/colour.h"
 #include "common/errors.h"
 #include "convert/axis_conversion.h"
@@ -13,6 +14,8 @@
 #include "image/image_info.h"
 #include "image/picture_buffer.h"
 #include "image/qt_picture_loader.h"
+#include "markers/marker_blobs.h"
+#include "markers/marker_table.h"
 #include "points/averaging.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
@@ -42,12 +45,17 @@ const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
 const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
+const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
+    "perimo::cli", "座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
 const char *const kStandardOutputFailed = QT_TRANSLATE_NOOP("perimo::cli", "標準出力に書き込めません");
 const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超えたのでやめました");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
+const char *const kNoMarkers = QT_TRANSLATE_NOOP(
+    "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -78,6 +86,13 @@ struct StepFailure
     QString message;
 };
 
+// The step's text with the core's reason after it, in the language of the messages.
+QString because(const QString &message, const std::exception &failure)
+{
+    const QString reason = coreReason(failure);
+    return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
 // Runs one step; any failure becomes the step's message with the core's reason after it.
 template <typename Step> auto step(const QString &message, Step &&work)
 {
@@ -86,7 +101,7 @@ template <typename Step> auto step(const QString &message, Step &&work)
     } catch (const StepFailure &) {
         throw;
     } catch (const std::exception &e) {
-        throw StepFailure { message + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')') };
+        throw StepFailure { because(message, e) };
     }
 }
 
@@ -96,9 +111,22 @@ struct PictureRun
     QString file;
     std::size_t number = 0;
     Outcome outcome = Outcome::Digitised;
-    QString message;
+    QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+
+    void tell(const QString &message)
+    {
+        if (!messages.contains(message))
+            messages.append(message);
+    }
+    // An output that is not written; the others still are.
+    void refuse(const char *kind, const QString &message)
+    {
+        outcome = Outcome::Failed;
+        tell(message);
+        summary.refused.emplace_back(kind, message.toStdString());
+    }
 };
 
 std::string tableBytes(const Kekka &kekka)
@@ -122,10 +150,10 @@ public:
             digitiseSteps(run);
         } catch (const StepFailure &failure) {
             run.outcome = Outcome::Failed;
-            run.message = failure.message;
+            run.tell(failure.message);
         }
         run.summary.outcome = outcomeName(run.outcome);
-        run.summary.message = run.message.toStdString();
+        run.summary.message = run.messages.join(QStringLiteral("; ")).toStdString();
     }
 
 private:
@@ -155,14 +183,16 @@ private:
             texts[4] = std::to_string(getBlue(c));
         }
 
-        PointCollector points;
-        const ScanResult result = step(tr(kScanFailed), [&] {
-            const ScanTargets targets = parseTargets([&](std::string_view key) {
+        const ScanTargets targets = step(tr(kScanFailed), [&] {
+            return parseTargets([&](std::string_view key) {
                 for (std::size_t i = 0; i < 6; ++i)
                     if (pmIni::kTargetKeys[i] == key)
                         return texts[i];
                 return std::string();
             });
+        });
+        PointCollector points;
+        const ScanResult result = step(tr(kScanFailed), [&] {
             const bool stop = false;
             ScanInput input;
             input.plan = makePlan(targets, m_options.densityFactor, m_options.twips, info.width, info.height);
@@ -177,32 +207,46 @@ private:
         run.summary.multiRunColumns = points.multiRunColumns();
         if (result.end == ScanEnd::Limit) {
             run.outcome = Outcome::Limit;
-            run.message = tr(kLimit);
+            run.tell(tr(kLimit));
         }
 
-        // The exports read the point file back, as the windows' do.
+        // The exports read the point file back, as the windows' do. Each output stands alone: one that
+        // is refused (a curve without extent to map, a file that cannot be written) leaves the others.
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
         const OutputPatterns &outputs = m_options.outputs;
         const bool tables = outputs.averaged || outputs.converted;
         if (points.bytes().empty()) {
             run.outcome = Outcome::NoPoints;
-            run.message = tr(tables ? kNoPointsNoTable : kNoPoints);
+            run.tell(tr(tables ? kNoPointsNoTable : kNoPoints));
         } else if (tables) {
-            Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
-            if (outputs.averaged)
-                averaged = tableBytes(kekka);
-            if (outputs.converted && m_options.axes) {
-                step(tr(kConvertFailed), [&] {
-                    mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, info.height);
-                });
-                converted = tableBytes(kekka);
-            } else if (outputs.converted) {
-                const std::array<std::string, 4> &r = m_options.range;
-                step(tr(kConvertFailed), [&] { keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] }); });
-                converted = tableBytes(kekka);
+            std::optional<Kekka> kekka;
+            try {
+                kekka = avgPoints(parsePoints(points.bytes()));
+                if (outputs.averaged)
+                    averaged = tableBytes(*kekka);
+            } catch (const std::exception &e) {
+                kekka.reset();
+                const QString message = because(tr(kAverageFailed), e);
+                if (outputs.averaged)
+                    run.refuse("averaged", message);
+                if (outputs.converted)
+                    run.refuse("converted", message);
+            }
+            if (kekka && outputs.converted) {
+                try {
+                    converted = convertedBytes(std::move(*kekka), info);
+                } catch (const StepFailure &failure) {
+                    run.refuse("converted", failure.message);
+                } catch (const std::exception &e) {
+                    run.refuse("converted", because(tr(kConvertFailed), e));
+                }
             }
         }
+
+        std::optional<std::string> markers;
+        if (outputs.markers)
+            markers = markerBytes(run, *picture, targets);
 
         const std::string name = baseName(run.summary.file);
         const auto write = [&](const char *kind, const std::optional<std::string> &pattern,
@@ -215,13 +259,87 @@ private:
                 return;
             }
             const std::string target = outputName(*pattern, name, run.number);
-            step(tr(kWriteFailed).arg(QString::fromStdString(target)),
-                [&] { writeBytesFile(target, *bytes); });
+            try {
+                writeBytesFile(target, *bytes);
+            } catch (const std::exception &e) {
+                run.refuse(kind, because(tr(kWriteFailed).arg(QString::fromStdString(target)), e));
+                return;
+            }
             run.summary.outputs.emplace_back(kind, target);
         };
         write("raw", outputs.raw, points.bytes());
         write("averaged", outputs.averaged, averaged);
         write("converted", outputs.converted, converted);
+        write("markers", outputs.markers, markers);
+    }
+
+    // The markers file of one picture; none when no symbol was found, which the run reports.
+    std::optional<std::string> markerBytes(
+        PictureRun &run, const Picture &picture, const ScanTargets &targets) const
+    {
+        MarkerOptions options;
+        options.region = m_options.region;
+        if (m_options.pick)
+            options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
+                static_cast<double>(m_options.pick->row) };
+        const MarkerFind find = findMarkers(picture, targets, options);
+        MarkerSummary &summary = run.summary.markers.emplace();
+        summary.found = static_cast<std::int64_t>(find.markers.size());
+        summary.leftOut = find.leftOut;
+        if (find.symbol) {
+            summary.symbolWidth = find.symbol->width;
+            summary.symbolHeight = find.symbol->height;
+        }
+        if (find.markers.empty()) {
+            run.refuse("markers", tr(kNoMarkers).arg(1));
+            return std::nullopt;
+        }
+        std::vector<MarkerRow> rows;
+        try {
+            MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+            if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                const AxisCalibration calibration(*m_options.axes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.markerRange) {
+                mapping = markerRangeUnits({ find }, *m_options.markerRange);
+            }
+            rows = markerRows(find, mapping);
+        } catch (const StepFailure &failure) {
+            run.refuse("markers", failure.message);
+            return std::nullopt;
+        } catch (const std::exception &e) {
+            run.refuse("markers", because(tr(kMarkersFailed), e));
+            return std::nullopt;
+        }
+        return std::string(kMarkerHeader) + markerLines("1", rows);
+    }
+
+    // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
+    std::string convertedBytes(Kekka kekka, const ImageInfo &info) const
+    {
+        if (m_options.axes) {
+            std::int32_t height = info.height;
+            if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
+                // The stored points fit only the picture they were placed on, as in the window.
+                if (size->width != info.width || size->height != info.height)
+                    throw StepFailure {
+                        tr(kAxesDoNotFit).arg(size->width).arg(size->height).arg(info.width).arg(info.height)
+                    };
+                height = size->height;
+            }
+            mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, height);
+        } else {
+            const std::array<std::string, 4> &r = m_options.range;
+            keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] });
+        }
+        return tableBytes(kekka);
     }
 
     const CliOptions &m_options;
@@ -348,18 +466,19 @@ int runCli(const CliOptions &options)
             PictureRun &run = runs[i];
             if (!run.standardOutput.empty() && !writeStandardOutput(run.standardOutput)) {
                 run.outcome = Outcome::Failed;
-                run.message = tr(kStandardOutputFailed);
+                run.messages = QStringList { tr(kStandardOutputFailed) };
                 run.summary.outcome = outcomeName(run.outcome);
-                run.summary.message = run.message.toStdString();
+                run.summary.message = run.messages.first().toStdString();
             }
             const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
             failed = failed || failure;
-            if (!run.message.isEmpty() && (failure || !options.quiet))
-                progress.report(
-                    QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + run.message);
+            if (failure || !options.quiet)
+                for (const QString &message : run.messages)
+                    progress.report(
+                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + message);
             if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
-                if (run.message != tr(kStandardOutputFailed)) // told once per picture
+                if (!run.messages.contains(tr(kStandardOutputFailed))) // told once per picture
                     progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ")
                         + tr(kStandardOutputFailed));
             }
