@@ -1,7 +1,6 @@
 // The fast picture readers against Qt's on arbitrary files: a file they take must load through Qt's
 // reader alone with the very same pixels. When the input's last byte is even, the PNG chunks' CRCs
 // are made right first, so that damage inside the chunks reaches the readers.
-#include "common/errors.h"
 #include "image/image_info.h"
 #include "image/picture_readers.h"
 #include "image/qt_picture_loader.h"
@@ -65,20 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (format == 4 && size > 0 && data[size - 1] % 2 == 0)
         mendPngCrcs(bytes);
 
-    const perimo::PictureBytes source { bytes.size(),
-        [&bytes](std::uint64_t offset, void *to, std::size_t count) {
+    const perimo::PictureFileBytes source { bytes.size(),
+        [&bytes](std::uint64_t offset, unsigned char *to, std::size_t count) {
             if (offset >= bytes.size())
                 return std::size_t { 0 };
             const std::size_t n = std::min<std::size_t>(count, bytes.size() - offset);
             std::memcpy(to, bytes.data() + offset, n);
             return n;
         } };
-    std::optional<perimo::Picture> fast;
-    try {
-        fast = perimo::readPictureFast(format, source, std::uint64_t { kLimitMb } << 20);
-    } catch (const perimo::IoError &) {
-        return 0; // a file that ends before its picture: refused, as it should be
-    }
+    const std::optional<perimo::Picture> fast
+        = perimo::readPictureFast(format, source, std::uint64_t { kLimitMb } << 20);
     if (!fast)
         return 0;
 

@@ -429,6 +429,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::ImageIntake</name>
     <message>
+        <source>画像 %1 は途中で切れています。このまま使いますか？</source>
+        <translation>The picture %1 is cut short. Use it as it is?</translation>
+    </message>
+    <message>
         <source>画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</source>
         <translation>Image files(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</translation>
     </message>
@@ -462,6 +466,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>ペリモ</source>
         <translation>Perimo</translation>
+    </message>
+    <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
     </message>
     <message>
         <source>フォルダーが見つかりません:
@@ -708,6 +720,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Show the version.</translation>
     </message>
     <message>
+        <source>途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。</source>
+        <translation>Digitise pictures cut short too (their missing part as the decoder filled it).</translation>
+    </message>
+    <message>
         <source>50000点の上限をなくす (点の数はメモリだけが限る)。</source>
         <translation>Lift the limit of 50000 points (the number of points is then bounded only by memory).</translation>
     </message>
@@ -892,6 +908,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>標準出力に書き込めません</source>
         <translation>Cannot write to standard output</translation>
+    </message>
+    <message>
+        <source>画像が途中で切れています。読み取るには --accept-incomplete を付けてください</source>
+        <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
     </message>
     <message>
         <source>点が50000を超えたのでやめました</source>
@@ -1186,6 +1206,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>ほかで使われています</source>
         <translation>in use elsewhere</translation>
+    </message>
+    <message>
+        <source>印が一つの列か一つの行に並んでいて、範囲で目盛れません</source>
+        <translation>the markers stand in one column or one row; a range cannot scale them</translation>
     </message>
     <message>
         <source>行の位置が単精度を超えます</source>

@@ -7,6 +7,7 @@
 #include "image/preview_window.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
+#include "project/digitisation.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
@@ -677,8 +678,10 @@ void ReferenceDialog::convert(bool averaged)
         }
         if (!rows)
             return;
-        if (!trap(m_context.prompts, tr(kResultTooLarge),
-                [&] { mapToAxes(*rows, *calibration, m_context.twips, size.height()); }))
+        if (!trap(m_context.prompts, tr(kResultTooLarge), [&] {
+                convertTable(
+                    *rows, ReferenceCalibration { calibration->points(), size.height() }, m_context.twips);
+            }))
             return;
         CommonDialog1.suggestion = suggestedExportName(m_image.imagePath);
         exportThroughDialog(

@@ -2,7 +2,6 @@
 // own buffer; JPEG through libjpeg-turbo with Qt's settings. Anything unusual is declined.
 #include "image/picture_readers.h"
 
-#include "common/errors.h"
 #include "image/picture_buffer.h"
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include <vector>
 
 extern "C" {
-#include <jerror.h>
 #include <jpeglib.h>
 }
 
@@ -41,12 +39,6 @@ std::uint32_t be32(const unsigned char *p)
 
 constexpr std::uint32_t kOpaque = 0xff000000u;
 
-// A picture whose file ends before its pixels do: refused, as Qt's reader would fill the rest.
-[[noreturn]] void cutShort()
-{
-    throw IoError("the picture file is cut short");
-}
-
 std::uint32_t rgbWord(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     return kOpaque | red << 16 | green << 8 | blue;
@@ -70,7 +62,7 @@ struct PictureMemory
 constexpr std::size_t kBmpBlockBytes = std::size_t { 256 } << 10;
 
 // Uncompressed 24- and 32-bit bitmaps with the common 40-byte header, bottom-up or top-down.
-std::optional<Picture> readBmp(const PictureBytes &bytes, std::uint64_t byteLimit)
+std::optional<Picture> readBmp(const PictureFileBytes &bytes, std::uint64_t byteLimit)
 {
     unsigned char h[54];
     if (bytes.size < 54 || bytes.readAt(0, h, 54) != 54 || h[0] != 'B' || h[1] != 'M')
@@ -292,10 +284,10 @@ bool convertRow(const PngHeader &p, const unsigned char *row, std::uint32_t *out
     return grey || used < paletteSize;
 }
 
-std::optional<Picture> readPng(const PictureBytes &bytes, std::uint64_t byteLimit)
+std::optional<Picture> readPng(const PictureFileBytes &bytes, std::uint64_t byteLimit)
 {
     // The whole file in memory: its compressed data is usually a small part of the picture.
-    if (bytes.size < 8 + 25 || (byteLimit != 0 && bytes.size > byteLimit))
+    if (bytes.size < 8 + 25 + 12 + 12 || (byteLimit != 0 && bytes.size > byteLimit))
         return std::nullopt;
     std::vector<unsigned char> file(static_cast<std::size_t>(bytes.size));
     if (bytes.readAt(0, file.data(), file.size()) != file.size())
@@ -314,22 +306,14 @@ std::optional<Picture> readPng(const PictureBytes &bytes, std::uint64_t byteLimi
     std::vector<std::pair<const unsigned char *, std::size_t>> data;
     std::size_t compressedBytes = 0;
     std::size_t at = 8;
-    // The file ends inside a chunk or before IEND.
-    bool cut = false;
     while (!ended) {
-        if (file.size() - at < 12) {
-            cut = true;
-            break;
-        }
+        if (file.size() - at < 12)
+            return std::nullopt;
         const unsigned char *chunk = file.data() + at;
         const std::uint32_t length = be32(chunk);
         const std::uint32_t type = be32(chunk + 4);
-        if (length > 0x7fffffffu)
+        if (length > 0x7fffffffu || file.size() - at - 12 < length)
             return std::nullopt;
-        if (file.size() - at - 12 < length) {
-            cut = true;
-            break;
-        }
         for (int i = 4; i < 8; ++i)
             if (!isLetter(chunk[i]))
                 return std::nullopt;
@@ -368,11 +352,6 @@ std::optional<Picture> readPng(const PictureBytes &bytes, std::uint64_t byteLimi
             return std::nullopt;
         }
     }
-    if (!header)
-        return std::nullopt;
-    // Cut before any image data: nothing of the picture to show.
-    if (cut && !seenData)
-        cutShort();
     const PngHeader &p = *header;
     if (!withinLimit(p.width, p.height, byteLimit))
         return std::nullopt;
@@ -400,15 +379,10 @@ std::optional<Picture> readPng(const PictureBytes &bytes, std::uint64_t byteLimi
         return std::nullopt;
     std::size_t consumed = 0;
     std::size_t produced = 0;
-    const bool whole = libdeflate_zlib_decompress_ex(inflater.get(), compressed, compressedBytes, inflated,
-                           filtered, &consumed, &produced)
-            == LIBDEFLATE_SUCCESS
-        && consumed == compressedBytes && produced == filtered;
-    // Image data that stops with the file is a cut picture; whole image data without its end is
-    // left to Qt's reader, which shows it.
-    if (!whole && cut)
-        cutShort();
-    if (!whole || cut)
+    if (libdeflate_zlib_decompress_ex(
+            inflater.get(), compressed, compressedBytes, inflated, filtered, &consumed, &produced)
+            != LIBDEFLATE_SUCCESS
+        || consumed != compressedBytes || produced != filtered)
         return std::nullopt;
 
     std::vector<unsigned char> rows(2 * p.rowBytes, 0);
@@ -432,8 +406,6 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     bool warned = false;
-    bool ended = false; // the data ended before its end marker
-    bool starved = false; // a scan needed data past that end (libjpeg fills it with grey)
 };
 
 extern "C" void jpegFail(j_common_ptr info)
@@ -444,21 +416,15 @@ extern "C" void jpegFail(j_common_ptr info)
 extern "C" void jpegMessage(j_common_ptr info, int level)
 {
     // Level -1 is a warning: libjpeg went on over damage that Qt's reader leaves to its own rules.
-    if (level < 0) {
-        auto *errors = reinterpret_cast<JpegErrors *>(info->err);
-        errors->warned = true;
-        errors->ended |= info->err->msg_code == JWRN_JPEG_EOF;
-        errors->starved |= info->err->msg_code == JWRN_HIT_MARKER;
-    }
+    if (level < 0)
+        reinterpret_cast<JpegErrors *>(info->err)->warned = true;
 }
 
 extern "C" void jpegSilent(j_common_ptr) { }
 
-enum class JpegOutcome { Decoded, Declined, Cut };
-
-// Decodes into `target` (asked for once the size is known); declined on any error or warning, cut
-// when the file ends before the picture's last row. Holds nothing that a long jump could leak.
-JpegOutcome decodeJpeg(const unsigned char *data, std::size_t size, std::uint64_t byteLimit,
+// Decodes into `target` (asked for once the size is known); false on any error or warning. Holds
+// nothing that a long jump could leak.
+bool decodeJpeg(const unsigned char *data, std::size_t size, std::uint64_t byteLimit,
     std::uint32_t *(*target)(void *, int, int), void *context)
 {
     jpeg_decompress_struct info;
@@ -469,19 +435,19 @@ JpegOutcome decodeJpeg(const unsigned char *data, std::size_t size, std::uint64_
     errors.manager.output_message = jpegSilent;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        return errors.ended ? JpegOutcome::Cut : JpegOutcome::Declined;
+        return false;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.warned) {
         jpeg_destroy_decompress(&info);
-        return errors.ended ? JpegOutcome::Cut : JpegOutcome::Declined;
+        return false;
     }
     // Grey, YCbCr and RGB files; four-channel ones have Qt's own CMYK conversion.
     if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr
         && info.jpeg_color_space != JCS_RGB) {
         jpeg_destroy_decompress(&info);
-        return JpegOutcome::Declined;
+        return false;
     }
     // Qt's settings at its default quality: accurate integer transform, smooth upsampling.
     info.out_color_space = JCS_EXT_BGRX;
@@ -492,7 +458,7 @@ JpegOutcome decodeJpeg(const unsigned char *data, std::size_t size, std::uint64_
         || info.output_height == 0 || info.output_components != 4
         || std::uint64_t { info.output_width } * info.output_height > (std::uint64_t { 1 } << 31)) {
         jpeg_destroy_decompress(&info);
-        return JpegOutcome::Declined;
+        return false;
     }
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
@@ -508,19 +474,14 @@ JpegOutcome decodeJpeg(const unsigned char *data, std::size_t size, std::uint64_
             break;
     }
     const bool whole = info.output_scanline == info.output_height;
-    // The file ended before the picture did: rows, or a progressive file's later scans, missing. A
-    // file that lacks only its end marker is left to Qt's reader, which shows it.
-    const bool cut = errors.ended && (errors.starved || !whole || info.progressive_mode);
-    if (whole && !cut)
+    if (whole)
         jpeg_finish_decompress(&info);
     const bool clean = whole && !errors.warned;
     jpeg_destroy_decompress(&info);
-    if (cut)
-        return JpegOutcome::Cut;
-    return clean ? JpegOutcome::Decoded : JpegOutcome::Declined;
+    return clean;
 }
 
-std::optional<Picture> readJpeg(const PictureBytes &bytes, std::uint64_t byteLimit)
+std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byteLimit)
 {
     if (bytes.size < 4 || (byteLimit != 0 && bytes.size > byteLimit))
         return std::nullopt;
@@ -541,14 +502,8 @@ std::optional<Picture> readJpeg(const PictureBytes &bytes, std::uint64_t byteLim
         t->height = height;
         return t->words.get();
     };
-    switch (decodeJpeg(file.data(), file.size(), byteLimit, allocate, &target)) {
-    case JpegOutcome::Cut:
-        cutShort();
-    case JpegOutcome::Declined:
+    if (!decodeJpeg(file.data(), file.size(), byteLimit, allocate, &target))
         return std::nullopt;
-    case JpegOutcome::Decoded:
-        break;
-    }
     // The pad byte of each word is the opaque alpha Qt's RGB32 holds.
     const std::size_t count
         = static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height);
@@ -561,7 +516,7 @@ std::optional<Picture> readJpeg(const PictureBytes &bytes, std::uint64_t byteLim
 } // namespace
 
 std::optional<Picture> readPictureFast(
-    std::int32_t format, const PictureBytes &bytes, std::uint64_t byteLimit)
+    std::int32_t format, const PictureFileBytes &bytes, std::uint64_t byteLimit)
 {
     switch (format) {
     case 1:

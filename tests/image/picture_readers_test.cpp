@@ -19,9 +19,9 @@ namespace {
 
 using test::qPath;
 
-PictureBytes memoryBytes(const std::string &bytes)
+PictureFileBytes memoryBytes(const std::string &bytes)
 {
-    return { bytes.size(), [&bytes](std::uint64_t offset, void *destination, std::size_t count) {
+    return { bytes.size(), [&bytes](std::uint64_t offset, unsigned char *destination, std::size_t count) {
                 if (offset >= bytes.size())
                     return std::size_t { 0 };
                 const std::size_t n = std::min<std::size_t>(count, bytes.size() - offset);
@@ -175,8 +175,8 @@ std::string withExifOrientation(const std::string &jpeg, int orientation)
     return jpeg.substr(0, 2) + segment + body + jpeg.substr(2);
 }
 
-// Which reader a file goes to: the fast ones, Qt's, or neither because the file ends before its
-// picture does.
+// Which reader a file goes to: the fast ones or Qt's. A file that ends before its picture goes to
+// Qt's reader, and loads marked incomplete or fails as it does there.
 enum Taker { kFast, kQt, kCut };
 
 struct Case
@@ -270,8 +270,8 @@ std::vector<Case> cases()
     c.push_back({ "bad-data.png", withCorruptByte(whole, 8 + 25 + 12), kQt });
     c.push_back({ "cut.png", whole.substr(0, whole.size() / 2), kCut });
     c.push_back({ "header-only.png", whole.substr(0, 8 + 25), kCut });
-    c.push_back({ "cut-in-end.png", whole.substr(0, whole.size() - 4), kQt });
-    c.push_back({ "no-end.png", whole.substr(0, whole.size() - 12), kQt });
+    c.push_back({ "cut-in-end.png", whole.substr(0, whole.size() - 4), kCut });
+    c.push_back({ "no-end.png", whole.substr(0, whole.size() - 12), kCut });
     c.push_back({ "after-end.png", whole + "junk", kFast });
     test::PngSpec badFilter = png(5, 4, 8, 2, 17);
     badFilter.everyFilter = false;
@@ -292,7 +292,7 @@ std::vector<Case> cases()
     c.push_back({ "cut-header.jpg", jpeg.substr(0, 100), kCut });
     const std::string progressive = saved(graph, "jpeg", 90, true);
     c.push_back({ "cut-progressive.jpg", progressive.substr(0, progressive.size() * 3 / 4), kCut });
-    c.push_back({ "no-eoi.jpg", jpeg.substr(0, jpeg.size() - 2), kQt });
+    c.push_back({ "no-eoi.jpg", jpeg.substr(0, jpeg.size() - 2), kCut });
     return c;
 }
 
@@ -307,17 +307,35 @@ TEST(PictureReaders, TakeTheUsualFilesWithQtsPixelsAndLeaveTheRestToQt)
     for (const Case &k : cases()) {
         SCOPED_TRACE(k.name);
         test::writeFile(folder / k.name, k.bytes);
-        if (k.taker == kCut) {
-            EXPECT_THROW(readPictureFast(formatOf(k.bytes), memoryBytes(k.bytes), 0), IoError);
-            EXPECT_THROW(loadPicture(qPath(folder / k.name), Qt::white), IoError);
-            continue;
-        }
         const std::optional<Picture> fast = readPictureFast(formatOf(k.bytes), memoryBytes(k.bytes), 0);
         EXPECT_EQ(fast.has_value(), k.taker == kFast);
+        if (k.taker == kCut) {
+            const auto load = [&](PictureReaders readers) -> std::optional<LoadedPicture> {
+                try {
+                    return loadPicture(qPath(folder / k.name), Qt::white, readers);
+                } catch (const IoError &) {
+                    return std::nullopt;
+                }
+            };
+            const std::optional<LoadedPicture> qt = load(PictureReaders::QtOnly);
+            const std::optional<LoadedPicture> loaded = load(PictureReaders::Fast);
+            ASSERT_EQ(loaded.has_value(), qt.has_value());
+            if (!qt)
+                continue;
+            EXPECT_TRUE(loaded->incomplete);
+            ASSERT_EQ(loaded->picture->width(), qt->picture->width());
+            ASSERT_EQ(loaded->picture->height(), qt->picture->height());
+            for (int y = 0; y < qt->picture->height(); ++y)
+                EXPECT_EQ(std::memcmp(loaded->picture->row(y), qt->picture->row(y),
+                              4 * static_cast<std::size_t>(qt->picture->width())),
+                    0);
+            continue;
+        }
         if (!fast)
             continue;
         const LoadedPicture qt = loadPicture(qPath(folder / k.name), Qt::white, PictureReaders::QtOnly);
         const LoadedPicture loaded = loadPicture(qPath(folder / k.name), Qt::white);
+        EXPECT_FALSE(loaded.incomplete);
         ASSERT_EQ(fast->width(), qt.picture->width());
         ASSERT_EQ(fast->height(), qt.picture->height());
         ASSERT_EQ(loaded.picture->width(), qt.picture->width());
