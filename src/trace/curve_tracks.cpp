@@ -22,6 +22,14 @@ constexpr double kAloneCost = 50.0;
 
 const double kQuantum = 1.0 / std::sqrt(12.0); // a uniform spread over one pixel
 
+// A run as the tracker sees it, with what lies beside it.
+struct SeenRun : ColumnRun
+{
+    bool openAbove = false; // another curve's run adjoins it: this line may go on beneath
+    bool openBelow = false;
+    bool crossed = false; // joined across another curve drawn over this one
+};
+
 struct Clean
 {
     int column;
@@ -86,7 +94,7 @@ struct Follower
         }
     }
 
-    void addClean(const ColumnRun &run, unsigned flags)
+    void addClean(const SeenRun &run, unsigned flags)
     {
         bridgeTo(run.column, run.centre);
         const double thickness = std::max(1.0, (run.length() - std::fabs(slope)) / std::sqrt(1 + slope * slope));
@@ -95,17 +103,19 @@ struct Follower
         if (recent.size() > kSlopePoints)
             recent.erase(recent.begin());
         fitSlope();
-        track.points.push_back({ run.column, run.centre, kQuantum, cleanSigma(), flags });
+        track.points.push_back({ run.column, run.centre, kQuantum, cleanSigma(), flags | (run.crossed ? kTraceJunction : 0u) });
         lastTop = run.top;
         lastBottom = run.bottom;
         ++measured;
     }
 
-    // A point on a run this track shares: its own prediction held inside the run.
-    void addJunction(const ColumnRun &run, unsigned flags)
+    // A point on a run this track shares: its own prediction held inside the run (and inside the
+    // other curve beside it, where the line goes on beneath that).
+    void addJunction(const SeenRun &run, unsigned flags)
     {
-        const double row = std::clamp(predict(run.column), static_cast<double>(run.top),
-            static_cast<double>(run.bottom));
+        const double top = run.top - (run.openAbove ? expectedLength() : 0.0);
+        const double bottom = run.bottom + (run.openBelow ? expectedLength() : 0.0);
+        const double row = std::clamp(predict(run.column), top, bottom);
         bridgeTo(run.column, row);
         track.points.push_back(
             { run.column, row, kQuantum, std::max(cleanSigma(), run.length() * kQuantum), flags | kTraceJunction });
@@ -113,7 +123,7 @@ struct Follower
         lastBottom = run.bottom;
     }
 
-    void start(const ColumnRun &run, unsigned flags)
+    void start(const SeenRun &run, unsigned flags)
     {
         recent.push_back({ run.column, run.centre });
         width = run.length();
@@ -124,7 +134,7 @@ struct Follower
     }
 
     // The cost of this run as the track's next, or kForbidden when it cannot be.
-    double cost(const ColumnRun &run) const
+    double cost(const SeenRun &run) const
     {
         const int gap = run.column - lastColumn() - 1;
         const int span = run.column - clean().column;
@@ -146,21 +156,67 @@ struct Follower
     }
 };
 
-// Runs of a column that only one unmatched row keeps apart are one line with a flaw in it.
-std::vector<ColumnRun> joinedRuns(const ColumnRun *first, const ColumnRun *end)
+// Rows of one column that other curves' runs cover.
+class OtherCurves
 {
-    std::vector<ColumnRun> out;
-    for (const ColumnRun *run = first; run != end; ++run) {
-        if (!out.empty() && run->top - out.back().bottom <= 2) {
-            ColumnRun &joined = out.back();
-            const double a = joined.length();
-            const double b = run->length();
-            joined.centre = (joined.centre * a + run->centre * b) / (a + b);
-            joined.bottom = run->bottom;
-        } else {
-            out.push_back(*run);
+public:
+    OtherCurves(const ColumnRun *first, const ColumnRun *end)
+        : m_first(first)
+        , m_end(end)
+    { }
+
+    // Every row from `from` to `to` but at most `slack` lies under another curve.
+    bool cover(int from, int to, int slack) const
+    {
+        int uncovered = 0;
+        int row = from;
+        for (const ColumnRun *run = m_first; run != m_end && row <= to; ++run) {
+            if (run->bottom < row)
+                continue;
+            if (run->top > to)
+                break;
+            uncovered += std::max(0, run->top - row);
+            row = std::max(row, run->bottom + 1);
         }
+        uncovered += std::max(0, to - row + 1);
+        return uncovered <= slack;
     }
+
+private:
+    const ColumnRun *m_first;
+    const ColumnRun *m_end;
+};
+
+// Runs of a column that only a flaw (one unmatched row) or another curve drawn over this one keeps
+// apart are one line; a run that another curve's run adjoins may go on under it.
+std::vector<SeenRun> joinedRuns(const ColumnRun *first, const ColumnRun *end, const OtherCurves &others)
+{
+    std::vector<SeenRun> out;
+    for (const ColumnRun *run = first; run != end; ++run) {
+        if (!out.empty()) {
+            SeenRun &joined = out.back();
+            const int gap = run->top - joined.bottom - 1;
+            const bool crossed = gap > 1 && gap <= 12 && others.cover(joined.bottom + 1, run->top - 1, 1);
+            if (gap <= 1 || crossed) {
+                const double a = joined.length();
+                const double b = run->length();
+                joined.centre = (joined.centre * a + run->centre * b) / (a + b);
+                joined.bottom = run->bottom;
+                // Under the other curve lies this one's middle: its outer edges place it.
+                if (crossed || joined.crossed) {
+                    joined.crossed = true;
+                    joined.centre = 0.5 * (joined.top + joined.bottom);
+                }
+                continue;
+            }
+        }
+        SeenRun seen;
+        static_cast<ColumnRun &>(seen) = *run;
+        seen.openAbove = others.cover(run->top - 1, run->top - 1, 0);
+        out.push_back(seen);
+    }
+    for (SeenRun &run : out)
+        run.openBelow = others.cover(run.bottom + 1, run.bottom + 1, 0);
     return out;
 }
 
@@ -169,8 +225,44 @@ bool isClean(const TracePoint &p)
     return (p.flags & (kTraceBridged | kTraceJunction)) == 0;
 }
 
+// The row a kept track leads to `column` beyond its end, along the slope of its last points.
+double extrapolate(const Track &track, int column)
+{
+    const bool after = column > track.last();
+    const std::size_t n = std::min<std::size_t>(track.points.size(), 10);
+    const TracePoint &end = after ? track.points.back() : track.points.front();
+    const TracePoint &inner = after ? track.points[track.points.size() - n] : track.points[n - 1];
+    const double slope = end.column == inner.column ? 0 : (end.row - inner.row) / (end.column - inner.column);
+    return end.row + slope * (column - end.column);
+}
+
+// Whether a short track carries on the kept tracks beside it: its ends lie where the nearest kept
+// track on each side leads. A legend's swatch in a gap of the curve lies elsewhere.
+bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
+{
+    const Track *before = nullptr;
+    const Track *after = nullptr;
+    for (const Track *k : kept) {
+        if (k->last() < track.first() && (!before || k->last() > before->last()))
+            before = k;
+        if (k->first() > track.last() && (!after || k->first() < after->first()))
+            after = k;
+    }
+    if (!before && !after)
+        return false;
+    const auto fits = [](double expected, double row, int distance) {
+        return std::fabs(expected - row) <= 3 + 0.15 * distance;
+    };
+    if (before && !fits(extrapolate(*before, track.first()), track.points.front().row, track.first() - before->last()))
+        return false;
+    if (after && !fits(extrapolate(*after, track.last()), track.points.back().row, after->first() - track.last()))
+        return false;
+    return true;
+}
+
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
-// same colour, a large piece), and a shorter one only where it fills columns the kept ones leave.
+// same colour, a large piece), and a shorter one only where it fills columns the kept ones leave
+// and carries on the kept tracks beside it.
 CurveTrace chooseTracks(std::vector<Track> tracks)
 {
     std::sort(tracks.begin(), tracks.end(), [](const Track &a, const Track &b) {
@@ -180,27 +272,26 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     if (tracks.empty())
         return out;
     const int longest = tracks.front().columns();
-    std::vector<std::pair<int, int>> covered;
-    for (Track &track : tracks) {
+    std::vector<bool> keep(tracks.size(), false);
+    std::vector<const Track *> kept;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const Track &track = tracks[i];
         const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-        bool keep = false;
-        if (track.columns() >= kLeastTrackColumns && 2 * clean >= track.columns()) {
-            if (out.kept.empty() || 10 * track.columns() >= 3 * longest) {
-                keep = true;
-            } else if (20 * track.columns() >= longest) {
-                int overlap = 0;
-                for (const auto &[from, to] : covered)
-                    overlap += std::max(0, std::min(to, track.last()) - std::max(from, track.first()) + 1);
-                keep = 10 * overlap <= 3 * track.columns();
-            }
+        if (track.columns() < kLeastTrackColumns || 2 * clean < track.columns())
+            continue;
+        if (kept.empty() || 10 * track.columns() >= 3 * longest) {
+            keep[i] = true;
+        } else if (20 * track.columns() >= longest) {
+            int overlap = 0;
+            for (const Track *k : kept)
+                overlap += std::max(0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
+            keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
         }
-        if (keep) {
-            covered.emplace_back(track.first(), track.last());
-            out.kept.push_back(std::move(track));
-        } else {
-            out.leftOut.push_back(std::move(track));
-        }
+        if (keep[i])
+            kept.push_back(&track);
     }
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        (keep[i] ? out.kept : out.leftOut).push_back(std::move(tracks[i]));
     const auto byColumn = [](const Track &a, const Track &b) { return a.first() < b.first(); };
     std::sort(out.kept.begin(), out.kept.end(), byColumn);
     std::sort(out.leftOut.begin(), out.leftOut.end(), byColumn);
@@ -209,17 +300,24 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
 
 } // namespace
 
-CurveTrace traceCurve(const CurveRuns &runs)
+CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
 {
     std::vector<Follower> followers;
     std::vector<std::size_t> open; // indexes into followers
     std::size_t next = 0;
+    std::size_t other = 0;
     while (next < runs.size()) {
         const int column = runs[next].column;
         std::size_t end = next;
         while (end < runs.size() && runs[end].column == column)
             ++end;
-        const std::vector<ColumnRun> columnRuns = joinedRuns(runs.data() + next, runs.data() + end);
+        while (other < others.size() && others[other].column < column)
+            ++other;
+        std::size_t otherEnd = other;
+        while (otherEnd < others.size() && others[otherEnd].column == column)
+            ++otherEnd;
+        const std::vector<SeenRun> columnRuns = joinedRuns(runs.data() + next, runs.data() + end,
+            OtherCurves(others.data() + other, others.data() + otherEnd));
         next = end;
         const unsigned several = columnRuns.size() > 1 ? kTraceSeveralRuns : 0u;
 
@@ -251,7 +349,7 @@ CurveTrace traceCurve(const CurveRuns &runs)
             const Follower &f = followers[open[t]];
             int best = -1;
             for (std::size_t r = 0; r < columnRuns.size(); ++r) {
-                const ColumnRun &run = columnRuns[r];
+                const SeenRun &run = columnRuns[r];
                 const double predicted = f.predict(column);
                 if (users[r] == 0 || costs[t][r] == kForbidden || predicted < run.top - 1.0
                     || predicted > run.bottom + 1.0)
@@ -291,9 +389,10 @@ CurveTrace traceCurve(const CurveRuns &runs)
             if (runOf[t] < 0)
                 continue;
             const auto r = static_cast<std::size_t>(runOf[t]);
-            const ColumnRun &run = columnRuns[r];
+            const SeenRun &run = columnRuns[r];
             taken[r] = true;
-            if (users[r] > 1 || run.length() > kWideRun * f.expectedLength() + 4)
+            const bool hiddenEnd = (run.openAbove || run.openBelow) && run.length() < f.expectedLength() - 0.5;
+            if (users[r] > 1 || hiddenEnd || run.length() > kWideRun * f.expectedLength() + 4)
                 f.addJunction(run, several);
             else
                 f.addClean(run, several);
@@ -322,9 +421,19 @@ CurveTrace traceCurve(const CurveRuns &runs)
 std::vector<CurveTrace> traceCurves(
     const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region)
 {
+    const std::vector<CurveRuns> all = findColumnRuns(picture, curves, region);
     std::vector<CurveTrace> out;
-    for (const CurveRuns &runs : findColumnRuns(picture, curves, region))
-        out.push_back(traceCurve(runs));
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        // What the other curves draw, column by column and down each column.
+        CurveRuns others;
+        for (std::size_t j = 0; j < all.size(); ++j)
+            if (j != k)
+                others.insert(others.end(), all[j].begin(), all[j].end());
+        std::sort(others.begin(), others.end(), [](const ColumnRun &a, const ColumnRun &b) {
+            return a.column != b.column ? a.column < b.column : a.top < b.top;
+        });
+        out.push_back(traceCurve(all[k], others));
+    }
     return out;
 }
 

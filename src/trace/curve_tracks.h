@@ -43,8 +43,10 @@ struct CurveTrace
 // run is the one nearest the position its local slope predicts, chosen for all tracks of a column
 // at once by the least total cost; a run two tracks reach (a crossing) is followed by both along
 // their predictions, never averaged; a few columns without a run are bridged. Then keeps the tracks
-// that make the curve and leaves out the short isolated ones.
-CurveTrace traceCurve(const CurveRuns &runs);
+// that make the curve and leaves out the short isolated ones. `others` are the runs of the other
+// curves of the picture (in the same order): where one of them is drawn over this curve, the curve
+// goes on beneath it.
+CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others = {});
 
 // Every curve of a picture traced, from one pass over its pixels.
 std::vector<CurveTrace> traceCurves(
