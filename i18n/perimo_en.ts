@@ -16,12 +16,37 @@
         <translation>Stopped: more than 50000 points</translation>
     </message>
     <message>
-        <source>スキャン終了　出力してください</source>
+        <source>スキャン終了&#x3000;出力してください</source>
         <translation>Scan finished. Please export the points.</translation>
     </message>
     <message>
         <source>エラー発生(1-3)</source>
         <translation>Error (1-3)</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::CommandLine</name>
+    <message>
+        <source>ペリモ: グラフの画像から曲線の座標を読み取ります。
+設定と点のファイル (PM.ini, temp.te_) の場所: %1</source>
+        <translation>Perimo reads the coordinates of a curve from a picture of a graph.
+Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
+    </message>
+    <message>
+        <source>%1 --help で使い方を表示します。</source>
+        <translation>%1 --help shows how to use it.</translation>
+    </message>
+    <message>
+        <source>引数は取りません: %1</source>
+        <translation>takes no arguments: %1</translation>
+    </message>
+    <message>
+        <source>Qt のオプション:</source>
+        <translation>Qt options:</translation>
+    </message>
+    <message>
+        <source>ペリモ: ディスプレイが見つかりません。デスクトップの中で起動するか、xvfb-run -a %1 で起動してください (xvfb-run は Debian の xvfb と xauth にあります: root なら apt-get install xvfb xauth、ほかのユーザーなら sudo apt-get install xvfb xauth)。</source>
+        <translation>Perimo: no display found. Start it in a desktop session, or with xvfb-run -a %1 (xvfb-run is in Debian's xvfb and xauth: as root apt-get install xvfb xauth, as another user sudo apt-get install xvfb xauth).</translation>
     </message>
 </context>
 <context>
@@ -35,7 +60,7 @@
         <translation>Error (1-2)</translation>
     </message>
     <message>
-        <source>エラー発生(1-4)　点がありませんでした。</source>
+        <source>エラー発生(1-4)&#x3000;点がありませんでした。</source>
         <translation>Error (1-4): there were no points.</translation>
     </message>
     <message>
@@ -304,7 +329,7 @@ Split
         <translation>Congratulations!</translation>
     </message>
     <message>
-        <source>祝！！　777777</source>
+        <source>祝！！&#x3000;777777</source>
         <translation>Hooray!! 777777</translation>
     </message>
 </context>
@@ -323,7 +348,7 @@ Split
         <translation>x_max =</translation>
     </message>
     <message>
-        <source>y_min　=</source>
+        <source>y_min&#x3000;=</source>
         <translation>y_min =</translation>
     </message>
     <message>
@@ -351,7 +376,7 @@ Split
         <translation>Error (6-2)</translation>
     </message>
     <message>
-        <source>エラー発生(6-4)　点がありませんでした</source>
+        <source>エラー発生(6-4)&#x3000;点がありませんでした</source>
         <translation>Error (6-4): there were no points</translation>
     </message>
     <message>
@@ -542,7 +567,7 @@ Split
     </message>
     <message>
         <source>グラフの画像から、目標の色に合う点を読み取ります。ペリモの窓と同じ規則で、同じ出力を書きます。</source>
-        <translation>Reads the points that match the target colour from pictures of graphs. Same rules and same outputs as Perimo's windows.</translation>
+        <translation>Reads the points that match the target colour from pictures of graphs. Same rules and same outputs as Perimo&apos;s windows.</translation>
     </message>
     <message>
         <source>画像</source>
@@ -639,7 +664,7 @@ Split
     <message>
         <source>出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。
 終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。</source>
-        <translation>In output file names, {name} becomes the picture's name without its extension and {n} the picture's number (from 1).
+        <translation>In output file names, {name} becomes the picture&apos;s name without its extension and {n} the picture&apos;s number (from 1).
 Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage error.</translation>
     </message>
     <message>
@@ -829,6 +854,14 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>点がありませんでした。平均化した出力は書きません</source>
         <translation>No points were found. The averaged output is not written</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 が大きすぎます (%2 バイト、読めるのは %3 MiB まで)</source>
+        <translation>The settings file %1 is too large (%2 bytes; at most %3 MiB is read)</translation>
+    </message>
+    <message>
+        <source>--tolerance の値は 0 以上にしてください: %1</source>
+        <translation>--tolerance takes values of 0 or more: %1</translation>
     </message>
 </context>
 <context>

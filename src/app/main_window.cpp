@@ -73,8 +73,10 @@ Form1::Form1(AppContext &context)
     setWindowIcon(programIcon());
     buildControls();
     buildMenus();
-    // The language chosen last time; Japanese when none was, or when PM.ini cannot be read.
-    trapSilently([this] { m_languageSwitch.apply(storedLanguage(m_context.folder)); });
+    // The language chosen last time; the desktop's when none was, or when PM.ini cannot be read.
+    Language language = environmentLanguage();
+    trapSilently([&] { language = startingLanguage(m_context.folder); });
+    trapSilently([&] { m_languageSwitch.apply(language); });
     m_english->setChecked(m_languageSwitch.current() == Language::English);
     retranslateUi();
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);

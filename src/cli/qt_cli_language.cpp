@@ -1,28 +1,19 @@
-// The windows' English translation, read by the command line too.
+// The windows' translations, read by the command line too.
 #include "cli/qt_cli_language.h"
 
-#include "cli/message_language.h"
+#include "image/qt_translations.h"
 
-#include <QCoreApplication>
-#include <QTranslator>
-#include <cstdlib>
-
-// The translation is a resource compiled into a static library, whose initialiser the linker drops
-// unless something names it.
-static void initTranslations()
-{
-    Q_INIT_RESOURCE(translations);
-}
+#include <exception>
 
 namespace perimo {
 
-void useEnvironmentLanguage(QTranslator &english)
+void useEnvironmentLanguage(LanguageSwitch &language)
 {
-    if (!environmentAsksForEnglish([](const char *name) { return std::getenv(name); }))
-        return;
-    initTranslations();
-    if (english.load(QStringLiteral(":/i18n/perimo_en.qm")))
-        QCoreApplication::installTranslator(&english);
+    try {
+        language.apply(environmentLanguage());
+    } catch (const std::exception &) {
+        // Nothing to do: the texts stay as they are written.
+    }
 }
 
 } // namespace perimo

@@ -6,8 +6,11 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/regular_file.h"
+#include "common/text_columns.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
+#include "settings/profile_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -92,6 +95,10 @@ const char *const kBadTarget = QT_TRANSLATE_NOOP("perimo::cli", "%1 が数値で
 const char *const kFromSettings = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1");
 const char *const kFromCommandLine = QT_TRANSLATE_NOOP("perimo::cli", "コマンドライン");
 const char *const kUnreadableSettings = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイルを読めません: %1");
+const char *const kSettingsTooLarge
+    = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1 が大きすぎます (%2 バイト、読めるのは %3 MiB まで)");
+const char *const kNegativeTolerance
+    = QT_TRANSLATE_NOOP("perimo::cli", "--tolerance の値は 0 以上にしてください: %1");
 const char *const kBadDensity
     = QT_TRANSLATE_NOOP("perimo::cli", "--density には low、normal か high を指定してください: %1");
 const char *const kBadDpi = QT_TRANSLATE_NOOP("perimo::cli", "--dpi には正の数を指定してください: %1");
@@ -250,15 +257,19 @@ double densityFactorOf(const QString &name)
     return densityFactor(low, normal, high);
 }
 
-// The settings file must be one the program could read as its PM.ini.
+// The settings file must be one the program could read as its PM.ini, within the size the windows
+// read; the size is seen before anything is read.
 std::filesystem::path settingsFile(const QString &name)
 {
     std::filesystem::path path = QFile::encodeName(name).toStdString();
+    std::int64_t size = 0;
     try {
-        (void)readRegularFile(path);
+        size = RegularFile(path).size();
     } catch (const Error &) {
         fail(tr(kUnreadableSettings).arg(name));
     }
+    if (static_cast<std::uint64_t>(size) > kProfileFileLimit)
+        fail(tr(kSettingsTooLarge).arg(name).arg(size).arg(kProfileFileLimit >> 20));
     return path;
 }
 
@@ -377,7 +388,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(help)) {
         parsed.request = CliRequest::Help;
-        parsed.text = parser.helpText();
+        parsed.text = QString::fromStdString(alignHelpColumns(parser.helpText().toStdString()));
         return parsed;
     }
     if (parser.isSet(version)) {
@@ -398,14 +409,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         if (parser.isSet(settings)) {
             // Each section from one reading, as the windows read PM.ini.
             const std::filesystem::path file = settingsFile(parser.value(settings));
-            const std::vector<std::string> targets
-                = iniFileGetAll(file, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
+            const std::vector<std::string> targets = iniFileGetAll(
+                file, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
             for (std::size_t i = 0; i < 6; ++i) {
                 o.targetTexts[i] = targets[i];
                 sources[i] = tr(kFromSettings).arg(parser.value(settings));
             }
-            const std::vector<std::string> extent
-                = iniFileGetAll(file, "XY", { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" });
+            const std::vector<std::string> extent = iniFileGetAll(
+                file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick))
@@ -433,6 +444,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i) {
                 o.targetTexts[2 * i + 1] = v[v.size() == 1 ? 0 : i];
                 sources[2 * i + 1] = tr(kFromCommandLine);
+                // A band narrower than nothing matches no colour at all: a mistake, not a scan. (A
+                // text that is no number is told below, as any target's.)
+                double band = 0;
+                try {
+                    band = floorNumber(o.targetTexts[2 * i + 1]);
+                } catch (const Error &) { }
+                if (band < 0)
+                    fail(tr(kNegativeTolerance).arg(parser.value(tolerance)));
             }
         }
         // The same reading the scan makes, so a text it would refuse is a usage error here.
@@ -441,8 +460,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 (void)floorNumber(o.targetTexts[i]);
             } catch (const Error &) {
                 fail(tr(kBadTarget)
-                         .arg(QString::fromLatin1(
-                                  kTargetKeys[i].data(), static_cast<qsizetype>(kTargetKeys[i].size())),
+                         .arg(QString::fromLatin1(pmIni::kTargetKeys[i].data(),
+                                  static_cast<qsizetype>(pmIni::kTargetKeys[i].size())),
                              sources[i]));
             }
         }

@@ -17,14 +17,17 @@
 #include "points/point_table.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_walk.h"
+#include "settings/pm_ini_schema.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -155,7 +158,7 @@ private:
         const ScanResult result = step(tr(kScanFailed), [&] {
             const ScanTargets targets = parseTargets([&](std::string_view key) {
                 for (std::size_t i = 0; i < 6; ++i)
-                    if (kTargetKeys[i] == key)
+                    if (pmIni::kTargetKeys[i] == key)
                         return texts[i];
                 return std::string();
             });
@@ -291,6 +294,26 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// The memory one picture takes at its peak while it is read, measured on PNG and JPEG graphs of 4 MP:
+// the decoded image, the picture as the scan reads it, and the points and tables.
+constexpr std::uint64_t kBytesPerPixel = 12;
+
+// The most memory any one picture of the run needs, by the header probe; a picture whose header
+// cannot be read fails later on its own.
+std::uint64_t largestPictureBytes(const QStringList &images)
+{
+    std::uint64_t largest = 0;
+    for (const QString &image : images) {
+        try {
+            const ImageInfo info = getImageInfo(QFile::encodeName(image).toStdString());
+            largest = std::max(largest,
+                static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height)
+                    * kBytesPerPixel);
+        } catch (const std::exception &) { }
+    }
+    return largest;
+}
+
 bool writeStandardOutput(const std::string &bytes)
 {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
@@ -308,8 +331,10 @@ int runCli(const CliOptions &options)
     }
     Progress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1, runs.size());
     bool failed = false;
+    const int jobs = boundedJobs(options.jobs, std::thread::hardware_concurrency(), availableMemory(),
+        largestPictureBytes(options.images));
     runJobs(
-        runs.size(), options.jobs,
+        runs.size(), jobs,
         [&](std::size_t i) {
             progress.started(runs[i].file);
             digitiser.digitise(runs[i]);

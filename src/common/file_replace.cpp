@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -16,14 +17,20 @@ namespace perimo {
 namespace {
 
 constexpr std::size_t kRandomPart = 6; // mkstemp's XXXXXX
+// The longest name a folder entry may have on Linux's file systems (NAME_MAX).
+constexpr std::size_t kLongestName = 255;
 
 } // namespace
 
 std::string temporaryPrefix(const std::filesystem::path &target)
 {
     // Appended piece by piece: GCC 12 at -O3 warns wrongly about the same text built with "+".
+    // A target whose name is near the longest a folder takes lends its temporary only as much of
+    // that name as leaves room for the dots and the random part.
+    std::string name = target.filename().string();
+    name.resize(std::min(name.size(), kLongestName - kRandomPart - 2));
     std::string prefix(1, '.');
-    prefix += target.filename().string();
+    prefix += name;
     prefix += '.';
     return prefix;
 }

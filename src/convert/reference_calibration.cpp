@@ -125,10 +125,16 @@ AxisValues AxisCalibration::perPixel() const
     const double u = std::hypot(p.x2.column - p.x1.column, p.x2.row - p.x1.row);
     const double v = std::hypot(p.y2.column - p.y1.column, p.y2.row - p.y1.row);
     // The gradient of the x coordinate is perpendicular to Y1→Y2, of length |Δx| |v| / |u × v|.
-    const double dx = std::fabs(coordinate(p.x2Value, p.xScale) - coordinate(p.x1Value, p.xScale)) * v
-        / std::fabs(m_cross);
-    const double dy = std::fabs(coordinate(p.y2Value, p.yScale) - coordinate(p.y1Value, p.yScale)) * u
-        / std::fabs(m_cross);
+    // A change near the largest double overflows in the product alone; the quotient first keeps it,
+    // while the ordinary sizes keep the digits they have always shown.
+    const auto gradient = [&](double change, double length) {
+        const double product = change * length / std::fabs(m_cross);
+        return std::isfinite(product) ? product : change * (length / std::fabs(m_cross));
+    };
+    const double dx
+        = gradient(std::fabs(coordinate(p.x2Value, p.xScale) - coordinate(p.x1Value, p.xScale)), v);
+    const double dy
+        = gradient(std::fabs(coordinate(p.y2Value, p.yScale) - coordinate(p.y1Value, p.yScale)), u);
     return { valueAt(dx, p.xScale), valueAt(dy, p.yScale) };
 }
 

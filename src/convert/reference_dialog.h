@@ -3,10 +3,10 @@
 #pragma once
 
 #include "convert/reference_store.h"
-#include "image/current_image.h"
 #include "image/picture_view.h"
 #include "points/averaging.h"
 #include "points/export_command_steps.h"
+#include "project/current_image.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 

@@ -3,6 +3,7 @@
 
 #include "common/number_text.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 
 #include <charconv>
 #include <iterator>
@@ -11,11 +12,6 @@
 namespace perimo {
 
 namespace {
-
-constexpr const char *kSection = "AXES";
-// In the order they are written.
-constexpr std::string_view kKeys[12] = { "WIDTH", "HEIGHT", "X1", "X1_VALUE", "X2", "X2_VALUE", "Y1",
-    "Y1_VALUE", "Y2", "Y2_VALUE", "X_LOG", "Y_LOG" };
 
 std::optional<int> wholeNumber(std::string_view text)
 {
@@ -44,7 +40,7 @@ std::optional<PlacedPoint> placedPoint(std::string_view text)
 std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
 {
     const std::vector<std::string> texts
-        = iniGetAll(folder, kSection, { std::begin(kKeys), std::end(kKeys) });
+        = iniGetAll(folder, pmIni::kAxesSection, { pmIni::kAxesKeys.begin(), pmIni::kAxesKeys.end() });
     StoredCalibration stored;
     const std::optional<int> width = wholeNumber(texts[0]);
     const std::optional<int> height = wholeNumber(texts[1]);
@@ -76,8 +72,8 @@ void storeCalibration(const std::filesystem::path &folder, const StoredCalibrati
     texts.emplace_back(calibration.yLog ? "1" : "0");
     ProfileEntries entries;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        entries.emplace_back(kKeys[i], texts[i]);
-    iniPutAll(folder, kSection, entries);
+        entries.emplace_back(pmIni::kAxesKeys[i], texts[i]);
+    iniPutAll(folder, pmIni::kAxesSection, entries);
 }
 
 ReferencePoints referencePoints(const StoredCalibration &calibration)

@@ -2,7 +2,7 @@
 #include "image/picture_view.h"
 
 #include "common/colour.h"
-#include "image/current_image.h"
+#include "image/picture.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
@@ -39,10 +40,8 @@ const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素\n%1
 const char *const kCountsHint = QT_TRANSLATE_NOOP(
     "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
-const char *const kSection = "RGB";
 // Pixels between the X and Y captions and the longest values beside them.
 constexpr int kCaptionGap = 3;
-const char *const kKeys[3] = { "Red", "Green", "Blue" };
 
 } // namespace
 
@@ -298,8 +297,8 @@ void Form2::layoutControls()
 
 void Form2::showStoredColour()
 {
-    const std::vector<std::string> texts
-        = iniGetAll(m_context.folder, kSection, { std::begin(kKeys), std::end(kKeys) });
+    const std::vector<std::string> texts = iniGetAll(
+        m_context.folder, pmIni::kColourSection, { pmIni::kColourKeys.begin(), pmIni::kColourKeys.end() });
     const auto stored = [&](std::size_t i) { return floorNumber(texts[i]); };
     QLabel *labels[3] = { Label1, Label2, Label3 };
     for (std::size_t i = 0; i < 3; ++i)
@@ -337,11 +336,11 @@ void Form2::Command1_Click()
         ProfileEntries entries;
         for (std::size_t i = 0; i < 3; ++i) {
             texts[i] = labels[i]->text().toStdString();
-            entries.emplace_back(kKeys[i], texts[i]);
+            entries.emplace_back(pmIni::kColourKeys[i], texts[i]);
         }
         // The settings dialog would show the colour as stored; a store that failed says so instead.
-        if (!trap(
-                m_context.prompts, tr(kStoreFailed), [&] { iniPutAll(m_context.folder, kSection, entries); }))
+        if (!trap(m_context.prompts, tr(kStoreFailed),
+                [&] { iniPutAll(m_context.folder, pmIni::kColourSection, entries); }))
             return;
         m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();

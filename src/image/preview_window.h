@@ -1,9 +1,9 @@
 // Form2: the preview of the current picture, and the colour picker on it.
 #pragma once
 
-#include "image/current_image.h"
 #include "image/picture_view.h"
 #include "image/qt_picture_loader.h"
+#include "project/current_image.h"
 #include "scan/match_map.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"

@@ -4,8 +4,8 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/regular_file.h"
-#include "image/current_image.h"
 #include "image/image_info.h"
+#include "image/picture.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ ScanTargets parseTargets(const std::function<std::string(std::string_view key)> 
 {
     double values[6] = {};
     for (std::size_t i = 0; i < 6; ++i) {
-        const std::string_view key = kTargetKeys[i];
+        const std::string_view key = pmIni::kTargetKeys[i];
         try {
             values[i] = floorNumber(text(key));
         } catch (const ConversionError &e) {
@@ -55,7 +56,7 @@ ScanTargets readTargets(const std::filesystem::path &folder)
 {
     // One reading of PM.ini for all six values.
     const std::vector<std::string> texts
-        = iniGetAll(folder, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
+        = iniGetAll(folder, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
     std::size_t next = 0;
     return parseTargets([&](std::string_view) { return texts[next++]; });
 }

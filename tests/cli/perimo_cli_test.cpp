@@ -134,6 +134,13 @@ TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--tolerance"), std::string::npos);
     EXPECT_NE(help.out.find("--no-limit"), std::string::npos);
+    // Every description starts in one column, though the argument's name 画像 takes four columns in
+    // two characters.
+    const std::size_t json = help.out.find("\n  --json ");
+    const std::size_t jsonText = help.out.find_first_not_of(' ', json + 9);
+    ASSERT_NE(json, std::string::npos) << help.out;
+    const std::string imageLine = "\n  画像" + std::string(jsonText - json - 1 - 2 - 4, ' ') + "読み取る画像";
+    EXPECT_NE(help.out.find(imageLine), std::string::npos) << help.out;
     const test::CliRun version = cli({ "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("perimo-cli ", 0), 0u) << version.out;
@@ -159,8 +166,10 @@ TEST_F(PerimoCliTest, MessagesAreJapaneseUnlessTheEnvironmentAsksForEnglish)
         EXPECT_EQ(failed.exitCode, 1);
         EXPECT_EQ(failed.err, "perimo-cli: missing.png: ファイルがありません\n");
         const test::CliRun help = cli({ "--help" }, variables);
-        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
-        EXPECT_NE(help.out.find(" [options] 画像...\n"), std::string::npos) << help.out;
+        // Qt's own lines of the help speak Japanese too.
+        EXPECT_EQ(help.out.rfind("使い方: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find(" [オプション] 画像...\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("\nオプション:\n"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("目標の色"), std::string::npos) << help.out;
     }
     const std::vector<QStringList> english = {
@@ -345,6 +354,8 @@ TEST_F(PerimoCliTest, SettingsFileValuesAreOverriddenByTheCommandLine)
         fromFile);
 }
 
+// However the pictures are shared out (jobs in one run, or runs on several machines, each given some of
+// them), each picture's files are the same bytes.
 TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
 {
     QStringList pictures;
@@ -355,6 +366,7 @@ TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
     }
     std::filesystem::create_directory(folder / "one");
     std::filesystem::create_directory(folder / "many");
+    std::filesystem::create_directory(folder / "split");
     const QStringList outputs = { "--raw", "{name}.te_", "--averaged", "{name}.csv", "--converted",
         "{name}-c.csv", "--range", "0,1,0,1", "--json" };
     const auto prefixed = [](const QStringList &list, const char *dir) {
@@ -369,9 +381,14 @@ TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
         = cli(kRed + prefixed(outputs, "many") + QStringList { "--jobs", "4" } + pictures);
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(many.exitCode, 0) << many.err;
+    for (const QStringList &share : { pictures.mid(0, 2), pictures.mid(2, 1), pictures.mid(3) }) {
+        const test::CliRun part = cli(kRed + prefixed(outputs, "split") + share);
+        EXPECT_EQ(part.exitCode, 0) << part.err;
+    }
     for (const auto &entry : std::filesystem::directory_iterator(folder / "one")) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(readFile(entry.path()), readFile(folder / "many" / name)) << name;
+        EXPECT_EQ(readFile(entry.path()), readFile(folder / "split" / name)) << name;
     }
     QString manyJson
         = QString::fromStdString(many.out).replace(QStringLiteral("many/"), QStringLiteral("one/"));

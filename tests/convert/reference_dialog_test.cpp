@@ -179,6 +179,19 @@ TEST_F(ReferenceDialogTest, ALogarithmicAxisMapsTheDecades)
         convert(dialog->convertAveraged, "log.csv"), " 0 , 1 \r\n 5 , 177.827941003892 \r\n 10 , 100000 ");
 }
 
+TEST_F(ReferenceDialogTest, AStepNearTheLargestNumberIsShownAsItIs)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    // 20 rows of 3.85e305 each: the span times the x axis's 30 pixels is past the largest double.
+    type(dialog, { "0", "10", "0", "7.7e306" });
+    EXPECT_EQ(dialog->resolution->text(), QStringLiteral("1 画素あたり  x: 0.333  y: 3.85e+305"));
+}
+
 TEST_F(ReferenceDialogTest, TheStoredCalibrationComesBackAfterARestart)
 {
     {
