@@ -47,6 +47,53 @@ void appendField(std::string &out, std::string_view name, std::string_view jsonV
     out += jsonValue;
 }
 
+std::string jsonOutputs(const std::vector<std::pair<std::string, std::string>> &files)
+{
+    std::string outputs = "{";
+    for (const auto &[kind, file] : files) {
+        if (outputs.size() > 1)
+            outputs += ',';
+        outputs += jsonString(kind) + ":" + jsonString(file);
+    }
+    outputs += '}';
+    return outputs;
+}
+
+std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
+{
+    std::string out = "[";
+    for (const auto &[first, last] : spans) {
+        if (out.size() > 1)
+            out += ',';
+        out += "[" + std::to_string(first) + "," + std::to_string(last) + "]";
+    }
+    return out + "]";
+}
+
+std::string jsonCurve(const CurveSummary &c)
+{
+    std::string out = "{";
+    appendField(out, "curve", std::to_string(c.number));
+    appendField(out, "colour",
+        "[" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "]");
+    if (c.scanned) {
+        appendField(out, "points", std::to_string(c.points));
+        appendField(out, "columns", std::to_string(c.columns));
+        appendField(out, "multiRunColumns", std::to_string(c.multiRunColumns));
+    }
+    if (c.traced) {
+        std::string trace = "{";
+        appendField(trace, "points", std::to_string(c.tracePoints));
+        appendField(trace, "tracks", jsonSpans(c.kept));
+        appendField(trace, "leftOut", jsonSpans(c.leftOut));
+        appendField(trace, "bridged", std::to_string(c.bridged));
+        appendField(out, "trace", trace + "}");
+    }
+    appendField(out, "message", jsonString(c.message));
+    appendField(out, "outputs", jsonOutputs(c.outputs));
+    return out + "}";
+}
+
 } // namespace
 
 std::string jsonString(std::string_view text)
@@ -94,14 +141,16 @@ std::string jsonLine(const PictureSummary &s)
     appendField(out, "multiRunColumns", std::to_string(s.multiRunColumns));
     appendField(out, "outcome", jsonString(s.outcome));
     appendField(out, "message", jsonString(s.message));
-    std::string outputs = "{";
-    for (const auto &[kind, file] : s.outputs) {
-        if (outputs.size() > 1)
-            outputs += ',';
-        outputs += jsonString(kind) + ":" + jsonString(file);
+    appendField(out, "outputs", jsonOutputs(s.outputs));
+    if (s.curvesShown) {
+        std::string curves = "[";
+        for (const CurveSummary &c : s.curves) {
+            if (curves.size() > 1)
+                curves += ',';
+            curves += jsonCurve(c);
+        }
+        appendField(out, "curves", curves + "]");
     }
-    outputs += '}';
-    appendField(out, "outputs", outputs);
     out += '}';
     return out;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace perimo {
 
@@ -27,6 +28,7 @@ struct OutputPatterns
     std::optional<std::string> raw;
     std::optional<std::string> averaged;
     std::optional<std::string> converted;
+    std::optional<std::string> trace; // every curve traced, in one table (or one per curve with {curve})
 };
 
 struct CliOptions
@@ -36,12 +38,16 @@ struct CliOptions
     // scan would read them from PM.ini: from the settings file, replaced by the command line's values.
     std::array<std::string, 6> targetTexts;
     std::optional<PixelPick> pick; // replaces Red, Green and Blue with each picture's own pixel
+    // The curves of --curve, numbered from 1 in this order, each as the six target texts; empty for
+    // the one curve of targetTexts.
+    std::vector<std::array<std::string, 6>> curves;
     double densityFactor = 1;
     TwipsPerPixel twips;
     std::int32_t pointLimit = 0;
     ScanRegion region;
     OutputPatterns outputs;
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
+    bool rangeGiven = false; // --range itself, which the trace also takes (the settings' range it does not)
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
     int jobs = 1;
     bool json = false;

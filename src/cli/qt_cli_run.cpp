@@ -8,6 +8,7 @@
 #include "cli/point_collector.h"
 #include "common/colour.h"
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "convert/axis_conversion.h"
 #include "convert/reference_calibration.h"
 #include "image/image_info.h"
@@ -18,6 +19,8 @@
 #include "scan/colour_scan.h"
 #include "scan/scan_walk.h"
 #include "settings/pm_ini_schema.h"
+#include "trace/curve_tracks.h"
+#include "trace/trace_table.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,6 +50,10 @@ const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超�
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
+const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
+const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
+const char *const kNoTrack
+    = QT_TRANSLATE_NOOP("perimo::cli", "線が見つかりませんでした。トレースには書きません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -142,41 +149,119 @@ private:
         const std::shared_ptr<const Picture> picture
             = step(tr(kLoadFailed), [&] { return loadPicture(run.file).picture; });
 
-        std::array<std::string, 6> texts = m_options.targetTexts;
-        if (const std::optional<PixelPick> &pick = m_options.pick) {
-            // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
-            const TwipsPerPixel &t = m_options.twips;
-            const std::int32_t c = picture->colourAt(t.cornerX(pick->column), t.cornerY(pick->row), t);
-            if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
-                throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
-            texts[0] = std::to_string(getRed(c));
-            texts[2] = std::to_string(getGreen(c));
-            texts[4] = std::to_string(getBlue(c));
+        std::vector<std::array<std::string, 6>> curves = m_options.curves;
+        if (curves.empty()) {
+            std::array<std::string, 6> texts = m_options.targetTexts;
+            if (const std::optional<PixelPick> &pick = m_options.pick) {
+                // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
+                const TwipsPerPixel &t = m_options.twips;
+                const std::int32_t c = picture->colourAt(t.cornerX(pick->column), t.cornerY(pick->row), t);
+                if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
+                    throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+                texts[0] = std::to_string(getRed(c));
+                texts[2] = std::to_string(getGreen(c));
+                texts[4] = std::to_string(getBlue(c));
+            }
+            curves.push_back(texts);
+        }
+        std::vector<ScanTargets> targets;
+        for (const auto &texts : curves)
+            targets.push_back(step(tr(kScanFailed), [&] {
+                return parseTargets([&](std::string_view key) {
+                    for (std::size_t i = 0; i < 6; ++i)
+                        if (pmIni::kTargetKeys[i] == key)
+                            return texts[i];
+                    return std::string();
+                });
+            }));
+
+        const OutputPatterns &outputs = m_options.outputs;
+        const bool several = !m_options.curves.empty();
+        run.summary.curvesShown = several || outputs.trace;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            CurveSummary c;
+            c.number = k + 1;
+            c.red = static_cast<int>(targets[k].red);
+            c.green = static_cast<int>(targets[k].green);
+            c.blue = static_cast<int>(targets[k].blue);
+            run.summary.curves.push_back(c);
         }
 
+        // The original's exports, one scan per curve; a trace alone needs none.
+        const bool scans = outputs.raw || outputs.averaged || outputs.converted || !outputs.trace;
+        std::vector<Outcome> outcomes;
+        if (scans)
+            for (std::size_t k = 0; k < targets.size(); ++k)
+                outcomes.push_back(scanCurve(run, info, *picture, targets[k], k));
+        if (several && scans) {
+            const auto all = [&](Outcome o) { return std::all_of(outcomes.begin(), outcomes.end(), [&](Outcome x) { return x == o; }); };
+            run.outcome = std::find(outcomes.begin(), outcomes.end(), Outcome::Limit) != outcomes.end()
+                ? Outcome::Limit
+                : all(Outcome::NoPoints) ? Outcome::NoPoints
+                                         : Outcome::Digitised;
+        }
+        if (outputs.trace)
+            traceAll(run, *picture, targets, scans);
+    }
+
+    // Adds a line to the picture's report, naming the curve when there are several.
+    void tell(PictureRun &run, std::size_t curve, const QString &message) const
+    {
+        QString line = message;
+        if (!m_options.curves.empty()) {
+            line = tr(kCurveMessage).arg(curve + 1).arg(message);
+            CurveSummary &c = run.summary.curves[curve];
+            c.message += (c.message.empty() ? "" : "\n") + message.toStdString();
+        }
+        run.message += (run.message.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+    }
+
+    void write(PictureRun &run, std::vector<std::pair<std::string, std::string>> &written, const char *kind,
+        const std::optional<std::string> &pattern, const std::optional<std::string> &bytes,
+        std::size_t curveNumber) const
+    {
+        if (!pattern || !bytes)
+            return;
+        if (*pattern == kStandardOutput) {
+            run.standardOutput += *bytes;
+            written.emplace_back(kind, std::string(kStandardOutput));
+            return;
+        }
+        // 0 for a picture's own file, else the curve whose {curve} the name takes.
+        const std::string named = curveNumber > 0 ? withCurve(*pattern, curveNumber) : *pattern;
+        const std::string target = outputName(named, baseName(run.summary.file), run.number);
+        step(tr(kWriteFailed).arg(QString::fromStdString(target)), [&] { writeBytesFile(target, *bytes); });
+        written.emplace_back(kind, target);
+    }
+
+    // One curve through the windows' own steps: the scan, the point file read back, averaged and
+    // converted, and its files written.
+    Outcome scanCurve(PictureRun &run, const ImageInfo &info, const Picture &picture, const ScanTargets &targets,
+        std::size_t curve) const
+    {
+        Outcome outcome = Outcome::Digitised;
         PointCollector points;
         const ScanResult result = step(tr(kScanFailed), [&] {
-            const ScanTargets targets = parseTargets([&](std::string_view key) {
-                for (std::size_t i = 0; i < 6; ++i)
-                    if (pmIni::kTargetKeys[i] == key)
-                        return texts[i];
-                return std::string();
-            });
             const bool stop = false;
             ScanInput input;
             input.plan = makePlan(targets, m_options.densityFactor, m_options.twips, info.width, info.height);
             input.plan.pointLimit = m_options.pointLimit;
-            input.surface = { picture.get(), info.height };
+            input.surface = { &picture, info.height };
             input.region = m_options.region;
             input.stopFlag = &stop;
             return colourScan(input, points);
         });
-        run.summary.points = points.points();
-        run.summary.columns = points.columns();
-        run.summary.multiRunColumns = points.multiRunColumns();
+        run.summary.points += points.points();
+        run.summary.columns += points.columns();
+        run.summary.multiRunColumns += points.multiRunColumns();
+        CurveSummary &summary = run.summary.curves[curve];
+        summary.scanned = true;
+        summary.points = points.points();
+        summary.columns = points.columns();
+        summary.multiRunColumns = points.multiRunColumns();
         if (result.end == ScanEnd::Limit) {
-            run.outcome = Outcome::Limit;
-            run.message = tr(kLimit);
+            outcome = Outcome::Limit;
+            tell(run, curve, tr(kLimit));
         }
 
         // The exports read the point file back, as the windows' do.
@@ -185,8 +270,11 @@ private:
         const OutputPatterns &outputs = m_options.outputs;
         const bool tables = outputs.averaged || outputs.converted;
         if (points.bytes().empty()) {
-            run.outcome = Outcome::NoPoints;
-            run.message = tr(tables ? kNoPointsNoTable : kNoPoints);
+            outcome = Outcome::NoPoints;
+            // One curve keeps its one message, as it always had.
+            if (m_options.curves.empty())
+                run.message.clear();
+            tell(run, curve, tr(tables ? kNoPointsNoTable : kNoPoints));
         } else if (tables) {
             Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
             if (outputs.averaged)
@@ -203,24 +291,66 @@ private:
             }
         }
 
-        const std::string name = baseName(run.summary.file);
-        const auto write = [&](const char *kind, const std::optional<std::string> &pattern,
-                               const std::optional<std::string> &bytes) {
-            if (!pattern || !bytes)
-                return;
-            if (*pattern == kStandardOutput) {
-                run.standardOutput += *bytes;
-                run.summary.outputs.emplace_back(kind, std::string(kStandardOutput));
-                return;
+        const bool several = !m_options.curves.empty();
+        auto &written = several ? summary.outputs : run.summary.outputs;
+        const std::size_t named = several ? curve + 1 : 0;
+        write(run, written, "raw", outputs.raw, points.bytes(), named);
+        write(run, written, "averaged", outputs.averaged, averaged, named);
+        write(run, written, "converted", outputs.converted, converted, named);
+        if (!several)
+            run.outcome = outcome;
+        return outcome;
+    }
+
+    // Every curve traced from one pass over the picture, in the calibration's units when one is given;
+    // a curve with no track is told and left out of the table, the others are written.
+    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets, bool scanned) const
+    {
+        const std::vector<CurveTrace> traces
+            = step(tr(kTraceFailed), [&] { return traceCurves(picture, targets, m_options.region); });
+        bool anyTrack = false;
+        for (std::size_t k = 0; k < traces.size(); ++k) {
+            CurveSummary &c = run.summary.curves[k];
+            c.traced = true;
+            for (const Track &t : traces[k].kept) {
+                c.kept.emplace_back(t.first(), t.last());
+                c.tracePoints += static_cast<std::int64_t>(t.points.size());
+                c.bridged += std::count_if(t.points.begin(), t.points.end(),
+                    [](const TracePoint &p) { return (p.flags & kTraceBridged) != 0; });
             }
-            const std::string target = outputName(*pattern, name, run.number);
-            step(tr(kWriteFailed).arg(QString::fromStdString(target)),
-                [&] { writeBytesFile(target, *bytes); });
-            run.summary.outputs.emplace_back(kind, target);
-        };
-        write("raw", outputs.raw, points.bytes());
-        write("averaged", outputs.averaged, averaged);
-        write("converted", outputs.converted, converted);
+            for (const Track &t : traces[k].leftOut)
+                c.leftOut.emplace_back(t.first(), t.last());
+            anyTrack = anyTrack || !traces[k].kept.empty();
+        }
+        PixelMapping mapping = pixelUnits();
+        if (m_options.axes) {
+            mapping = calibratedUnits(step(tr(kConvertFailed), [&] { return AxisCalibration(*m_options.axes); }));
+        } else if (m_options.rangeGiven && anyTrack) {
+            mapping = step(tr(kConvertFailed), [&] {
+                std::array<double, 4> range {};
+                for (std::size_t i = 0; i < 4; ++i)
+                    range[i] = parseNumber(m_options.range[i]);
+                return rangeUnits(traces, range);
+            });
+        }
+        const std::string &pattern = *m_options.outputs.trace;
+        const bool perCurve = namesEachCurve(pattern);
+        std::string table = kTraceHeader;
+        for (std::size_t k = 0; k < traces.size(); ++k) {
+            if (traces[k].kept.empty()) {
+                tell(run, k, tr(kNoTrack));
+                continue;
+            }
+            const std::string lines = traceLines(std::to_string(k + 1), traceRows(traces[k], mapping));
+            if (perCurve)
+                write(run, run.summary.curves[k].outputs, "trace", pattern, std::string(kTraceHeader) + lines, k + 1);
+            else
+                table += lines;
+        }
+        if (!perCurve && anyTrack)
+            write(run, run.summary.outputs, "trace", pattern, table, 0);
+        if (!anyTrack && !scanned)
+            run.outcome = Outcome::NoPoints;
     }
 
     const CliOptions &m_options;
@@ -350,8 +480,8 @@ int runCli(const CliOptions &options)
             const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
             failed = failed || failure;
             if (!run.message.isEmpty() && (failure || !options.quiet))
-                progress.report(
-                    QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + run.message);
+                for (const QString &line : run.message.split(QLatin1Char('\n')))
+                    progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + line);
             if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
                 if (run.message != tr(kStandardOutputFailed)) // told once per picture
