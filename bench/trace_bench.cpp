@@ -281,7 +281,8 @@ Ink pickedInk(const QImage &image, const std::vector<QPointF> &truth)
         int farthest = -1;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint p(static_cast<int>(std::lround(at.x())) + dx, static_cast<int>(std::lround(at.y())) + dy);
+                const QPoint p(
+                    static_cast<int>(std::lround(at.x())) + dx, static_cast<int>(std::lround(at.y())) + dy);
                 if (!image.rect().contains(p))
                     continue;
                 const QRgb c = image.pixel(p);
@@ -450,7 +451,8 @@ FigureScore scoreFigure(const Figure &figure)
     // The curves by colour: one scan per colour today, every colour in one trace.
     std::vector<Ink> inks;
     for (const Curve &c : figure.curves)
-        if (std::none_of(inks.begin(), inks.end(), [&](const Ink &i) { return i.r == c.ink.r && i.g == c.ink.g && i.b == c.ink.b; }))
+        if (std::none_of(inks.begin(), inks.end(),
+                [&](const Ink &i) { return i.r == c.ink.r && i.g == c.ink.g && i.b == c.ink.b; }))
             inks.push_back(c.ink);
     std::vector<ScanTargets> targets;
     for (const Ink &ink : inks) {
@@ -466,9 +468,11 @@ FigureScore scoreFigure(const Figure &figure)
         for (std::size_t k = 0; k < traces.size(); ++k)
             for (const auto *list : { &traces[k].kept, &traces[k].leftOut })
                 for (const Track &t : *list) {
-                    std::printf("curve %zu %s %d..%d:", k, list == &traces[k].kept ? "kept" : "out", t.first(), t.last());
+                    std::printf("curve %zu %s %d..%d:", k, list == &traces[k].kept ? "kept" : "out",
+                        t.first(), t.last());
                     for (std::size_t i = 0; i < t.points.size(); i += 10)
-                        std::printf(" %d:%.1f%s", t.points[i].column, t.points[i].row, t.points[i].flags & 3 ? "*" : "");
+                        std::printf(" %d:%.1f%s", t.points[i].column, t.points[i].row,
+                            t.points[i].flags & 3 ? "*" : "");
                     std::printf("\n");
                 }
     }
@@ -494,10 +498,12 @@ FigureScore scoreFigure(const Figure &figure)
             const Score m = scoreLines(truths[t], { &mean }, picture.width());
             const Score tr = scoreLines(truths[t], owned[t], picture.width());
             if (std::getenv("PERIMO_TRACE_DETAIL"))
-                std::printf("  %d %s aa=%d curve %zu/%zu: mean max %.1f cover %.1f | trace max %.1f rms %.2f cover "
-                            "%.1f, %zu kept %zu left out\n",
-                    figureNumber, figure.category.c_str(), figure.antialiased ? 1 : 0, k, t, m.worst(), m.coverage(), tr.worst(),
-                    tr.rms(), tr.coverage(), traces[k].kept.size(), traces[k].leftOut.size());
+                std::printf(
+                    "  %d %s aa=%d curve %zu/%zu: mean max %.1f cover %.1f | trace max %.1f rms %.2f cover "
+                    "%.1f, %zu kept %zu left out\n",
+                    figureNumber, figure.category.c_str(), figure.antialiased ? 1 : 0, k, t, m.worst(),
+                    m.coverage(), tr.worst(), tr.rms(), tr.coverage(), traces[k].kept.size(),
+                    traces[k].leftOut.size());
             out.mean.add(m);
             out.trace.add(tr);
         }
@@ -527,8 +533,8 @@ void printScores()
         "cover", "max", "RMS", ">3px", "cover");
     const auto row = [](const std::string &name, int figs, const FigureScore &s) {
         std::printf("%-20s %4d | %7.1f %6.2f %6.1f %7.1f | %7.1f %6.2f %6.1f %7.1f\n", name.c_str(), figs,
-            s.mean.worst(), s.mean.rms(), s.mean.offShare(), s.mean.coverage(), s.trace.worst(), s.trace.rms(),
-            s.trace.offShare(), s.trace.coverage());
+            s.mean.worst(), s.mean.rms(), s.mean.offShare(), s.mean.coverage(), s.trace.worst(),
+            s.trace.rms(), s.trace.offShare(), s.trace.coverage());
     };
     int total = 0;
     for (const std::string &category : order) {

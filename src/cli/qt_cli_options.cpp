@@ -69,7 +69,8 @@ const char *const kQuietHelp = QT_TRANSLATE_NOOP("perimo::cli", "進み具合と
 const char *const kCurveHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。");
 const char *const kTraceHelp = QT_TRANSLATE_NOOP("perimo::cli",
-    "各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。");
+    "各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range "
+    "で軸の値、なければ画素。");
 const char *const kHelpHelp = QT_TRANSLATE_NOOP("perimo::cli", "この説明を出す。");
 const char *const kVersionHelp = QT_TRANSLATE_NOOP("perimo::cli", "版を出す。");
 const char *const kNoLimitHelp
@@ -78,8 +79,8 @@ const char *const kNamesNote = QT_TRANSLATE_NOOP("perimo::cli",
     "出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
     "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
 
-const char *const kCurveNote = QT_TRANSLATE_NOOP(
-    "perimo::cli", "{curve} は曲線の番号 (--curve の順に1から) になります。");
+const char *const kCurveNote
+    = QT_TRANSLATE_NOOP("perimo::cli", "{curve} は曲線の番号 (--curve の順に1から) になります。");
 
 const char *const kNoImages = QT_TRANSLATE_NOOP("perimo::cli", "画像を指定してください");
 const char *const kUnknownOption = QT_TRANSLATE_NOOP("perimo::cli", "知らないオプションです: %1");
@@ -280,7 +281,8 @@ std::array<std::string, 6> curveTexts(const QString &value)
     const QStringList parts = value.split(QLatin1Char(':'));
     const QStringList colour = parts.front().split(QLatin1Char(','));
     const QStringList tolerance = parts.size() == 2 ? parts.back().split(QLatin1Char(',')) : QStringList();
-    if (parts.size() > 2 || colour.size() != 3 || (parts.size() == 2 && tolerance.size() != 1 && tolerance.size() != 3))
+    if (parts.size() > 2 || colour.size() != 3
+        || (parts.size() == 2 && tolerance.size() != 1 && tolerance.size() != 3))
         fail(tr(kBadCurve).arg(value));
     const auto read = [&](const QString &text) {
         try {
@@ -369,7 +371,8 @@ void checkOutputsApart(const CliOptions &o)
                 fail(tr(kOneStandardOutput));
             return;
         }
-        const std::string file = outputName(pattern, baseName(utf8(o.images[static_cast<qsizetype>(picture)])), picture + 1);
+        const std::string file
+            = outputName(pattern, baseName(utf8(o.images[static_cast<qsizetype>(picture)])), picture + 1);
         const fs::path k = key(file);
         const auto id = identity(file);
         if (images.count(k) || (id && imageFiles.count(*id)))
@@ -433,9 +436,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption noLimit({ QStringLiteral("no-limit") }, tr(kNoLimitHelp));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &density, &dpi, &area,
-             &exclude, &curve, &raw, &averaged, &converted, &trace, &range, &axes, &log, &jobs, &json, &quiet,
-             &noLimit })
+    for (const QCommandLineOption *option :
+        { &colour, &pick, &tolerance, &settings, &density, &dpi, &area, &exclude, &curve, &raw, &averaged,
+            &converted, &trace, &range, &axes, &log, &jobs, &json, &quiet, &noLimit })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -631,10 +634,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         checkPattern(QStringLiteral("--converted"), o.outputs.converted, images);
         checkPattern(QStringLiteral("--trace"), o.outputs.trace, images);
         if (o.curves.size() > 1)
-            for (const auto &[option, pattern] : { std::pair { "--raw", &o.outputs.raw },
-                     std::pair { "--averaged", &o.outputs.averaged }, std::pair { "--converted", &o.outputs.converted } })
+            for (const auto &[option, pattern] :
+                { std::pair { "--raw", &o.outputs.raw }, std::pair { "--averaged", &o.outputs.averaged },
+                    std::pair { "--converted", &o.outputs.converted } })
                 if (*pattern && **pattern != kStandardOutput && !namesEachCurve(**pattern))
-                    fail(tr(kNeedsCurvePattern).arg(QString::fromLatin1(option), QString::fromStdString(**pattern)));
+                    fail(tr(kNeedsCurvePattern)
+                             .arg(QString::fromLatin1(option), QString::fromStdString(**pattern)));
         checkOutputsApart(o);
 
         const unsigned cores = std::thread::hardware_concurrency();

@@ -194,7 +194,9 @@ private:
             for (std::size_t k = 0; k < targets.size(); ++k)
                 outcomes.push_back(scanCurve(run, info, *picture, targets[k], k));
         if (several && scans) {
-            const auto all = [&](Outcome o) { return std::all_of(outcomes.begin(), outcomes.end(), [&](Outcome x) { return x == o; }); };
+            const auto all = [&](Outcome o) {
+                return std::all_of(outcomes.begin(), outcomes.end(), [&](Outcome x) { return x == o; });
+            };
             run.outcome = std::find(outcomes.begin(), outcomes.end(), Outcome::Limit) != outcomes.end()
                 ? Outcome::Limit
                 : all(Outcome::NoPoints) ? Outcome::NoPoints
@@ -236,8 +238,8 @@ private:
 
     // One curve through the windows' own steps: the scan, the point file read back, averaged and
     // converted, and its files written.
-    Outcome scanCurve(PictureRun &run, const ImageInfo &info, const Picture &picture, const ScanTargets &targets,
-        std::size_t curve) const
+    Outcome scanCurve(PictureRun &run, const ImageInfo &info, const Picture &picture,
+        const ScanTargets &targets, std::size_t curve) const
     {
         Outcome outcome = Outcome::Digitised;
         PointCollector points;
@@ -304,7 +306,8 @@ private:
 
     // Every curve traced from one pass over the picture, in the calibration's units when one is given;
     // a curve with no track is told and left out of the table, the others are written.
-    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets, bool scanned) const
+    void traceAll(
+        PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets, bool scanned) const
     {
         const std::vector<CurveTrace> traces
             = step(tr(kTraceFailed), [&] { return traceCurves(picture, targets, m_options.region); });
@@ -324,7 +327,8 @@ private:
         }
         PixelMapping mapping = pixelUnits();
         if (m_options.axes) {
-            mapping = calibratedUnits(step(tr(kConvertFailed), [&] { return AxisCalibration(*m_options.axes); }));
+            mapping
+                = calibratedUnits(step(tr(kConvertFailed), [&] { return AxisCalibration(*m_options.axes); }));
         } else if (m_options.rangeGiven && anyTrack) {
             mapping = step(tr(kConvertFailed), [&] {
                 std::array<double, 4> range {};
@@ -343,7 +347,8 @@ private:
             }
             const std::string lines = traceLines(std::to_string(k + 1), traceRows(traces[k], mapping));
             if (perCurve)
-                write(run, run.summary.curves[k].outputs, "trace", pattern, std::string(kTraceHeader) + lines, k + 1);
+                write(run, run.summary.curves[k].outputs, "trace", pattern, std::string(kTraceHeader) + lines,
+                    k + 1);
             else
                 table += lines;
         }
@@ -481,7 +486,8 @@ int runCli(const CliOptions &options)
             failed = failed || failure;
             if (!run.message.isEmpty() && (failure || !options.quiet))
                 for (const QString &line : run.message.split(QLatin1Char('\n')))
-                    progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + line);
+                    progress.report(
+                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + line);
             if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
                 if (run.message != tr(kStandardOutputFailed)) // told once per picture

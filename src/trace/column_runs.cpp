@@ -95,8 +95,8 @@ void clearSpan(std::vector<std::uint8_t> &mask, int from, int to)
 }
 
 // The runs of up to eight curves, each curve's in the order their last rows are reached.
-void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t count, const ScanRegion &region,
-    CurveRuns *out)
+void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t count,
+    const ScanRegion &region, CurveRuns *out)
 {
     const int width = picture.width();
     const int height = picture.height();

@@ -97,13 +97,15 @@ struct Follower
     void addClean(const SeenRun &run, unsigned flags)
     {
         bridgeTo(run.column, run.centre);
-        const double thickness = std::max(1.0, (run.length() - std::fabs(slope)) / std::sqrt(1 + slope * slope));
+        const double thickness
+            = std::max(1.0, (run.length() - std::fabs(slope)) / std::sqrt(1 + slope * slope));
         width = measured == 0 ? thickness : 0.8 * width + 0.2 * thickness;
         recent.push_back({ run.column, run.centre });
         if (recent.size() > kSlopePoints)
             recent.erase(recent.begin());
         fitSlope();
-        track.points.push_back({ run.column, run.centre, kQuantum, cleanSigma(), flags | (run.crossed ? kTraceJunction : 0u) });
+        track.points.push_back(
+            { run.column, run.centre, kQuantum, cleanSigma(), flags | (run.crossed ? kTraceJunction : 0u) });
         lastTop = run.top;
         lastBottom = run.bottom;
         ++measured;
@@ -117,8 +119,8 @@ struct Follower
         const double bottom = run.bottom + (run.openBelow ? expectedLength() : 0.0);
         const double row = std::clamp(predict(run.column), top, bottom);
         bridgeTo(run.column, row);
-        track.points.push_back(
-            { run.column, row, kQuantum, std::max(cleanSigma(), run.length() * kQuantum), flags | kTraceJunction });
+        track.points.push_back({ run.column, row, kQuantum, std::max(cleanSigma(), run.length() * kQuantum),
+            flags | kTraceJunction });
         lastTop = run.top;
         lastBottom = run.bottom;
     }
@@ -253,9 +255,12 @@ bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
     const auto fits = [](double expected, double row, int distance) {
         return std::fabs(expected - row) <= 3 + 0.15 * distance;
     };
-    if (before && !fits(extrapolate(*before, track.first()), track.points.front().row, track.first() - before->last()))
+    if (before
+        && !fits(
+            extrapolate(*before, track.first()), track.points.front().row, track.first() - before->last()))
         return false;
-    if (after && !fits(extrapolate(*after, track.last()), track.points.back().row, after->first() - track.last()))
+    if (after
+        && !fits(extrapolate(*after, track.last()), track.points.back().row, after->first() - track.last()))
         return false;
     return true;
 }
@@ -284,7 +289,8 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
         } else if (20 * track.columns() >= longest) {
             int overlap = 0;
             for (const Track *k : kept)
-                overlap += std::max(0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
+                overlap += std::max(
+                    0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
             keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
         }
         if (keep[i])
@@ -391,7 +397,8 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
             const auto r = static_cast<std::size_t>(runOf[t]);
             const SeenRun &run = columnRuns[r];
             taken[r] = true;
-            const bool hiddenEnd = (run.openAbove || run.openBelow) && run.length() < f.expectedLength() - 0.5;
+            const bool hiddenEnd
+                = (run.openAbove || run.openBelow) && run.length() < f.expectedLength() - 0.5;
             if (users[r] > 1 || hiddenEnd || run.length() > kWideRun * f.expectedLength() + 4)
                 f.addJunction(run, several);
             else

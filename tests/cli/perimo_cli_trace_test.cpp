@@ -65,8 +65,8 @@ std::vector<TraceRowText> traceRows(const std::string &table, std::string *heade
     for (std::string line; std::getline(in, line);) {
         TraceRowText r {};
         char flags[64] = {};
-        const int read = std::sscanf(line.c_str(), "%d,%lf,%lf,%lf,%lf,%63s", &r.curve, &r.x, &r.y, &r.sigmaX,
-            &r.sigmaY, flags);
+        const int read = std::sscanf(
+            line.c_str(), "%d,%lf,%lf,%lf,%lf,%63s", &r.curve, &r.x, &r.y, &r.sigmaX, &r.sigmaY, flags);
         EXPECT_GE(read, 5) << line;
         r.flags = flags;
         rows.push_back(r);
@@ -78,14 +78,17 @@ struct PerimoCliTraceTest : testing::Test
 {
     test::TempFolder folder;
 
-    test::CliRun cli(const QStringList &arguments) const { return test::runPerimoCli(arguments, folder.path()); }
+    test::CliRun cli(const QStringList &arguments) const
+    {
+        return test::runPerimoCli(arguments, folder.path());
+    }
     void SetUp() override { ASSERT_TRUE(test::saveImage(crossingCurves(), folder / "fig.png", "png")); }
 };
 
 TEST_F(PerimoCliTraceTest, EveryCurveIsTracedInOnePassAndACurveWithoutTrackIsToldAndLeftOut)
 {
-    const test::CliRun run = cli({ "--curve", "220,20,20", "--curve", "20,40,210:60", "--curve", "20,160,20:30",
-        "-t", "60", "--trace", "t.csv", "--json", "fig.png" });
+    const test::CliRun run = cli({ "--curve", "220,20,20", "--curve", "20,40,210:60", "--curve",
+        "20,160,20:30", "-t", "60", "--trace", "t.csv", "--json", "fig.png" });
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "perimo-cli: fig.png: 曲線 3: 線が見つかりませんでした。トレースには書きません\n");
     std::string header;
@@ -124,7 +127,8 @@ TEST_F(PerimoCliTraceTest, EveryCurveIsTracedInOnePassAndACurveWithoutTrackIsTol
     ASSERT_EQ(red["leftOut"].toArray().size(), 1) << "the swatch";
     EXPECT_NEAR(red["leftOut"].toArray()[0].toArray()[0].toInt(), 150, 1);
     EXPECT_TRUE(curves[2].toObject()["trace"].toObject()["tracks"].toArray().isEmpty());
-    EXPECT_EQ(curves[2].toObject()["message"].toString(), QStringLiteral("線が見つかりませんでした。トレースには書きません"));
+    EXPECT_EQ(curves[2].toObject()["message"].toString(),
+        QStringLiteral("線が見つかりませんでした。トレースには書きません"));
 }
 
 TEST_F(PerimoCliTraceTest, EachCurveHasTheExportsAColourScanOfItWrites)
@@ -132,18 +136,20 @@ TEST_F(PerimoCliTraceTest, EachCurveHasTheExportsAColourScanOfItWrites)
     const test::CliRun both = cli({ "--curve", "220,20,20", "--curve", "20,40,210:50", "-t", "60", "--raw",
         "{name}-{curve}.te_", "--averaged", "av{curve}.csv", "--json", "fig.png" });
     ASSERT_EQ(both.exitCode, 0) << both.err;
-    const QJsonArray curves = QJsonDocument::fromJson(QByteArray::fromStdString(both.out)).object()["curves"].toArray();
+    const QJsonArray curves
+        = QJsonDocument::fromJson(QByteArray::fromStdString(both.out)).object()["curves"].toArray();
     ASSERT_EQ(curves.size(), 2);
     for (const auto &[curve, colour, tolerance] :
         { std::tuple { 1, "220,20,20", "60" }, std::tuple { 2, "20,40,210", "50" } }) {
         const std::string n = std::to_string(curve);
-        const test::CliRun one
-            = cli({ "--colour", colour, "-t", tolerance, "--raw", "one.te_", "--averaged", "one.csv", "fig.png" });
+        const test::CliRun one = cli(
+            { "--colour", colour, "-t", tolerance, "--raw", "one.te_", "--averaged", "one.csv", "fig.png" });
         ASSERT_EQ(one.exitCode, 0) << one.err;
         EXPECT_EQ(readFile(folder / ("fig-" + n + ".te_")), readFile(folder / "one.te_")) << curve;
         EXPECT_EQ(readFile(folder / ("av" + n + ".csv")), readFile(folder / "one.csv")) << curve;
         const QJsonObject summary = curves[curve - 1].toObject();
-        EXPECT_EQ(summary["outputs"].toObject()["averaged"].toString(), QString::fromStdString("av" + n + ".csv"));
+        EXPECT_EQ(
+            summary["outputs"].toObject()["averaged"].toString(), QString::fromStdString("av" + n + ".csv"));
         EXPECT_GT(summary["points"].toInt(), 100);
     }
 }
@@ -153,7 +159,8 @@ TEST_F(PerimoCliTraceTest, TheTraceIsInAxisUnitsWhenACalibrationIsGiven)
     // x = column / 20 and y = (100 - row) / 20: the uncertainties scale by 1/20 too.
     const QStringList red = { "--colour", "220,20,20", "-t", "60", "--trace", "-" };
     std::string header;
-    const test::CliRun axes = cli(red + QStringList { "--axes", "0,100=0,200,100=10,0,100=0,0,0=5", "fig.png" });
+    const test::CliRun axes
+        = cli(red + QStringList { "--axes", "0,100=0,200,100=10,0,100=0,0,0=5", "fig.png" });
     ASSERT_EQ(axes.exitCode, 0) << axes.err;
     const test::CliRun pixels = cli(red + QStringList { "fig.png" });
     const std::vector<TraceRowText> inAxes = traceRows(axes.out, &header);
@@ -180,23 +187,30 @@ TEST_F(PerimoCliTraceTest, CurveOptionsThatCannotBeRunAreUsageErrors)
     const std::vector<std::pair<QStringList, std::string>> cases = {
         { { "--curve", "1,2,3", "--colour", "1,2,3", "-t", "5" }, "--curve と --colour は一緒に使えません" },
         { { "--curve", "1,2,3", "--pick", "1,1", "-t", "5" }, "--curve と --pick は一緒に使えません" },
-        { { "--curve", "1,2", "-t", "5" }, "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2" },
-        { { "--curve", "1,2,3:4,5" }, "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2,3:4,5" },
-        { { "--curve", "1,2,x:4" }, "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2,x:4" },
+        { { "--curve", "1,2", "-t", "5" },
+            "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2" },
+        { { "--curve", "1,2,3:4,5" },
+            "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2,3:4,5" },
+        { { "--curve", "1,2,x:4" },
+            "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2,x:4" },
         { { "--curve", "1,2,256:4" }, "--curve の各成分は 0 から 255 までにしてください: 1,2,256:4" },
         { { "--curve", "1,2,3:4,-1,4" }, "--curve の許容範囲は 0 以上にしてください: 1,2,3:4,-1,4" },
-        { { "--curve", "1,2,3:4", "--curve", "4,5,6" }, "許容範囲を --tolerance か --settings で指定してください" },
+        { { "--curve", "1,2,3:4", "--curve", "4,5,6" },
+            "許容範囲を --tolerance か --settings で指定してください" },
         { { "--curve", "1,2,3:4", "--curve", "4,5,6:4", "--averaged", "same.csv" },
             "曲線が複数のとき、--averaged のファイル名には {curve} が要ります: same.csv" },
-        { { "--curve", "1,2,3:4", "--trace", "t{curve}.csv", "--raw", "t1.csv" }, "出力が同じファイルに重なります: t1.csv" },
+        { { "--curve", "1,2,3:4", "--trace", "t{curve}.csv", "--raw", "t1.csv" },
+            "出力が同じファイルに重なります: t1.csv" },
         { { "--curve", "1,2,3:4", "--trace", "t.csv", "fig.png" },
             "画像が複数のとき、--trace のファイル名には {name} か {n} が要ります: t.csv" },
-        { { "--colour", "1,2,3", "-t", "4", "--range", "0,1,0,1", "--raw", "x" }, "--range は --converted と一緒に使います" },
+        { { "--colour", "1,2,3", "-t", "4", "--range", "0,1,0,1", "--raw", "x" },
+            "--range は --converted と一緒に使います" },
     };
     for (const auto &[arguments, message] : cases) {
         QStringList all = arguments;
         if (!arguments.contains("--trace") && !arguments.contains("--raw"))
-            all << "--trace" << "x.csv";
+            all << "--trace"
+                << "x.csv";
         const test::CliRun run = cli(all << "fig.png");
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.err, "perimo-cli: " + message + "\n使い方: perimo-cli [オプション] 画像...\n")

@@ -1,8 +1,7 @@
 // The column runs: where each curve's matches start and end down every column, and their centres.
-#include "trace/column_runs.h"
-
 #include "common/colour.h"
 #include "support/picture_builder.h"
+#include "trace/column_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 // Tracking on small drawn figures: legends and marks left out, crossings kept apart, gaps bridged.
-#include "trace/curve_tracks.h"
-
 #include "common/colour.h"
 #include "support/picture_builder.h"
+#include "trace/curve_tracks.h"
 
 #include <cmath>
 #include <functional>
@@ -19,7 +18,8 @@ constexpr std::int32_t kBlue = colourValue(30, 30, 200);
 const ScanTargets kRedTarget { 200, 40, 30, 40, 30, 40 };
 
 // A line `thickness` rows thick whose centre row is f(column), over the columns given.
-void line(PictureBuilder &b, const std::function<double(int)> &f, int from, int to, int thickness, std::int32_t colour)
+void line(PictureBuilder &b, const std::function<double(int)> &f, int from, int to, int thickness,
+    std::int32_t colour)
 {
     for (int c = from; c <= to; ++c) {
         const auto top = static_cast<int>(std::lround(f(c) - (thickness - 1) / 2.0));
@@ -45,7 +45,8 @@ TEST(CurveTracks, LegendSwatchLettersAndTicksAreLeftOutOfTheCurve)
     const auto curve = [](int c) { return 50 + 15 * std::sin(c / 12.0); };
     PictureBuilder b(160, 90, kPaper);
     line(b, curve, 0, 159, 2, kRed);
-    line(b, [](int) { return 8.0; }, 100, 125, 2, kRed); // the legend's swatch, over the curve's columns
+    line(
+        b, [](int) { return 8.0; }, 100, 125, 2, kRed); // the legend's swatch, over the curve's columns
     b.rect({ 130, 5, 132, 11 }, kRed).rect({ 135, 5, 137, 11 }, kRed); // two letters beside it
     for (int c = 10; c < 160; c += 30)
         b.rect({ c, 84, c, 89 }, kRed); // ticks on the axis

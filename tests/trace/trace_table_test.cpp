@@ -1,7 +1,6 @@
 // The trace's rows in the output's units and its CSV lines.
-#include "trace/trace_table.h"
-
 #include "common/errors.h"
+#include "trace/trace_table.h"
 
 #include <gtest/gtest.h>
 
