@@ -23,6 +23,10 @@
         <source>エラー発生(1-3)</source>
         <translation>Error (1-3)</translation>
     </message>
+    <message>
+        <source>ほかの窓のスキャンが点ファイル %1 を書いています</source>
+        <translation>A scan in another window is writing the point file %1</translation>
+    </message>
 </context>
 <context>
     <name>perimo::CommandLine</name>
@@ -562,6 +566,14 @@ Split
 <context>
     <name>perimo::cli</name>
     <message>
+        <source>設定ファイル %1 の基準点では変換できません: %2</source>
+        <translation>The reference points of settings file %1 cannot convert: %2</translation>
+    </message>
+    <message>
+        <source>座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)</source>
+        <translation>Cannot convert (the settings file&apos;s reference points belong to a %1×%2 picture; this one is %3×%4)</translation>
+    </message>
+    <message>
         <source>使い方: perimo-cli [オプション] 画像...</source>
         <translation>Usage: perimo-cli [options] IMAGE...</translation>
     </message>
@@ -594,8 +606,8 @@ Split
         <translation>Tolerance: T for all three components, or TR,TG,TB.</translation>
     </message>
     <message>
-        <source>設定ファイル (PM.ini) から Red … Blue_Range と X_MIN … Y_MAX を読む。コマンドラインの値が優先。</source>
-        <translation>Read Red … Blue_Range and X_MIN … Y_MAX from a settings file (PM.ini). Values on the command line win.</translation>
+        <source>設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] を読む。コマンドラインの値が優先。</source>
+        <translation>Read Red … Blue_Range, X_MIN … Y_MAX and the reference points [AXES] from a settings file (PM.ini). Values on the command line win.</translation>
     </message>
     <message>
         <source>走査の密度: low (低), normal (並), high (高)。既定は normal。</source>
@@ -865,7 +877,7 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     </message>
     <message>
         <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
-        <translation>A curve's colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
+        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
     </message>
     <message>
         <source>各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。</source>
@@ -873,7 +885,7 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     </message>
     <message>
         <source>{curve} は曲線の番号 (--curve の順に1から) になります。</source>
-        <translation>{curve} is the curve's number (from 1, in the order of --curve).</translation>
+        <translation>{curve} is the curve&apos;s number (from 1, in the order of --curve).</translation>
     </message>
     <message>
         <source>--curve と %1 は一緒に使えません</source>
@@ -906,6 +918,269 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>線が見つかりませんでした。トレースには書きません</source>
         <translation>No line found; nothing written to the trace</translation>
+    </message>
+    <message>
+        <source>記号 (マーカー) を1つずつ点にして CSV に書く。--axes、--range があれば軸の単位、なければ画素。</source>
+        <translation>Write one point per plot symbol (marker) as CSV: in axis units with --axes or --range, otherwise in pixels.</translation>
+    </message>
+    <message>
+        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
+        <translation>No plot symbols (markers) found for curve %1; the markers output is not written</translation>
+    </message>
+    <message>
+        <source>マーカーを出力できません</source>
+        <translation>Cannot write the markers</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::core</name>
+    <message>
+        <source>点のファイルを作れません</source>
+        <translation>cannot create the point file</translation>
+    </message>
+    <message>
+        <source>そばに一時ファイルを作れません</source>
+        <translation>cannot make a temporary file beside it</translation>
+    </message>
+    <message>
+        <source>置き換えはもう閉じています</source>
+        <translation>the replacement is closed</translation>
+    </message>
+    <message>
+        <source>書き込めません</source>
+        <translation>cannot write</translation>
+    </message>
+    <message>
+        <source>ファイルを指さないリンクです</source>
+        <translation>a link that names no file</translation>
+    </message>
+    <message>
+        <source>このユーザーのものでないファイルへのリンクです</source>
+        <translation>a link to a file that is not this user&apos;s</translation>
+    </message>
+    <message>
+        <source>書き込み禁止のファイルです</source>
+        <translation>the file is write-protected</translation>
+    </message>
+    <message>
+        <source>数が範囲を超えます</source>
+        <translation>number out of range</translation>
+    </message>
+    <message>
+        <source>数が有限ではありません</source>
+        <translation>number is not finite</translation>
+    </message>
+    <message>
+        <source>数ではありません</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>数が大きすぎます</source>
+        <translation>number too large</translation>
+    </message>
+    <message>
+        <source>開けません</source>
+        <translation>cannot open</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>not an ordinary file</translation>
+    </message>
+    <message>
+        <source>ファイルを読めません</source>
+        <translation>cannot read the file</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>書き込めるファイルではありません</source>
+        <translation>not a file that can be written</translation>
+    </message>
+    <message>
+        <source>単精度に収まらない数です</source>
+        <translation>number outside single precision</translation>
+    </message>
+    <message>
+        <source>曲線に広がりがないので写せません</source>
+        <translation>the curve has no extent to map</translation>
+    </message>
+    <message>
+        <source>変換した値が倍精度の範囲を超えます</source>
+        <translation>converted value outside double range</translation>
+    </message>
+    <message>
+        <source>変換する行がありません</source>
+        <translation>no row to convert</translation>
+    </message>
+    <message>
+        <source>二つの点が同じです</source>
+        <translation>the two points are the same</translation>
+    </message>
+    <message>
+        <source>二つの点の値が同じです</source>
+        <translation>the two points have the same value</translation>
+    </message>
+    <message>
+        <source>軸の値が倍精度の範囲を超えます</source>
+        <translation>axis value outside double range</translation>
+    </message>
+    <message>
+        <source>位置か値が有限の数ではありません</source>
+        <translation>position or value is not a finite number</translation>
+    </message>
+    <message>
+        <source>対数の軸には0より大きい値が要ります</source>
+        <translation>a logarithmic axis needs a value above 0</translation>
+    </message>
+    <message>
+        <source>x 軸と y 軸が平行です</source>
+        <translation>the x and y axes are parallel</translation>
+    </message>
+    <message>
+        <source>画像の大きさが32ビットの整数に収まりません</source>
+        <translation>image size does not fit a signed 32-bit number</translation>
+    </message>
+    <message>
+        <source>読んでいる間にファイルが短くなりました</source>
+        <translation>the file became shorter while it was read</translation>
+    </message>
+    <message>
+        <source>フレームのヘッダーがファイルの終わりで切れています</source>
+        <translation>the frame header is cut off by the end of the file</translation>
+    </message>
+    <message>
+        <source>保存された色が色の値になりません</source>
+        <translation>the stored colour does not make a colour value</translation>
+    </message>
+    <message>
+        <source>画像が大きすぎて読み込めません</source>
+        <translation>the picture is too large to load</translation>
+    </message>
+    <message>
+        <source>画像を開けません</source>
+        <translation>cannot open the picture</translation>
+    </message>
+    <message>
+        <source>このプログラムが読む画像ではありません</source>
+        <translation>not a picture the program reads</translation>
+    </message>
+    <message>
+        <source>画像ファイルが途中で切れています</source>
+        <translation>the picture file is cut short</translation>
+    </message>
+    <message>
+        <source>画像を解読できません</source>
+        <translation>cannot decode the picture</translation>
+    </message>
+    <message>
+        <source>画像を変換できません</source>
+        <translation>cannot convert the picture</translation>
+    </message>
+    <message>
+        <source>列の高さの合計が大きすぎます</source>
+        <translation>the sum of a column&apos;s heights is too large</translation>
+    </message>
+    <message>
+        <source>CSV ファイルに書き込めません</source>
+        <translation>cannot write the CSV file</translation>
+    </message>
+    <message>
+        <source>CSV ファイルを開けません</source>
+        <translation>cannot open the CSV file</translation>
+    </message>
+    <message>
+        <source>リンクをたどれません</source>
+        <translation>cannot follow the link</translation>
+    </message>
+    <message>
+        <source>CSV ファイルの名前がフォルダーです</source>
+        <translation>the CSV file is a folder</translation>
+    </message>
+    <message>
+        <source>CSV ファイルが点のファイルを置き換えてしまいます</source>
+        <translation>the CSV file would replace the point file</translation>
+    </message>
+    <message>
+        <source>点の表にその欄がありません</source>
+        <translation>no such cell in the point table</translation>
+    </message>
+    <message>
+        <source>点のファイルに行がありません</source>
+        <translation>the point file holds no line</translation>
+    </message>
+    <message>
+        <source>点のファイルが大きすぎます</source>
+        <translation>the point file is too large</translation>
+    </message>
+    <message>
+        <source>点のファイルに空の行があります</source>
+        <translation>an empty line in the point file</translation>
+    </message>
+    <message>
+        <source>最初の行より欄の少ない行があります</source>
+        <translation>a line with fewer fields than the first</translation>
+    </message>
+    <message>
+        <source>スキャン密度が選ばれていません</source>
+        <translation>no scan density chosen</translation>
+    </message>
+    <message>
+        <source>走査の刻みが範囲を超えます</source>
+        <translation>scan step out of range</translation>
+    </message>
+    <message>
+        <source>点のファイルは走査が書いている最中です</source>
+        <translation>the point file is being written by the running scan</translation>
+    </message>
+    <message>
+        <source>最後に開いた画像は読み込めませんでした</source>
+        <translation>the last image opened did not load</translation>
+    </message>
+    <message>
+        <source>点のファイルを書き込み用に開けません</source>
+        <translation>cannot open the point file for writing</translation>
+    </message>
+    <message>
+        <source>点のファイルはもう閉じています</source>
+        <translation>the point file is closed</translation>
+    </message>
+    <message>
+        <source>点のファイルに書き込めません</source>
+        <translation>cannot write the point file</translation>
+    </message>
+    <message>
+        <source>点を書き込めません</source>
+        <translation>cannot write the points</translation>
+    </message>
+    <message>
+        <source>書き込みの最中です</source>
+        <translation>being written</translation>
+    </message>
+    <message>
+        <source>ほかで使われています</source>
+        <translation>in use elsewhere</translation>
+    </message>
+    <message>
+        <source>行の位置が単精度を超えます</source>
+        <translation>row position beyond single precision</translation>
+    </message>
+    <message>
+        <source>列の位置が単精度を超えます</source>
+        <translation>column position beyond single precision</translation>
+    </message>
+    <message>
+        <source>標本の数があふれました</source>
+        <translation>sample counter overflow</translation>
+    </message>
+    <message>
+        <source>設定を保存できません</source>
+        <translation>cannot store the settings</translation>
+    </message>
+    <message>
+        <source>プログラムに翻訳がありません</source>
+        <translation>a translation is missing from the program</translation>
     </message>
 </context>
 <context>

@@ -24,6 +24,7 @@ find_program(PERIMO_LUPDATE NAMES lupdate lupdate-qt6
 if(PERIMO_LUPDATE)
     add_custom_target(update_translations
         COMMAND ${PERIMO_LUPDATE} -silent -locations none -no-obsolete -source-language ja -target-language en
+            -tr-function-alias QT_TRANSLATE_NOOP+=PERIMO_TRANSLATE_NOOP
             ${PROJECT_SOURCE_DIR}/src -ts ${CMAKE_CURRENT_LIST_DIR}/perimo_en.ts
         VERBATIM)
 endif()

@@ -261,7 +261,7 @@ void Form1::Form1_Initialize()
         refuseForeignWrite(path); // nothing is made through a dangling link
         std::ofstream file(path, std::ios::binary);
         if (!file)
-            throw IoError("cannot create the point file");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルを作れません"));
     });
 }
 

@@ -47,18 +47,6 @@ void appendField(std::string &out, std::string_view name, std::string_view jsonV
     out += jsonValue;
 }
 
-std::string jsonOutputs(const std::vector<std::pair<std::string, std::string>> &files)
-{
-    std::string outputs = "{";
-    for (const auto &[kind, file] : files) {
-        if (outputs.size() > 1)
-            outputs += ',';
-        outputs += jsonString(kind) + ":" + jsonString(file);
-    }
-    outputs += '}';
-    return outputs;
-}
-
 std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
 {
     std::string out = "[";
@@ -90,11 +78,23 @@ std::string jsonCurve(const CurveSummary &c)
         appendField(out, "trace", trace + "}");
     }
     appendField(out, "message", jsonString(c.message));
-    appendField(out, "outputs", jsonOutputs(c.outputs));
+    appendField(out, "outputs", jsonObject(c.outputs));
     return out + "}";
 }
 
 } // namespace
+
+std::string jsonObject(const std::vector<std::pair<std::string, std::string>> &texts)
+{
+    std::string out = "{";
+    for (const auto &[name, text] : texts) {
+        if (out.size() > 1)
+            out += ',';
+        out += jsonString(name) + ":" + jsonString(text);
+    }
+    out += '}';
+    return out;
+}
 
 std::string jsonString(std::string_view text)
 {
@@ -141,7 +141,14 @@ std::string jsonLine(const PictureSummary &s)
     appendField(out, "multiRunColumns", std::to_string(s.multiRunColumns));
     appendField(out, "outcome", jsonString(s.outcome));
     appendField(out, "message", jsonString(s.message));
-    appendField(out, "outputs", jsonOutputs(s.outputs));
+    appendField(out, "outputs", jsonObject(s.outputs));
+    if (!s.refused.empty())
+        appendField(out, "refused", jsonObject(s.refused));
+    if (const std::optional<MarkerSummary> &m = s.markers)
+        appendField(out, "markers",
+            "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
+                + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
+                + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
     if (s.curvesShown) {
         std::string curves = "[";
         for (const CurveSummary &c : s.curves) {

@@ -22,6 +22,13 @@ struct PixelPick
     int row = 0;
 };
 
+// The size of a picture in pixels.
+struct PictureSize
+{
+    int width = 0;
+    int height = 0;
+};
+
 // The outputs one picture is given; each a file name or "-" for standard output.
 struct OutputPatterns
 {
@@ -29,6 +36,7 @@ struct OutputPatterns
     std::optional<std::string> averaged;
     std::optional<std::string> converted;
     std::optional<std::string> trace; // every curve traced, in one table (or one per curve with {curve})
+    std::optional<std::string> markers; // one point per plot symbol
 };
 
 struct CliOptions
@@ -47,8 +55,11 @@ struct CliOptions
     ScanRegion region;
     OutputPatterns outputs;
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
-    bool rangeGiven = false; // --range itself, which the trace also takes (the settings' range it does not)
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
+    std::optional<std::array<double, 4>>
+        markerRange; // the markers' and the trace's axis range, when one is given
+    // With points from the settings file's [AXES]: the picture they were placed on, the only size they fit.
+    std::optional<PictureSize> axesPictureSize;
     int jobs = 1;
     bool json = false;
     bool quiet = false;

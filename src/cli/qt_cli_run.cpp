@@ -6,13 +6,15 @@
 #include "cli/json_line.h"
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
+#include "cli/qt_cli_language.h"
 #include "common/colour.h"
 #include "common/errors.h"
-#include "common/number_text.h"
 #include "convert/axis_conversion.h"
 #include "convert/reference_calibration.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
+#include "markers/marker_blobs.h"
+#include "markers/marker_table.h"
 #include "points/averaging.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
@@ -44,12 +46,17 @@ const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
 const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
+const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
+    "perimo::cli", "座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
 const char *const kStandardOutputFailed = QT_TRANSLATE_NOOP("perimo::cli", "標準出力に書き込めません");
 const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超えたのでやめました");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
+const char *const kNoMarkers = QT_TRANSLATE_NOOP(
+    "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
 const char *const kNoTrack
@@ -84,6 +91,13 @@ struct StepFailure
     QString message;
 };
 
+// The step's text with the core's reason after it, in the language of the messages.
+QString because(const QString &message, const std::exception &failure)
+{
+    const QString reason = coreReason(failure);
+    return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
 // Runs one step; any failure becomes the step's message with the core's reason after it.
 template <typename Step> auto step(const QString &message, Step &&work)
 {
@@ -92,7 +106,7 @@ template <typename Step> auto step(const QString &message, Step &&work)
     } catch (const StepFailure &) {
         throw;
     } catch (const std::exception &e) {
-        throw StepFailure { message + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')') };
+        throw StepFailure { because(message, e) };
     }
 }
 
@@ -102,9 +116,22 @@ struct PictureRun
     QString file;
     std::size_t number = 0;
     Outcome outcome = Outcome::Digitised;
-    QString message;
+    QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+
+    void tell(const QString &message)
+    {
+        if (!messages.contains(message))
+            messages.append(message);
+    }
+    // An output that is not written; the others still are.
+    void refuse(const char *kind, const QString &message)
+    {
+        outcome = Outcome::Failed;
+        tell(message);
+        summary.refused.emplace_back(kind, message.toStdString());
+    }
 };
 
 std::string tableBytes(const Kekka &kekka)
@@ -128,10 +155,10 @@ public:
             digitiseSteps(run);
         } catch (const StepFailure &failure) {
             run.outcome = Outcome::Failed;
-            run.message = failure.message;
+            run.tell(failure.message);
         }
         run.summary.outcome = outcomeName(run.outcome);
-        run.summary.message = run.message.toStdString();
+        run.summary.message = run.messages.join(QStringLiteral("; ")).toStdString();
     }
 
 private:
@@ -165,7 +192,7 @@ private:
             curves.push_back(texts);
         }
         std::vector<ScanTargets> targets;
-        for (const auto &texts : curves)
+        for (const std::array<std::string, 6> &texts : curves)
             targets.push_back(step(tr(kScanFailed), [&] {
                 return parseTargets([&](std::string_view key) {
                     for (std::size_t i = 0; i < 6; ++i)
@@ -174,10 +201,8 @@ private:
                     return std::string();
                 });
             }));
-
         const OutputPatterns &outputs = m_options.outputs;
-        const bool several = !m_options.curves.empty();
-        run.summary.curvesShown = several || outputs.trace;
+        run.summary.curvesShown = several() || outputs.trace;
         for (std::size_t k = 0; k < targets.size(); ++k) {
             CurveSummary c;
             c.number = k + 1;
@@ -188,39 +213,44 @@ private:
         }
 
         // The original's exports, one scan per curve; a trace alone needs none.
-        const bool scans = outputs.raw || outputs.averaged || outputs.converted || !outputs.trace;
+        const bool scans
+            = outputs.raw || outputs.averaged || outputs.converted || outputs.markers || !outputs.trace;
         std::vector<Outcome> outcomes;
         if (scans)
             for (std::size_t k = 0; k < targets.size(); ++k)
                 outcomes.push_back(scanCurve(run, info, *picture, targets[k], k));
-        if (several && scans) {
-            const auto all = [&](Outcome o) {
-                return std::all_of(outcomes.begin(), outcomes.end(), [&](Outcome x) { return x == o; });
-            };
-            run.outcome = std::find(outcomes.begin(), outcomes.end(), Outcome::Limit) != outcomes.end()
-                ? Outcome::Limit
-                : all(Outcome::NoPoints) ? Outcome::NoPoints
-                                         : Outcome::Digitised;
+        if (several() && scans && run.outcome != Outcome::Failed) {
+            const bool limit = std::find(outcomes.begin(), outcomes.end(), Outcome::Limit) != outcomes.end();
+            const bool none = std::all_of(
+                outcomes.begin(), outcomes.end(), [](Outcome o) { return o == Outcome::NoPoints; });
+            run.outcome = limit ? Outcome::Limit : none ? Outcome::NoPoints : Outcome::Digitised;
+        }
+
+        // The markers are the first curve's.
+        if (outputs.markers) {
+            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front());
+            write(run, run.summary.outputs, "markers", outputs.markers, markers, 0);
         }
         if (outputs.trace)
-            traceAll(run, *picture, targets, scans);
+            traceAll(run, *picture, targets);
     }
 
-    // Adds a line to the picture's report, naming the curve when there are several.
-    void tell(PictureRun &run, std::size_t curve, const QString &message) const
+    bool several() const { return !m_options.curves.empty(); }
+
+    // The message as the report tells it: naming the curve when there are several.
+    QString ofCurve(PictureRun &run, std::size_t curve, const QString &message) const
     {
-        QString line = message;
-        if (!m_options.curves.empty()) {
-            line = tr(kCurveMessage).arg(curve + 1).arg(message);
-            CurveSummary &c = run.summary.curves[curve];
-            c.message += (c.message.empty() ? "" : "\n") + message.toStdString();
-        }
-        run.message += (run.message.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        if (!several())
+            return message;
+        CurveSummary &c = run.summary.curves[curve];
+        c.message += (c.message.empty() ? "" : "; ") + message.toStdString();
+        return tr(kCurveMessage).arg(curve + 1).arg(message);
     }
 
+    // Writes one output, or refuses it with the reason; `curve` (from 1) fills {curve}, 0 for none.
     void write(PictureRun &run, std::vector<std::pair<std::string, std::string>> &written, const char *kind,
         const std::optional<std::string> &pattern, const std::optional<std::string> &bytes,
-        std::size_t curveNumber) const
+        std::size_t curve) const
     {
         if (!pattern || !bytes)
             return;
@@ -229,15 +259,19 @@ private:
             written.emplace_back(kind, std::string(kStandardOutput));
             return;
         }
-        // 0 for a picture's own file, else the curve whose {curve} the name takes.
-        const std::string named = curveNumber > 0 ? withCurve(*pattern, curveNumber) : *pattern;
+        const std::string named = curve > 0 ? withCurve(*pattern, curve) : *pattern;
         const std::string target = outputName(named, baseName(run.summary.file), run.number);
-        step(tr(kWriteFailed).arg(QString::fromStdString(target)), [&] { writeBytesFile(target, *bytes); });
+        try {
+            writeBytesFile(target, *bytes);
+        } catch (const std::exception &e) {
+            run.refuse(kind, because(tr(kWriteFailed).arg(QString::fromStdString(target)), e));
+            return;
+        }
         written.emplace_back(kind, target);
     }
 
     // One curve through the windows' own steps: the scan, the point file read back, averaged and
-    // converted, and its files written.
+    // converted, and its files written. With one curve the picture's outcome is the scan's.
     Outcome scanCurve(PictureRun &run, const ImageInfo &info, const Picture &picture,
         const ScanTargets &targets, std::size_t curve) const
     {
@@ -263,54 +297,67 @@ private:
         summary.multiRunColumns = points.multiRunColumns();
         if (result.end == ScanEnd::Limit) {
             outcome = Outcome::Limit;
-            tell(run, curve, tr(kLimit));
+            run.tell(ofCurve(run, curve, tr(kLimit)));
         }
 
-        // The exports read the point file back, as the windows' do.
+        // The exports read the point file back, as the windows' do. Each output stands alone: one that
+        // is refused (a curve without extent to map, a file that cannot be written) leaves the others.
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
         const OutputPatterns &outputs = m_options.outputs;
         const bool tables = outputs.averaged || outputs.converted;
+        if (!several() && outcome == Outcome::Limit)
+            run.outcome = Outcome::Limit;
         if (points.bytes().empty()) {
             outcome = Outcome::NoPoints;
-            // One curve keeps its one message, as it always had.
-            if (m_options.curves.empty())
-                run.message.clear();
-            tell(run, curve, tr(tables ? kNoPointsNoTable : kNoPoints));
+            if (!several())
+                run.outcome = Outcome::NoPoints;
+            run.tell(ofCurve(run, curve, tr(tables ? kNoPointsNoTable : kNoPoints)));
         } else if (tables) {
-            Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
-            if (outputs.averaged)
-                averaged = tableBytes(kekka);
-            if (outputs.converted && m_options.axes) {
-                step(tr(kConvertFailed), [&] {
-                    mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, info.height);
-                });
-                converted = tableBytes(kekka);
-            } else if (outputs.converted) {
-                const std::array<std::string, 4> &r = m_options.range;
-                step(tr(kConvertFailed), [&] { keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] }); });
-                converted = tableBytes(kekka);
+            std::optional<Kekka> kekka;
+            try {
+                kekka = avgPoints(parsePoints(points.bytes()));
+                if (outputs.averaged)
+                    averaged = tableBytes(*kekka);
+            } catch (const std::exception &e) {
+                kekka.reset();
+                const QString message = ofCurve(run, curve, because(tr(kAverageFailed), e));
+                if (outputs.averaged)
+                    run.refuse("averaged", message);
+                if (outputs.converted)
+                    run.refuse("converted", message);
+            }
+            if (kekka && outputs.converted) {
+                try {
+                    converted = convertedBytes(std::move(*kekka), info);
+                } catch (const StepFailure &failure) {
+                    run.refuse("converted", ofCurve(run, curve, failure.message));
+                } catch (const std::exception &e) {
+                    run.refuse("converted", ofCurve(run, curve, because(tr(kConvertFailed), e)));
+                }
             }
         }
 
-        const bool several = !m_options.curves.empty();
-        auto &written = several ? summary.outputs : run.summary.outputs;
-        const std::size_t named = several ? curve + 1 : 0;
+        auto &written = several() ? summary.outputs : run.summary.outputs;
+        const std::size_t named = several() ? curve + 1 : 0;
         write(run, written, "raw", outputs.raw, points.bytes(), named);
         write(run, written, "averaged", outputs.averaged, averaged, named);
         write(run, written, "converted", outputs.converted, converted, named);
-        if (!several)
-            run.outcome = outcome;
         return outcome;
     }
 
-    // Every curve traced from one pass over the picture, in the calibration's units when one is given;
-    // a curve with no track is told and left out of the table, the others are written.
-    void traceAll(
-        PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets, bool scanned) const
+    // Every curve traced from one pass over the picture, in the calibration's units when one is given.
+    // A curve with no track is told and left out (the output counts as refused for it); the others are
+    // written.
+    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets) const
     {
-        const std::vector<CurveTrace> traces
-            = step(tr(kTraceFailed), [&] { return traceCurves(picture, targets, m_options.region); });
+        std::vector<CurveTrace> traces;
+        try {
+            traces = traceCurves(picture, targets, m_options.region);
+        } catch (const std::exception &e) {
+            run.refuse("trace", because(tr(kTraceFailed), e));
+            return;
+        }
         bool anyTrack = false;
         for (std::size_t k = 0; k < traces.size(); ++k) {
             CurveSummary &c = run.summary.curves[k];
@@ -326,23 +373,33 @@ private:
             anyTrack = anyTrack || !traces[k].kept.empty();
         }
         PixelMapping mapping = pixelUnits();
-        if (m_options.axes) {
-            mapping
-                = calibratedUnits(step(tr(kConvertFailed), [&] { return AxisCalibration(*m_options.axes); }));
-        } else if (m_options.rangeGiven && anyTrack) {
-            mapping = step(tr(kConvertFailed), [&] {
-                std::array<double, 4> range {};
-                for (std::size_t i = 0; i < 4; ++i)
-                    range[i] = parseNumber(m_options.range[i]);
-                return rangeUnits(traces, range);
-            });
+        try {
+            if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                mapping = calibratedUnits(AxisCalibration(*m_options.axes));
+            } else if (m_options.markerRange && anyTrack) {
+                mapping = rangeUnits(traces, *m_options.markerRange);
+            }
+        } catch (const StepFailure &failure) {
+            run.refuse("trace", failure.message);
+            return;
+        } catch (const std::exception &e) {
+            run.refuse("trace", because(tr(kConvertFailed), e));
+            return;
         }
         const std::string &pattern = *m_options.outputs.trace;
         const bool perCurve = namesEachCurve(pattern);
         std::string table = kTraceHeader;
         for (std::size_t k = 0; k < traces.size(); ++k) {
             if (traces[k].kept.empty()) {
-                tell(run, k, tr(kNoTrack));
+                run.outcome = Outcome::Failed;
+                run.tell(ofCurve(run, k, tr(kNoTrack)));
                 continue;
             }
             const std::string lines = traceLines(std::to_string(k + 1), traceRows(traces[k], mapping));
@@ -352,10 +409,79 @@ private:
             else
                 table += lines;
         }
-        if (!perCurve && anyTrack)
+        if (!anyTrack)
+            run.summary.refused.emplace_back("trace", tr(kNoTrack).toStdString());
+        else if (!perCurve)
             write(run, run.summary.outputs, "trace", pattern, table, 0);
-        if (!anyTrack && !scanned)
-            run.outcome = Outcome::NoPoints;
+    }
+
+    // The markers file of one picture; none when no symbol was found, which the run reports.
+    std::optional<std::string> markerBytes(
+        PictureRun &run, const Picture &picture, const ScanTargets &targets) const
+    {
+        MarkerOptions options;
+        options.region = m_options.region;
+        if (m_options.pick)
+            options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
+                static_cast<double>(m_options.pick->row) };
+        const MarkerFind find = findMarkers(picture, targets, options);
+        MarkerSummary &summary = run.summary.markers.emplace();
+        summary.found = static_cast<std::int64_t>(find.markers.size());
+        summary.leftOut = find.leftOut;
+        if (find.symbol) {
+            summary.symbolWidth = find.symbol->width;
+            summary.symbolHeight = find.symbol->height;
+        }
+        if (find.markers.empty()) {
+            run.refuse("markers", tr(kNoMarkers).arg(1));
+            return std::nullopt;
+        }
+        std::vector<MarkerRow> rows;
+        try {
+            MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+            if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                const AxisCalibration calibration(*m_options.axes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.markerRange) {
+                mapping = markerRangeUnits({ find }, *m_options.markerRange);
+            }
+            rows = markerRows(find, mapping);
+        } catch (const StepFailure &failure) {
+            run.refuse("markers", failure.message);
+            return std::nullopt;
+        } catch (const std::exception &e) {
+            run.refuse("markers", because(tr(kMarkersFailed), e));
+            return std::nullopt;
+        }
+        return std::string(kMarkerHeader) + markerLines("1", rows);
+    }
+
+    // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
+    std::string convertedBytes(Kekka kekka, const ImageInfo &info) const
+    {
+        if (m_options.axes) {
+            std::int32_t height = info.height;
+            if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
+                // The stored points fit only the picture they were placed on, as in the window.
+                if (size->width != info.width || size->height != info.height)
+                    throw StepFailure {
+                        tr(kAxesDoNotFit).arg(size->width).arg(size->height).arg(info.width).arg(info.height)
+                    };
+                height = size->height;
+            }
+            mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, height);
+        } else {
+            const std::array<std::string, 4> &r = m_options.range;
+            keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] });
+        }
+        return tableBytes(kekka);
     }
 
     const CliOptions &m_options;
@@ -478,19 +604,19 @@ int runCli(const CliOptions &options)
             PictureRun &run = runs[i];
             if (!run.standardOutput.empty() && !writeStandardOutput(run.standardOutput)) {
                 run.outcome = Outcome::Failed;
-                run.message = tr(kStandardOutputFailed);
+                run.messages = QStringList { tr(kStandardOutputFailed) };
                 run.summary.outcome = outcomeName(run.outcome);
-                run.summary.message = run.message.toStdString();
+                run.summary.message = run.messages.first().toStdString();
             }
             const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
             failed = failed || failure;
-            if (!run.message.isEmpty() && (failure || !options.quiet))
-                for (const QString &line : run.message.split(QLatin1Char('\n')))
+            if (failure || !options.quiet)
+                for (const QString &message : run.messages)
                     progress.report(
-                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + line);
+                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + message);
             if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
-                if (run.message != tr(kStandardOutputFailed)) // told once per picture
+                if (!run.messages.contains(tr(kStandardOutputFailed))) // told once per picture
                     progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ")
                         + tr(kStandardOutputFailed));
             }

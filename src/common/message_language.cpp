@@ -18,7 +18,7 @@ bool environmentAsksForEnglish(const std::function<const char *(const char *)> &
 Language environmentLanguage()
 {
     return environmentAsksForEnglish([](const char *name) { return std::getenv(name); }) ? Language::English
-                                                                                        : Language::Japanese;
+                                                                                         : Language::Japanese;
 }
 
 } // namespace perimo

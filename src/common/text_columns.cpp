@@ -11,6 +11,18 @@ bool isWide(char32_t c)
         || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// The bytes of the UTF-8 sequence a lead byte opens; a stray continuation byte stands alone.
+std::size_t sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
 // Characters (not bytes) and terminal columns of UTF-8 text; a stray byte counts as one of each.
 struct Extent
 {
@@ -23,7 +35,7 @@ Extent extentOf(std::string_view utf8)
     Extent extent;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const std::size_t length = sequenceLength(lead);
         char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
         std::size_t j = 1;
         for (; j < length && i + j < utf8.size(); ++j)

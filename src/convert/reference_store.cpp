@@ -35,12 +35,8 @@ std::optional<PlacedPoint> placedPoint(std::string_view text)
     return PlacedPoint { *column, *row };
 }
 
-} // namespace
-
-std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
+std::optional<StoredCalibration> storedCalibration(const std::vector<std::string> &texts)
 {
-    const std::vector<std::string> texts
-        = iniGetAll(folder, pmIni::kAxesSection, { pmIni::kAxesKeys.begin(), pmIni::kAxesKeys.end() });
     StoredCalibration stored;
     const std::optional<int> width = wholeNumber(texts[0]);
     const std::optional<int> height = wholeNumber(texts[1]);
@@ -58,6 +54,20 @@ std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::pa
     stored.xLog = texts[10] == "1";
     stored.yLog = texts[11] == "1";
     return stored;
+}
+
+} // namespace
+
+std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
+{
+    return storedCalibration(
+        iniGetAll(folder, pmIni::kAxesSection, { pmIni::kAxesKeys.begin(), pmIni::kAxesKeys.end() }));
+}
+
+std::optional<StoredCalibration> readStoredCalibrationFile(const std::filesystem::path &file)
+{
+    return storedCalibration(
+        iniFileGetAll(file, pmIni::kAxesSection, { pmIni::kAxesKeys.begin(), pmIni::kAxesKeys.end() }));
 }
 
 void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration)

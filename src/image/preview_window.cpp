@@ -308,7 +308,7 @@ void Form2::showStoredColour()
     const std::int16_t blue = toInt16(stored(2));
     const std::int64_t value = colourSum(red, green, blue);
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        throw OverflowError("the stored colour does not make a colour value");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "保存された色が色の値になりません"));
     setFaceColour(static_cast<std::int32_t>(value));
 }
 

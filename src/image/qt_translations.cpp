@@ -24,7 +24,7 @@ void load(QTranslator &translator, const char *file)
 {
     initTranslations();
     if (translator.isEmpty() && !translator.load(QString::fromLatin1(file)))
-        throw IoError(std::string("a translation is missing from the program: ") + file);
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "プログラムに翻訳がありません"), file);
 }
 
 } // namespace

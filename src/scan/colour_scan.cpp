@@ -44,9 +44,9 @@ ScanTargets parseTargets(const std::function<std::string(std::string_view key)> 
         try {
             values[i] = floorNumber(text(key));
         } catch (const ConversionError &e) {
-            throw ConversionError(std::string(key) + ": " + e.what());
+            throw ConversionError(e.reason(), std::string(key));
         } catch (const OverflowError &e) {
-            throw OverflowError(std::string(key) + ": " + e.what());
+            throw OverflowError(e.reason(), std::string(key));
         }
     }
     return { values[0], values[1], values[2], values[3], values[4], values[5] };
@@ -81,7 +81,7 @@ double densityFactor(bool option1, bool option2, bool option3)
     if (option3)
         factor = 2;
     if (factor == 0)
-        throw Error("no scan density chosen");
+        throw Error(PERIMO_TRANSLATE_NOOP("perimo::core", "スキャン密度が選ばれていません"));
     return factor;
 }
 
@@ -105,7 +105,7 @@ ScanPlan makePlan(const ScanTargets &targets, double factor, const TwipsPerPixel
     const double rowStep = std::floor(static_cast<double>(twips.y) / factor);
     // A step of 0 twips (a screen above 720 dpi at 高) would sample one position for ever.
     if (!(columnStep >= 1 && rowStep >= 1 && columnStep <= kExactPositions && rowStep <= kExactPositions))
-        throw OverflowError("scan step out of range");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "走査の刻みが範囲を超えます"));
     plan.columnStep = static_cast<float>(columnStep);
     plan.rowStep = static_cast<float>(rowStep);
     plan.columnEnd = static_cast<double>(twips.x) * width;

@@ -4,6 +4,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/paths.h"
+#include "common/regular_file.h"
 #include "ui/qt_trap.h"
 
 #include <memory>
@@ -19,6 +20,8 @@ const char *const kLimit = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "点�
 const char *const kFinished
     = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "スキャン終了　出力してください");
 const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "エラー発生(1-3)");
+const char *const kBusy
+    = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "ほかの窓のスキャンが点ファイル %1 を書いています");
 
 // Holds a flag set for as long as it lives.
 struct FlagHold
@@ -73,6 +76,12 @@ bool ColourScanCommand::Command4_Click()
         m_context.prompts.message(tr(kChooseFirst));
         return false;
     }
+    // Two scans would splice their points into one file: the one that holds it goes on alone.
+    const std::filesystem::path pointFile = pointFilePath(m_context.folder);
+    if (!m_writing && writeLocked(pointFile)) {
+        m_context.prompts.message(tr(kBusy).arg(QString::fromStdString(pointFile.string())));
+        return false;
+    }
     bool opened = false;
     trap(m_context.prompts, tr(kFailed), [&] { scanWith(readTargets(m_context.folder), opened); });
     return opened;
@@ -82,10 +91,10 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
 {
     // Linux would let a nested run open the file a second time and empty it under the running scan.
     if (m_writing)
-        throw IoError("the point file is being written by the running scan");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルは走査が書いている最中です"));
     // The size of one file over the pixels of another would give every point a wrong place.
     if (m_image.pictureStale)
-        throw Error("the last image opened did not load");
+        throw Error(PERIMO_TRANSLATE_NOOP("perimo::core", "最後に開いた画像は読み込めませんでした"));
     PointFileWriter writer(pointFilePath(m_context.folder));
     opened = true;
     const FlagHold writing(m_writing);

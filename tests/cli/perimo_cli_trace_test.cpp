@@ -89,7 +89,7 @@ TEST_F(PerimoCliTraceTest, EveryCurveIsTracedInOnePassAndACurveWithoutTrackIsTol
 {
     const test::CliRun run = cli({ "--curve", "220,20,20", "--curve", "20,40,210:60", "--curve",
         "20,160,20:30", "-t", "60", "--trace", "t.csv", "--json", "fig.png" });
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << "a curve left out is an output refused";
     EXPECT_EQ(run.err, "perimo-cli: fig.png: 曲線 3: 線が見つかりませんでした。トレースには書きません\n");
     std::string header;
     const std::vector<TraceRowText> rows = traceRows(readFile(folder / "t.csv"), &header);

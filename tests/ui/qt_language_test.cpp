@@ -112,19 +112,16 @@ TEST_F(LanguageTest, WithNoStoredChoiceTheDesktopsLanguageIsFollowedAndAStoredOn
         bool english;
     };
     const Case cases[] = {
-        { "en_US.UTF-8", nullptr, true },
-        { "en_GB.UTF-8", "ja", false },
-        { "ja_JP.UTF-8", nullptr, false },
-        { "C", nullptr, false },
-        { "C.UTF-8", "en", true },
-        { nullptr, nullptr, false },
+        { "en_US.UTF-8", nullptr, true }, { "en_GB.UTF-8", "ja", false }, { "ja_JP.UTF-8", nullptr, false },
+        { "C", nullptr, false }, { "C.UTF-8", "en", true }, { nullptr, nullptr, false },
         { "en_US.UTF-8", "fr", true }, // a value the program never writes counts as none
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.lang ? c.lang : "(unset)") + " stored " + (c.stored ? c.stored : "none"));
         std::filesystem::remove(iniPath(folder.path()));
         if (c.stored)
-            test::writeFile(iniPath(folder.path()), std::string("[LANGUAGE]\r\nLanguage=") + c.stored + "\r\n");
+            test::writeFile(
+                iniPath(folder.path()), std::string("[LANGUAGE]\r\nLanguage=") + c.stored + "\r\n");
         if (c.lang)
             qputenv("LANG", c.lang);
         else
