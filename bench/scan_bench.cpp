@@ -204,8 +204,9 @@ class BenchPrompts : public Prompts
 {
 public:
     void message(const QString &) override { }
+    bool question(const QString &) override { return false; }
     QString openFileName(const QString &) override { return {}; }
-    std::optional<QString> saveFileName(const QString &, int, const QString &) override
+    std::optional<QString> saveFileName(const QString &, int, const QString &, const QString &) override
     {
         return std::nullopt;
     }

@@ -234,26 +234,60 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Could not store the colour in PM.ini</translation>
     </message>
     <message>
-        <source>一致画素
-%1
-一致列
-%2
-複数の列
-%3</source>
-        <translation>Matches
-%1
-Columns
-%2
-Split
-%3</translation>
-    </message>
-    <message>
         <source>一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数</source>
         <translation>Matching pixels, columns with a match, and columns whose matches are split in two or more places</translation>
     </message>
     <message>
         <source>計算中…</source>
         <translation>Counting…</translation>
+    </message>
+    <message>
+        <source>一致画素: %1  一致列: %2  複数の列: %3</source>
+        <translation>Matching pixels: %1  Columns: %2  Split columns: %3</translation>
+    </message>
+    <message>
+        <source>複数の列: 一致が上下に二か所以上に分かれている列。曲線が交わる所や、文字・目盛りまで一致している所です</source>
+        <translation>Split columns: columns whose matches lie in two or more separate runs, where curves cross or labels and ticks match too</translation>
+    </message>
+    <message>
+        <source>色を取る</source>
+        <translation>Pick colour</translation>
+    </message>
+    <message>
+        <source>スキャン範囲</source>
+        <translation>Scan area</translation>
+    </message>
+    <message>
+        <source>除外範囲</source>
+        <translation>Exclusion</translation>
+    </message>
+    <message>
+        <source>%1 を置く</source>
+        <translation>Place %1</translation>
+    </message>
+    <message>
+        <source>クリックで色を取ります</source>
+        <translation>Click to pick a colour</translation>
+    </message>
+    <message>
+        <source>ドラッグでスキャン範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>クリックで %1 を置きます（Esc でやめます）</source>
+        <translation>Click to place %1 (Esc stops)</translation>
+    </message>
+    <message>
+        <source>画素 (%1, %2)</source>
+        <translation>pixel (%1, %2)</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
@@ -395,6 +429,10 @@ Split
 <context>
     <name>perimo::ImageIntake</name>
     <message>
+        <source>画像 %1 は途中で切れています。このまま使いますか？</source>
+        <translation>The picture %1 is cut short. Use it as it is?</translation>
+    </message>
+    <message>
         <source>画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</source>
         <translation>Image files(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</translation>
     </message>
@@ -430,10 +468,26 @@ Split
         <translation>Perimo</translation>
     </message>
     <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
+    </message>
+    <message>
         <source>フォルダーが見つかりません:
 %1</source>
         <translation>Folder not found:
 %1</translation>
+    </message>
+    <message>
+        <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*)|*</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -562,6 +616,10 @@ Split
         <source>基準点で変換できませんでした</source>
         <translation>Could not convert by the reference points</translation>
     </message>
+    <message>
+        <source>x: %1  y: %2</source>
+        <translation>x: %1  y: %2</translation>
+    </message>
 </context>
 <context>
     <name>perimo::cli</name>
@@ -668,6 +726,10 @@ Split
     <message>
         <source>版を出す。</source>
         <translation>Show the version.</translation>
+    </message>
+    <message>
+        <source>途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。</source>
+        <translation>Digitise pictures cut short too (their missing part as the decoder filled it).</translation>
     </message>
     <message>
         <source>50000点の上限をなくす (点の数はメモリだけが限る)。</source>
@@ -854,6 +916,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>標準出力に書き込めません</source>
         <translation>Cannot write to standard output</translation>
+    </message>
+    <message>
+        <source>画像が途中で切れています。読み取るには --accept-incomplete を付けてください</source>
+        <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
     </message>
     <message>
         <source>点が50000を超えたのでやめました</source>
@@ -1161,6 +1227,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>ほかで使われています</source>
         <translation>in use elsewhere</translation>
+    </message>
+    <message>
+        <source>印が一つの列か一つの行に並んでいて、範囲で目盛れません</source>
+        <translation>the markers stand in one column or one row; a range cannot scale them</translation>
     </message>
     <message>
         <source>行の位置が単精度を超えます</source>

@@ -81,7 +81,7 @@ Form1::Form1(AppContext &context)
     retranslateUi();
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
     m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
-    m_exports = new ExportCommands(this, m_context);
+    m_exports = new ExportCommands(this, m_context, m_image);
     m_viewCommands = new ViewCommands(this,
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion }, m_context,
         m_image, *m_intake, m_scanSettings);

@@ -41,6 +41,7 @@ public:
     Form2 *previewWindow() override;
     void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
     void scanSettingsChanged() override;
+    std::string picturePath() const override { return m_image.imagePath; }
     ViewCommands &viewCommands() { return *m_viewCommands; }
 
     CurrentImage &currentImage() { return m_image; }

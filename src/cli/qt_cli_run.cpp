@@ -1,5 +1,5 @@
-// The run: each picture goes through the same steps as the windows (probe, loader, scan walk, point
-// table, averaging, conversion, table writing); only naming, the pool and the reports are added.
+// The run: each picture goes through the same steps as the windows (probe, loader, the core
+// digitisation, table writing); only naming, the pool and the reports are added.
 #include "cli/qt_cli_run.h"
 
 #include "cli/job_pool.h"
@@ -9,17 +9,13 @@
 #include "cli/qt_cli_language.h"
 #include "common/colour.h"
 #include "common/errors.h"
-#include "convert/axis_conversion.h"
-#include "convert/reference_calibration.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
-#include "points/averaging.h"
 #include "points/csv_export.h"
-#include "points/point_table.h"
+#include "project/digitisation.h"
 #include "scan/colour_scan.h"
-#include "scan/scan_walk.h"
 #include "settings/pm_ini_schema.h"
 #include "trace/curve_tracks.h"
 #include "trace/trace_table.h"
@@ -42,6 +38,8 @@ namespace {
 
 const char *const kMissing = QT_TRANSLATE_NOOP("perimo::cli", "ファイルがありません");
 const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::cli", "画像を読み込めません");
+const char *const kIncomplete = QT_TRANSLATE_NOOP(
+    "perimo::cli", "画像が途中で切れています。読み取るには --accept-incomplete を付けてください");
 const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
@@ -68,7 +66,7 @@ QString tr(const char *source)
     return QCoreApplication::translate("perimo::cli", source);
 }
 
-enum class Outcome { Digitised, NoPoints, Limit, Failed };
+enum class Outcome { Digitised, NoPoints, Limit, Incomplete, Failed };
 
 const char *outcomeName(Outcome outcome)
 {
@@ -79,6 +77,8 @@ const char *outcomeName(Outcome outcome)
         return "no-points";
     case Outcome::Limit:
         return "limit";
+    case Outcome::Incomplete:
+        return "incomplete";
     case Outcome::Failed:
         break;
     }
@@ -173,34 +173,41 @@ private:
         const ImageInfo info = step(tr(kLoadFailed), [&] { return getImageInfo(path); });
         run.summary.width = info.width;
         run.summary.height = info.height;
-        const std::shared_ptr<const Picture> picture
-            = step(tr(kLoadFailed), [&] { return loadPicture(run.file).picture; });
-
-        std::vector<std::array<std::string, 6>> curves = m_options.curves;
-        if (curves.empty()) {
-            std::array<std::string, 6> texts = m_options.targetTexts;
-            if (const std::optional<PixelPick> &pick = m_options.pick) {
-                // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
-                const TwipsPerPixel &t = m_options.twips;
-                const std::int32_t c = picture->colourAt(t.cornerX(pick->column), t.cornerY(pick->row), t);
-                if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
-                    throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
-                texts[0] = std::to_string(getRed(c));
-                texts[2] = std::to_string(getGreen(c));
-                texts[4] = std::to_string(getBlue(c));
-            }
-            curves.push_back(texts);
+        const LoadedPicture loaded = step(tr(kLoadFailed), [&] { return loadPicture(run.file); });
+        // The missing part of a cut picture reads as the decoder filled it: scanned only when asked.
+        if (loaded.incomplete && !m_options.acceptIncomplete) {
+            run.outcome = Outcome::Incomplete;
+            run.tell(tr(kIncomplete));
+            return;
         }
+        const std::shared_ptr<const Picture> picture = loaded.picture;
+
+        // The curves of --curve, or the one curve of the targets (--pick's pixel taking its colour).
         std::vector<ScanTargets> targets;
-        for (const std::array<std::string, 6> &texts : curves)
-            targets.push_back(step(tr(kScanFailed), [&] {
+        const auto parsed = [&](const std::array<std::string, 6> &texts) {
+            return step(tr(kScanFailed), [&] {
                 return parseTargets([&](std::string_view key) {
                     for (std::size_t i = 0; i < 6; ++i)
                         if (pmIni::kTargetKeys[i] == key)
                             return texts[i];
                     return std::string();
                 });
-            }));
+            });
+        };
+        for (const std::array<std::string, 6> &texts : m_options.curves)
+            targets.push_back(parsed(texts));
+        if (targets.empty()) {
+            targets.push_back(parsed(m_options.targetTexts));
+            if (const std::optional<PixelPick> &pick = m_options.pick) {
+                const std::optional<std::int32_t> c
+                    = pickPixel(*picture, pick->column, pick->row, m_options.twips);
+                if (!c)
+                    throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+                targets.front().red = getRed(*c);
+                targets.front().green = getGreen(*c);
+                targets.front().blue = getBlue(*c);
+            }
+        }
         const OutputPatterns &outputs = m_options.outputs;
         run.summary.curvesShown = several() || outputs.trace;
         for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -270,58 +277,64 @@ private:
         written.emplace_back(kind, target);
     }
 
-    // One curve through the windows' own steps: the scan, the point file read back, averaged and
-    // converted, and its files written. With one curve the picture's outcome is the scan's.
+    // One curve through the windows' own steps: the scan, its points averaged and converted, and its
+    // files written. With one curve the picture's outcome is the scan's.
     Outcome scanCurve(PictureRun &run, const ImageInfo &info, const Picture &picture,
-        const ScanTargets &targets, std::size_t curve) const
+        const ScanTargets &targets, std::size_t k) const
     {
         Outcome outcome = Outcome::Digitised;
-        PointCollector points;
+        CurveScan curve;
+        curve.densityFactor = m_options.densityFactor;
+        curve.region = m_options.region;
+        curve.pointLimit = m_options.pointLimit;
+        curve.targets = targets;
+
+        // The points and the averaged table come from one walk, as numbers; the point file's text is
+        // made only for --raw.
+        const OutputPatterns &outputs = m_options.outputs;
+        const bool tables = outputs.averaged || outputs.converted;
+        PointCollector points(outputs.raw.has_value());
+        ColumnAverager averager;
         const ScanResult result = step(tr(kScanFailed), [&] {
+            const CurveDigitisation digitisation(curve, m_options.twips, info.width, info.height);
             const bool stop = false;
-            ScanInput input;
-            input.plan = makePlan(targets, m_options.densityFactor, m_options.twips, info.width, info.height);
-            input.plan.pointLimit = m_options.pointLimit;
-            input.surface = { &picture, info.height };
-            input.region = m_options.region;
-            input.stopFlag = &stop;
-            return colourScan(input, points);
+            SinkFan sinks { &points, &averager };
+            return digitisation.scan({ &picture, info.height }, &stop,
+                tables ? static_cast<ScanSink &>(sinks) : static_cast<ScanSink &>(points));
         });
         run.summary.points += points.points();
         run.summary.columns += points.columns();
         run.summary.multiRunColumns += points.multiRunColumns();
-        CurveSummary &summary = run.summary.curves[curve];
+        CurveSummary &summary = run.summary.curves[k];
         summary.scanned = true;
         summary.points = points.points();
         summary.columns = points.columns();
         summary.multiRunColumns = points.multiRunColumns();
         if (result.end == ScanEnd::Limit) {
             outcome = Outcome::Limit;
-            run.tell(ofCurve(run, curve, tr(kLimit)));
+            if (!several())
+                run.outcome = Outcome::Limit;
+            run.tell(ofCurve(run, k, tr(kLimit)));
         }
 
-        // The exports read the point file back, as the windows' do. Each output stands alone: one that
-        // is refused (a curve without extent to map, a file that cannot be written) leaves the others.
+        // Each output stands alone: one that is refused (a curve without extent to map, a file that
+        // cannot be written) leaves the others.
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
-        const OutputPatterns &outputs = m_options.outputs;
-        const bool tables = outputs.averaged || outputs.converted;
-        if (!several() && outcome == Outcome::Limit)
-            run.outcome = Outcome::Limit;
-        if (points.bytes().empty()) {
+        if (points.points() == 0) {
             outcome = Outcome::NoPoints;
             if (!several())
                 run.outcome = Outcome::NoPoints;
-            run.tell(ofCurve(run, curve, tr(tables ? kNoPointsNoTable : kNoPoints)));
+            run.tell(ofCurve(run, k, tr(tables ? kNoPointsNoTable : kNoPoints)));
         } else if (tables) {
             std::optional<Kekka> kekka;
             try {
-                kekka = avgPoints(parsePoints(points.bytes()));
+                kekka = averager.table();
                 if (outputs.averaged)
                     averaged = tableBytes(*kekka);
             } catch (const std::exception &e) {
                 kekka.reset();
-                const QString message = ofCurve(run, curve, because(tr(kAverageFailed), e));
+                const QString message = ofCurve(run, k, because(tr(kAverageFailed), e));
                 if (outputs.averaged)
                     run.refuse("averaged", message);
                 if (outputs.converted)
@@ -331,16 +344,17 @@ private:
                 try {
                     converted = convertedBytes(std::move(*kekka), info);
                 } catch (const StepFailure &failure) {
-                    run.refuse("converted", ofCurve(run, curve, failure.message));
+                    run.refuse("converted", ofCurve(run, k, failure.message));
                 } catch (const std::exception &e) {
-                    run.refuse("converted", ofCurve(run, curve, because(tr(kConvertFailed), e)));
+                    run.refuse("converted", ofCurve(run, k, because(tr(kConvertFailed), e)));
                 }
             }
         }
 
         auto &written = several() ? summary.outputs : run.summary.outputs;
-        const std::size_t named = several() ? curve + 1 : 0;
-        write(run, written, "raw", outputs.raw, points.bytes(), named);
+        const std::size_t named = several() ? k + 1 : 0;
+        if (outputs.raw)
+            write(run, written, "raw", outputs.raw, points.bytes(), named);
         write(run, written, "averaged", outputs.averaged, averaged, named);
         write(run, written, "converted", outputs.converted, converted, named);
         return outcome;
@@ -466,6 +480,7 @@ private:
     // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
     std::string convertedBytes(Kekka kekka, const ImageInfo &info) const
     {
+        Calibration calibration = ExtentCalibration { m_options.range };
         if (m_options.axes) {
             std::int32_t height = info.height;
             if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
@@ -476,11 +491,9 @@ private:
                     };
                 height = size->height;
             }
-            mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, height);
-        } else {
-            const std::array<std::string, 4> &r = m_options.range;
-            keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] });
+            calibration = ReferenceCalibration { *m_options.axes, height };
         }
+        convertTable(kekka, calibration, m_options.twips);
         return tableBytes(kekka);
     }
 
@@ -608,7 +621,8 @@ int runCli(const CliOptions &options)
                 run.summary.outcome = outcomeName(run.outcome);
                 run.summary.message = run.messages.first().toStdString();
             }
-            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
+            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit
+                || run.outcome == Outcome::Incomplete;
             failed = failed || failure;
             if (failure || !options.quiet)
                 for (const QString &message : run.messages)

@@ -1,5 +1,5 @@
 // perimo-cli against what a careless or hostile user hands it: huge settings files, negative
-// tolerances, output names at the longest a folder takes, absurd job counts.
+// tolerances, output names at the longest a folder takes, absurd job counts, pictures cut short.
 #include "cli/cli_process.h"
 #include "cli/fixture_pictures.h"
 #include "image/picture_files.h"
@@ -103,6 +103,48 @@ TEST_F(PerimoCliHostileTest, AHugeNumberOfJobsReadsThePicturesAsOneJobDoes)
     const test::CliRun many = cli(kRed + QStringList { "--json", "--jobs", "100000" } + pictures);
     EXPECT_EQ(many.exitCode, 0) << many.err;
     EXPECT_EQ(many.out, one.out);
+}
+
+TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
+{
+    // A grey curve, whose colour the lost half of a cut JPEG decodes as.
+    QImage graph(80, 60, QImage::Format_RGB32);
+    graph.fill(Qt::white);
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 60; ++y)
+            if ((x * 7 + y * 13) % 5 == 0 || y == 30)
+                graph.setPixel(x, y, qRgb(128, 128, 128));
+    save(graph, "whole.jpg", "jpeg");
+    const std::string jpeg = readFile(folder / "whole.jpg");
+    test::writeFile(folder / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    const QRgb palette[4] = { qRgb(255, 255, 255), qRgb(128, 128, 128), qRgb(0, 0, 0), qRgb(1, 2, 3) };
+    std::vector<int> indices(80 * 60);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = i % 80 == i / 80 ? 1 : 0;
+    const std::string gif = test::gifBytes(80, 60, palette, indices);
+    test::writeFile(folder / "cut.gif", gif.substr(0, gif.size() * 2 / 3));
+
+    const QStringList grey
+        = { "--colour", "128,128,128", "--tolerance", "10", "--json", "--raw", "{name}.te_" };
+    for (const char *name : { "cut.jpg", "cut.gif" }) {
+        SCOPED_TRACE(name);
+        const test::CliRun refused = cli(grey + QStringList { name });
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.out.find("\"outcome\":\"incomplete\""), std::string::npos) << refused.out;
+        // After whatever the decoder said of the file.
+        const std::string told = "perimo-cli: " + std::string(name)
+            + ": 画像が途中で切れています。読み取るには --accept-incomplete を付けてください\n";
+        EXPECT_TRUE(refused.err.ends_with(told)) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "cut.te_"));
+
+        const test::CliRun accepted = cli(grey + QStringList { "--accept-incomplete", name });
+        EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+        EXPECT_NE(accepted.out.find("\"outcome\":\"digitised\""), std::string::npos) << accepted.out;
+        EXPECT_TRUE(std::filesystem::exists(folder / "cut.te_"));
+        std::filesystem::remove(folder / "cut.te_");
+    }
+    // The whole picture is digitised as ever.
+    EXPECT_EQ(cli(grey + QStringList { "whole.jpg" }).exitCode, 0);
 }
 
 } // namespace
