@@ -481,14 +481,6 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Folder not found:
 %1</translation>
     </message>
-    <message>
-        <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>すべてのファイル(*)|*</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>perimo::ReferenceDialog</name>
@@ -629,7 +621,7 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     </message>
     <message>
         <source>座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)</source>
-        <translation>Cannot convert (the settings file&apos;s reference points belong to a %1×%2 picture; this one is %3×%4)</translation>
+        <translation>Cannot convert (the settings file's reference points belong to a %1×%2 picture; this one is %3×%4)</translation>
     </message>
     <message>
         <source>使い方: perimo-cli [オプション] 画像...</source>
@@ -942,6 +934,18 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>--tolerance takes values of 0 or more: %1</translation>
     </message>
     <message>
+        <source>記号 (マーカー) を1つずつ点にして CSV に書く。--axes、--range があれば軸の単位、なければ画素。</source>
+        <translation>Write one point per plot symbol (marker) as CSV: in axis units with --axes or --range, otherwise in pixels.</translation>
+    </message>
+    <message>
+        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
+        <translation>No plot symbols (markers) found for curve %1; the markers output is not written</translation>
+    </message>
+    <message>
+        <source>マーカーを出力できません</source>
+        <translation>Cannot write the markers</translation>
+    </message>
+    <message>
         <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
         <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
     </message>
@@ -985,17 +989,36 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>線が見つかりませんでした。トレースには書きません</source>
         <translation>No line found; nothing written to the trace</translation>
     </message>
+</context>
+<context>
+    <name>perimo::frmAbout</name>
     <message>
-        <source>記号 (マーカー) を1つずつ点にして CSV に書く。--axes、--range があれば軸の単位、なければ画素。</source>
-        <translation>Write one point per plot symbol (marker) as CSV: in axis units with --axes or --range, otherwise in pixels.</translation>
+        <source>ペリモ</source>
+        <translation>Perimo</translation>
     </message>
     <message>
-        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
-        <translation>No plot symbols (markers) found for curve %1; the markers output is not written</translation>
+        <source>%1のﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About %1</translation>
     </message>
     <message>
-        <source>マーカーを出力できません</source>
-        <translation>Cannot write the markers</translation>
+        <source>ﾊﾞｰｼﾞｮﾝ %1.%2.%3</source>
+        <translation>Version %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>2004.1.17                    By ペリモ開発チーム</source>
+        <translation>2004.1.17                    By the Perimo team</translation>
+    </message>
+    <message>
+        <source>E-mail            perimo@example.org</source>
+        <translation>E-mail            perimo@example.org</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>設定と点のファイルの場所: %1</source>
+        <translation>Settings and points are kept in: %1</translation>
     </message>
 </context>
 <context>
@@ -1022,7 +1045,7 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     </message>
     <message>
         <source>このユーザーのものでないファイルへのリンクです</source>
-        <translation>a link to a file that is not this user&apos;s</translation>
+        <translation>a link to a file that is not this user's</translation>
     </message>
     <message>
         <source>書き込み禁止のファイルです</source>
@@ -1146,7 +1169,7 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     </message>
     <message>
         <source>列の高さの合計が大きすぎます</source>
-        <translation>the sum of a column&apos;s heights is too large</translation>
+        <translation>the sum of a column's heights is too large</translation>
     </message>
     <message>
         <source>CSV ファイルに書き込めません</source>
@@ -1251,37 +1274,6 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プログラムに翻訳がありません</source>
         <translation>a translation is missing from the program</translation>
-    </message>
-</context>
-<context>
-    <name>perimo::frmAbout</name>
-    <message>
-        <source>ペリモ</source>
-        <translation>Perimo</translation>
-    </message>
-    <message>
-        <source>%1のﾊﾞｰｼﾞｮﾝ情報</source>
-        <translation>About %1</translation>
-    </message>
-    <message>
-        <source>ﾊﾞｰｼﾞｮﾝ %1.%2.%3</source>
-        <translation>Version %1.%2.%3</translation>
-    </message>
-    <message>
-        <source>2004.1.17                    By ペリモ開発チーム</source>
-        <translation>2004.1.17                    By the Perimo team</translation>
-    </message>
-    <message>
-        <source>E-mail            perimo@example.org</source>
-        <translation>E-mail            perimo@example.org</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>設定と点のファイルの場所: %1</source>
-        <translation>Settings and points are kept in: %1</translation>
     </message>
 </context>
 </TS>
