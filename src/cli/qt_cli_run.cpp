@@ -7,8 +7,10 @@
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
+#include "cli/stop_signals.h"
 #include "common/colour.h"
 #include "common/errors.h"
+#include "common/file_replace.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
 #include "markers/marker_blobs.h"
@@ -588,6 +590,19 @@ std::uint64_t largestPictureBytes(const QStringList &images)
     return largest;
 }
 
+// Every file the run may write, for the temporaries that an earlier run, killed, left of them.
+std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
+{
+    std::vector<std::filesystem::path> files;
+    const OutputPatterns &o = options.outputs;
+    for (qsizetype i = 0; i < options.images.size(); ++i)
+        for (const auto *pattern : { &o.raw, &o.averaged, &o.converted, &o.markers })
+            if (*pattern && **pattern != kStandardOutput)
+                files.emplace_back(outputName(
+                    **pattern, baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+    return files;
+}
+
 bool writeStandardOutput(const std::string &bytes)
 {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
@@ -597,6 +612,9 @@ bool writeStandardOutput(const std::string &bytes)
 
 int runCli(const CliOptions &options)
 {
+    // Before the jobs start, so that no thread but the waiting one takes a stop signal.
+    endOnStopSignals();
+    removeStaleTemporaries(outputFiles(options));
     const Digitiser digitiser(options);
     std::vector<PictureRun> runs(static_cast<std::size_t>(options.images.size()));
     for (std::size_t i = 0; i < runs.size(); ++i) {
