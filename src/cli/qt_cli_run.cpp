@@ -595,11 +595,21 @@ std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
 {
     std::vector<std::filesystem::path> files;
     const OutputPatterns &o = options.outputs;
-    for (qsizetype i = 0; i < options.images.size(); ++i)
-        for (const auto *pattern : { &o.raw, &o.averaged, &o.converted, &o.markers })
-            if (*pattern && **pattern != kStandardOutput)
-                files.emplace_back(outputName(
-                    **pattern, baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+    const std::size_t curves = std::max<std::size_t>(options.curves.size(), 1);
+    for (qsizetype i = 0; i < options.images.size(); ++i) {
+        const auto add = [&](const std::optional<std::string> &pattern, std::size_t curve) {
+            if (pattern && *pattern != kStandardOutput)
+                files.emplace_back(outputName(curve > 0 ? withCurve(*pattern, curve) : *pattern,
+                    baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+        };
+        for (std::size_t c = 1; c <= curves; ++c)
+            for (const auto *pattern : { &o.raw, &o.averaged, &o.converted })
+                add(*pattern, options.curves.empty() ? 0 : c);
+        const bool traceEachCurve = o.trace && namesEachCurve(*o.trace);
+        for (std::size_t c = 1; c <= (traceEachCurve ? curves : 1); ++c)
+            add(o.trace, traceEachCurve ? c : 0);
+        add(o.markers, 0);
+    }
     return files;
 }
 
