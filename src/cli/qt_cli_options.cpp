@@ -9,6 +9,7 @@
 #include "common/regular_file.h"
 #include "common/text_columns.h"
 #include "convert/reference_store.h"
+#include "image/qt_local_names.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
@@ -297,7 +298,7 @@ double densityFactorOf(const QString &name)
 // read; the size is seen before anything is read.
 std::filesystem::path settingsFile(const QString &name)
 {
-    std::filesystem::path path = QFile::encodeName(name).toStdString();
+    std::filesystem::path path = localName(name);
     std::int64_t size = 0;
     try {
         size = RegularFile(path).size();
@@ -343,7 +344,7 @@ void checkOutputsApart(const CliOptions &o)
     std::set<fs::path> images;
     std::set<std::pair<dev_t, ino_t>> imageFiles;
     for (const QString &image : o.images) {
-        const std::string path = QFile::encodeName(image).toStdString();
+        const std::string path = localName(image);
         images.insert(key(path));
         if (const auto id = identity(path))
             imageFiles.insert(*id);
@@ -351,7 +352,7 @@ void checkOutputsApart(const CliOptions &o)
     std::set<fs::path> seen;
     int standardOutputs = o.json ? 1 : 0;
     for (int i = 0; i < o.images.size(); ++i) {
-        const std::string name = baseName(utf8(o.images[i]));
+        const std::string name = baseName(localName(o.images[i]));
         for (const auto *pattern :
             { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted, &o.outputs.markers }) {
             if (!*pattern)
@@ -540,7 +541,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         const auto pattern = [&](const QCommandLineOption &option) -> std::optional<std::string> {
             if (!parser.isSet(option))
                 return std::nullopt;
-            return utf8(parser.value(option));
+            return localName(parser.value(option)); // a file name, its bytes as given
         };
         o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(markers) };
         o.json = parser.isSet(json);

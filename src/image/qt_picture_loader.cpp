@@ -7,6 +7,7 @@
 #include "image/image_info.h"
 #include "image/picture.h"
 #include "image/picture_end.h"
+#include "image/qt_local_names.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -70,7 +71,7 @@ LoadedPicture loadPicture(const QString &path, QColor background)
 {
     QFile file;
     {
-        RegularFile regular(QFile::encodeName(path).toStdString());
+        RegularFile regular(localName(path));
         if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を開けません"));
     }
