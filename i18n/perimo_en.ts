@@ -194,6 +194,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>PM.ini に言語を保存できませんでした</source>
         <translation>Could not store the language in PM.ini</translation>
     </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>除外を消す(&amp;D)</source>
+        <translation>&amp;Delete exclusion</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form2</name>
@@ -274,8 +290,8 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
     </message>
     <message>
-        <source>ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）</source>
-        <translation>Drag to draw an exclusion (Esc goes back to picking colours)</translation>
+        <source>ドラッグで除外範囲を囲みます。クリックで選んだ除外は Del で消せます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion; Del deletes the one selected by a click (Esc goes back to picking colours)</translation>
     </message>
     <message>
         <source>クリックで %1 を置きます（Esc でやめます）</source>
@@ -480,6 +496,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 %1</source>
         <translation>Folder not found:
 %1</translation>
+    </message>
+    <message>
+        <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
+        <translation>Pictures(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*)|*</source>
+        <translation>All files(*)|*</translation>
     </message>
 </context>
 <context>
@@ -944,6 +968,50 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>マーカーを出力できません</source>
         <translation>Cannot write the markers</translation>
+    </message>
+    <message>
+        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
+        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
+    </message>
+    <message>
+        <source>各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。</source>
+        <translation>Write every curve traced (curve,x,y,sigma_x,sigma_y,flags): axis values with --axes or --range, else pixels.</translation>
+    </message>
+    <message>
+        <source>{curve} は曲線の番号 (--curve の順に1から) になります。</source>
+        <translation>{curve} is the curve&apos;s number (from 1, in the order of --curve).</translation>
+    </message>
+    <message>
+        <source>--curve と %1 は一緒に使えません</source>
+        <translation>--curve cannot be used with %1</translation>
+    </message>
+    <message>
+        <source>--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: %1</source>
+        <translation>--curve takes R,G,B or R,G,B:T (T one or three values): %1</translation>
+    </message>
+    <message>
+        <source>--curve の各成分は 0 から 255 までにしてください: %1</source>
+        <translation>Each --curve component must be 0 to 255: %1</translation>
+    </message>
+    <message>
+        <source>--curve の許容範囲は 0 以上にしてください: %1</source>
+        <translation>A --curve tolerance must be 0 or more: %1</translation>
+    </message>
+    <message>
+        <source>曲線が複数のとき、%1 のファイル名には {curve} が要ります: %2</source>
+        <translation>With several curves, the file name of %1 needs {curve}: %2</translation>
+    </message>
+    <message>
+        <source>曲線 %1: %2</source>
+        <translation>Curve %1: %2</translation>
+    </message>
+    <message>
+        <source>トレースできません</source>
+        <translation>Cannot trace</translation>
+    </message>
+    <message>
+        <source>線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found; nothing written to the trace</translation>
     </message>
 </context>
 <context>
