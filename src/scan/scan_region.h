@@ -15,6 +15,8 @@ struct PixelRect
     int right = 0;
     int bottom = 0;
 
+    bool operator==(const PixelRect &) const = default;
+
     bool contains(int column, int row) const
     {
         return column >= left && column <= right && row >= top && row <= bottom;
@@ -27,6 +29,8 @@ struct ScanRegion
 {
     std::optional<PixelRect> area;
     std::vector<PixelRect> exclusions;
+
+    bool operator==(const ScanRegion &) const = default;
 
     // True when the region allows every pixel, as a scan without rectangles does.
     bool empty() const { return !area && exclusions.empty(); }
