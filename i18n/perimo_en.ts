@@ -429,6 +429,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::ImageIntake</name>
     <message>
+        <source>画像 %1 は途中で切れています。このまま使いますか？</source>
+        <translation>The picture %1 is cut short. Use it as it is?</translation>
+    </message>
+    <message>
         <source>画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</source>
         <translation>Image files(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</translation>
     </message>
@@ -462,6 +466,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>ペリモ</source>
         <translation>Perimo</translation>
+    </message>
+    <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
     </message>
     <message>
         <source>フォルダーが見つかりません:
@@ -740,6 +752,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Show the version.</translation>
     </message>
     <message>
+        <source>途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。</source>
+        <translation>Digitise pictures cut short too (their missing part as the decoder filled it).</translation>
+    </message>
+    <message>
         <source>50000点の上限をなくす (点の数はメモリだけが限る)。</source>
         <translation>Lift the limit of 50000 points (the number of points is then bounded only by memory).</translation>
     </message>
@@ -926,6 +942,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot write to standard output</translation>
     </message>
     <message>
+        <source>画像が途中で切れています。読み取るには --accept-incomplete を付けてください</source>
+        <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
+    </message>
+    <message>
         <source>点が50000を超えたのでやめました</source>
         <translation>Stopped: more than 50000 points</translation>
     </message>
@@ -956,6 +976,50 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>マーカーを出力できません</source>
         <translation>Cannot write the markers</translation>
+    </message>
+    <message>
+        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
+        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
+    </message>
+    <message>
+        <source>各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。</source>
+        <translation>Write every curve traced (curve,x,y,sigma_x,sigma_y,flags): axis values with --axes or --range, else pixels.</translation>
+    </message>
+    <message>
+        <source>{curve} は曲線の番号 (--curve の順に1から) になります。</source>
+        <translation>{curve} is the curve&apos;s number (from 1, in the order of --curve).</translation>
+    </message>
+    <message>
+        <source>--curve と %1 は一緒に使えません</source>
+        <translation>--curve cannot be used with %1</translation>
+    </message>
+    <message>
+        <source>--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: %1</source>
+        <translation>--curve takes R,G,B or R,G,B:T (T one or three values): %1</translation>
+    </message>
+    <message>
+        <source>--curve の各成分は 0 から 255 までにしてください: %1</source>
+        <translation>Each --curve component must be 0 to 255: %1</translation>
+    </message>
+    <message>
+        <source>--curve の許容範囲は 0 以上にしてください: %1</source>
+        <translation>A --curve tolerance must be 0 or more: %1</translation>
+    </message>
+    <message>
+        <source>曲線が複数のとき、%1 のファイル名には {curve} が要ります: %2</source>
+        <translation>With several curves, the file name of %1 needs {curve}: %2</translation>
+    </message>
+    <message>
+        <source>曲線 %1: %2</source>
+        <translation>Curve %1: %2</translation>
+    </message>
+    <message>
+        <source>トレースできません</source>
+        <translation>Cannot trace</translation>
+    </message>
+    <message>
+        <source>線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found; nothing written to the trace</translation>
     </message>
 </context>
 <context>
@@ -1222,6 +1286,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>印が一つの列か一つの行に並んでいて、範囲で目盛れません</source>
         <translation>the markers stand in one column or one row; a range cannot scale them</translation>
+    </message>
+    <message>
+        <source>トレースした曲線が一つの列か一つの行にしかなく、範囲で目盛れません</source>
+        <translation>the traced curves span one column or one row; a range cannot scale them</translation>
     </message>
     <message>
         <source>行の位置が単精度を超えます</source>
