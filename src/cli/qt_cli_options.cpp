@@ -9,6 +9,7 @@
 #include "common/regular_file.h"
 #include "common/text_columns.h"
 #include "convert/reference_store.h"
+#include "image/qt_local_names.h"
 #include "project/qt_project_file.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
@@ -382,7 +383,7 @@ std::array<std::string, 6> curveTexts(const QString &value)
 // read; the size is seen before anything is read.
 std::filesystem::path settingsFile(const QString &name)
 {
-    std::filesystem::path path = QFile::encodeName(name).toStdString();
+    std::filesystem::path path = localName(name);
     std::int64_t size = 0;
     try {
         size = RegularFile(path).size();
@@ -428,7 +429,7 @@ void checkOutputsApart(const CliOptions &o)
     std::set<fs::path> images;
     std::set<std::pair<dev_t, ino_t>> imageFiles;
     for (const QString &image : o.images) {
-        const std::string path = QFile::encodeName(image).toStdString();
+        const std::string path = localName(image);
         images.insert(key(path));
         if (const auto id = identity(path))
             imageFiles.insert(*id);
@@ -442,8 +443,8 @@ void checkOutputsApart(const CliOptions &o)
                 fail(tr(kOneStandardOutput));
             return;
         }
-        const std::string file
-            = outputName(pattern, baseName(utf8(o.images[static_cast<qsizetype>(picture)])), picture + 1);
+        const std::string file = outputName(
+            pattern, baseName(localName(o.images[static_cast<qsizetype>(picture)])), picture + 1);
         const fs::path k = key(file);
         const auto id = identity(file);
         if (images.count(k) || (id && imageFiles.count(*id)))
@@ -699,7 +700,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         const auto pattern = [&](const QCommandLineOption &option) -> std::optional<std::string> {
             if (!parser.isSet(option))
                 return std::nullopt;
-            return utf8(parser.value(option));
+            return localName(parser.value(option)); // a file name, its bytes as given
         };
         o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(trace), pattern(markers) };
         o.json = parser.isSet(json);

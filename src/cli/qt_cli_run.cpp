@@ -13,6 +13,7 @@
 #include "common/file_replace.h"
 #include "image/image_info.h"
 #include "image/picture_buffer.h"
+#include "image/qt_local_names.h"
 #include "image/qt_picture_loader.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
@@ -159,7 +160,7 @@ public:
 
     void digitise(PictureRun &run) const
     {
-        run.summary.file = run.file.toStdString();
+        run.summary.file = localName(run.file);
         try {
             digitiseSteps(run);
         } catch (const StepFailure &failure) {
@@ -173,7 +174,7 @@ public:
 private:
     void digitiseSteps(PictureRun &run) const
     {
-        const std::filesystem::path path = QFile::encodeName(run.file).toStdString();
+        const std::filesystem::path path = localName(run.file);
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
             throw StepFailure { tr(kMissing) };
@@ -588,7 +589,7 @@ std::uint64_t largestPictureBytes(const QStringList &images)
     std::uint64_t largest = 0;
     for (const QString &image : images) {
         try {
-            const ImageInfo info = getImageInfo(QFile::encodeName(image).toStdString());
+            const ImageInfo info = getImageInfo(localName(image));
             largest = std::max(largest,
                 static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height)
                     * kBytesPerPixel);
@@ -607,7 +608,7 @@ std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
         const auto add = [&](const std::optional<std::string> &pattern, std::size_t curve) {
             if (pattern && *pattern != kStandardOutput)
                 files.emplace_back(outputName(curve > 0 ? withCurve(*pattern, curve) : *pattern,
-                    baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+                    baseName(localName(options.images[i])), static_cast<std::size_t>(i) + 1));
         };
         for (std::size_t c = 1; c <= curves; ++c)
             for (const auto *pattern : { &o.raw, &o.averaged, &o.converted })
