@@ -830,6 +830,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>点がありませんでした。平均化した出力は書きません</source>
         <translation>No points were found. The averaged output is not written</translation>
     </message>
+    <message>
+        <source>--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。--json の行に見つけた軸を書く。</source>
+        <translation>Instead of --range, find each picture's axis lines, ticks and tick labels, and convert through them. The --json line carries the axes found.</translation>
+    </message>
+    <message>
+        <source>--auto-axes と %1 は一緒に使えません</source>
+        <translation>--auto-axes and %1 cannot be used together</translation>
+    </message>
+    <message>
+        <source>--auto-axes は --converted か --json と一緒に使います</source>
+        <translation>--auto-axes is used with --converted or --json</translation>
+    </message>
+    <message>
+        <source>軸を見つけられません</source>
+        <translation>Cannot find the axes</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>

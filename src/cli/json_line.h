@@ -1,13 +1,24 @@
 // One JSON object per picture on standard output, for scripts that run the command line.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace perimo {
+
+// Axes found by themselves: X1, X2, Y1, Y2 as column, row and value, which axes are logarithmic
+// ("none", "x", "y" or "xy"), and the fit's largest residual in pixels.
+struct AxesSummary
+{
+    std::array<std::array<double, 3>, 4> points {};
+    std::string log = "none";
+    double residualPx = 0;
+};
 
 struct PictureSummary
 {
@@ -20,6 +31,8 @@ struct PictureSummary
     std::string outcome; // "digitised", "no-points", "limit" or "failed"
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
+    bool axesAsked = false; // the line carries "axes": the found axes, or null when none were found
+    std::optional<AxesSummary> axes;
 };
 
 // The summary as one line of JSON without a line end. Text that is not UTF-8 has its stray bytes

@@ -43,6 +43,7 @@ struct CliOptions
     OutputPatterns outputs;
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
+    bool autoAxes = false; // in place of both: each picture's axes found by themselves
     int jobs = 1;
     bool json = false;
     bool quiet = false;

@@ -2,6 +2,7 @@
 // table, averaging, conversion, table writing); only naming, the pool and the reports are added.
 #include "cli/qt_cli_run.h"
 
+#include "axes/axis_finder.h"
 #include "cli/job_pool.h"
 #include "cli/json_line.h"
 #include "cli/output_names.h"
@@ -38,6 +39,7 @@ const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
 const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
+const char *const kNoAxes = QT_TRANSLATE_NOOP("perimo::cli", "軸を見つけられません");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
 const char *const kStandardOutputFailed = QT_TRANSLATE_NOOP("perimo::cli", "標準出力に書き込めません");
 const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超えたのでやめました");
@@ -97,6 +99,19 @@ struct PictureRun
     std::string standardOutput;
 };
 
+AxesSummary axesSummary(const FoundAxes &found)
+{
+    const ReferencePoints &p = found.points;
+    AxesSummary s;
+    s.points = { { { p.x1.column, p.x1.row, p.x1Value }, { p.x2.column, p.x2.row, p.x2Value },
+        { p.y1.column, p.y1.row, p.y1Value }, { p.y2.column, p.y2.row, p.y2Value } } };
+    const bool x = p.xScale == AxisScale::Log10;
+    const bool y = p.yScale == AxisScale::Log10;
+    s.log = x && y ? "xy" : x ? "x" : y ? "y" : "none";
+    s.residualPx = found.residualPx;
+    return s;
+}
+
 std::string tableBytes(const Kekka &kekka)
 {
     std::ostringstream out;
@@ -138,6 +153,15 @@ private:
         run.summary.height = info.height;
         const std::shared_ptr<const Picture> picture
             = step(tr(kLoadFailed), [&] { return loadPicture(run.file).picture; });
+
+        // Axes found before the scan, so that a picture without them fails before any output.
+        std::optional<ReferencePoints> axes = m_options.axes;
+        if (m_options.autoAxes) {
+            run.summary.axesAsked = true;
+            const FoundAxes found = step(tr(kNoAxes), [&] { return findAxes(*picture); });
+            axes = found.points;
+            run.summary.axes = axesSummary(found);
+        }
 
         std::array<std::string, 6> texts = m_options.targetTexts;
         if (const std::optional<PixelPick> &pick = m_options.pick) {
@@ -188,10 +212,9 @@ private:
             Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
             if (outputs.averaged)
                 averaged = tableBytes(kekka);
-            if (outputs.converted && m_options.axes) {
-                step(tr(kConvertFailed), [&] {
-                    mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, info.height);
-                });
+            if (outputs.converted && axes) {
+                step(tr(kConvertFailed),
+                    [&] { mapToAxes(kekka, AxisCalibration(*axes), m_options.twips, info.height); });
                 converted = tableBytes(kekka);
             } else if (outputs.converted) {
                 const std::array<std::string, 4> &r = m_options.range;

@@ -164,7 +164,9 @@ Figure drawFigure(const FigureStyle &s)
     // A curve in colour across the plot.
     const QColor colours[]
         = { QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44), QColor(255, 127, 14) };
-    QPen curvePen(colours[random() % 4], std::max(2.0, s.width / 400.0));
+    const QColor colour = colours[random() % 4];
+    f.curveColour = { colour.red(), colour.green(), colour.blue() };
+    QPen curvePen(colour, std::max(2.0, s.width / 400.0));
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(curvePen);
     QPainterPath curve;

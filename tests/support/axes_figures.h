@@ -68,6 +68,7 @@ struct Figure
     AxisTruth x;
     AxisTruth y;
     std::array<std::array<double, 2>, 4> corners; // the plot frame's corners: column, row
+    std::array<int, 3> curveColour {}; // red, green, blue
 };
 
 // Needs a QGuiApplication (fonts).
