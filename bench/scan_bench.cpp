@@ -205,7 +205,7 @@ class BenchPrompts : public Prompts
 public:
     void message(const QString &) override { }
     QString openFileName(const QString &) override { return {}; }
-    std::optional<QString> saveFileName(const QString &, int, const QString &) override
+    std::optional<QString> saveFileName(const QString &, int, const QString &, const QString &) override
     {
         return std::nullopt;
     }

@@ -16,12 +16,41 @@
         <translation>Stopped: more than 50000 points</translation>
     </message>
     <message>
-        <source>スキャン終了　出力してください</source>
+        <source>スキャン終了&#x3000;出力してください</source>
         <translation>Scan finished. Please export the points.</translation>
     </message>
     <message>
         <source>エラー発生(1-3)</source>
         <translation>Error (1-3)</translation>
+    </message>
+    <message>
+        <source>ほかの窓のスキャンが点ファイル %1 を書いています</source>
+        <translation>A scan in another window is writing the point file %1</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::CommandLine</name>
+    <message>
+        <source>ペリモ: グラフの画像から曲線の座標を読み取ります。
+設定と点のファイル (PM.ini, temp.te_) の場所: %1</source>
+        <translation>Perimo reads the coordinates of a curve from a picture of a graph.
+Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
+    </message>
+    <message>
+        <source>%1 --help で使い方を表示します。</source>
+        <translation>%1 --help shows how to use it.</translation>
+    </message>
+    <message>
+        <source>引数は取りません: %1</source>
+        <translation>takes no arguments: %1</translation>
+    </message>
+    <message>
+        <source>Qt のオプション:</source>
+        <translation>Qt options:</translation>
+    </message>
+    <message>
+        <source>ペリモ: ディスプレイが見つかりません。デスクトップの中で起動するか、xvfb-run -a %1 で起動してください (xvfb-run は Debian の xvfb と xauth にあります: root なら apt-get install xvfb xauth、ほかのユーザーなら sudo apt-get install xvfb xauth)。</source>
+        <translation>Perimo: no display found. Start it in a desktop session, or with xvfb-run -a %1 (xvfb-run is in Debian's xvfb and xauth: as root apt-get install xvfb xauth, as another user sudo apt-get install xvfb xauth).</translation>
     </message>
 </context>
 <context>
@@ -35,7 +64,7 @@
         <translation>Error (1-2)</translation>
     </message>
     <message>
-        <source>エラー発生(1-4)　点がありませんでした。</source>
+        <source>エラー発生(1-4)&#x3000;点がありませんでした。</source>
         <translation>Error (1-4): there were no points.</translation>
     </message>
     <message>
@@ -205,26 +234,60 @@
         <translation>Could not store the colour in PM.ini</translation>
     </message>
     <message>
-        <source>一致画素
-%1
-一致列
-%2
-複数の列
-%3</source>
-        <translation>Matches
-%1
-Columns
-%2
-Split
-%3</translation>
-    </message>
-    <message>
         <source>一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数</source>
         <translation>Matching pixels, columns with a match, and columns whose matches are split in two or more places</translation>
     </message>
     <message>
         <source>計算中…</source>
         <translation>Counting…</translation>
+    </message>
+    <message>
+        <source>一致画素: %1  一致列: %2  複数の列: %3</source>
+        <translation>Matching pixels: %1  Columns: %2  Split columns: %3</translation>
+    </message>
+    <message>
+        <source>複数の列: 一致が上下に二か所以上に分かれている列。曲線が交わる所や、文字・目盛りまで一致している所です</source>
+        <translation>Split columns: columns whose matches lie in two or more separate runs, where curves cross or labels and ticks match too</translation>
+    </message>
+    <message>
+        <source>色を取る</source>
+        <translation>Pick colour</translation>
+    </message>
+    <message>
+        <source>スキャン範囲</source>
+        <translation>Scan area</translation>
+    </message>
+    <message>
+        <source>除外範囲</source>
+        <translation>Exclusion</translation>
+    </message>
+    <message>
+        <source>%1 を置く</source>
+        <translation>Place %1</translation>
+    </message>
+    <message>
+        <source>クリックで色を取ります</source>
+        <translation>Click to pick a colour</translation>
+    </message>
+    <message>
+        <source>ドラッグでスキャン範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>クリックで %1 を置きます（Esc でやめます）</source>
+        <translation>Click to place %1 (Esc stops)</translation>
+    </message>
+    <message>
+        <source>画素 (%1, %2)</source>
+        <translation>pixel (%1, %2)</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
@@ -304,7 +367,7 @@ Split
         <translation>Congratulations!</translation>
     </message>
     <message>
-        <source>祝！！　777777</source>
+        <source>祝！！&#x3000;777777</source>
         <translation>Hooray!! 777777</translation>
     </message>
 </context>
@@ -323,7 +386,7 @@ Split
         <translation>x_max =</translation>
     </message>
     <message>
-        <source>y_min　=</source>
+        <source>y_min&#x3000;=</source>
         <translation>y_min =</translation>
     </message>
     <message>
@@ -351,7 +414,7 @@ Split
         <translation>Error (6-2)</translation>
     </message>
     <message>
-        <source>エラー発生(6-4)　点がありませんでした</source>
+        <source>エラー発生(6-4)&#x3000;点がありませんでした</source>
         <translation>Error (6-4): there were no points</translation>
     </message>
     <message>
@@ -365,6 +428,10 @@ Split
 </context>
 <context>
     <name>perimo::ImageIntake</name>
+    <message>
+        <source>画像 %1 は途中で切れています。このまま使いますか？</source>
+        <translation>The picture %1 is cut short. Use it as it is?</translation>
+    </message>
     <message>
         <source>画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</source>
         <translation>Image files(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</translation>
@@ -399,6 +466,14 @@ Split
     <message>
         <source>ペリモ</source>
         <translation>Perimo</translation>
+    </message>
+    <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
     </message>
     <message>
         <source>フォルダーが見つかりません:
@@ -533,16 +608,28 @@ Split
         <source>基準点で変換できませんでした</source>
         <translation>Could not convert by the reference points</translation>
     </message>
+    <message>
+        <source>x: %1  y: %2</source>
+        <translation>x: %1  y: %2</translation>
+    </message>
 </context>
 <context>
     <name>perimo::cli</name>
+    <message>
+        <source>設定ファイル %1 の基準点では変換できません: %2</source>
+        <translation>The reference points of settings file %1 cannot convert: %2</translation>
+    </message>
+    <message>
+        <source>座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)</source>
+        <translation>Cannot convert (the settings file's reference points belong to a %1×%2 picture; this one is %3×%4)</translation>
+    </message>
     <message>
         <source>使い方: perimo-cli [オプション] 画像...</source>
         <translation>Usage: perimo-cli [options] IMAGE...</translation>
     </message>
     <message>
         <source>グラフの画像から、目標の色に合う点を読み取ります。ペリモの窓と同じ規則で、同じ出力を書きます。</source>
-        <translation>Reads the points that match the target colour from pictures of graphs. Same rules and same outputs as Perimo's windows.</translation>
+        <translation>Reads the points that match the target colour from pictures of graphs. Same rules and same outputs as Perimo&apos;s windows.</translation>
     </message>
     <message>
         <source>画像</source>
@@ -569,8 +656,8 @@ Split
         <translation>Tolerance: T for all three components, or TR,TG,TB.</translation>
     </message>
     <message>
-        <source>設定ファイル (PM.ini) から Red … Blue_Range と X_MIN … Y_MAX を読む。コマンドラインの値が優先。</source>
-        <translation>Read Red … Blue_Range and X_MIN … Y_MAX from a settings file (PM.ini). Values on the command line win.</translation>
+        <source>設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] を読む。コマンドラインの値が優先。</source>
+        <translation>Read Red … Blue_Range, X_MIN … Y_MAX and the reference points [AXES] from a settings file (PM.ini). Values on the command line win.</translation>
     </message>
     <message>
         <source>走査の密度: low (低), normal (並), high (高)。既定は normal。</source>
@@ -633,13 +720,17 @@ Split
         <translation>Show the version.</translation>
     </message>
     <message>
+        <source>途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。</source>
+        <translation>Digitise pictures cut short too (their missing part as the decoder filled it).</translation>
+    </message>
+    <message>
         <source>50000点の上限をなくす (点の数はメモリだけが限る)。</source>
         <translation>Lift the limit of 50000 points (the number of points is then bounded only by memory).</translation>
     </message>
     <message>
         <source>出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。
 終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。</source>
-        <translation>In output file names, {name} becomes the picture's name without its extension and {n} the picture's number (from 1).
+        <translation>In output file names, {name} becomes the picture&apos;s name without its extension and {n} the picture&apos;s number (from 1).
 Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage error.</translation>
     </message>
     <message>
@@ -819,6 +910,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot write to standard output</translation>
     </message>
     <message>
+        <source>画像が途中で切れています。読み取るには --accept-incomplete を付けてください</source>
+        <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
+    </message>
+    <message>
         <source>点が50000を超えたのでやめました</source>
         <translation>Stopped: more than 50000 points</translation>
     </message>
@@ -831,6 +926,26 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>No points were found. The averaged output is not written</translation>
     </message>
     <message>
+        <source>設定ファイル %1 が大きすぎます (%2 バイト、読めるのは %3 MiB まで)</source>
+        <translation>The settings file %1 is too large (%2 bytes; at most %3 MiB is read)</translation>
+    </message>
+    <message>
+        <source>--tolerance の値は 0 以上にしてください: %1</source>
+        <translation>--tolerance takes values of 0 or more: %1</translation>
+    </message>
+    <message>
+        <source>記号 (マーカー) を1つずつ点にして CSV に書く。--axes、--range があれば軸の単位、なければ画素。</source>
+        <translation>Write one point per plot symbol (marker) as CSV: in axis units with --axes or --range, otherwise in pixels.</translation>
+    </message>
+    <message>
+        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
+        <translation>No plot symbols (markers) found for curve %1; the markers output is not written</translation>
+    </message>
+    <message>
+        <source>マーカーを出力できません</source>
+        <translation>Cannot write the markers</translation>
+    </message>
+    <message>
         <source>--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。--json の行に見つけた軸を書く。</source>
         <translation>Instead of --range, find each picture's axis lines, ticks and tick labels, and convert through them. The --json line carries the axes found.</translation>
     </message>
@@ -839,8 +954,8 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>--auto-axes and %1 cannot be used together</translation>
     </message>
     <message>
-        <source>--auto-axes は --converted か --json と一緒に使います</source>
-        <translation>--auto-axes is used with --converted or --json</translation>
+        <source>--auto-axes は --converted、--markers か --json と一緒に使います</source>
+        <translation>--auto-axes is used with --converted, --markers or --json</translation>
     </message>
     <message>
         <source>軸を見つけられません</source>
@@ -876,6 +991,281 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>設定と点のファイルの場所: %1</source>
         <translation>Settings and points are kept in: %1</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::core</name>
+    <message>
+        <source>点のファイルを作れません</source>
+        <translation>cannot create the point file</translation>
+    </message>
+    <message>
+        <source>そばに一時ファイルを作れません</source>
+        <translation>cannot make a temporary file beside it</translation>
+    </message>
+    <message>
+        <source>置き換えはもう閉じています</source>
+        <translation>the replacement is closed</translation>
+    </message>
+    <message>
+        <source>書き込めません</source>
+        <translation>cannot write</translation>
+    </message>
+    <message>
+        <source>ファイルを指さないリンクです</source>
+        <translation>a link that names no file</translation>
+    </message>
+    <message>
+        <source>このユーザーのものでないファイルへのリンクです</source>
+        <translation>a link to a file that is not this user's</translation>
+    </message>
+    <message>
+        <source>書き込み禁止のファイルです</source>
+        <translation>the file is write-protected</translation>
+    </message>
+    <message>
+        <source>数が範囲を超えます</source>
+        <translation>number out of range</translation>
+    </message>
+    <message>
+        <source>数が有限ではありません</source>
+        <translation>number is not finite</translation>
+    </message>
+    <message>
+        <source>数ではありません</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>数が大きすぎます</source>
+        <translation>number too large</translation>
+    </message>
+    <message>
+        <source>開けません</source>
+        <translation>cannot open</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>not an ordinary file</translation>
+    </message>
+    <message>
+        <source>ファイルを読めません</source>
+        <translation>cannot read the file</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>書き込めるファイルではありません</source>
+        <translation>not a file that can be written</translation>
+    </message>
+    <message>
+        <source>単精度に収まらない数です</source>
+        <translation>number outside single precision</translation>
+    </message>
+    <message>
+        <source>曲線に広がりがないので写せません</source>
+        <translation>the curve has no extent to map</translation>
+    </message>
+    <message>
+        <source>変換した値が倍精度の範囲を超えます</source>
+        <translation>converted value outside double range</translation>
+    </message>
+    <message>
+        <source>変換する行がありません</source>
+        <translation>no row to convert</translation>
+    </message>
+    <message>
+        <source>二つの点が同じです</source>
+        <translation>the two points are the same</translation>
+    </message>
+    <message>
+        <source>二つの点の値が同じです</source>
+        <translation>the two points have the same value</translation>
+    </message>
+    <message>
+        <source>軸の値が倍精度の範囲を超えます</source>
+        <translation>axis value outside double range</translation>
+    </message>
+    <message>
+        <source>位置か値が有限の数ではありません</source>
+        <translation>position or value is not a finite number</translation>
+    </message>
+    <message>
+        <source>対数の軸には0より大きい値が要ります</source>
+        <translation>a logarithmic axis needs a value above 0</translation>
+    </message>
+    <message>
+        <source>x 軸と y 軸が平行です</source>
+        <translation>the x and y axes are parallel</translation>
+    </message>
+    <message>
+        <source>画像の大きさが32ビットの整数に収まりません</source>
+        <translation>image size does not fit a signed 32-bit number</translation>
+    </message>
+    <message>
+        <source>読んでいる間にファイルが短くなりました</source>
+        <translation>the file became shorter while it was read</translation>
+    </message>
+    <message>
+        <source>フレームのヘッダーがファイルの終わりで切れています</source>
+        <translation>the frame header is cut off by the end of the file</translation>
+    </message>
+    <message>
+        <source>保存された色が色の値になりません</source>
+        <translation>the stored colour does not make a colour value</translation>
+    </message>
+    <message>
+        <source>画像が大きすぎて読み込めません</source>
+        <translation>the picture is too large to load</translation>
+    </message>
+    <message>
+        <source>画像を開けません</source>
+        <translation>cannot open the picture</translation>
+    </message>
+    <message>
+        <source>このプログラムが読む画像ではありません</source>
+        <translation>not a picture the program reads</translation>
+    </message>
+    <message>
+        <source>画像ファイルが途中で切れています</source>
+        <translation>the picture file is cut short</translation>
+    </message>
+    <message>
+        <source>画像を解読できません</source>
+        <translation>cannot decode the picture</translation>
+    </message>
+    <message>
+        <source>画像を変換できません</source>
+        <translation>cannot convert the picture</translation>
+    </message>
+    <message>
+        <source>列の高さの合計が大きすぎます</source>
+        <translation>the sum of a column's heights is too large</translation>
+    </message>
+    <message>
+        <source>CSV ファイルに書き込めません</source>
+        <translation>cannot write the CSV file</translation>
+    </message>
+    <message>
+        <source>CSV ファイルを開けません</source>
+        <translation>cannot open the CSV file</translation>
+    </message>
+    <message>
+        <source>リンクをたどれません</source>
+        <translation>cannot follow the link</translation>
+    </message>
+    <message>
+        <source>CSV ファイルの名前がフォルダーです</source>
+        <translation>the CSV file is a folder</translation>
+    </message>
+    <message>
+        <source>CSV ファイルが点のファイルを置き換えてしまいます</source>
+        <translation>the CSV file would replace the point file</translation>
+    </message>
+    <message>
+        <source>点の表にその欄がありません</source>
+        <translation>no such cell in the point table</translation>
+    </message>
+    <message>
+        <source>点のファイルに行がありません</source>
+        <translation>the point file holds no line</translation>
+    </message>
+    <message>
+        <source>点のファイルが大きすぎます</source>
+        <translation>the point file is too large</translation>
+    </message>
+    <message>
+        <source>点のファイルに空の行があります</source>
+        <translation>an empty line in the point file</translation>
+    </message>
+    <message>
+        <source>最初の行より欄の少ない行があります</source>
+        <translation>a line with fewer fields than the first</translation>
+    </message>
+    <message>
+        <source>スキャン密度が選ばれていません</source>
+        <translation>no scan density chosen</translation>
+    </message>
+    <message>
+        <source>走査の刻みが範囲を超えます</source>
+        <translation>scan step out of range</translation>
+    </message>
+    <message>
+        <source>点のファイルは走査が書いている最中です</source>
+        <translation>the point file is being written by the running scan</translation>
+    </message>
+    <message>
+        <source>最後に開いた画像は読み込めませんでした</source>
+        <translation>the last image opened did not load</translation>
+    </message>
+    <message>
+        <source>点のファイルを書き込み用に開けません</source>
+        <translation>cannot open the point file for writing</translation>
+    </message>
+    <message>
+        <source>点のファイルはもう閉じています</source>
+        <translation>the point file is closed</translation>
+    </message>
+    <message>
+        <source>点のファイルに書き込めません</source>
+        <translation>cannot write the point file</translation>
+    </message>
+    <message>
+        <source>点を書き込めません</source>
+        <translation>cannot write the points</translation>
+    </message>
+    <message>
+        <source>書き込みの最中です</source>
+        <translation>being written</translation>
+    </message>
+    <message>
+        <source>ほかで使われています</source>
+        <translation>in use elsewhere</translation>
+    </message>
+    <message>
+        <source>印が一つの列か一つの行に並んでいて、範囲で目盛れません</source>
+        <translation>the markers stand in one column or one row; a range cannot scale them</translation>
+    </message>
+    <message>
+        <source>行の位置が単精度を超えます</source>
+        <translation>row position beyond single precision</translation>
+    </message>
+    <message>
+        <source>列の位置が単精度を超えます</source>
+        <translation>column position beyond single precision</translation>
+    </message>
+    <message>
+        <source>標本の数があふれました</source>
+        <translation>sample counter overflow</translation>
+    </message>
+    <message>
+        <source>設定を保存できません</source>
+        <translation>cannot store the settings</translation>
+    </message>
+    <message>
+        <source>プログラムに翻訳がありません</source>
+        <translation>a translation is missing from the program</translation>
+    </message>
+    <message>
+        <source>x 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two x-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>y 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two y-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>x 軸の線 (横に長い線) が見つかりません</source>
+        <translation>no x axis line (a long horizontal line) was found</translation>
+    </message>
+    <message>
+        <source>y 軸の線 (縦に長い線) が見つかりません</source>
+        <translation>no y axis line (a long vertical line) was found</translation>
+    </message>
+    <message>
+        <source>文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)</source>
+        <translation>cannot read text (Tesseract's English data, tesseract-ocr-eng, is missing)</translation>
     </message>
 </context>
 </TS>

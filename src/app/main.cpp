@@ -6,6 +6,7 @@
 #include "common/version.h"
 #include "image/qt_picture_loader.h"
 #include "ui/qt_desktop_prompts.h"
+#include "ui/qt_language.h"
 #include "ui/qt_window_support.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +36,10 @@ std::filesystem::path dataFolder()
 #endif
 }
 
+// The line that says how to start where no display opens, in the program's language; made while the
+// command line is read, as the handler below runs when no translation is installed.
+QByteArray noDisplayText;
+
 // Only while the application is being made: Qt ends the program when it cannot open the display it
 // was given; say how to start it instead of aborting.
 void noDisplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -42,7 +48,7 @@ void noDisplayHandler(QtMsgType type, const QMessageLogContext &context, const Q
         std::fputs(qPrintable(qFormatLogMessage(type, context, message) + u'\n'), stderr);
         return;
     }
-    std::fputs(qPrintable(perimo::noDisplayLine(QCoreApplication::arguments().value(0))), stderr);
+    std::fputs(noDisplayText.constData(), stderr);
     std::_Exit(1);
 }
 
@@ -56,6 +62,14 @@ int main(int argc, char *argv[])
     {
         const QCoreApplication commandLine(argc, argv);
         folder = dataFolder();
+        // --help, --version and the line without a display speak the language the windows will.
+        perimo::LanguageSwitch language;
+        try {
+            language.apply(perimo::startingLanguage(folder));
+        } catch (const std::exception &) {
+            // The texts stay as they are written.
+        }
+        noDisplayText = perimo::noDisplayLine(QCoreApplication::arguments().value(0)).toLocal8Bit();
         const perimo::CommandLineOutcome outcome
             = perimo::readCommandLine(QCoreApplication::arguments(), QString::fromStdString(folder.string()));
         if (!outcome.startWindows) {
@@ -64,7 +78,7 @@ int main(int argc, char *argv[])
             return outcome.exitCode;
         }
         if (perimo::displayMissing(QCoreApplication::arguments())) {
-            std::fputs(qPrintable(perimo::noDisplayLine(QCoreApplication::arguments().value(0))), stderr);
+            std::fputs(noDisplayText.constData(), stderr);
             return 1;
         }
     }

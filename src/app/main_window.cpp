@@ -73,13 +73,15 @@ Form1::Form1(AppContext &context)
     setWindowIcon(programIcon());
     buildControls();
     buildMenus();
-    // The language chosen last time; Japanese when none was, or when PM.ini cannot be read.
-    trapSilently([this] { m_languageSwitch.apply(storedLanguage(m_context.folder)); });
+    // The language chosen last time; the desktop's when none was, or when PM.ini cannot be read.
+    Language language = environmentLanguage();
+    trapSilently([&] { language = startingLanguage(m_context.folder); });
+    trapSilently([&] { m_languageSwitch.apply(language); });
     m_english->setChecked(m_languageSwitch.current() == Language::English);
     retranslateUi();
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
     m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
-    m_exports = new ExportCommands(this, m_context);
+    m_exports = new ExportCommands(this, m_context, m_image);
     m_viewCommands = new ViewCommands(this,
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion }, m_context,
         m_image, *m_intake, m_scanSettings);
@@ -259,7 +261,7 @@ void Form1::Form1_Initialize()
         refuseForeignWrite(path); // nothing is made through a dangling link
         std::ofstream file(path, std::ios::binary);
         if (!file)
-            throw IoError("cannot create the point file");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルを作れません"));
     });
 }
 

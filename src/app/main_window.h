@@ -4,8 +4,8 @@
 #include "about/about_window.h"
 #include "convert/calibration_dialog.h"
 #include "convert/reference_dialog.h"
-#include "image/current_image.h"
-#include "settings/scan_settings.h"
+#include "project/current_image.h"
+#include "scan/scan_settings.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_language.h"
 #include "ui/qt_window_hub.h"
@@ -41,6 +41,7 @@ public:
     Form2 *previewWindow() override;
     void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
     void scanSettingsChanged() override;
+    std::string picturePath() const override { return m_image.imagePath; }
     ViewCommands &viewCommands() { return *m_viewCommands; }
 
     CurrentImage &currentImage() { return m_image; }

@@ -1,12 +1,32 @@
 // The window program's command line with QCommandLineParser.
 #include "app/qt_command_line.h"
 
+#include "common/text_columns.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 namespace perimo {
 
 namespace {
+
+// The command line's own texts, translated like the windows' (Qt's "Usage:" and its help options
+// through Qt's context).
+const char *const kContext = "perimo::CommandLine";
+const char *const kDescription = QT_TRANSLATE_NOOP("perimo::CommandLine",
+    "ペリモ: グラフの画像から曲線の座標を読み取ります。\n設定と点のファイル (PM.ini, temp.te_) の場所: %1");
+const char *const kTryHelp = QT_TRANSLATE_NOOP("perimo::CommandLine", "%1 --help で使い方を表示します。");
+const char *const kNoArguments = QT_TRANSLATE_NOOP("perimo::CommandLine", "引数は取りません: %1");
+const char *const kQtOptionsHeading = QT_TRANSLATE_NOOP("perimo::CommandLine", "Qt のオプション:");
+const char *const kNoDisplay = QT_TRANSLATE_NOOP("perimo::CommandLine",
+    "ペリモ: ディスプレイが見つかりません。デスクトップの中で起動するか、xvfb-run -a %1 で起動してください"
+    " (xvfb-run は Debian の xvfb と xauth にあります: root なら apt-get install xvfb xauth、"
+    "ほかのユーザーなら sudo apt-get install xvfb xauth)。");
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate(kContext, source);
+}
 
 // Qt's own start-up options, which QGuiApplication reads later: accepted here so that they keep working.
 struct QtOption
@@ -36,6 +56,11 @@ constexpr QtOption kQtOptions[] = {
     { "sync", false },
 };
 
+QString helpText(const QCommandLineParser &parser)
+{
+    return QString::fromStdString(alignHelpColumns(parser.helpText().toStdString()));
+}
+
 } // namespace
 
 CommandLineOutcome readCommandLine(const QStringList &arguments, const QString &dataFolder)
@@ -43,9 +68,7 @@ CommandLineOutcome readCommandLine(const QStringList &arguments, const QString &
     QCommandLineParser parser;
     // Qt's options are written with one dash: -platform offscreen.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral("ペリモ: グラフの画像から曲線の座標を読み取ります。\n"
-                                                    "設定と点のファイル (PM.ini, temp.te_) の場所: %1")
-                                         .arg(dataFolder));
+    parser.setApplicationDescription(text(kDescription).arg(dataFolder));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     for (const QtOption &q : kQtOptions) {
@@ -57,19 +80,19 @@ CommandLineOutcome readCommandLine(const QStringList &arguments, const QString &
     }
 
     const QString program = arguments.isEmpty() ? QStringLiteral("perimo") : arguments.constFirst();
-    const QString tryHelp = QStringLiteral("%1 --help で使い方を表示します。\n").arg(program);
+    const QString tryHelp = text(kTryHelp).arg(program) + u'\n';
     if (!parser.parse(arguments))
         return { false, 2, {}, QStringLiteral("%1: %2\n").arg(program, parser.errorText()) + tryHelp };
     if (parser.isSet(help))
-        return { false, 0, parser.helpText(), {} };
+        return { false, 0, helpText(parser), {} };
     if (parser.isSet(QStringLiteral("help-all"))) {
         QStringList names;
         for (const QtOption &q : kQtOptions)
             names << u'-' + QString::fromLatin1(q.name)
                     + (q.takesValue ? QStringLiteral(" <value>") : QString());
         return { false, 0,
-            parser.helpText() + QStringLiteral("\nQt options:\n  ") + names.join(QStringLiteral("\n  "))
-                + u'\n',
+            helpText(parser) + u'\n' + text(kQtOptionsHeading) + QStringLiteral("\n  ")
+                + names.join(QStringLiteral("\n  ")) + u'\n',
             {} };
     }
     if (parser.isSet(version))
@@ -79,16 +102,14 @@ CommandLineOutcome readCommandLine(const QStringList &arguments, const QString &
             {} };
     if (!parser.positionalArguments().isEmpty())
         return { false, 2, {},
-            QStringLiteral("%1: 引数は取りません: %2\n").arg(program, parser.positionalArguments().join(u' '))
-                + tryHelp };
+            program + QStringLiteral(": ") + text(kNoArguments).arg(parser.positionalArguments().join(u' '))
+                + u'\n' + tryHelp };
     return {};
 }
 
 QString noDisplayLine(const QString &programName)
 {
-    return QStringLiteral("ペリモ: ディスプレイが見つかりません。デスクトップの中で起動するか、"
-                          "xvfb-run -a %1 で起動してください。\n")
-        .arg(programName);
+    return text(kNoDisplay).arg(programName) + u'\n';
 }
 
 bool displayMissing(const QStringList &arguments)

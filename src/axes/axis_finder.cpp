@@ -429,10 +429,10 @@ bool meets(const Band &x, const Band &y, double tolerance)
         && y.start - tolerance <= x.middle() && x.middle() <= y.end + tolerance;
 }
 
-std::string axisText(bool x, std::size_t agreeing)
+const char *fewLabelsText(bool x)
 {
-    return std::string(x ? "x" : "y") + " axis: " + std::to_string(agreeing)
-        + " tick label(s) read that agree on one scale, two are needed";
+    return x ? PERIMO_TRANSLATE_NOOP("perimo::core", "x 軸の目盛りの数字で、互いに合うものが2つ未満です")
+             : PERIMO_TRANSLATE_NOOP("perimo::core", "y 軸の目盛りの数字で、互いに合うものが2つ未満です");
 }
 
 // Reads the labels of an axis, places each at its tick, and fits the axis.
@@ -471,7 +471,7 @@ void readAxis(const Page &page, FoundAxis &axis, std::vector<Word> candidates,
     const std::size_t needed = std::max<std::size_t>(2, (samples.size() + 1) / 2);
     if (!fit || fit->inliers < needed)
         throw AxisFindingError(horizontal ? AxisProblem::FewXLabels : AxisProblem::FewYLabels,
-            fit ? fit->inliers : 0, axisText(horizontal, fit ? fit->inliers : 0));
+            fit ? fit->inliers : 0, fewLabelsText(horizontal));
     axis.fit = *fit;
     for (std::size_t k = 0; k < samples.size(); ++k)
         axis.labels[sampleLabel[k]].inlier = fit->inlier[k];
@@ -512,9 +512,11 @@ FoundAxes findAxes(const Picture &picture)
         if (b.from > 6)
             ys.push_back(b);
     if (xs.empty())
-        throw AxisFindingError(AxisProblem::NoXAxis, 0, "no x axis: no long horizontal line");
+        throw AxisFindingError(AxisProblem::NoXAxis, 0,
+            PERIMO_TRANSLATE_NOOP("perimo::core", "x 軸の線 (横に長い線) が見つかりません"));
     if (ys.empty())
-        throw AxisFindingError(AxisProblem::NoYAxis, 0, "no y axis: no long vertical line");
+        throw AxisFindingError(AxisProblem::NoYAxis, 0,
+            PERIMO_TRANSLATE_NOOP("perimo::core", "y 軸の線 (縦に長い線) が見つかりません"));
     std::sort(xs.begin(), xs.end(), [](const Band &a, const Band &b) { return a.from > b.from; });
     std::sort(ys.begin(), ys.end(), [](const Band &a, const Band &b) { return a.from < b.from; });
     Band xBand = xs.front();
@@ -597,7 +599,7 @@ FoundAxes findAxes(const Picture &picture)
     } catch (const AxisFindingError &) {
         throw;
     } catch (const Error &e) {
-        throw AxisFindingError(AxisProblem::NoOcr, 0, e.what());
+        throw AxisFindingError(AxisProblem::NoOcr, 0, e.reason());
     }
 
     const auto [x1, x2] = outermost(found.x);

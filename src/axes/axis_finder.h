@@ -60,8 +60,9 @@ enum class AxisProblem {
 
 struct AxisFindingError : Error
 {
-    AxisFindingError(AxisProblem p, std::size_t labelsRead, const std::string &text)
-        : Error(text)
+    // `reason` is a text marked for translation, as Error's.
+    AxisFindingError(AxisProblem p, std::size_t labelsRead, const char *reason)
+        : Error(reason)
         , problem(p)
         , labels(labelsRead)
     { }

@@ -30,7 +30,8 @@ Engine &engine()
         const std::vector<std::string> names(std::begin(variables), std::end(variables));
         const std::vector<std::string> values(names.size(), "0");
         if (made->api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
-            throw Error("Tesseract cannot start: its English data (tesseract-ocr-eng) is missing");
+            throw Error(PERIMO_TRANSLATE_NOOP(
+                "perimo::core", "文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)"));
         made->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         made->api.SetVariable("debug_file", "/dev/null");
         made->api.SetVariable("tessedit_char_whitelist", kNumberCharacters);

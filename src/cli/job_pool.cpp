@@ -4,11 +4,34 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace perimo {
+
+int boundedJobs(int requested, unsigned cores, std::uint64_t availableBytes, std::uint64_t bytesPerPicture)
+{
+    std::uint64_t jobs = static_cast<std::uint64_t>(std::max(requested, 1));
+    if (cores > 0)
+        jobs = std::min<std::uint64_t>(jobs, cores);
+    if (availableBytes > 0 && bytesPerPicture > 0)
+        jobs = std::min(jobs, availableBytes / bytesPerPicture);
+    return static_cast<int>(std::max<std::uint64_t>(jobs, 1));
+}
+
+std::uint64_t availableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    const std::string key = "MemAvailable:";
+    while (std::getline(meminfo, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stoull(line.substr(key.size())) * 1024; // in kB
+    return 0;
+}
 
 void runJobs(std::size_t count, int jobs, const std::function<void(std::size_t)> &work,
     const std::function<void(std::size_t)> &deliver)

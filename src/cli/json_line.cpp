@@ -74,6 +74,18 @@ std::string axesObject(const AxesSummary &axes)
 
 } // namespace
 
+std::string jsonObject(const std::vector<std::pair<std::string, std::string>> &texts)
+{
+    std::string out = "{";
+    for (const auto &[name, text] : texts) {
+        if (out.size() > 1)
+            out += ',';
+        out += jsonString(name) + ":" + jsonString(text);
+    }
+    out += '}';
+    return out;
+}
+
 std::string jsonString(std::string_view text)
 {
     static const char kHex[] = "0123456789abcdef";
@@ -119,14 +131,14 @@ std::string jsonLine(const PictureSummary &s)
     appendField(out, "multiRunColumns", std::to_string(s.multiRunColumns));
     appendField(out, "outcome", jsonString(s.outcome));
     appendField(out, "message", jsonString(s.message));
-    std::string outputs = "{";
-    for (const auto &[kind, file] : s.outputs) {
-        if (outputs.size() > 1)
-            outputs += ',';
-        outputs += jsonString(kind) + ":" + jsonString(file);
-    }
-    outputs += '}';
-    appendField(out, "outputs", outputs);
+    appendField(out, "outputs", jsonObject(s.outputs));
+    if (!s.refused.empty())
+        appendField(out, "refused", jsonObject(s.refused));
+    if (const std::optional<MarkerSummary> &m = s.markers)
+        appendField(out, "markers",
+            "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
+                + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
+                + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
     if (s.axesAsked)
         appendField(out, "axes", s.axes ? axesObject(*s.axes) : std::string("null"));
     out += '}';

@@ -20,6 +20,15 @@ struct AxesSummary
     double residualPx = 0;
 };
 
+// What the marker finder made of a picture, when markers were asked for.
+struct MarkerSummary
+{
+    std::int64_t found = 0;
+    std::int64_t leftOut = 0; // blobs of the colour that are no symbol
+    std::int32_t symbolWidth = 0; // 0 when no blob looked like a symbol
+    std::int32_t symbolHeight = 0;
+};
+
 struct PictureSummary
 {
     std::string file; // as given on the command line
@@ -31,13 +40,18 @@ struct PictureSummary
     std::string outcome; // "digitised", "no-points", "limit" or "failed"
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
+    std::optional<MarkerSummary> markers; // written only when markers were asked for
+    std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
     bool axesAsked = false; // the line carries "axes": the found axes, or null when none were found
     std::optional<AxesSummary> axes;
 };
 
-// The summary as one line of JSON without a line end. Text that is not UTF-8 has its stray bytes
-// replaced by U+FFFD, so the line always parses.
+// The summary as one line of JSON without a line end; "refused" is there only when an output was. Text that
+// is not UTF-8 has its stray bytes replaced by U+FFFD, so the line always parses.
 std::string jsonLine(const PictureSummary &summary);
+
+// Names and texts as a JSON object of strings, in their order.
+std::string jsonObject(const std::vector<std::pair<std::string, std::string>> &texts);
 
 // The text as a JSON string, quotes included.
 std::string jsonString(std::string_view text);

@@ -4,10 +4,10 @@
 #include "cli/qt_cli_run.h"
 #include "common/version.h"
 #include "image/qt_picture_loader.h"
+#include "image/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QTranslator>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,8 +27,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(perimo::kVersionText));
     // A picture whose header claims a huge size is refused instead of exhausting memory.
     QImageReader::setAllocationLimit(perimo::kPictureMemoryLimitMb);
-    QTranslator english;
-    perimo::useEnvironmentLanguage(english);
+    perimo::LanguageSwitch language;
+    perimo::useEnvironmentLanguage(language);
 
     const perimo::ParsedCommandLine parsed = perimo::parseCommandLine(QCoreApplication::arguments());
     switch (parsed.request) {

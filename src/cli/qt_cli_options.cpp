@@ -3,11 +3,16 @@
 #include "cli/qt_cli_options.h"
 
 #include "cli/output_names.h"
+#include "cli/qt_cli_language.h"
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "common/regular_file.h"
+#include "common/text_columns.h"
+#include "convert/reference_store.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
+#include "settings/profile_store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,7 +44,8 @@ const char *const kPickHelp
 const char *const kToleranceHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲: 3成分に同じ T、または TR,TG,TB。");
 const char *const kSettingsHelp = QT_TRANSLATE_NOOP("perimo::cli",
-    "設定ファイル (PM.ini) から Red … Blue_Range と X_MIN … Y_MAX を読む。コマンドラインの値が優先。");
+    "設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] "
+    "を読む。コマンドラインの値が優先。");
 const char *const kDensityHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "走査の密度: low (低), normal (並), high (高)。既定は normal。");
 const char *const kDpiHelp = QT_TRANSLATE_NOOP(
@@ -54,6 +60,8 @@ const char *const kAveragedHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "平均化した表を書く (平均化→出力と同じ)。");
 const char *const kConvertedHelp = QT_TRANSLATE_NOOP(
     "perimo::cli", "平均化し --range で座標変換した表を書く (平均化→座標変換→出力と同じ)。");
+const char *const kMarkersHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "記号 (マーカー) を1つずつ点にして CSV に書く。--axes、--range があれば軸の単位、なければ画素。");
 const char *const kRangeHelp = QT_TRANSLATE_NOOP("perimo::cli", "座標変換の x_min,x_max,y_min,y_max。");
 const char *const kAxesHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。");
@@ -95,6 +103,10 @@ const char *const kBadTarget = QT_TRANSLATE_NOOP("perimo::cli", "%1 が数値で
 const char *const kFromSettings = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1");
 const char *const kFromCommandLine = QT_TRANSLATE_NOOP("perimo::cli", "コマンドライン");
 const char *const kUnreadableSettings = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイルを読めません: %1");
+const char *const kSettingsTooLarge
+    = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1 が大きすぎます (%2 バイト、読めるのは %3 MiB まで)");
+const char *const kNegativeTolerance
+    = QT_TRANSLATE_NOOP("perimo::cli", "--tolerance の値は 0 以上にしてください: %1");
 const char *const kBadDensity
     = QT_TRANSLATE_NOOP("perimo::cli", "--density には low、normal か high を指定してください: %1");
 const char *const kBadDpi = QT_TRANSLATE_NOOP("perimo::cli", "--dpi には正の数を指定してください: %1");
@@ -109,7 +121,7 @@ const char *const kLogWithoutAxes = QT_TRANSLATE_NOOP("perimo::cli", "--log は 
 const char *const kRangeAndAxes = QT_TRANSLATE_NOOP("perimo::cli", "--range と --axes は一緒に使えません");
 const char *const kAutoAxesAnd = QT_TRANSLATE_NOOP("perimo::cli", "--auto-axes と %1 は一緒に使えません");
 const char *const kAutoAxesWithout
-    = QT_TRANSLATE_NOOP("perimo::cli", "--auto-axes は --converted か --json と一緒に使います");
+    = QT_TRANSLATE_NOOP("perimo::cli", "--auto-axes は --converted、--markers か --json と一緒に使います");
 const char *const kBadAxes = QT_TRANSLATE_NOOP(
     "perimo::cli", "--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1");
 const char *const kBadLog = QT_TRANSLATE_NOOP("perimo::cli", "--log には x、y か xy を指定してください: %1");
@@ -118,6 +130,8 @@ const char *const kEqualValues = QT_TRANSLATE_NOOP("perimo::cli", "--axes の %1
 const char *const kParallel = QT_TRANSLATE_NOOP("perimo::cli", "--axes の x 軸と y 軸が平行です");
 const char *const kLogNotPositive
     = QT_TRANSLATE_NOOP("perimo::cli", "--axes の対数軸の値は正の数にしてください");
+const char *const kStoredAxesRefused
+    = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1 の基準点では変換できません: %2");
 const char *const kNotFinite = QT_TRANSLATE_NOOP("perimo::cli", "--axes の値が大きすぎます");
 const char *const kNoRange = QT_TRANSLATE_NOOP(
     "perimo::cli", "--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります");
@@ -238,6 +252,33 @@ ReferencePoints referencePoints(const QString &value, const QString &log)
     return points;
 }
 
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The settings file's [AXES], when it holds a whole calibration: the points the window placed take
+// the place of the [XY] range, as in 基準点で変換. A value that is no number is named by its key and
+// file; points that fix no map are refused with the core's reason.
+void storedAxes(CliOptions &o, const std::filesystem::path &file, const QString &name)
+{
+    const std::optional<StoredCalibration> stored = readStoredCalibrationFile(file);
+    if (!stored)
+        return;
+    for (std::size_t i = 0; i < stored->values.size(); ++i) {
+        try {
+            (void)parseNumber(stored->values[i]);
+        } catch (const Error &) {
+            fail(tr(kBadTarget).arg(latin1(pmIni::kAxesKeys[3 + 2 * i]), tr(kFromSettings).arg(name)));
+        }
+    }
+    const ReferencePoints points = referencePoints(*stored);
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
+        fail(tr(kStoredAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
+    o.axes = points;
+    o.axesPictureSize = PictureSize { stored->width, stored->height };
+}
+
 // Six significant digits, rounded up, so that the value shown is itself inside the range.
 QString sixDigitsUp(double value)
 {
@@ -256,15 +297,19 @@ double densityFactorOf(const QString &name)
     return densityFactor(low, normal, high);
 }
 
-// The settings file must be one the program could read as its PM.ini.
+// The settings file must be one the program could read as its PM.ini, within the size the windows
+// read; the size is seen before anything is read.
 std::filesystem::path settingsFile(const QString &name)
 {
     std::filesystem::path path = QFile::encodeName(name).toStdString();
+    std::int64_t size = 0;
     try {
-        (void)readRegularFile(path);
+        size = RegularFile(path).size();
     } catch (const Error &) {
         fail(tr(kUnreadableSettings).arg(name));
     }
+    if (static_cast<std::uint64_t>(size) > kProfileFileLimit)
+        fail(tr(kSettingsTooLarge).arg(name).arg(size).arg(kProfileFileLimit >> 20));
     return path;
 }
 
@@ -311,7 +356,8 @@ void checkOutputsApart(const CliOptions &o)
     int standardOutputs = o.json ? 1 : 0;
     for (int i = 0; i < o.images.size(); ++i) {
         const std::string name = baseName(utf8(o.images[i]));
-        for (const auto *pattern : { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted }) {
+        for (const auto *pattern :
+            { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted, &o.outputs.markers }) {
             if (!*pattern)
                 continue;
             if (**pattern == kStandardOutput) {
@@ -357,6 +403,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption raw = valued({ "r", "raw" }, kRawHelp, "FILE");
     const QCommandLineOption averaged = valued({ "a", "averaged" }, kAveragedHelp, "FILE");
     const QCommandLineOption converted = valued({ "o", "converted" }, kConvertedHelp, "FILE");
+    const QCommandLineOption markers = valued({ "markers" }, kMarkersHelp, "FILE");
     const QCommandLineOption range = valued({ "range" }, kRangeHelp, "XMIN,XMAX,YMIN,YMAX");
     const QCommandLineOption axes = valued({ "axes" }, kAxesHelp, "C,R=X1,C,R=X2,C,R=Y1,C,R=Y2");
     const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
@@ -369,7 +416,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     parser.addOption(version);
     for (const QCommandLineOption *option :
         { &colour, &pick, &tolerance, &settings, &density, &dpi, &area, &exclude, &raw, &averaged, &converted,
-            &range, &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit })
+            &markers, &range, &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -385,7 +432,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(help)) {
         parsed.request = CliRequest::Help;
-        parsed.text = parser.helpText();
+        parsed.text = QString::fromStdString(alignHelpColumns(parser.helpText().toStdString()));
         return parsed;
     }
     if (parser.isSet(version)) {
@@ -403,17 +450,18 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 
         // The six target texts: the settings file's, then the command line's over them.
         std::array<QString, 6> sources;
+        std::filesystem::path file;
         if (parser.isSet(settings)) {
             // Each section from one reading, as the windows read PM.ini.
-            const std::filesystem::path file = settingsFile(parser.value(settings));
-            const std::vector<std::string> targets
-                = iniFileGetAll(file, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
+            file = settingsFile(parser.value(settings));
+            const std::vector<std::string> targets = iniFileGetAll(
+                file, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
             for (std::size_t i = 0; i < 6; ++i) {
                 o.targetTexts[i] = targets[i];
                 sources[i] = tr(kFromSettings).arg(parser.value(settings));
             }
-            const std::vector<std::string> extent
-                = iniFileGetAll(file, "XY", { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" });
+            const std::vector<std::string> extent = iniFileGetAll(
+                file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick))
@@ -441,6 +489,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i) {
                 o.targetTexts[2 * i + 1] = v[v.size() == 1 ? 0 : i];
                 sources[2 * i + 1] = tr(kFromCommandLine);
+                // A band narrower than nothing matches no colour at all: a mistake, not a scan. (A
+                // text that is no number is told below, as any target's.)
+                double band = 0;
+                try {
+                    band = floorNumber(o.targetTexts[2 * i + 1]);
+                } catch (const Error &) { }
+                if (band < 0)
+                    fail(tr(kNegativeTolerance).arg(parser.value(tolerance)));
             }
         }
         // The same reading the scan makes, so a text it would refuse is a usage error here.
@@ -448,10 +504,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             try {
                 (void)floorNumber(o.targetTexts[i]);
             } catch (const Error &) {
-                fail(tr(kBadTarget)
-                         .arg(QString::fromLatin1(
-                                  kTargetKeys[i].data(), static_cast<qsizetype>(kTargetKeys[i].size())),
-                             sources[i]));
+                fail(tr(kBadTarget).arg(latin1(pmIni::kTargetKeys[i]), sources[i]));
             }
         }
         if (parser.isSet(colour))
@@ -491,13 +544,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 return std::nullopt;
             return utf8(parser.value(option));
         };
-        o.outputs = { pattern(raw), pattern(averaged), pattern(converted) };
+        o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(markers) };
         o.json = parser.isSet(json);
         o.quiet = parser.isSet(quiet);
-        if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.json)
+        if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.outputs.markers && !o.json)
             fail(tr(kNoOutput));
         for (const QCommandLineOption *option : { &range, &axes })
-            if (parser.isSet(*option) && !o.outputs.converted)
+            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.markers)
                 fail(tr(kWithoutConverted).arg(QStringLiteral("--") + option->names().constLast()));
         if (parser.isSet(range) && parser.isSet(axes))
             fail(tr(kRangeAndAxes));
@@ -507,12 +560,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (const QCommandLineOption *option : { &range, &axes })
                 if (parser.isSet(*option))
                     fail(tr(kAutoAxesAnd).arg(QStringLiteral("--") + option->names().constLast()));
-            if (!o.outputs.converted && !o.json)
+            if (!o.outputs.converted && !o.outputs.markers && !o.json)
                 fail(tr(kAutoAxesWithout));
             o.autoAxes = true;
         }
         if (parser.isSet(axes))
             o.axes = referencePoints(parser.value(axes), parser.value(log));
+        else if (o.outputs.converted && !parser.isSet(range) && parser.isSet(settings) && !o.autoAxes)
+            storedAxes(o, file, parser.value(settings));
         if (parser.isSet(range)) {
             const std::vector<std::string> v = items(QStringLiteral("--range"), parser.value(range), { 4 });
             for (std::size_t i = 0; i < 4; ++i)
@@ -523,7 +578,6 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 if (text.empty())
                     fail(tr(kNoRange));
             // A value from the settings file is named by its key and file, as the targets are.
-            static constexpr const char *kRangeKeys[] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
             for (std::size_t i = 0; i < o.range.size(); ++i) {
                 if (parser.isSet(range)) {
                     (void)number(QStringLiteral("--range"), o.range[i]);
@@ -533,12 +587,37 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                     (void)parseNumber(o.range[i]);
                 } catch (const Error &) {
                     fail(tr(kBadTarget)
-                             .arg(QString::fromLatin1(kRangeKeys[i]),
+                             .arg(latin1(pmIni::kExtentKeys[i]),
                                  tr(kFromSettings).arg(parser.value(settings))));
                 }
             }
         }
+        if (o.outputs.markers && !o.axes && !o.autoAxes) {
+            // The markers are in axis units when the command line or the settings file gives a
+            // whole range, and in picture pixels otherwise.
+            const bool whole = std::none_of(
+                o.range.begin(), o.range.end(), [](const std::string &t) { return t.empty(); });
+            if (whole) {
+                std::array<double, 4> values {};
+                for (std::size_t i = 0; i < 4; ++i) {
+                    if (parser.isSet(range)) {
+                        values[i] = number(QStringLiteral("--range"), o.range[i]);
+                        continue;
+                    }
+                    try {
+                        values[i] = parseNumber(o.range[i]);
+                    } catch (const Error &) {
+                        static constexpr const char *kKeys[] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
+                        fail(tr(kBadTarget)
+                                 .arg(QString::fromLatin1(kKeys[i]),
+                                     tr(kFromSettings).arg(parser.value(settings))));
+                    }
+                }
+                o.markerRange = values;
+            }
+        }
         const int images = static_cast<int>(o.images.size());
+        checkPattern(QStringLiteral("--markers"), o.outputs.markers, images);
         checkPattern(QStringLiteral("--raw"), o.outputs.raw, images);
         checkPattern(QStringLiteral("--averaged"), o.outputs.averaged, images);
         checkPattern(QStringLiteral("--converted"), o.outputs.converted, images);

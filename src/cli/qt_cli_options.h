@@ -21,12 +21,20 @@ struct PixelPick
     int row = 0;
 };
 
+// The size of a picture in pixels.
+struct PictureSize
+{
+    int width = 0;
+    int height = 0;
+};
+
 // The outputs one picture is given; each a file name or "-" for standard output.
 struct OutputPatterns
 {
     std::optional<std::string> raw;
     std::optional<std::string> averaged;
     std::optional<std::string> converted;
+    std::optional<std::string> markers; // one point per plot symbol
 };
 
 struct CliOptions
@@ -44,6 +52,9 @@ struct CliOptions
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
     bool autoAxes = false; // in place of both: each picture's axes found by themselves
+    std::optional<std::array<double, 4>> markerRange; // the markers' axis range, when one is given
+    // With points from the settings file's [AXES]: the picture they were placed on, the only size they fit.
+    std::optional<PictureSize> axesPictureSize;
     int jobs = 1;
     bool json = false;
     bool quiet = false;

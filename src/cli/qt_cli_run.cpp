@@ -1,5 +1,5 @@
-// The run: each picture goes through the same steps as the windows (probe, loader, scan walk, point
-// table, averaging, conversion, table writing); only naming, the pool and the reports are added.
+// The run: each picture goes through the same steps as the windows (probe, loader, the core
+// digitisation, table writing); only naming, the pool and the reports are added.
 #include "cli/qt_cli_run.h"
 
 #include "axes/axis_finder.h"
@@ -7,25 +7,27 @@
 #include "cli/json_line.h"
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
+#include "cli/qt_cli_language.h"
 #include "common/colour.h"
 #include "common/errors.h"
-#include "convert/axis_conversion.h"
-#include "convert/reference_calibration.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
-#include "points/averaging.h"
+#include "markers/marker_blobs.h"
+#include "markers/marker_table.h"
 #include "points/csv_export.h"
-#include "points/point_table.h"
+#include "project/digitisation.h"
 #include "scan/colour_scan.h"
-#include "scan/scan_walk.h"
+#include "settings/pm_ini_schema.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,12 +42,17 @@ const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査でき�
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
 const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
 const char *const kNoAxes = QT_TRANSLATE_NOOP("perimo::cli", "軸を見つけられません");
+const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
+    "perimo::cli", "座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
 const char *const kStandardOutputFailed = QT_TRANSLATE_NOOP("perimo::cli", "標準出力に書き込めません");
 const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超えたのでやめました");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
+const char *const kNoMarkers = QT_TRANSLATE_NOOP(
+    "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -76,6 +83,13 @@ struct StepFailure
     QString message;
 };
 
+// The step's text with the core's reason after it, in the language of the messages.
+QString because(const QString &message, const std::exception &failure)
+{
+    const QString reason = coreReason(failure);
+    return reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
 // Runs one step; any failure becomes the step's message with the core's reason after it.
 template <typename Step> auto step(const QString &message, Step &&work)
 {
@@ -84,7 +98,7 @@ template <typename Step> auto step(const QString &message, Step &&work)
     } catch (const StepFailure &) {
         throw;
     } catch (const std::exception &e) {
-        throw StepFailure { message + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')') };
+        throw StepFailure { because(message, e) };
     }
 }
 
@@ -94,9 +108,22 @@ struct PictureRun
     QString file;
     std::size_t number = 0;
     Outcome outcome = Outcome::Digitised;
-    QString message;
+    QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+
+    void tell(const QString &message)
+    {
+        if (!messages.contains(message))
+            messages.append(message);
+    }
+    // An output that is not written; the others still are.
+    void refuse(const char *kind, const QString &message)
+    {
+        outcome = Outcome::Failed;
+        tell(message);
+        summary.refused.emplace_back(kind, message.toStdString());
+    }
 };
 
 AxesSummary axesSummary(const FoundAxes &found)
@@ -133,10 +160,10 @@ public:
             digitiseSteps(run);
         } catch (const StepFailure &failure) {
             run.outcome = Outcome::Failed;
-            run.message = failure.message;
+            run.tell(failure.message);
         }
         run.summary.outcome = outcomeName(run.outcome);
-        run.summary.message = run.message.toStdString();
+        run.summary.message = run.messages.join(QStringLiteral("; ")).toStdString();
     }
 
 private:
@@ -155,73 +182,93 @@ private:
             = step(tr(kLoadFailed), [&] { return loadPicture(run.file).picture; });
 
         // Axes found before the scan, so that a picture without them fails before any output.
-        std::optional<ReferencePoints> axes = m_options.axes;
+        std::optional<ReferencePoints> found;
         if (m_options.autoAxes) {
             run.summary.axesAsked = true;
-            const FoundAxes found = step(tr(kNoAxes), [&] { return findAxes(*picture); });
-            axes = found.points;
-            run.summary.axes = axesSummary(found);
+            const FoundAxes axes = step(tr(kNoAxes), [&] { return findAxes(*picture); });
+            found = axes.points;
+            run.summary.axes = axesSummary(axes);
         }
 
-        std::array<std::string, 6> texts = m_options.targetTexts;
-        if (const std::optional<PixelPick> &pick = m_options.pick) {
-            // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
-            const TwipsPerPixel &t = m_options.twips;
-            const std::int32_t c = picture->colourAt(t.cornerX(pick->column), t.cornerY(pick->row), t);
-            if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
-                throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
-            texts[0] = std::to_string(getRed(c));
-            texts[2] = std::to_string(getGreen(c));
-            texts[4] = std::to_string(getBlue(c));
-        }
-
-        PointCollector points;
-        const ScanResult result = step(tr(kScanFailed), [&] {
-            const ScanTargets targets = parseTargets([&](std::string_view key) {
+        CurveScan curve;
+        curve.densityFactor = m_options.densityFactor;
+        curve.region = m_options.region;
+        curve.pointLimit = m_options.pointLimit;
+        curve.targets = step(tr(kScanFailed), [&] {
+            const std::array<std::string, 6> &texts = m_options.targetTexts;
+            return parseTargets([&](std::string_view key) {
                 for (std::size_t i = 0; i < 6; ++i)
-                    if (kTargetKeys[i] == key)
+                    if (pmIni::kTargetKeys[i] == key)
                         return texts[i];
                 return std::string();
             });
+        });
+        if (const std::optional<PixelPick> &pick = m_options.pick) {
+            const std::optional<std::int32_t> c
+                = pickPixel(*picture, pick->column, pick->row, m_options.twips);
+            if (!c)
+                throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+            curve.targets.red = getRed(*c);
+            curve.targets.green = getGreen(*c);
+            curve.targets.blue = getBlue(*c);
+        }
+
+        // The points and the averaged table come from one walk, as numbers; the point file's text is
+        // made only for --raw.
+        const OutputPatterns &outputs = m_options.outputs;
+        const bool tables = outputs.averaged || outputs.converted;
+        PointCollector points(outputs.raw.has_value());
+        ColumnAverager averager;
+        const ScanResult result = step(tr(kScanFailed), [&] {
+            const CurveDigitisation digitisation(curve, m_options.twips, info.width, info.height);
             const bool stop = false;
-            ScanInput input;
-            input.plan = makePlan(targets, m_options.densityFactor, m_options.twips, info.width, info.height);
-            input.plan.pointLimit = m_options.pointLimit;
-            input.surface = { picture.get(), info.height };
-            input.region = m_options.region;
-            input.stopFlag = &stop;
-            return colourScan(input, points);
+            SinkFan sinks { &points, &averager };
+            return digitisation.scan({ picture.get(), info.height }, &stop,
+                tables ? static_cast<ScanSink &>(sinks) : static_cast<ScanSink &>(points));
         });
         run.summary.points = points.points();
         run.summary.columns = points.columns();
         run.summary.multiRunColumns = points.multiRunColumns();
         if (result.end == ScanEnd::Limit) {
             run.outcome = Outcome::Limit;
-            run.message = tr(kLimit);
+            run.tell(tr(kLimit));
         }
 
-        // The exports read the point file back, as the windows' do.
+        // Each output stands alone: one that is refused (a curve without extent to map, a file that
+        // cannot be written) leaves the others.
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
-        const OutputPatterns &outputs = m_options.outputs;
-        const bool tables = outputs.averaged || outputs.converted;
-        if (points.bytes().empty()) {
+        if (points.points() == 0) {
             run.outcome = Outcome::NoPoints;
-            run.message = tr(tables ? kNoPointsNoTable : kNoPoints);
+            run.tell(tr(tables ? kNoPointsNoTable : kNoPoints));
         } else if (tables) {
-            Kekka kekka = step(tr(kAverageFailed), [&] { return avgPoints(parsePoints(points.bytes())); });
-            if (outputs.averaged)
-                averaged = tableBytes(kekka);
-            if (outputs.converted && axes) {
-                step(tr(kConvertFailed),
-                    [&] { mapToAxes(kekka, AxisCalibration(*axes), m_options.twips, info.height); });
-                converted = tableBytes(kekka);
-            } else if (outputs.converted) {
-                const std::array<std::string, 4> &r = m_options.range;
-                step(tr(kConvertFailed), [&] { keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] }); });
-                converted = tableBytes(kekka);
+            std::optional<Kekka> kekka;
+            try {
+                kekka = averager.table();
+                if (outputs.averaged)
+                    averaged = tableBytes(*kekka);
+            } catch (const std::exception &e) {
+                kekka.reset();
+                const QString message = because(tr(kAverageFailed), e);
+                if (outputs.averaged)
+                    run.refuse("averaged", message);
+                if (outputs.converted)
+                    run.refuse("converted", message);
+            }
+            if (kekka && outputs.converted) {
+                try {
+                    converted = convertedBytes(std::move(*kekka), info, found);
+                } catch (const StepFailure &failure) {
+                    run.refuse("converted", failure.message);
+                } catch (const std::exception &e) {
+                    run.refuse("converted", because(tr(kConvertFailed), e));
+                }
             }
         }
+
+        std::optional<std::string> markers;
+        if (outputs.markers)
+            markers = markerBytes(run, *picture, curve.targets, found);
 
         const std::string name = baseName(run.summary.file);
         const auto write = [&](const char *kind, const std::optional<std::string> &pattern,
@@ -234,13 +281,94 @@ private:
                 return;
             }
             const std::string target = outputName(*pattern, name, run.number);
-            step(tr(kWriteFailed).arg(QString::fromStdString(target)),
-                [&] { writeBytesFile(target, *bytes); });
+            try {
+                writeBytesFile(target, *bytes);
+            } catch (const std::exception &e) {
+                run.refuse(kind, because(tr(kWriteFailed).arg(QString::fromStdString(target)), e));
+                return;
+            }
             run.summary.outputs.emplace_back(kind, target);
         };
-        write("raw", outputs.raw, points.bytes());
+        if (outputs.raw)
+            write("raw", outputs.raw, points.bytes());
         write("averaged", outputs.averaged, averaged);
         write("converted", outputs.converted, converted);
+        write("markers", outputs.markers, markers);
+    }
+
+    // The markers file of one picture; none when no symbol was found, which the run reports.
+    std::optional<std::string> markerBytes(PictureRun &run, const Picture &picture,
+        const ScanTargets &targets, const std::optional<ReferencePoints> &found) const
+    {
+        MarkerOptions options;
+        options.region = m_options.region;
+        if (m_options.pick)
+            options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
+                static_cast<double>(m_options.pick->row) };
+        const MarkerFind find = findMarkers(picture, targets, options);
+        MarkerSummary &summary = run.summary.markers.emplace();
+        summary.found = static_cast<std::int64_t>(find.markers.size());
+        summary.leftOut = find.leftOut;
+        if (find.symbol) {
+            summary.symbolWidth = find.symbol->width;
+            summary.symbolHeight = find.symbol->height;
+        }
+        if (find.markers.empty()) {
+            run.refuse("markers", tr(kNoMarkers).arg(1));
+            return std::nullopt;
+        }
+        std::vector<MarkerRow> rows;
+        try {
+            MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+            if (found) {
+                const AxisCalibration calibration(*found);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                const AxisCalibration calibration(*m_options.axes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.markerRange) {
+                mapping = markerRangeUnits({ find }, *m_options.markerRange);
+            }
+            rows = markerRows(find, mapping);
+        } catch (const StepFailure &failure) {
+            run.refuse("markers", failure.message);
+            return std::nullopt;
+        } catch (const std::exception &e) {
+            run.refuse("markers", because(tr(kMarkersFailed), e));
+            return std::nullopt;
+        }
+        return std::string(kMarkerHeader) + markerLines("1", rows);
+    }
+
+    // The averaged rows mapped onto the axes: through the axes found in the picture, the reference
+    // points, or the extent of 座標変換.
+    std::string convertedBytes(
+        Kekka kekka, const ImageInfo &info, const std::optional<ReferencePoints> &found) const
+    {
+        Calibration calibration = ExtentCalibration { m_options.range };
+        if (found) {
+            calibration = ReferenceCalibration { *found, info.height };
+        } else if (m_options.axes) {
+            std::int32_t height = info.height;
+            if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
+                // The stored points fit only the picture they were placed on, as in the window.
+                if (size->width != info.width || size->height != info.height)
+                    throw StepFailure {
+                        tr(kAxesDoNotFit).arg(size->width).arg(size->height).arg(info.width).arg(info.height)
+                    };
+                height = size->height;
+            }
+            calibration = ReferenceCalibration { *m_options.axes, height };
+        }
+        convertTable(kekka, calibration, m_options.twips);
+        return tableBytes(kekka);
     }
 
     const CliOptions &m_options;
@@ -314,6 +442,26 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// The memory one picture takes at its peak while it is read, measured on PNG and JPEG graphs of 4 MP:
+// the decoded image, the picture as the scan reads it, and the points and tables.
+constexpr std::uint64_t kBytesPerPixel = 12;
+
+// The most memory any one picture of the run needs, by the header probe; a picture whose header
+// cannot be read fails later on its own.
+std::uint64_t largestPictureBytes(const QStringList &images)
+{
+    std::uint64_t largest = 0;
+    for (const QString &image : images) {
+        try {
+            const ImageInfo info = getImageInfo(QFile::encodeName(image).toStdString());
+            largest = std::max(largest,
+                static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height)
+                    * kBytesPerPixel);
+        } catch (const std::exception &) { }
+    }
+    return largest;
+}
+
 bool writeStandardOutput(const std::string &bytes)
 {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
@@ -331,8 +479,10 @@ int runCli(const CliOptions &options)
     }
     Progress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1, runs.size());
     bool failed = false;
+    const int jobs = boundedJobs(options.jobs, std::thread::hardware_concurrency(), availableMemory(),
+        largestPictureBytes(options.images));
     runJobs(
-        runs.size(), options.jobs,
+        runs.size(), jobs,
         [&](std::size_t i) {
             progress.started(runs[i].file);
             digitiser.digitise(runs[i]);
@@ -341,18 +491,19 @@ int runCli(const CliOptions &options)
             PictureRun &run = runs[i];
             if (!run.standardOutput.empty() && !writeStandardOutput(run.standardOutput)) {
                 run.outcome = Outcome::Failed;
-                run.message = tr(kStandardOutputFailed);
+                run.messages = QStringList { tr(kStandardOutputFailed) };
                 run.summary.outcome = outcomeName(run.outcome);
-                run.summary.message = run.message.toStdString();
+                run.summary.message = run.messages.first().toStdString();
             }
             const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
             failed = failed || failure;
-            if (!run.message.isEmpty() && (failure || !options.quiet))
-                progress.report(
-                    QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + run.message);
+            if (failure || !options.quiet)
+                for (const QString &message : run.messages)
+                    progress.report(
+                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + message);
             if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
-                if (run.message != tr(kStandardOutputFailed)) // told once per picture
+                if (!run.messages.contains(tr(kStandardOutputFailed))) // told once per picture
                     progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ")
                         + tr(kStandardOutputFailed));
             }

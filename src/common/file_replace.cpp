@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -16,14 +17,20 @@ namespace perimo {
 namespace {
 
 constexpr std::size_t kRandomPart = 6; // mkstemp's XXXXXX
+// The longest name a folder entry may have on Linux's file systems (NAME_MAX).
+constexpr std::size_t kLongestName = 255;
 
 } // namespace
 
 std::string temporaryPrefix(const std::filesystem::path &target)
 {
     // Appended piece by piece: GCC 12 at -O3 warns wrongly about the same text built with "+".
+    // A target whose name is near the longest a folder takes lends its temporary only as much of
+    // that name as leaves room for the dots and the random part.
+    std::string name = target.filename().string();
+    name.resize(std::min(name.size(), kLongestName - kRandomPart - 2));
     std::string prefix(1, '.');
-    prefix += target.filename().string();
+    prefix += name;
     prefix += '.';
     return prefix;
 }
@@ -37,7 +44,8 @@ FileReplacement::FileReplacement(const std::filesystem::path &target, mode_t mod
     m_temporary = (target.parent_path() / name).string();
     m_fd = ::mkstemp(m_temporary.data());
     if (m_fd < 0)
-        throw IoError("cannot make a temporary file beside " + target.string());
+        throw IoError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "そばに一時ファイルを作れません"), target.string());
 }
 
 FileReplacement::~FileReplacement()
@@ -61,13 +69,13 @@ bool FileReplacement::takeOwner(uid_t owner, gid_t group)
 void FileReplacement::write(std::string_view bytes)
 {
     if (m_fd < 0)
-        throw IoError("the replacement is closed");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "置き換えはもう閉じています"));
     while (!bytes.empty()) {
         const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw IoError("cannot write " + m_target.string());
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "書き込めません"), m_target.string());
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -76,7 +84,7 @@ void FileReplacement::write(std::string_view bytes)
 void FileReplacement::commit()
 {
     if (m_fd < 0)
-        throw IoError("the replacement is closed");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "置き換えはもう閉じています"));
     const int fd = m_fd;
     m_fd = -1;
     bool ok = ::fchmod(fd, m_mode) == 0 && ::fsync(fd) == 0;
@@ -84,7 +92,7 @@ void FileReplacement::commit()
     ok = ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
     if (!ok) {
         ::unlink(m_temporary.c_str());
-        throw IoError("cannot write " + m_target.string());
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "書き込めません"), m_target.string());
     }
 }
 
@@ -140,14 +148,17 @@ void refuseForeignWrite(const std::filesystem::path &path)
     };
     if (S_ISLNK(link.st_mode)) {
         if (::stat(path.c_str(), &st) != 0)
-            throw IoError("a link that names no file: " + path.string());
+            throw IoError(
+                PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルを指さないリンクです"), path.string());
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            throw IoError("a link to a file that is not this user's: " + path.string());
+            throw IoError(
+                PERIMO_TRANSLATE_NOOP("perimo::core", "このユーザーのものでないファイルへのリンクです"),
+                path.string());
     } else {
         st = link;
     }
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-        throw IoError("the file is write-protected: " + path.string());
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "書き込み禁止のファイルです"), path.string());
 }
 
 } // namespace perimo

@@ -38,7 +38,8 @@ private:
     mode_t m_mode = 0;
 };
 
-// The name a temporary of `target` starts with: a dot, the target's name and a dot.
+// The name a temporary of `target` starts with: a dot, the target's name and a dot; of a name too long
+// for that to fit a folder entry with the random part, only its first 247 bytes.
 std::string temporaryPrefix(const std::filesystem::path &target);
 
 // Removes what FileReplacement left of `name` in `folder` when the program was killed: files named

@@ -95,7 +95,7 @@ template <typename Int> Int roundToInt(double value)
     const double rounded = std::nearbyint(value); // the default rounding mode sends halves to even
     if (!(rounded >= static_cast<double>(std::numeric_limits<Int>::min())
             && rounded <= static_cast<double>(std::numeric_limits<Int>::max())))
-        throw OverflowError("number out of range");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "数が範囲を超えます"));
     return static_cast<Int>(rounded);
 }
 
@@ -110,10 +110,21 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
+double numberItemValue(double value)
+{
+    if (value == 0.0)
+        return 0.0;
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return value;
+    std::string item;
+    appendNumberItem(item, value);
+    return parseNumber(item);
+}
+
 void appendNumberItem(std::string &out, double value)
 {
     if (!std::isfinite(value))
-        throw OverflowError("number is not finite");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "数が有限ではありません"));
     if (value == 0.0) { // also negative zero
         out += " 0 ";
         return;
@@ -219,19 +230,19 @@ double parseNumber(std::string_view text)
         body.remove_prefix(1);
     }
     if (!isPlainDecimal(body))
-        throw ConversionError("not a number");
+        throw ConversionError(PERIMO_TRANSLATE_NOOP("perimo::core", "数ではありません"));
     double value = 0;
     const auto res = std::from_chars(body.data(), body.data() + body.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
         // from_chars reports underflow this way too; only a huge value is an overflow.
         if (decimalOrder(body) > 0)
-            throw OverflowError("number too large");
+            throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "数が大きすぎます"));
         value = 0.0;
     } else if (res.ec != std::errc() || res.ptr != body.data() + body.size()) {
-        throw ConversionError("not a number");
+        throw ConversionError(PERIMO_TRANSLATE_NOOP("perimo::core", "数ではありません"));
     }
     if (std::isinf(value))
-        throw OverflowError("number too large");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "数が大きすぎます"));
     return negative ? -value : value;
 }
 

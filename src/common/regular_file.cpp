@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,14 +20,14 @@ RegularFile::RegularFile(const std::filesystem::path &path)
         m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
-        throw IoError("cannot open " + path.string());
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "開けません"), path.string());
     struct stat st
     {
     };
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(m_fd);
         m_fd = -1;
-        throw IoError("not an ordinary file: " + path.string());
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "通常のファイルではありません"), path.string());
     }
     m_size = static_cast<std::int64_t>(st.st_size);
 }
@@ -54,7 +55,7 @@ std::size_t RegularFile::readAt(std::int64_t offset, void *destination, std::siz
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw IoError("cannot read the file");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルを読めません"));
         }
         if (got == 0)
             break;
@@ -70,11 +71,12 @@ std::vector<unsigned char> RegularFile::read(std::int64_t offset, std::size_t co
     return bytes;
 }
 
-std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
+namespace {
+
+std::string readWhole(const RegularFile &file, const std::filesystem::path &path, std::size_t maxBytes)
 {
-    const RegularFile file(path);
     if (static_cast<std::uint64_t>(file.size()) > maxBytes)
-        throw IoError("the file is too large: " + path.string());
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルが大きすぎます"), path.string());
     // One byte more than the size seen at open shows the end at once; a file that grew since is
     // read on to its end, as far as the limit.
     std::string bytes(static_cast<std::size_t>(file.size()) + 1, '\0');
@@ -84,7 +86,7 @@ std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBy
             = file.readAt(static_cast<std::int64_t>(used), bytes.data() + used, bytes.size() - used);
         used += got;
         if (used > maxBytes)
-            throw IoError("the file is too large: " + path.string());
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルが大きすぎます"), path.string());
         if (got == 0 || used < bytes.size())
             break;
         bytes.resize(bytes.size() > maxBytes / 2 ? maxBytes + 1 : bytes.size() * 2);
@@ -93,12 +95,66 @@ std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBy
     return bytes;
 }
 
+// A shared lock taken at once or not at all: a writer's exclusive one keeps it out.
+bool lockShared(int fd)
+{
+    int result = 0;
+    do
+        result = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+} // namespace
+
+std::string readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    const RegularFile file(path);
+    return readWhole(file, path, maxBytes);
+}
+
+std::string readSettledFile(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    const RegularFile file(path);
+    if (!lockShared(file.descriptor()))
+        throw FileBusy(PERIMO_TRANSLATE_NOOP("perimo::core", "書き込みの最中です"), path.string());
+    return readWhole(file, path, maxBytes); // the lock goes with the descriptor
+}
+
+bool writeLocked(const std::filesystem::path &path)
+{
+    try {
+        const RegularFile file(path);
+        return !lockShared(file.descriptor());
+    } catch (const IoError &) {
+        return false;
+    }
+}
+
+void lockForWriting(int fd, const std::filesystem::path &path)
+{
+    // Only a regular file is read back by a later export; a device such as /dev/null is shared by the
+    // whole machine, and a lock on it would make one program's write wait on another's.
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode))
+        return;
+    int result = 0;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result != 0)
+        throw FileBusy(PERIMO_TRANSLATE_NOOP("perimo::core", "ほかで使われています"), path.string());
+}
+
 void refuseBlockingFile(const std::filesystem::path &path)
 {
     std::error_code ec;
     const auto type = std::filesystem::status(path, ec).type();
     if (type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket)
-        throw IoError("not a file that can be written: " + path.string());
+        throw IoError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "書き込めるファイルではありません"), path.string());
 }
 
 std::vector<unsigned char> readPrefix(const std::filesystem::path &path, std::size_t count)

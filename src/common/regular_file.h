@@ -1,6 +1,8 @@
 // Reading ordinary files without ever blocking: FIFOs, devices and folders are refused at open.
 #pragma once
 
+#include "common/errors.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +32,8 @@ public:
     // Up to `count` bytes from `offset`; fewer at the end of the file. Throws IoError on failure.
     std::vector<unsigned char> read(std::int64_t offset, std::size_t count) const;
 
+    int descriptor() const { return m_fd; }
+
     // Gives up the descriptor to a caller that closes it itself.
     int release();
 
@@ -42,6 +46,25 @@ private:
 // holds more than maxBytes bytes; the size is checked before anything is read.
 std::string readRegularFile(
     const std::filesystem::path &path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+
+// A file that a writer holds locked while it writes it: the point file during a scan.
+struct FileBusy : IoError
+{
+    using IoError::IoError;
+};
+
+// readRegularFile of a file that may be written under a lock (lockForWriting): throws FileBusy while a
+// writer, in this process or another, holds it, so that half a file is never read as the whole.
+std::string readSettledFile(
+    const std::filesystem::path &path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+
+// Whether a writer holds the file's lock now. False when the file is missing or unreadable.
+bool writeLocked(const std::filesystem::path &path);
+
+// Takes an advisory lock (flock) on an open file for writing it, held until the descriptor is
+// closed; readSettledFile and writeLocked see it from every process. FileBusy when another writer
+// or a reader holds the file now. A device or other non-regular file is written without a lock.
+void lockForWriting(int fd, const std::filesystem::path &path);
 
 // Throws IoError when the path names a FIFO or a socket, whose opening for writing could hold the
 // program until another process came along.

@@ -15,7 +15,7 @@ namespace {
 float single(double value)
 {
     if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max())))
-        throw OverflowError("number outside single precision");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "単精度に収まらない数です"));
     return static_cast<float>(value);
 }
 
@@ -28,10 +28,10 @@ float singleDifference(float a, float b)
 double mapped(double value, float low, float span, float range, float min)
 {
     if (span == 0.0f)
-        throw RangeError("the curve has no extent to map");
+        throw RangeError(PERIMO_TRANSLATE_NOOP("perimo::core", "曲線に広がりがないので写せません"));
     const double result = ((value - low) / span) * range + min;
     if (!std::isfinite(result))
-        throw OverflowError("converted value outside double range");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "変換した値が倍精度の範囲を超えます"));
     return result;
 }
 
@@ -40,7 +40,7 @@ double mapped(double value, float low, float span, float range, float min)
 void keisan3(Kekka &mydata, const AxisTexts &boxes)
 {
     if (mydata.empty())
-        throw RangeError("no row to convert");
+        throw RangeError(PERIMO_TRANSLATE_NOOP("perimo::core", "変換する行がありません"));
     const float firstX = single(mydata.front().x);
     const float lastX = single(mydata.back().x);
     float yLow = single(mydata.front().y);

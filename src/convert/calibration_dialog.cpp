@@ -1,8 +1,9 @@
 // Form6: the axis range boxes and the 変換 chain.
 #include "convert/calibration_dialog.h"
 
-#include "convert/axis_conversion.h"
+#include "project/digitisation.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
@@ -31,9 +32,6 @@ const char *const kConversionFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラ
 const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-4)　点がありませんでした");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-5)");
 const char *const kExportFailed = QT_TRANSLATE_NOOP("perimo::Form6", "エラー発生(6-6)");
-
-constexpr const char *kSection = "XY";
-constexpr const char *kKeys[4] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
 
 } // namespace
 
@@ -127,8 +125,8 @@ void Form6::changeEvent(QEvent *event)
 void Form6::Form6_Load()
 {
     QLineEdit *boxes[4] = { Text1, Text2, Text3, Text4 };
-    const std::vector<std::string> values
-        = iniGetAll(m_context.folder, kSection, { std::begin(kKeys), std::end(kKeys) });
+    const std::vector<std::string> values = iniGetAll(
+        m_context.folder, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
     for (std::size_t i = 0; i < 4; ++i)
         boxes[i]->setText(QString::fromStdString(values[i]));
 }
@@ -148,15 +146,16 @@ void Form6::Command1_Click()
         // One write for the four: a failure stores none of them and is this handler's error.
         ProfileEntries entries;
         for (std::size_t i = 0; i < 4; ++i)
-            entries.emplace_back(kKeys[i], texts[i]);
-        iniPutAll(m_context.folder, kSection, entries);
+            entries.emplace_back(pmIni::kExtentKeys[i], texts[i]);
+        iniPutAll(m_context.folder, pmIni::kExtentSection, entries);
 
         std::optional<Kekka> kekka
             = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed));
         if (!kekka)
             return;
-        const AxisTexts axes { texts[0], texts[1], texts[2], texts[3] };
-        if (!trap(m_context.prompts, tr(kConversionFailed), [&] { keisan3(*kekka, axes); }))
+        const Calibration extent = ExtentCalibration { { texts[0], texts[1], texts[2], texts[3] } };
+        if (!trap(m_context.prompts, tr(kConversionFailed),
+                [&] { convertTable(*kekka, extent, m_context.twips); }))
             return;
         outt(*kekka);
     });
@@ -164,6 +163,7 @@ void Form6::Command1_Click()
 
 void Form6::outt(const Kekka &kekka)
 {
+    CommonDialog3.suggestion = suggestedExportName(m_hub.picturePath());
     const ExportOutcome outcome = exportThroughDialog(m_context.prompts, CommonDialog3, tr(kExportFailed),
         [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
     if (outcome == ExportOutcome::Failed)

@@ -9,6 +9,9 @@ namespace perimo {
 
 namespace {
 
+const char *const kSamePoint = PERIMO_TRANSLATE_NOOP("perimo::core", "二つの点が同じです");
+const char *const kSameValue = PERIMO_TRANSLATE_NOOP("perimo::core", "二つの点の値が同じです");
+
 double crossProduct(double ax, double ay, double bx, double by)
 {
     return ax * by - ay * bx;
@@ -22,7 +25,7 @@ bool finite(PixelPoint p)
 double finiteResult(double value)
 {
     if (!std::isfinite(value))
-        throw OverflowError("axis value outside double range");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "軸の値が倍精度の範囲を超えます"));
     return value;
 }
 
@@ -58,31 +61,27 @@ std::optional<CalibrationRefusal> refusalOf(const ReferencePoints &p)
     for (const auto &point : each)
         if (!finite(point.at) || !std::isfinite(point.value))
             return Refusal({ CalibrationProblem::NotFinite, point.name,
-                std::string(point.text) + ": position or value is not a finite number" });
+                PERIMO_TRANSLATE_NOOP("perimo::core", "位置か値が有限の数ではありません"), point.text });
     if (p.x1 == p.x2)
-        return Refusal(
-            { CalibrationProblem::CoincidentPoints, ReferenceName::X1, "X1 and X2 are the same point" });
+        return Refusal({ CalibrationProblem::CoincidentPoints, ReferenceName::X1, kSamePoint, "X1, X2" });
     if (p.y1 == p.y2)
-        return Refusal(
-            { CalibrationProblem::CoincidentPoints, ReferenceName::Y1, "Y1 and Y2 are the same point" });
+        return Refusal({ CalibrationProblem::CoincidentPoints, ReferenceName::Y1, kSamePoint, "Y1, Y2" });
     for (const auto &point : each)
         if (point.scale == AxisScale::Log10 && !(point.value > 0))
             return Refusal({ CalibrationProblem::LogNotPositive, point.name,
-                std::string(point.text) + ": a logarithmic axis needs a value above 0" });
+                PERIMO_TRANSLATE_NOOP("perimo::core", "対数の軸には0より大きい値が要ります"), point.text });
     if (coordinate(p.x1Value, p.xScale) == coordinate(p.x2Value, p.xScale))
-        return Refusal(
-            { CalibrationProblem::EqualValues, ReferenceName::X1, "X1 and X2 have the same value" });
+        return Refusal({ CalibrationProblem::EqualValues, ReferenceName::X1, kSameValue, "X1, X2" });
     if (coordinate(p.y1Value, p.yScale) == coordinate(p.y2Value, p.yScale))
-        return Refusal(
-            { CalibrationProblem::EqualValues, ReferenceName::Y1, "Y1 and Y2 have the same value" });
+        return Refusal({ CalibrationProblem::EqualValues, ReferenceName::Y1, kSameValue, "Y1, Y2" });
     const double ux = p.x2.column - p.x1.column;
     const double uy = p.x2.row - p.x1.row;
     const double vx = p.y2.column - p.y1.column;
     const double vy = p.y2.row - p.y1.row;
     if (!(std::fabs(crossProduct(ux, uy, vx, vy))
             >= kLeastAxisSine * std::hypot(ux, uy) * std::hypot(vx, vy)))
-        return Refusal(
-            { CalibrationProblem::ParallelAxes, ReferenceName::X1, "the x and y axes are parallel" });
+        return Refusal({ CalibrationProblem::ParallelAxes, ReferenceName::X1,
+            PERIMO_TRANSLATE_NOOP("perimo::core", "x 軸と y 軸が平行です"), {} });
     return std::nullopt;
 }
 
@@ -125,10 +124,16 @@ AxisValues AxisCalibration::perPixel() const
     const double u = std::hypot(p.x2.column - p.x1.column, p.x2.row - p.x1.row);
     const double v = std::hypot(p.y2.column - p.y1.column, p.y2.row - p.y1.row);
     // The gradient of the x coordinate is perpendicular to Y1→Y2, of length |Δx| |v| / |u × v|.
-    const double dx = std::fabs(coordinate(p.x2Value, p.xScale) - coordinate(p.x1Value, p.xScale)) * v
-        / std::fabs(m_cross);
-    const double dy = std::fabs(coordinate(p.y2Value, p.yScale) - coordinate(p.y1Value, p.yScale)) * u
-        / std::fabs(m_cross);
+    // A change near the largest double overflows in the product alone; the quotient first keeps it,
+    // while the ordinary sizes keep the digits they have always shown.
+    const auto gradient = [&](double change, double length) {
+        const double product = change * length / std::fabs(m_cross);
+        return std::isfinite(product) ? product : change * (length / std::fabs(m_cross));
+    };
+    const double dx
+        = gradient(std::fabs(coordinate(p.x2Value, p.xScale) - coordinate(p.x1Value, p.xScale)), v);
+    const double dy
+        = gradient(std::fabs(coordinate(p.y2Value, p.yScale) - coordinate(p.y1Value, p.yScale)), u);
     return { valueAt(dx, p.xScale), valueAt(dy, p.yScale) };
 }
 

@@ -43,19 +43,20 @@ enum class CalibrationProblem {
     NotFinite, // a position or value is infinite or not a number
 };
 
-// A refusal: the problem, the point (or the axis's first point) it is found at, and a text in English
-// for the command line.
+// A refusal: the problem, the point (or the axis's first point) it is found at, and its reason as a
+// translatable text with the points it is about.
 struct CalibrationRefusal
 {
     CalibrationProblem problem;
     ReferenceName point;
-    std::string text;
+    const char *reason;
+    std::string subject;
 };
 
 struct CalibrationError : Error
 {
     explicit CalibrationError(const CalibrationRefusal &why)
-        : Error(why.text)
+        : Error(why.reason, why.subject)
         , problem(why.problem)
         , point(why.point)
     { }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "convert/reference_store.h"
-#include "image/current_image.h"
 #include "image/picture_view.h"
 #include "points/averaging.h"
 #include "points/export_command_steps.h"
+#include "project/current_image.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 
@@ -23,6 +23,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace perimo {
+
+class Form2;
 
 class ReferenceDialog : public QWidget, public PictureTool, public PictureOverlay
 {
@@ -59,10 +61,11 @@ public:
     void pressed(QPoint pixel) override;
     void dragged(QPoint pixel) override;
     void released(QPoint pixel) override;
-    bool keyPressed(QKeyEvent *event) override;
     // PictureOverlay: the placed points with their names, and the two axes between them.
     void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
     PictureTool *grabAt(QPoint pixel, double zoom) override;
+    // The arrow keys nudge the point placed or dragged last, once its button has let go.
+    bool keyPressed(QKeyEvent *event) override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -81,6 +84,8 @@ private:
     void detach();
     void setActive(int which);
     void movePoint(int which, QPoint pixel);
+    // The axis values at a pixel for the preview's status line, once points and values make a map.
+    QString axisTextAt(QPoint pixel) const;
     void showPoints();
     void showResolution();
     // The placing hint while a point is active, else the last notice or the first hint.
@@ -100,6 +105,8 @@ private:
     std::optional<QSize> m_pointsSize; // the picture size the points were placed on
     int m_active = -1;
     int m_grabbed = -1; // the placed point a drag moves while none is active
+    int m_selected = -1; // the point placed or dragged last, which the arrow keys nudge
+    QPointer<Form2> m_preview; // the preview whose tool bar and status line show the placing
     QPoint m_grabOffset; // from the pressed pixel to that point
     QString m_notice; // why the points were dropped, until a point is placed again
     // The size the window had before a language widened it, and the size it was widened to.

@@ -3,6 +3,7 @@
 
 #include "common/number_text.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 
 #include <charconv>
 #include <iterator>
@@ -11,11 +12,6 @@
 namespace perimo {
 
 namespace {
-
-constexpr const char *kSection = "AXES";
-// In the order they are written.
-constexpr std::string_view kKeys[12] = { "WIDTH", "HEIGHT", "X1", "X1_VALUE", "X2", "X2_VALUE", "Y1",
-    "Y1_VALUE", "Y2", "Y2_VALUE", "X_LOG", "Y_LOG" };
 
 std::optional<int> wholeNumber(std::string_view text)
 {
@@ -39,12 +35,8 @@ std::optional<PlacedPoint> placedPoint(std::string_view text)
     return PlacedPoint { *column, *row };
 }
 
-} // namespace
-
-std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
+std::optional<StoredCalibration> storedCalibration(const std::vector<std::string> &texts)
 {
-    const std::vector<std::string> texts
-        = iniGetAll(folder, kSection, { std::begin(kKeys), std::end(kKeys) });
     StoredCalibration stored;
     const std::optional<int> width = wholeNumber(texts[0]);
     const std::optional<int> height = wholeNumber(texts[1]);
@@ -64,6 +56,20 @@ std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::pa
     return stored;
 }
 
+} // namespace
+
+std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder)
+{
+    return storedCalibration(
+        iniGetAll(folder, pmIni::kAxesSection, { pmIni::kAxesKeys.begin(), pmIni::kAxesKeys.end() }));
+}
+
+std::optional<StoredCalibration> readStoredCalibrationFile(const std::filesystem::path &file)
+{
+    return storedCalibration(
+        iniFileGetAll(file, pmIni::kAxesSection, { pmIni::kAxesKeys.begin(), pmIni::kAxesKeys.end() }));
+}
+
 void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration)
 {
     std::vector<std::string> texts { std::to_string(calibration.width), std::to_string(calibration.height) };
@@ -76,8 +82,8 @@ void storeCalibration(const std::filesystem::path &folder, const StoredCalibrati
     texts.emplace_back(calibration.yLog ? "1" : "0");
     ProfileEntries entries;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        entries.emplace_back(kKeys[i], texts[i]);
-    iniPutAll(folder, kSection, entries);
+        entries.emplace_back(pmIni::kAxesKeys[i], texts[i]);
+    iniPutAll(folder, pmIni::kAxesSection, entries);
 }
 
 ReferencePoints referencePoints(const StoredCalibration &calibration)

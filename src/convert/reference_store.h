@@ -38,6 +38,9 @@ struct StoredCalibration
 // number (a first run, or a hand edit). Values are returned as stored, unchecked.
 std::optional<StoredCalibration> readStoredCalibration(const std::filesystem::path &folder);
 
+// readStoredCalibration on a settings file given by its path, read the same way.
+std::optional<StoredCalibration> readStoredCalibrationFile(const std::filesystem::path &file);
+
 // Writes every key of [AXES] in one write, all or none; other sections stay as they are. IoError when
 // PM.ini cannot be written.
 void storeCalibration(const std::filesystem::path &folder, const StoredCalibration &calibration);

@@ -40,7 +40,8 @@ std::uint32_t be32(const Bytes &b, std::size_t at)
 std::int32_t fitInt32(std::uint32_t value)
 {
     if (value > kInt32Max)
-        throw OverflowError("image size does not fit a signed 32-bit number");
+        throw OverflowError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "画像の大きさが32ビットの整数に収まりません"));
     return static_cast<std::int32_t>(value);
 }
 
@@ -67,7 +68,8 @@ public:
             m_start = pos;
             m_window = m_file.read(pos, kWindow);
             if (m_window.empty())
-                throw IoError("the file became shorter while it was read");
+                throw IoError(
+                    PERIMO_TRANSLATE_NOOP("perimo::core", "読んでいる間にファイルが短くなりました"));
         }
         return m_window[static_cast<std::size_t>(pos - m_start)];
     }
@@ -225,7 +227,8 @@ ImageInfo jpegInfo(const std::filesystem::path &path)
             return {};
         if (isFrameMarker(bytes.at(p + 1))) {
             if (p + 8 > n - 1)
-                throw RangeError("the frame header is cut off by the end of the file");
+                throw RangeError(PERIMO_TRANSLATE_NOOP(
+                    "perimo::core", "フレームのヘッダーがファイルの終わりで切れています"));
             const auto height = static_cast<std::int32_t>(bytes.be16At(p + 5));
             const auto width = static_cast<std::int32_t>(bytes.be16At(p + 7));
             return { 3, width, height, 24 };

@@ -1,8 +1,8 @@
 // Bringing an image in: the open dialog, file drops on the file-name box, openImage, the preview.
 #pragma once
 
-#include "image/current_image.h"
 #include "image/preview_window.h"
+#include "project/current_image.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 

@@ -98,4 +98,15 @@ private:
     std::shared_ptr<const void> m_owner;
 };
 
+// The preview surface before any picture has loaded: Picture1's design size in light grey.
+constexpr int kSurfaceWidthTwips = 4695;
+constexpr int kSurfaceHeightTwips = 3135;
+constexpr std::int32_t kEmptySurfaceColour = colourValue(240, 240, 240);
+
+inline Picture emptySurface(const TwipsPerPixel &twips)
+{
+    return Picture::filled(
+        twips.pixelsX(kSurfaceWidthTwips), twips.pixelsY(kSurfaceHeightTwips), kEmptySurfaceColour);
+}
+
 } // namespace perimo

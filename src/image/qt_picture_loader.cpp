@@ -4,8 +4,8 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/regular_file.h"
-#include "image/current_image.h"
 #include "image/image_info.h"
+#include "image/picture.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -34,7 +34,7 @@ void checkAllocation(QSize size)
         return;
     const double bytes = 8.0 * size.width() * size.height();
     if (bytes > static_cast<double>(limitMb) * 1024.0 * 1024.0)
-        throw IoError("the picture is too large to load");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像が大きすぎて読み込めません"));
 }
 
 } // namespace
@@ -45,11 +45,11 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     {
         RegularFile regular(QFile::encodeName(path).toStdString());
         if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            throw IoError("cannot open the picture");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を開けません"));
     }
     const QByteArray format = formatByContent(file.peek(4));
     if (format.isEmpty())
-        throw IoError("not a picture the program reads");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "このプログラムが読む画像ではありません"));
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
     // as they lay in memory: such a picture would be scanned as stray pixels.
@@ -58,14 +58,14 @@ LoadedPicture loadPicture(const QString &path, QColor background)
         const std::uint64_t end = bmpDataEnd(reinterpret_cast<const unsigned char *>(header.constData()),
             static_cast<std::size_t>(header.size()));
         if (end > static_cast<std::uint64_t>(file.size()))
-            throw IoError("the picture file is cut short");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像ファイルが途中で切れています"));
     }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     checkAllocation(reader.size());
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
-        throw IoError(reader.errorString().toStdString());
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を解読できません"));
     checkAllocation(decoded.size());
 
     QImage image;
@@ -78,7 +78,7 @@ LoadedPicture loadPicture(const QString &path, QColor background)
         image = decoded.convertToFormat(QImage::Format_RGB32);
     }
     if (image.isNull())
-        throw IoError("cannot convert the picture");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を変換できません"));
     auto picture = std::make_shared<const Picture>(toPicture(image));
     // The preview paints the very words the scan reads: one copy of the picture.
     return { picture, toImage(*picture) };

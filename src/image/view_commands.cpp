@@ -70,6 +70,7 @@ void ViewCommands::attach(Form2 &preview)
         menu->popup(globalPos);
     };
     preview.onRepaint = [this] { refreshMatch(); };
+    preview.setToolActions(m_actions.pick, m_actions.area, m_actions.exclusion);
     showCounts();
 }
 

@@ -1,10 +1,10 @@
 // 表示(&V): the match overlay, the result overlay, and the scan area and exclusions drawn on the preview.
 #pragma once
 
-#include "image/current_image.h"
 #include "image/preview_overlays_view.h"
+#include "project/current_image.h"
 #include "scan/colour_scan.h"
-#include "settings/scan_settings.h"
+#include "scan/scan_settings.h"
 #include "ui/qt_app_context.h"
 
 #include <QObject>

@@ -53,7 +53,7 @@ Kekka avgPoints(const PointTable &table)
             ++count;
         }
         if (!std::isfinite(sum))
-            throw OverflowError("the sum of a column's heights is too large");
+            throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "列の高さの合計が大きすぎます"));
         kekka.push_back({ groupX, sum / static_cast<double>(count) });
         ++r;
     }

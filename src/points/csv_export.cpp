@@ -28,7 +28,7 @@ void put(std::ostream &out, std::string_view text)
 {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!out)
-        throw IoError("cannot write the CSV file");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "CSV ファイルに書き込めません"));
 }
 
 bool sameFile(const fs::path &a, const fs::path &b)
@@ -62,11 +62,11 @@ void writeInPlace(const fs::path &target, const std::function<void(const Sink &)
 {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out)
-        throw IoError("cannot open the CSV file");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "CSV ファイルを開けません"));
     produce([&](std::string_view bytes) { put(out, bytes); });
     out.close();
     if (out.fail())
-        throw IoError("cannot write the CSV file");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "CSV ファイルに書き込めません"));
 }
 
 // The bytes `produce` hands over become the CSV file at `path`. An ordinary file is replaced through
@@ -80,12 +80,12 @@ void writeCsvFile(const fs::path &path, const std::function<void(const Sink &)> 
     if (fs::is_symlink(path, ec)) {
         target = fs::weakly_canonical(path, ec);
         if (ec)
-            throw IoError("cannot follow the link " + path.string());
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "リンクをたどれません"), path.string());
     }
     const fs::file_status status = fs::status(target, ec);
     const bool exists = fs::exists(status);
     if (exists && fs::is_directory(status))
-        throw IoError("the CSV file is a folder");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "CSV ファイルの名前がフォルダーです"));
     if (exists && !fs::is_regular_file(status)) {
         writeInPlace(target, produce);
         return;
@@ -97,7 +97,7 @@ void writeCsvFile(const fs::path &path, const std::function<void(const Sink &)> 
     if (exists) {
         // What opening the file for writing would refuse is refused, and its mode stays.
         if (::access(target.c_str(), W_OK) != 0 || ::stat(target.c_str(), &old) != 0)
-            throw IoError("cannot open the CSV file");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "CSV ファイルを開けません"));
         mode = static_cast<mode_t>(status.permissions() & fs::perms::mask);
         // A folder that takes no new file may still hold a writable one, written in place as before.
         const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -137,14 +137,15 @@ void writeBytesFile(const std::filesystem::path &path, std::string_view bytes)
 void refusePointFile(const std::filesystem::path &target, const std::filesystem::path &pointFile)
 {
     if (sameFile(target, pointFile))
-        throw IoError("the CSV file would replace the point file");
+        throw IoError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "CSV ファイルが点のファイルを置き換えてしまいます"));
 }
 
 void copyPointFile(const std::filesystem::path &pointFile, const std::filesystem::path &target)
 {
     // The points are read whole before the target is opened, so a point file that cannot be read
     // leaves an existing target as it was.
-    const std::string bytes = readRegularFile(pointFile);
+    const std::string bytes = readSettledFile(pointFile); // never what a scan is writing
     if (sameFile(pointFile, target))
         return; // the target already holds these bytes
     writeBytesFile(target, bytes);

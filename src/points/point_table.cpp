@@ -29,7 +29,7 @@ const char *skipLineEnd(const char *p, const char *end)
 std::string_view PointTable::cell(std::size_t r, std::size_t c) const
 {
     if (r < 1 || r > m_n || c < 1 || c > m_fields)
-        throw RangeError("no such cell in the point table");
+        throw RangeError(PERIMO_TRANSLATE_NOOP("perimo::core", "点の表にその欄がありません"));
     const Span span = m_cells[(r - 1) * m_fields + (c - 1)];
     return { m_bytes.data() + span.offset, span.length };
 }
@@ -37,10 +37,10 @@ std::string_view PointTable::cell(std::size_t r, std::size_t c) const
 PointTable parsePoints(std::string bytes)
 {
     if (bytes.empty())
-        throw RangeError("the point file holds no line");
+        throw RangeError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに行がありません"));
     // Cells keep 32-bit offsets; a point file of this size is far beyond what any scan writes.
     if (bytes.size() >= std::numeric_limits<std::uint32_t>::max())
-        throw RangeError("the point file is too large");
+        throw RangeError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルが大きすぎます"));
 
     PointTable table;
     table.m_bytes = std::move(bytes);
@@ -63,7 +63,7 @@ PointTable parsePoints(std::string bytes)
     while (p < end) {
         ++row;
         if (fields > 0 && isLineEnd(*p))
-            throw RangeError("an empty line in the point file");
+            throw RangeError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに空の行があります"));
         // Split at ","; a field runs to the next comma or the line end.
         std::size_t column = 0;
         const char *fieldStart = p;
@@ -75,7 +75,7 @@ PointTable parsePoints(std::string bytes)
             if (column == fields)
                 break;
             if (p == end || *p != ',')
-                throw RangeError("a line with fewer fields than the first");
+                throw RangeError(PERIMO_TRANSLATE_NOOP("perimo::core", "最初の行より欄の少ない行があります"));
             fieldStart = ++p;
         }
         // Fields beyond the first line's count are ignored.
@@ -91,7 +91,7 @@ PointTable parsePoints(std::string bytes)
 PointTable loadPoints(const std::filesystem::path &path)
 {
     // Refused before a byte is read: the table could not hold it anyway.
-    return parsePoints(readRegularFile(path, std::numeric_limits<std::uint32_t>::max() - 1));
+    return parsePoints(readSettledFile(path, std::numeric_limits<std::uint32_t>::max() - 1));
 }
 
 } // namespace perimo

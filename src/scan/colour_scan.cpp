@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,13 +40,13 @@ ScanTargets parseTargets(const std::function<std::string(std::string_view key)> 
 {
     double values[6] = {};
     for (std::size_t i = 0; i < 6; ++i) {
-        const std::string_view key = kTargetKeys[i];
+        const std::string_view key = pmIni::kTargetKeys[i];
         try {
             values[i] = floorNumber(text(key));
         } catch (const ConversionError &e) {
-            throw ConversionError(std::string(key) + ": " + e.what());
+            throw ConversionError(e.reason(), std::string(key));
         } catch (const OverflowError &e) {
-            throw OverflowError(std::string(key) + ": " + e.what());
+            throw OverflowError(e.reason(), std::string(key));
         }
     }
     return { values[0], values[1], values[2], values[3], values[4], values[5] };
@@ -55,7 +56,7 @@ ScanTargets readTargets(const std::filesystem::path &folder)
 {
     // One reading of PM.ini for all six values.
     const std::vector<std::string> texts
-        = iniGetAll(folder, "RGB", { std::begin(kTargetKeys), std::end(kTargetKeys) });
+        = iniGetAll(folder, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
     std::size_t next = 0;
     return parseTargets([&](std::string_view) { return texts[next++]; });
 }
@@ -80,7 +81,7 @@ double densityFactor(bool option1, bool option2, bool option3)
     if (option3)
         factor = 2;
     if (factor == 0)
-        throw Error("no scan density chosen");
+        throw Error(PERIMO_TRANSLATE_NOOP("perimo::core", "スキャン密度が選ばれていません"));
     return factor;
 }
 
@@ -104,7 +105,7 @@ ScanPlan makePlan(const ScanTargets &targets, double factor, const TwipsPerPixel
     const double rowStep = std::floor(static_cast<double>(twips.y) / factor);
     // A step of 0 twips (a screen above 720 dpi at 高) would sample one position for ever.
     if (!(columnStep >= 1 && rowStep >= 1 && columnStep <= kExactPositions && rowStep <= kExactPositions))
-        throw OverflowError("scan step out of range");
+        throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "走査の刻みが範囲を超えます"));
     plan.columnStep = static_cast<float>(columnStep);
     plan.rowStep = static_cast<float>(rowStep);
     plan.columnEnd = static_cast<double>(twips.x) * width;

@@ -34,11 +34,7 @@ struct ScanTargets
     double blueRange = 0;
 };
 
-// The keys of section RGB of PM.ini, in the order the scan reads them.
-inline constexpr std::string_view kTargetKeys[6]
-    = { "Red", "Red_Range", "Green", "Green_Range", "Blue", "Blue_Range" };
-
-// The targets from the texts `text` gives for each key of kTargetKeys, asked in that order.
+// The targets from the texts `text` gives for each key of pmIni::kTargetKeys, asked in that order.
 // ConversionError or OverflowError, naming the key, when a text is empty or not a number.
 ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text);
 

@@ -4,6 +4,8 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/paths.h"
+#include "common/regular_file.h"
+#include "project/digitisation.h"
 #include "ui/qt_trap.h"
 
 #include <memory>
@@ -19,6 +21,8 @@ const char *const kLimit = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "点�
 const char *const kFinished
     = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "スキャン終了　出力してください");
 const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "エラー発生(1-3)");
+const char *const kBusy
+    = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "ほかの窓のスキャンが点ファイル %1 を書いています");
 
 // Holds a flag set for as long as it lives.
 struct FlagHold
@@ -73,6 +77,12 @@ bool ColourScanCommand::Command4_Click()
         m_context.prompts.message(tr(kChooseFirst));
         return false;
     }
+    // Two scans would splice their points into one file: the one that holds it goes on alone.
+    const std::filesystem::path pointFile = pointFilePath(m_context.folder);
+    if (!m_writing && writeLocked(pointFile)) {
+        m_context.prompts.message(tr(kBusy).arg(QString::fromStdString(pointFile.string())));
+        return false;
+    }
     bool opened = false;
     trap(m_context.prompts, tr(kFailed), [&] { scanWith(readTargets(m_context.folder), opened); });
     return opened;
@@ -82,10 +92,10 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
 {
     // Linux would let a nested run open the file a second time and empty it under the running scan.
     if (m_writing)
-        throw IoError("the point file is being written by the running scan");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルは走査が書いている最中です"));
     // The size of one file over the pixels of another would give every point a wrong place.
     if (m_image.pictureStale)
-        throw Error("the last image opened did not load");
+        throw Error(PERIMO_TRANSLATE_NOOP("perimo::core", "最後に開いた画像は読み込めませんでした"));
     PointFileWriter writer(pointFilePath(m_context.folder));
     opened = true;
     const FlagHold writing(m_writing);
@@ -112,23 +122,23 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
         ~Settle() { run(); }
     } settleOnExit { settle };
 
-    const double factor = densityFactor(m_settings.density);
-    const ScanPlan plan
-        = makePlan(targets, factor, m_context.twips, m_image.imageInfo.width, m_image.imageInfo.height);
+    const CurveDigitisation digitisation(
+        CurveScan { targets, densityFactor(m_settings.density), m_image.scanRegion, std::nullopt },
+        m_context.twips, m_image.imageInfo.width, m_image.imageInfo.height);
     if (Form4 *form = progressWindow())
-        form->startProgress(plan.barMaximum);
+        form->startProgress(digitisation.plan().barMaximum);
 
     Run run { *this, {}, {}, {} };
     run.refresh();
-    ScanInput input { plan, run.surface, m_image.scanRegion };
-    input.stopFlag = &m_stopFlag;
-    const ScanResult result = colourScan(input, writer, [&](float x, std::int32_t points) {
-        if (Form4 *form = progressWindow())
-            form->showProgress(x, static_cast<double>(m_context.twips.x) * m_image.imageInfo.width, points);
-        m_context.prompts.yield();
-        run.refresh();
-        return run.surface;
-    });
+    const ScanResult result
+        = digitisation.scan(run.surface, &m_stopFlag, writer, [&](float x, std::int32_t points) {
+              if (Form4 *form = progressWindow())
+                  form->showProgress(
+                      x, static_cast<double>(m_context.twips.x) * m_image.imageInfo.width, points);
+              m_context.prompts.yield();
+              run.refresh();
+              return run.surface;
+          });
 
     switch (result.end) {
     case ScanEnd::Stopped:

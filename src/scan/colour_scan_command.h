@@ -1,12 +1,12 @@
 // スキャン開始！: the colour scan as the user runs it, with its progress window.
 #pragma once
 
-#include "image/current_image.h"
+#include "project/current_image.h"
 #include "scan/colour_scan.h"
 #include "scan/point_file_writer.h"
 #include "scan/progress_window.h"
+#include "scan/scan_settings.h"
 #include "scan/scan_walk.h"
-#include "settings/scan_settings.h"
 #include "ui/qt_app_context.h"
 
 #include <QObject>

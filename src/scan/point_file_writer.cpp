@@ -6,6 +6,11 @@
 #include "common/number_text.h"
 #include "common/regular_file.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace perimo {
 
 void appendPointLine(std::string &out, bool first, double x, double y)
@@ -25,9 +30,28 @@ PointFileWriter::PointFileWriter(
 {
     refuseBlockingFile(path);
     refuseForeignWrite(path);
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file)
-        throw IoError("cannot open the point file for writing");
+    // The file is emptied only once this scan holds it: a scan in another window keeps its file.
+    int fd = -1;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルを書き込み用に開けません"));
+    try {
+        lockForWriting(fd, path);
+    } catch (const FileBusy &) {
+        ::close(fd);
+        throw;
+    }
+    struct stat st
+    {
+    };
+    // A device (a test's /dev/full) is written as it stands, as opening it emptied would.
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if ((regular && ::ftruncate(fd, 0) != 0) || !(m_file = ::fdopen(fd, "wb"))) {
+        ::close(fd);
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルを書き込み用に開けません"));
+    }
     // Without stdio's own buffer, which would hand over at its size, in the middle of a line.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
     m_buffer.reserve(kBufferBytes + 64);
@@ -45,7 +69,7 @@ PointFileWriter::~PointFileWriter()
 void PointFileWriter::write(double x, double y)
 {
     if (!m_file)
-        throw IoError("the point file is closed");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルはもう閉じています"));
     appendPointLine(m_buffer, m_lines == 0, x, y);
     ++m_lines;
     if (m_buffer.size() >= kBufferBytes)
@@ -80,7 +104,7 @@ void PointFileWriter::handOver()
         m_offset += written;
         if (written != wanted) {
             m_buffer.erase(0, from);
-            throw IoError("cannot write the point file");
+            throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに書き込めません"));
         }
     }
     m_buffer.clear();
@@ -114,7 +138,7 @@ void PointFileWriter::close()
     m_file = nullptr;
     const bool closed = std::fclose(file) == 0;
     if (!handed || !closed)
-        throw IoError("cannot write the point file");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに書き込めません"));
 }
 
 void PointStreamWriter::point(const ScanPoint &p)
@@ -122,7 +146,7 @@ void PointStreamWriter::point(const ScanPoint &p)
     m_line.clear();
     appendPointLine(m_line, m_lines == 0, p.x, p.y);
     if (!m_out.write(m_line.data(), static_cast<std::streamsize>(m_line.size())))
-        throw IoError("cannot write the points");
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点を書き込めません"));
     ++m_lines;
 }
 

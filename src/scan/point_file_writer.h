@@ -28,8 +28,10 @@ public:
     // The buffer is handed over once it holds this much.
     static constexpr std::size_t kBufferBytes = 64 * 1024;
 
-    // Opens the file for writing and empties it; IoError when it cannot be opened, or when it is a
-    // link to what is not a regular file of this user, or has lost its owner's write permission.
+    // Opens the file for writing, holds its lock (lockForWriting) until it is closed, and only then
+    // empties it; FileBusy when a scan of another window holds it, IoError when it cannot be opened,
+    // or when it is a link to what is not a regular file of this user, or has lost its owner's write
+    // permission.
     // Told of each piece of the file as it is handed to the system.
     using HandedOver = std::function<void(std::string_view piece)>;
 

@@ -220,14 +220,15 @@ public:
                         emit(x, y, j2);
                     const float next = y + m_plan.rowStep;
                     if (next == y)
-                        throw OverflowError("row position beyond single precision");
+                        throw OverflowError(
+                            PERIMO_TRANSLATE_NOOP("perimo::core", "行の位置が単精度を超えます"));
                     y = next;
                     ++j2;
                 }
             }
             const float next = x + m_plan.columnStep;
             if (next == x)
-                throw OverflowError("column position beyond single precision");
+                throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "列の位置が単精度を超えます"));
             x = next;
         }
         return { ScanEnd::Finished, m_points };
@@ -301,7 +302,7 @@ private:
     {
         if (m_every != 0 && ++m_counter >= m_every) {
             if (m_every >= kSampleCounterOverflow)
-                throw OverflowError("sample counter overflow");
+                throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "標本の数があふれました"));
             m_sink.beforeUpdate();
             if (m_update)
                 read(m_update(x, m_points));

@@ -49,7 +49,8 @@ void iniPut(const std::filesystem::path &folder, std::string_view section, std::
 void iniPutAll(const std::filesystem::path &folder, std::string_view section, const ProfileEntries &entries)
 {
     if (!profilePutAll(iniPath(folder), section, entries))
-        throw IoError("cannot store the settings in " + iniPath(folder).string());
+        throw IoError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "設定を保存できません"), iniPath(folder).string());
 }
 
 } // namespace perimo

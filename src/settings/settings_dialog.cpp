@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "settings/congrats_window.h"
 #include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
@@ -36,17 +37,16 @@ const char *const kCancel = QT_TRANSLATE_NOOP("perimo::Form3", "キャンセル"
 const char *const kEnterValues = QT_TRANSLATE_NOOP("perimo::Form3", "値を入力してください");
 const char *const kApplyFailed = QT_TRANSLATE_NOOP("perimo::Form3", "エラー発生(3-1)");
 
-const char *const kSection = "RGB";
-
 // The boxes in load and store order with their keys.
 struct BoxKey
 {
     QLineEdit *Form3::*box;
-    const char *key;
+    std::string_view key;
 };
-constexpr std::array<BoxKey, 6> kBoxKeys { { { &Form3::Text1, "Red" }, { &Form3::Text2, "Red_Range" },
-    { &Form3::Text3, "Green" }, { &Form3::Text4, "Green_Range" }, { &Form3::Text5, "Blue" },
-    { &Form3::Text6, "Blue_Range" } } };
+constexpr std::array<BoxKey, 6> kBoxKeys { { { &Form3::Text1, pmIni::kRed },
+    { &Form3::Text2, pmIni::kRedRange }, { &Form3::Text3, pmIni::kGreen },
+    { &Form3::Text4, pmIni::kGreenRange }, { &Form3::Text5, pmIni::kBlue },
+    { &Form3::Text6, pmIni::kBlueRange } } };
 
 } // namespace
 
@@ -185,7 +185,7 @@ void Form3::loadStep()
     std::vector<std::string_view> keys;
     for (const BoxKey &entry : kBoxKeys)
         keys.emplace_back(entry.key);
-    const std::vector<std::string> values = iniGetAll(m_context.folder, kSection, keys);
+    const std::vector<std::string> values = iniGetAll(m_context.folder, pmIni::kColourSection, keys);
     for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
         (this->*kBoxKeys[i].box)->setText(QString::fromUtf8(values[i]));
 }
@@ -207,7 +207,7 @@ void Form3::Command1_Click()
         ProfileEntries entries;
         for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
             entries.emplace_back(kBoxKeys[i].key, texts[i]);
-        iniPutAll(m_context.folder, kSection, entries);
+        iniPutAll(m_context.folder, pmIni::kColourSection, entries);
         m_hub.scanSettingsChanged();
         // Each value is parsed only when the ones before it were 77, so a later box may hold anything.
         const std::string &red = texts[0], &green = texts[2], &blue = texts[4];

@@ -1,62 +1,30 @@
-// The language switch and its place in PM.ini.
+// The language choice and its place in PM.ini.
 #include "ui/qt_language.h"
 
-#include "common/errors.h"
 #include "settings/pm_ini.h"
-
-#include <QCoreApplication>
-
-// The translation lives in a resource file compiled into a static library, whose initialiser the
-// linker drops unless something names it.
-static void initTranslations()
-{
-    Q_INIT_RESOURCE(translations);
-}
+#include "settings/pm_ini_schema.h"
 
 namespace perimo {
 
-namespace {
-
-constexpr const char *kSection = "LANGUAGE";
-constexpr const char *kKey = "Language";
-constexpr const char *kEnglishValue = "en";
-constexpr const char *kJapaneseValue = "ja";
-// Built from i18n/perimo_en.ts when the program is built.
-const char *const kEnglishFile = ":/i18n/perimo_en.qm";
-
-} // namespace
-
-Language storedLanguage(const std::filesystem::path &folder)
+std::optional<Language> storedLanguage(const std::filesystem::path &folder)
 {
-    return iniGet(folder, kSection, kKey) == kEnglishValue ? Language::English : Language::Japanese;
+    const std::string stored = iniGet(folder, pmIni::kLanguageSection, pmIni::kLanguageKey);
+    if (stored == pmIni::kEnglish)
+        return Language::English;
+    if (stored == pmIni::kJapanese)
+        return Language::Japanese;
+    return std::nullopt;
+}
+
+Language startingLanguage(const std::filesystem::path &folder)
+{
+    return storedLanguage(folder).value_or(environmentLanguage());
 }
 
 void storeLanguage(const std::filesystem::path &folder, Language language)
 {
-    iniPutAll(folder, kSection, { { kKey, language == Language::English ? kEnglishValue : kJapaneseValue } });
-}
-
-LanguageSwitch::LanguageSwitch() = default;
-
-LanguageSwitch::~LanguageSwitch()
-{
-    if (m_current == Language::English)
-        QCoreApplication::removeTranslator(&m_english);
-}
-
-void LanguageSwitch::apply(Language language)
-{
-    if (language == m_current)
-        return;
-    if (language == Language::English) {
-        initTranslations();
-        if (m_english.isEmpty() && !m_english.load(QString::fromLatin1(kEnglishFile)))
-            throw IoError("the English translation is missing from the program");
-        QCoreApplication::installTranslator(&m_english);
-    } else {
-        QCoreApplication::removeTranslator(&m_english);
-    }
-    m_current = language;
+    iniPutAll(folder, pmIni::kLanguageSection,
+        { { pmIni::kLanguageKey, language == Language::English ? pmIni::kEnglish : pmIni::kJapanese } });
 }
 
 } // namespace perimo

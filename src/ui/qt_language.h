@@ -1,35 +1,21 @@
-// The language of the windows: Japanese as the texts are written, or the built-in English.
+// The language of the windows: the choice stored in PM.ini, or the desktop's.
 #pragma once
 
-#include <QTranslator>
+#include "image/qt_translations.h"
+
 #include <filesystem>
+#include <optional>
 
 namespace perimo {
 
-enum class Language { Japanese, English };
+// The language stored in PM.ini's [LANGUAGE] section; none when nothing (or another value) is stored.
+std::optional<Language> storedLanguage(const std::filesystem::path &folder);
 
-// The language stored in PM.ini's [LANGUAGE] section; Japanese when none (or another) is stored.
-Language storedLanguage(const std::filesystem::path &folder);
+// The language the program starts in: the stored choice, else the desktop's (English for an English
+// locale; Japanese for a Japanese one and for C, POSIX or none).
+Language startingLanguage(const std::filesystem::path &folder);
 
 // Stores the choice in its own section of PM.ini, in one write. IoError when it cannot be written.
 void storeLanguage(const std::filesystem::path &folder, Language language);
-
-// Applies a language to the whole program at once: every open window gets Qt's LanguageChange and
-// sets its captions again; texts shown later are translated when they are shown.
-class LanguageSwitch
-{
-public:
-    LanguageSwitch();
-    ~LanguageSwitch();
-    LanguageSwitch(const LanguageSwitch &) = delete;
-    LanguageSwitch &operator=(const LanguageSwitch &) = delete;
-
-    void apply(Language language);
-    Language current() const { return m_current; }
-
-private:
-    QTranslator m_english;
-    Language m_current = Language::Japanese;
-};
 
 } // namespace perimo

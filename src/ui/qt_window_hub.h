@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QObject;
 
@@ -26,6 +27,8 @@ public:
     virtual void whenPictureOpened(QObject *receiver, std::function<void()> callback) = 0;
     // The stored target colour, its tolerances or the scan density may have changed.
     virtual void scanSettingsChanged() = 0;
+    // The file of the picture last opened (UTF-8), the empty text before any.
+    virtual std::string picturePath() const = 0;
 
 protected:
     ~WindowHub() = default;

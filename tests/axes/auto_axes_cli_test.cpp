@@ -72,7 +72,7 @@ TEST(AutoAxesCli, ConvertsThroughTheFoundAxesAndFailsAPictureWithout)
     const QJsonObject none = jsonLineOf(run.out, 1);
     EXPECT_EQ(none["outcome"].toString(), "failed");
     EXPECT_TRUE(none["axes"].isNull());
-    EXPECT_TRUE(none["message"].toString().startsWith(QStringLiteral("軸を見つけられません (no x axis")))
+    EXPECT_TRUE(none["message"].toString().startsWith(QStringLiteral("軸を見つけられません (x 軸の線")))
         << none["message"].toString().toStdString();
     EXPECT_NE(run.err.find("blank.png: 軸を見つけられません"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "blank.csv"));
@@ -100,7 +100,8 @@ TEST(AutoAxesCli, UsageErrors)
             "--auto-axes と --range は一緒に使えません" },
         { { "--auto-axes", "--axes", "0,0=0,1,0=1,0,0=0,0,1=1", "--converted", "o.csv" },
             "--auto-axes と --axes は一緒に使えません" },
-        { { "--auto-axes", "--raw", "o.te_" }, "--auto-axes は --converted か --json と一緒に使います" },
+        { { "--auto-axes", "--raw", "o.te_" },
+            "--auto-axes は --converted、--markers か --json と一緒に使います" },
         { { "--auto-axes", "--log", "y", "--json" }, "--log は --axes と一緒に使います" },
     };
     for (const auto &c : cases) {

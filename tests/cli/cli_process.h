@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <pty.h>
@@ -33,6 +34,14 @@ inline bool choosesLanguage(const std::string &variable)
     return false;
 }
 
+// The executable under test: the build's own, or the copy that PERIMO_CLI_PATH names (CI runs the
+// tests as another user from a folder that user may enter, where the build's path may be out of reach).
+inline std::string perimoCliPath()
+{
+    const char *copy = std::getenv("PERIMO_CLI_PATH");
+    return copy && *copy ? std::string(copy) : std::string(PERIMO_CLI_PATH);
+}
+
 // perimo-cli with the arguments, in `folder`; no QT_QPA_PLATFORM, no display and no language in its
 // environment but the `variables` given ("NAME=value"). With `standardOutputFile`, its standard
 // output goes to that file instead of being read.
@@ -51,7 +60,7 @@ inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
     if (!standardOutputFile.isEmpty())
         process.setStandardOutputFile(standardOutputFile);
-    process.start(QStringLiteral(PERIMO_CLI_PATH), arguments);
+    process.start(QString::fromStdString(perimoCliPath()), arguments);
     CliRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -67,7 +76,7 @@ inline CliRun runPerimoCliOnTerminal(
     const std::vector<std::string> &arguments, const std::filesystem::path &folder)
 {
     // Everything the child needs is made before the fork.
-    std::vector<std::string> words = { PERIMO_CLI_PATH };
+    std::vector<std::string> words = { perimoCliPath() };
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
     for (std::string &word : words)

@@ -44,5 +44,29 @@ TEST(JobPool, NothingToDoDeliversNothing)
     EXPECT_EQ(calls, 0);
 }
 
+TEST(JobPool, JobsAreBoundByCoresAndMemory)
+{
+    constexpr std::uint64_t kGiB = std::uint64_t { 1 } << 30;
+    struct Case
+    {
+        int requested;
+        unsigned cores;
+        std::uint64_t available;
+        std::uint64_t perPicture;
+        int jobs;
+    };
+    const Case cases[] = {
+        { 100000, 4, 8 * kGiB, 48 << 20, 4 }, // cores bind
+        { 100000, 64, kGiB, 48 << 20, 21 }, // memory binds
+        { 3, 64, 64 * kGiB, 48 << 20, 3 }, // as asked
+        { 8, 8, 100 << 20, kGiB, 1 }, // one picture is always read, however large
+        { 8, 0, 0, 0, 8 }, // nothing known: as asked
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(boundedJobs(c.requested, c.cores, c.available, c.perPicture), c.jobs)
+            << c.requested << " " << c.cores << " " << c.available;
+    EXPECT_GT(availableMemory(), 0u);
+}
+
 } // namespace
 } // namespace perimo

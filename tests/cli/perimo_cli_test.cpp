@@ -134,6 +134,13 @@ TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--tolerance"), std::string::npos);
     EXPECT_NE(help.out.find("--no-limit"), std::string::npos);
+    // Every description starts in one column, though the argument's name 画像 takes four columns in
+    // two characters.
+    const std::size_t json = help.out.find("\n  --json ");
+    const std::size_t jsonText = help.out.find_first_not_of(' ', json + 9);
+    ASSERT_NE(json, std::string::npos) << help.out;
+    const std::string imageLine = "\n  画像" + std::string(jsonText - json - 1 - 2 - 4, ' ') + "読み取る画像";
+    EXPECT_NE(help.out.find(imageLine), std::string::npos) << help.out;
     const test::CliRun version = cli({ "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("perimo-cli ", 0), 0u) << version.out;
@@ -159,8 +166,10 @@ TEST_F(PerimoCliTest, MessagesAreJapaneseUnlessTheEnvironmentAsksForEnglish)
         EXPECT_EQ(failed.exitCode, 1);
         EXPECT_EQ(failed.err, "perimo-cli: missing.png: ファイルがありません\n");
         const test::CliRun help = cli({ "--help" }, variables);
-        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
-        EXPECT_NE(help.out.find(" [options] 画像...\n"), std::string::npos) << help.out;
+        // Qt's own lines of the help speak Japanese too.
+        EXPECT_EQ(help.out.rfind("使い方: ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find(" [オプション] 画像...\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("\nオプション:\n"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("目標の色"), std::string::npos) << help.out;
     }
     const std::vector<QStringList> english = {
@@ -345,6 +354,8 @@ TEST_F(PerimoCliTest, SettingsFileValuesAreOverriddenByTheCommandLine)
         fromFile);
 }
 
+// However the pictures are shared out (jobs in one run, or runs on several machines, each given some of
+// them), each picture's files are the same bytes.
 TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
 {
     QStringList pictures;
@@ -355,6 +366,7 @@ TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
     }
     std::filesystem::create_directory(folder / "one");
     std::filesystem::create_directory(folder / "many");
+    std::filesystem::create_directory(folder / "split");
     const QStringList outputs = { "--raw", "{name}.te_", "--averaged", "{name}.csv", "--converted",
         "{name}-c.csv", "--range", "0,1,0,1", "--json" };
     const auto prefixed = [](const QStringList &list, const char *dir) {
@@ -369,9 +381,14 @@ TEST_F(PerimoCliTest, AnyNumberOfJobsWritesTheSameBytes)
         = cli(kRed + prefixed(outputs, "many") + QStringList { "--jobs", "4" } + pictures);
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(many.exitCode, 0) << many.err;
+    for (const QStringList &share : { pictures.mid(0, 2), pictures.mid(2, 1), pictures.mid(3) }) {
+        const test::CliRun part = cli(kRed + prefixed(outputs, "split") + share);
+        EXPECT_EQ(part.exitCode, 0) << part.err;
+    }
     for (const auto &entry : std::filesystem::directory_iterator(folder / "one")) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(readFile(entry.path()), readFile(folder / "many" / name)) << name;
+        EXPECT_EQ(readFile(entry.path()), readFile(folder / "split" / name)) << name;
     }
     QString manyJson
         = QString::fromStdString(many.out).replace(QStringLiteral("many/"), QStringLiteral("one/"));
@@ -512,6 +529,96 @@ TEST_F(PerimoCliTest, AxesMapTheAveragedCurveThroughTheReferencePoints)
         one + QStringList { "--converted", "-", "--axes", "0,9=0,10,9=100,0,9=1,0,0=1E9", "--log", "y" });
     EXPECT_EQ(logY.exitCode, 0) << logY.err;
     EXPECT_EQ(logY.out, " 40 , 10000000 ");
+}
+
+TEST_F(PerimoCliTest, ARefusedConversionLeavesTheOtherOutputsWritten)
+{
+    // A level line: every column's mean is the same height, so the extent has nothing to map.
+    QImage level = test::solidImage(30, 20, Qt::white);
+    for (int x = 5; x < 25; ++x)
+        level.setPixel(x, 10, qRgb(220, 20, 20));
+    save(level, "level.png", "png");
+    const QStringList outputs = kRed
+        + QStringList { "--raw", "level.te_", "--averaged", "level.csv", "--converted", "level.out.csv",
+              "--range", "0,1,0,1", "level.png" };
+    const test::CliRun japanese = cli(outputs);
+    EXPECT_EQ(japanese.exitCode, 1);
+    EXPECT_EQ(japanese.err, "perimo-cli: level.png: 座標変換できません (曲線に広がりがないので写せません)\n");
+    EXPECT_EQ(files(), (std::vector<std::string> { "level.csv", "level.png", "level.te_" }));
+    EXPECT_EQ(readFile(folder / "level.te_"), cli(kRed + QStringList { "--raw", "-", "level.png" }).out);
+    EXPECT_EQ(readFile(folder / "level.csv"), cli(kRed + QStringList { "--averaged", "-", "level.png" }).out);
+
+    const test::CliRun english = cli(outputs, { "LANG=en_US.UTF-8" });
+    EXPECT_EQ(english.exitCode, 1);
+    EXPECT_EQ(english.err, "perimo-cli: level.png: Cannot convert (the curve has no extent to map)\n");
+
+    const test::CliRun json = cli(outputs + QStringList { "--json", "--quiet" });
+    EXPECT_EQ(json.exitCode, 1);
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(line["outcome"].toString(), "failed");
+    EXPECT_EQ(
+        line["outputs"].toObject(), (QJsonObject { { "raw", "level.te_" }, { "averaged", "level.csv" } }));
+    EXPECT_EQ(line["refused"].toObject(),
+        (QJsonObject {
+            { "converted", QStringLiteral("座標変換できません (曲線に広がりがないので写せません)") } }));
+
+    // So does an output that cannot be written.
+    const test::CliRun unwritable
+        = cli(kRed + QStringList { "--raw", "gone/a.te_", "--averaged", "a.csv", "level.png" });
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.err.find("gone/a.te_"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(readFile(folder / "a.csv"), readFile(folder / "level.csv"));
+}
+
+TEST_F(PerimoCliTest, SettingsWithReferencePointsConvertThroughThem)
+{
+    save(test::solidImage(20, 10, Qt::white), "white.bmp", "bmp");
+    save(test::solidImage(21, 10, Qt::white), "wide.bmp", "bmp");
+    const std::string colour
+        = "[RGB]\r\nRed=255\r\nRed_Range=1\r\nGreen=255\r\nGreen_Range=1\r\nBlue=255\r\nBlue_Range=1\r\n"
+          "[XY]\r\nX_MIN=0\r\nX_MAX=10\r\nY_MIN=-1\r\nY_MAX=1\r\n";
+    const auto axes = [](const std::string &y2Value) {
+        return "[AXES]\r\nWIDTH=20\r\nHEIGHT=10\r\nX1=0,9\r\nX1_VALUE=0\r\nX2=10,9\r\nX2_VALUE=100\r\n"
+               "Y1=0,9\r\nY1_VALUE=1\r\nY2=0,0\r\nY2_VALUE="
+            + y2Value + "\r\nX_LOG=0\r\nY_LOG=1\r\n";
+    };
+    test::writeFile(folder / "axes.ini", colour + axes("1E9"));
+    const QStringList one = { "--area", "4,2,4,2", "--converted", "-" };
+    const test::CliRun stored
+        = cli(QStringList { "--settings", "axes.ini" } + one + QStringList { "white.bmp" });
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(stored.out, " 40 , 10000000 ");
+    // The command line's --range goes before the file's points.
+    EXPECT_EQ(cli(QStringList { "--settings", "axes.ini", "--range", "0,10,-1,1" } + one
+                  + QStringList { "white.bmp" })
+                  .out,
+        cli(kRed + QStringList { "--colour", "255,255,255", "-t", "1", "--range", "0,10,-1,1" } + one
+            + QStringList { "white.bmp" })
+            .out);
+
+    // The points fit only the picture they were placed on; its other outputs are still written.
+    const test::CliRun wide = cli({ "--settings", "axes.ini", "--area", "4,2,4,2", "--raw", "wide.te_",
+        "--converted", "wide.csv", "wide.bmp" });
+    EXPECT_EQ(wide.exitCode, 1);
+    EXPECT_NE(wide.err.find("20×10"), std::string::npos) << wide.err;
+    EXPECT_NE(wide.err.find("21×10"), std::string::npos) << wide.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "wide.te_"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "wide.csv"));
+
+    // Values that fix no map are a usage error, named by key or reason and file.
+    test::writeFile(folder / "text.ini", colour + axes("many"));
+    const test::CliRun text
+        = cli(QStringList { "--settings", "text.ini" } + one + QStringList { "white.bmp" });
+    EXPECT_EQ(text.exitCode, 2);
+    EXPECT_NE(text.err.find("Y2_VALUE"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("text.ini"), std::string::npos) << text.err;
+    test::writeFile(folder / "flat.ini", colour + axes("1"));
+    const test::CliRun flat
+        = cli(QStringList { "--settings", "flat.ini" } + one + QStringList { "white.bmp" });
+    EXPECT_EQ(flat.exitCode, 2);
+    EXPECT_NE(flat.err.find("flat.ini の基準点では変換できません: Y1, Y2: 二つの点の値が同じです"),
+        std::string::npos)
+        << flat.err;
 }
 
 } // namespace

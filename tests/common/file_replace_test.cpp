@@ -3,6 +3,7 @@
 #include "common/file_replace.h"
 #include "support/temp_folder.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,29 @@ TEST(FileReplacement, TheTargetChangesOnlyAtCommit)
         fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(entries(folder.path()), 1u);
     EXPECT_THROW(FileReplacement(folder / "missing" / "a.csv", 0644), IoError);
+}
+
+TEST(FileReplacement, ANameUpToTheLongestAFolderTakesIsWritten)
+{
+    for (const std::size_t length :
+        { std::size_t { 1 }, std::size_t { 247 }, std::size_t { 248 }, std::size_t { 255 } }) {
+        test::TempFolder folder;
+        const fs::path target = folder / std::string(length, 'n');
+        test::writeFile(target, "old");
+        FileReplacement replacement(target, 0644);
+        replacement.write("new");
+        replacement.commit();
+        EXPECT_EQ(test::readFile(target), "new") << length;
+        EXPECT_EQ(entries(folder.path()), 1u) << length;
+
+        // What a killed run left of such a file is known as its temporary, and removed once stale.
+        const fs::path left = folder / (temporaryPrefix(target) + "a1b2c3");
+        EXPECT_LE(left.filename().string().size(), 255u);
+        test::writeFile(left, "partial");
+        fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        removeStaleTemporaries(folder.path(), target);
+        EXPECT_FALSE(fs::exists(left)) << length;
+    }
 }
 
 TEST(FileReplacement, OwnFilesAreWrittenOnlyWhereTheUserMay)

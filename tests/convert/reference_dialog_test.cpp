@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace perimo {
@@ -84,9 +86,8 @@ struct ReferenceDialogTest : testing::Test
     {
         for (int i = 0; i < 4; ++i) {
             QTest::mouseClick(dialog->place[i], Qt::LeftButton);
-            clickPixel(preview, at[i]);
+            clickPixel(preview, at[i]); // placed: the button is given back
         }
-        QTest::mouseClick(dialog->place[3], Qt::LeftButton); // done: the button is given back
     }
 
     static void type(ReferenceDialog *dialog, const std::array<const char *, 4> &values)
@@ -140,7 +141,7 @@ TEST_F(ReferenceDialogTest, PointsPlacedOnThePreviewConvertTheCurveIntoAxisUnits
     clickPixel(preview, kY1);
     QTest::mouseClick(dialog->place[3], Qt::LeftButton);
     clickPixel(preview, kY2);
-    QTest::mouseClick(dialog->place[3], Qt::LeftButton);
+    EXPECT_FALSE(dialog->place[3]->isChecked());
     EXPECT_EQ(preview->pictureView().tool(), nullptr); // the colour picker has the button again
     EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 25)", "(5, 5)" }));
 
@@ -177,6 +178,19 @@ TEST_F(ReferenceDialogTest, ALogarithmicAxisMapsTheDecades)
     // Rows 25, 16 and 5 lie 0, 9/20 and all of five decades up.
     EXPECT_EQ(
         convert(dialog->convertAveraged, "log.csv"), " 0 , 1 \r\n 5 , 177.827941003892 \r\n 10 , 100000 ");
+}
+
+TEST_F(ReferenceDialogTest, AStepNearTheLargestNumberIsShownAsItIs)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    // 20 rows of 3.85e305 each: the span times the x axis's 30 pixels is past the largest double.
+    type(dialog, { "0", "10", "0", "7.7e306" });
+    EXPECT_EQ(dialog->resolution->text(), QStringLiteral("1 画素あたり  x: 0.333  y: 3.85e+305"));
 }
 
 TEST_F(ReferenceDialogTest, TheStoredCalibrationComesBackAfterARestart)
@@ -364,6 +378,59 @@ TEST_F(ReferenceDialogTest, APlacedPointIsDraggedWithNoButtonActive)
     dialog->close();
     clickPixel(preview, kX2);
     EXPECT_EQ(preview->Label5->text(), QStringLiteral("525"));
+}
+
+// The point being placed is the preview's tool in use: checked in its tool bar, named on its status
+// line, given back once placed or on Esc; once the values make a map the status line reads axis values.
+TEST_F(ReferenceDialogTest, ThePointBeingPlacedShowsInThePreviewAndLetsGoOncePlaced)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    preview->pictureView().setZoom(1);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    form1.m_dragArea->trigger();
+
+    QTest::mouseClick(dialog->place[2], Qt::LeftButton);
+    QAction *placing = preview->placingAction();
+    EXPECT_TRUE(placing->isVisible());
+    EXPECT_TRUE(placing->isChecked());
+    EXPECT_EQ(placing->text(), QStringLiteral("Y1 を置く"));
+    EXPECT_FALSE(form1.m_dragArea->isChecked());
+    EXPECT_TRUE(preview->hintText().startsWith(QStringLiteral("クリックで Y1 を置きます")));
+    clickPixel(preview, kY1);
+    EXPECT_FALSE(dialog->place[2]->isChecked());
+    EXPECT_FALSE(placing->isVisible());
+    EXPECT_TRUE(form1.m_dragPicks->isChecked()); // the next click picks a colour
+    EXPECT_EQ(preview->pictureView().tool(), nullptr);
+    clickPixel(preview, kX2);
+    EXPECT_EQ(positions(dialog)[2], QStringLiteral("(5, 25)"));
+    EXPECT_EQ(preview->Label5->text(), QStringLiteral("525"));
+
+    // Esc, or choosing another tool, lets the point's button go without placing it.
+    QTest::mouseClick(dialog->place[3], Qt::LeftButton);
+    QTest::keyClick(preview, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->place[3]->isChecked());
+    EXPECT_TRUE(form1.m_dragPicks->isChecked());
+    QTest::mouseClick(dialog->place[3], Qt::LeftButton);
+    QTest::mouseClick(preview->tools->widgetForAction(form1.m_dragExclusion), Qt::LeftButton);
+    EXPECT_FALSE(dialog->place[3]->isChecked());
+    EXPECT_TRUE(form1.m_dragExclusion->isChecked());
+    EXPECT_EQ(preview->pictureView().tool() == dialog, false);
+    EXPECT_EQ(positions(dialog)[3], QStringLiteral("未配置"));
+    QTest::keyClick(preview, Qt::Key_Escape);
+
+    // Calibrated: the pointer's pixel with its axis values.
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    type(dialog, { "0", "10", "0", "5" });
+    QMouseEvent move(QEvent::MouseMove, QPointF(20.5, 15.5),
+        preview->Picture1->mapToGlobal(QPointF(20.5, 15.5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(preview->Picture1, &move);
+    EXPECT_EQ(preview->pointerText(), QStringLiteral("画素 (20, 15)  x: 5  y: 2.5  100 %"));
+    dialog->close();
+    QCoreApplication::sendEvent(preview->Picture1, &move);
+    EXPECT_EQ(preview->pointerText(), QStringLiteral("画素 (20, 15)  100 %"));
 }
 
 TEST_F(ReferenceDialogTest, PlacingNeedsAPicture)

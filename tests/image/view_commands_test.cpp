@@ -20,7 +20,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -206,6 +209,48 @@ TEST_F(ViewCommandsTest, ARightPressOnThePreviewOffersTheDragKindsAndClearing)
     EXPECT_EQ(form2->Label5->text(), QStringLiteral("-"));
 }
 
+// The preview's tool bar: the three choices of the 表示 menu, the one in use checked, and a status
+// line that says what a press does now; Esc goes back to picking colours.
+TEST_F(ViewCommandsTest, ThePreviewsToolBarShowsTheToolInUseAndEscReturnsToPicking)
+{
+    open(graph());
+    const auto button = [&](QAction *act) {
+        auto *b = qobject_cast<QToolButton *>(form2->tools->widgetForAction(act));
+        EXPECT_NE(b, nullptr);
+        return b;
+    };
+    EXPECT_EQ(button(form1.m_dragPicks)->text(), QStringLiteral("色を取る"));
+    EXPECT_EQ(button(form1.m_dragArea)->text(), QStringLiteral("スキャン範囲"));
+    EXPECT_EQ(button(form1.m_dragExclusion)->text(), QStringLiteral("除外範囲"));
+    EXPECT_TRUE(button(form1.m_dragPicks)->isChecked());
+    const auto hint = [&] { return form2->statusHint->toolTip().isEmpty() ? form2->hintText() : QString(); };
+    EXPECT_EQ(form2->hintText(), QStringLiteral("クリックで色を取ります"));
+
+    QTest::mouseClick(button(form1.m_dragExclusion), Qt::LeftButton);
+    EXPECT_TRUE(form1.m_dragExclusion->isChecked());
+    EXPECT_TRUE(button(form1.m_dragExclusion)->isChecked());
+    EXPECT_FALSE(button(form1.m_dragPicks)->isChecked());
+    EXPECT_TRUE(form2->hintText().startsWith(QStringLiteral("ドラッグで除外範囲")));
+    drag({ 10, 10 }, { 20, 20 });
+    EXPECT_EQ(form1.currentImage().scanRegion.exclusions.size(), 1u);
+
+    // Esc: the colour picker has the button again.
+    QTest::keyClick(form2, Qt::Key_Escape);
+    EXPECT_TRUE(form1.m_dragPicks->isChecked());
+    EXPECT_EQ(form2->pictureView().tool(), nullptr);
+    EXPECT_TRUE(form2->hintText().startsWith(QStringLiteral("クリックで色を取ります")));
+    EXPECT_TRUE(form2->isVisible()); // Esc never closes the preview
+
+    // The pointer's pixel and the zoom.
+    mouse(QEvent::MouseMove, { 12, 34 }, Qt::NoButton);
+    EXPECT_EQ(form2->pointerText(), QStringLiteral("画素 (12, 34)  100 %"));
+    form2->pictureView().setZoom(0.5);
+    EXPECT_TRUE(form2->pointerText().endsWith(QStringLiteral("50 %")));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form2->Picture1, &leave);
+    EXPECT_EQ(form2->pointerText(), QStringLiteral("50 %"));
+}
+
 TEST_F(ViewCommandsTest, TheMatchOverlayShowsThePixelsTheScanCatchesAtEachDensity)
 {
     open(graph());
@@ -274,12 +319,15 @@ TEST_F(ViewCommandsTest, TheCountsShowBesideThePictureWhileTheOverlayIsOn)
     const MatchMap *map = shownMap();
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(form2->matchCounts()->isVisible());
-    EXPECT_EQ(form2->matchCounts()->text(),
-        QStringLiteral("一致画素\n%1\n一致列\n%2\n複数の列\n%3")
+    // Each label with its number on one line of the status line, the whole in the tool tip when the
+    // line is short of room.
+    EXPECT_EQ(form2->matchCountsText(),
+        QStringLiteral("一致画素: %1  一致列: %2  複数の列: %3")
             .arg(map->counts.pixels)
             .arg(map->counts.columns)
             .arg(map->counts.multiRunColumns));
-    EXPECT_GE(form2->matchCounts()->x(), form2->Label4->x());
+    EXPECT_EQ(form2->matchCounts()->parentWidget(), static_cast<QWidget *>(form2->statusLine));
+    EXPECT_TRUE(form2->matchCounts()->toolTip().contains(QStringLiteral("複数の列: ")));
     form1.m_matchView->trigger();
     EXPECT_FALSE(form2->matchCounts()->isVisible());
     EXPECT_EQ(view().matchMap(), nullptr);

@@ -281,6 +281,43 @@ TEST_F(ColourScanCommandTest, ANestedStartFailsAndLeavesTheRunningScanAlone)
     }
 }
 
+TEST_F(ColourScanCommandTest, AnotherWindowNeitherScansNorExportsWhileTheFirstScans)
+{
+    openAllMatching(20, 200);
+    // A second main window started from the same folder, with a picture of its own.
+    test::FakePrompts otherPrompts;
+    AppContext otherContext { folder.path(), TwipsPerPixel {}, otherPrompts, [] {} };
+    Form1 other(otherContext);
+    other.show();
+    other.Text1->setText(QStringLiteral("other.bmp"));
+    other.currentImage().picture = std::make_shared<const Picture>(picture(30, 100, kWhite));
+    other.currentImage().imageInfo = { 1, 30, 100, 24 };
+    otherPrompts.saveAnswers = { test::qPath(folder / "copy.csv") };
+    prompts.onYield = [&](int n) {
+        if (n != 1)
+            return;
+        QTest::mouseClick(other.Command4, Qt::LeftButton);
+        QTest::mouseClick(other.Command2, Qt::LeftButton); // 出力
+        QTest::mouseClick(other.Command5, Qt::LeftButton); // 平均化→出力
+    };
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFinished });
+    EXPECT_EQ(lineCount(points()), 21u * 201u);
+    EXPECT_EQ(points().substr(0, 13), " 0 , 3000 \r\n ");
+    const QString busy = QStringLiteral("ほかの窓のスキャンが点ファイル %1 を書いています")
+                             .arg(QString::fromStdString(pointFile().string()));
+    EXPECT_EQ(otherPrompts.messages,
+        (QStringList { busy, QStringLiteral("エラー発生(1-2)"),
+            QStringLiteral("エラー発生(1-4)　点がありませんでした。") }));
+    EXPECT_FALSE(std::filesystem::exists(folder / "copy.csv"));
+
+    // Once the scan has ended, the other window scans and exports as ever.
+    otherPrompts.messages.clear();
+    QTest::mouseClick(other.Command4, Qt::LeftButton);
+    EXPECT_EQ(otherPrompts.messages, QStringList { kFinished });
+    EXPECT_EQ(lineCount(points()), 31u * 101u);
+}
+
 TEST_F(ColourScanCommandTest, ASecondScanShowsTheFirstScansCountUntilItsOwnFirstPoint)
 {
     open(picture(3, 3, kBlack, { { 0, 0 }, { 2, 2 } }));

@@ -2,6 +2,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/number_text.h"
+#include "common/regular_file.h"
 #include "scan/colour_scan.h"
 #include "scan/point_file_writer.h"
 #include "scan/scan_walk.h"
@@ -10,11 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -216,6 +219,43 @@ TEST(ColourScan, ThePlansPointLimitEndsTheScanInPlaceOf50000)
         EXPECT_EQ(result.end, lifted ? ScanEnd::Finished : ScanEnd::Limit) << limit;
         EXPECT_EQ(result.points, lifted ? 301 * 201 : 4) << limit;
     }
+}
+
+TEST(PointFileWriter, OneScanHoldsThePointFileWhileItWrites)
+{
+    test::TempFolder folder;
+    const std::filesystem::path file = folder / "temp.te_";
+    {
+        PointFileWriter first(file);
+        first.write(15, 30);
+        first.flush();
+        // Another scan, in this process or another, neither empties nor writes the file; no reader
+        // takes the half-written file for the whole.
+        EXPECT_THROW(PointFileWriter second(file), FileBusy);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                PointFileWriter elsewhere(file);
+                ::_exit(0);
+            } catch (const FileBusy &) {
+                ::_exit(3);
+            } catch (...) {
+                ::_exit(4);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+        EXPECT_TRUE(writeLocked(file));
+        EXPECT_THROW((void)readSettledFile(file), FileBusy);
+        EXPECT_EQ(test::readFile(file), " 15 , 30 ");
+        first.close();
+    }
+    EXPECT_FALSE(writeLocked(file));
+    EXPECT_EQ(readSettledFile(file), " 15 , 30 ");
+    PointFileWriter next(file);
+    next.close();
+    EXPECT_EQ(readSettledFile(file), "");
 }
 
 TEST(ColourScan, EndsRegularlyWhenThe50001stPointIsTheLastSample)
@@ -434,9 +474,14 @@ TEST(PointFileWriter, EmptiesTheFileAndReportsWriteFailures)
     } // closed by the destructor
     EXPECT_THROW(PointFileWriter(folder / "missing" / "temp.te_"), IoError);
     if (std::filesystem::exists("/dev/full")) {
+        // The device is the whole machine's: another program's lock on it must not refuse this write.
+        const int other = ::open("/dev/full", O_WRONLY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
         PointFileWriter full("/dev/full");
         full.write(15, 1170);
         EXPECT_THROW(full.flush(), IoError);
+        ::close(other);
     }
 }
 

@@ -25,9 +25,10 @@ QString FakePrompts::openFileName(const QString &filter)
     return answer;
 }
 
-std::optional<QString> FakePrompts::saveFileName(const QString &filter, int flags, const QString &name)
+std::optional<QString> FakePrompts::saveFileName(
+    const QString &filter, int flags, const QString &name, const QString &suggestion)
 {
-    saveRequests.push_back({ filter, flags, name });
+    saveRequests.push_back({ filter, flags, name, suggestion });
     if (saveAnswers.empty()) {
         ADD_FAILURE() << "unexpected save dialog";
         return std::nullopt;

@@ -16,6 +16,7 @@ struct SaveRequest
     QString filter;
     int flags = 0;
     QString name; // the name the dialog offered
+    QString suggestion; // where it started when it offered none
 };
 
 class FakePrompts : public Prompts
@@ -40,7 +41,8 @@ public:
 
     void message(const QString &text) override;
     QString openFileName(const QString &filter) override;
-    std::optional<QString> saveFileName(const QString &filter, int flags, const QString &name) override;
+    std::optional<QString> saveFileName(
+        const QString &filter, int flags, const QString &name, const QString &suggestion) override;
     void yield() override;
 };
 

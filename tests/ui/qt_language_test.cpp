@@ -103,6 +103,43 @@ TEST_F(LanguageTest, EnglishReachesOpenWindowsAtOnceAndIsKeptForTheNextStart)
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
+TEST_F(LanguageTest, WithNoStoredChoiceTheDesktopsLanguageIsFollowedAndAStoredOneWins)
+{
+    struct Case
+    {
+        const char *lang;
+        const char *stored; // PM.ini's [LANGUAGE] Language, or null for none
+        bool english;
+    };
+    const Case cases[] = {
+        { "en_US.UTF-8", nullptr, true }, { "en_GB.UTF-8", "ja", false }, { "ja_JP.UTF-8", nullptr, false },
+        { "C", nullptr, false }, { "C.UTF-8", "en", true }, { nullptr, nullptr, false },
+        { "en_US.UTF-8", "fr", true }, // a value the program never writes counts as none
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.lang ? c.lang : "(unset)") + " stored " + (c.stored ? c.stored : "none"));
+        std::filesystem::remove(iniPath(folder.path()));
+        if (c.stored)
+            test::writeFile(
+                iniPath(folder.path()), std::string("[LANGUAGE]\r\nLanguage=") + c.stored + "\r\n");
+        if (c.lang)
+            qputenv("LANG", c.lang);
+        else
+            qunsetenv("LANG");
+        {
+            Form1 form1(context);
+            EXPECT_EQ(form1.m_english->isChecked(), c.english);
+            EXPECT_EQ(form1.m_japanese->isChecked(), !c.english);
+            EXPECT_EQ(form1.Command3->text(), c.english ? QStringLiteral("Quit") : QStringLiteral("終了"));
+        }
+        QCoreApplication::processEvents();
+        // Following the desktop stores nothing.
+        EXPECT_EQ(std::filesystem::exists(iniPath(folder.path())), c.stored != nullptr);
+    }
+    qunsetenv("LANG");
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
 TEST_F(LanguageTest, AChoiceThatCannotBeStoredIsToldAndStillApplies)
 {
     Form1 form1(context);

@@ -1,5 +1,5 @@
 // The density values, on top of the scan's own rule for its factor.
-#include "settings/scan_settings.h"
+#include "scan/scan_settings.h"
 
 #include "scan/colour_scan.h"
 

@@ -1,6 +1,6 @@
 // The scan settings value: the density the options show and its factor.
 #include "common/errors.h"
-#include "settings/scan_settings.h"
+#include "scan/scan_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "cli/message_language.h"
+#include "common/message_language.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace perimo {
@@ -12,6 +13,12 @@ bool environmentAsksForEnglish(const std::function<const char *(const char *)> &
             return std::string_view(value).substr(0, 2) == "en";
     }
     return false;
+}
+
+Language environmentLanguage()
+{
+    return environmentAsksForEnglish([](const char *name) { return std::getenv(name); }) ? Language::English
+                                                                                         : Language::Japanese;
 }
 
 } // namespace perimo

@@ -1,7 +1,7 @@
-// The program's current image, owned by the main window for the whole run.
+// The program's current image, owned by the main window for the whole run: the picture and what is
+// drawn over it.
 #pragma once
 
-#include "common/colour.h"
 #include "image/image_info.h"
 #include "image/picture.h"
 #include "scan/scan_region.h"
@@ -11,17 +11,6 @@
 #include <string>
 
 namespace perimo {
-
-// The preview surface before any picture has loaded: Picture1's design size in light grey.
-constexpr int kSurfaceWidthTwips = 4695;
-constexpr int kSurfaceHeightTwips = 3135;
-constexpr std::int32_t kEmptySurfaceColour = colourValue(240, 240, 240);
-
-inline Picture emptySurface(const TwipsPerPixel &twips)
-{
-    return Picture::filled(
-        twips.pixelsX(kSurfaceWidthTwips), twips.pixelsY(kSurfaceHeightTwips), kEmptySurfaceColour);
-}
 
 struct CurrentImage
 {

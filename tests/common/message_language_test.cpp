@@ -1,5 +1,5 @@
 // The language perimo-cli reads from the environment.
-#include "cli/message_language.h"
+#include "common/message_language.h"
 
 #include <gtest/gtest.h>
 #include <map>

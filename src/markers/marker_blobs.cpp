@@ -1,0 +1,615 @@
+// The marker finder: blobs from row runs joined by union-find, the commonest blob as the symbol,
+// and the symbol's shape searched for in blobs that hold more than one symbol or run on as a line.
+#include "markers/marker_blobs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace perimo {
+
+int MarkerSymbol::area() const
+{
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), std::uint8_t { 1 }));
+}
+
+namespace {
+
+// A symbol fits a blob up to this many pixels more in either direction.
+constexpr int kSizeSlack = 2;
+// The largest symbol looked for, in pixels: anything larger is a line, a frame or a filled area.
+constexpr int kLargestSymbol = 96;
+// The share of the symbol's pixels that must be there for a place in a larger blob to be a marker.
+constexpr double kLeastHits = 0.8;
+// The largest share of the pixels just around the symbol's shape that may be filled there: a line
+// through the symbol or a neighbour overlapping it fills some, the inside of a larger blob all.
+constexpr double kMostOutside = 0.5;
+
+struct Run
+{
+    int row = 0;
+    int left = 0;
+    int right = 0; // inclusive
+};
+
+struct Blob
+{
+    std::vector<std::size_t> runs;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int area = 0;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+struct Rgb
+{
+    double r = 0, g = 0, b = 0;
+};
+
+Rgb rgbOf(std::uint32_t word)
+{
+    return { static_cast<double>((word >> 16) & 0xFFu), static_cast<double>((word >> 8) & 0xFFu),
+        static_cast<double>(word & 0xFFu) };
+}
+
+// How much of a pixel the symbol covers: where its colour lies on the way from the paper around the
+// blob to the target colour. A matching pixel counts at least a little; a pixel off that way (some
+// other mark) counts nothing.
+class Coverage
+{
+public:
+    Coverage(const Rgb &paper, const Rgb &target)
+        : m_paper(paper)
+        , m_way { target.r - paper.r, target.g - paper.g, target.b - paper.b }
+        , m_length2(m_way.r * m_way.r + m_way.g * m_way.g + m_way.b * m_way.b)
+    { }
+
+    double of(std::uint32_t word, bool matched) const
+    {
+        if (m_length2 < 48.0 * 48.0)
+            return matched ? 1.0 : 0.0;
+        const Rgb p = rgbOf(word);
+        const Rgb d { p.r - m_paper.r, p.g - m_paper.g, p.b - m_paper.b };
+        const double along = (d.r * m_way.r + d.g * m_way.g + d.b * m_way.b) / m_length2;
+        if (matched)
+            return std::clamp(along, 0.1, 1.0);
+        const Rgb off { d.r - along * m_way.r, d.g - along * m_way.g, d.b - along * m_way.b };
+        if (std::sqrt(off.r * off.r + off.g * off.g + off.b * off.b) > 0.2 * std::sqrt(m_length2) + 8.0)
+            return 0.0;
+        return std::clamp(along, 0.0, 0.95);
+    }
+
+private:
+    Rgb m_paper;
+    Rgb m_way;
+    double m_length2;
+};
+
+// One blob's neighbourhood: its bounding box grown by a margin, with which pixels are the blob's
+// and how much of each pixel (the blob's and those beside it) the curve's colour covers.
+class BlobGrid
+{
+public:
+    BlobGrid(const Picture &picture, const std::vector<Run> &runs, const Blob &blob,
+        const std::vector<std::uint8_t> &mask, const Rgb &target, int margin)
+        : m_left(blob.left - margin)
+        , m_top(blob.top - margin)
+        , m_width(blob.width() + 2 * margin)
+        , m_height(blob.height() + 2 * margin)
+        , m_own(cells(), 0)
+        , m_weight(cells(), 0.0)
+    {
+        for (const std::size_t i : blob.runs)
+            for (int c = runs[i].left; c <= runs[i].right; ++c)
+                m_own[index(c, runs[i].row)] = 1;
+        const Coverage coverage(paperAround(picture, blob, mask), target);
+        const int w = picture.width();
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                const int c = m_left + x;
+                const int r = m_top + y;
+                if (c < 0 || r < 0 || c >= w || r >= picture.height())
+                    continue;
+                const std::size_t at = index(c, r);
+                if (m_own[at] != 0) {
+                    m_weight[at] = coverage.of(picture.row(r)[c], true);
+                } else if (besideOwn(x, y)
+                    && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(w)
+                           + static_cast<std::size_t>(c)]
+                        == 0) {
+                    m_weight[at] = coverage.of(picture.row(r)[c], false);
+                }
+            }
+    }
+
+    int left() const { return m_left; }
+    int top() const { return m_top; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    bool own(int x, int y) const { return m_own[local(x, y)] != 0; }
+    double weight(int x, int y) const { return m_weight[local(x, y)]; }
+
+    // The weighted centre of the blob and its edge, in picture pixels.
+    PixelPoint centre() const
+    {
+        double sum = 0, sc = 0, sr = 0;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                const double w = m_weight[local(x, y)];
+                sum += w;
+                sc += w * (m_left + x);
+                sr += w * (m_top + y);
+            }
+        return sum > 0 ? PixelPoint { sc / sum, sr / sum } : PixelPoint {};
+    }
+
+private:
+    std::size_t cells() const
+    {
+        return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    }
+    std::size_t local(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
+    }
+    std::size_t index(int c, int r) const { return local(c - m_left, r - m_top); }
+
+    bool besideOwn(int x, int y) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < m_width && ny < m_height && m_own[local(nx, ny)] != 0)
+                    return true;
+            }
+        return false;
+    }
+
+    // The paper: the mean colour of the pixels two outside the blob's box that match nothing.
+    static Rgb paperAround(const Picture &picture, const Blob &blob, const std::vector<std::uint8_t> &mask)
+    {
+        Rgb sum;
+        int n = 0;
+        const auto add = [&](int c, int r) {
+            if (c < 0 || r < 0 || c >= picture.width() || r >= picture.height())
+                return;
+            if (mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(picture.width())
+                    + static_cast<std::size_t>(c)]
+                != 0)
+                return;
+            const Rgb p = rgbOf(picture.row(r)[c]);
+            sum = { sum.r + p.r, sum.g + p.g, sum.b + p.b };
+            ++n;
+        };
+        for (int c = blob.left - 2; c <= blob.right + 2; ++c) {
+            add(c, blob.top - 2);
+            add(c, blob.bottom + 2);
+        }
+        for (int r = blob.top - 1; r <= blob.bottom + 1; ++r) {
+            add(blob.left - 2, r);
+            add(blob.right + 2, r);
+        }
+        if (n == 0)
+            return { 255, 255, 255 };
+        return { sum.r / n, sum.g / n, sum.b / n };
+    }
+
+    int m_left, m_top, m_width, m_height;
+    std::vector<std::uint8_t> m_own;
+    std::vector<double> m_weight;
+};
+
+struct ShapeCentre
+{
+    double column = 0; // from the symbol's top-left pixel
+    double row = 0;
+};
+
+// Where a symbol's point lies against its pixels' centroid: plotting programs centre a symbol's
+// box on the point, and a triangle's centroid lies a sixth of its height off its box's centre. A
+// shape that is its own mirror image across an axis has its centroid there already, so a pixel
+// more on one side (an anti-aliased edge cut by the tolerance) shifts nothing; the mirror image
+// may be a pixel off, as thin diagonal strokes are once cut.
+ShapeCentre boxCentreOffset(const MarkerSymbol &symbol)
+{
+    const auto at
+        = [&](int x, int y) { return symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)] != 0; };
+    const auto near = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < symbol.width && y + dy < symbol.height
+                    && at(x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    double sc = 0, sr = 0;
+    int n = 0, mirroredColumns = 0, mirroredRows = 0;
+    for (int y = 0; y < symbol.height; ++y)
+        for (int x = 0; x < symbol.width; ++x)
+            if (at(x, y)) {
+                sc += x;
+                sr += y;
+                ++n;
+                mirroredColumns += near(symbol.width - 1 - x, y) ? 1 : 0;
+                mirroredRows += near(x, symbol.height - 1 - y) ? 1 : 0;
+            }
+    if (n == 0)
+        return {};
+    const auto symmetric = [&](int mirrored) { return mirrored >= 0.85 * n; };
+    return { symmetric(mirroredColumns) ? 0.0 : 0.5 * (symbol.width - 1) - sc / n,
+        symmetric(mirroredRows) ? 0.0 : 0.5 * (symbol.height - 1) - sr / n };
+}
+
+bool looksLikeSymbol(const Blob &blob)
+{
+    const int w = blob.width();
+    const int h = blob.height();
+    return blob.area >= 5 && w >= 3 && h >= 3 && w <= kLargestSymbol && h <= kLargestSymbol
+        && std::max(w, h) <= 3 * std::min(w, h);
+}
+
+bool alike(const Blob &a, const Blob &b)
+{
+    return std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1
+        && std::abs(a.area - b.area) <= std::max(2, a.area / 4);
+}
+
+MarkerSymbol symbolOf(const std::vector<Run> &runs, const Blob &blob)
+{
+    MarkerSymbol symbol { blob.width(), blob.height(), {} };
+    symbol.pixels.assign(static_cast<std::size_t>(symbol.width * symbol.height), 0);
+    for (const std::size_t i : blob.runs)
+        for (int c = runs[i].left; c <= runs[i].right; ++c)
+            symbol.pixels[static_cast<std::size_t>((runs[i].row - blob.top) * symbol.width + (c - blob.left))]
+                = 1;
+    return symbol;
+}
+
+// The symbol-like blob with the most look-alikes (at least one besides itself); of a group, the
+// one of middle area.
+std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs)
+{
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < blobs.size(); ++i)
+        if (looksLikeSymbol(blobs[i]))
+            candidates.push_back(i);
+    std::size_t best = 0;
+    int bestCount = 0;
+    for (const std::size_t i : candidates) {
+        int count = 0;
+        for (const std::size_t j : candidates)
+            if (alike(blobs[i], blobs[j]))
+                ++count;
+        if (count > bestCount || (count == bestCount && count > 0 && blobs[i].area > blobs[best].area)) {
+            best = i;
+            bestCount = count;
+        }
+    }
+    if (bestCount < 2)
+        return std::nullopt;
+    std::vector<std::size_t> group;
+    for (const std::size_t j : candidates)
+        if (alike(blobs[best], blobs[j]))
+            group.push_back(j);
+    std::sort(group.begin(), group.end(),
+        [&](std::size_t a, std::size_t b) { return blobs[a].area < blobs[b].area; });
+    return group[group.size() / 2];
+}
+
+double sigmaFor(int extent, bool split)
+{
+    // Half a pixel of the grid the symbol was drawn on, and a share of its size for how far an
+    // uneven edge or a neighbour pressed against it can move the centre.
+    const double share = (split ? 0.15 : 0.05) * extent;
+    return std::sqrt(1.0 / 12.0 + share * share);
+}
+
+// The places in a blob where the symbol's shape is found, each a marker.
+std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const MarkerSymbol &symbol,
+    const std::vector<std::uint8_t> &ring, int ringArea)
+{
+    const int sw = symbol.width;
+    const int sh = symbol.height;
+    const int area = symbol.area();
+    const int gw = grid.width();
+    const int gh = grid.height();
+    // Counts of the blob's pixels over the grid, so that places with too few are passed over at once.
+    std::vector<int> sums(static_cast<std::size_t>((gw + 1) * (gh + 1)), 0);
+    const auto sumAt
+        = [&](int x, int y) -> int & { return sums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
+    for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x)
+            sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (grid.own(x, y) ? 1 : 0);
+    const int margin = blob.left - grid.left();
+    const int x0 = margin;
+    const int x1 = margin + blob.width() - sw;
+    const int y0 = blob.top - grid.top();
+    const int y1 = y0 + blob.height() - sh;
+    const int least = static_cast<int>(std::ceil(kLeastHits * area));
+    const int px = std::max(x1 - x0 + 1, 0);
+    const int py = std::max(y1 - y0 + 1, 0);
+    std::vector<double> score(static_cast<std::size_t>(px * py), -1e9);
+    const auto scoreAt
+        = [&](int x, int y) -> double & { return score[static_cast<std::size_t>((y - y0) * px + (x - x0))]; };
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y) < least)
+                continue;
+            int hits = 0;
+            double weight = 0;
+            for (int ty = 0; ty < sh; ++ty)
+                for (int tx = 0; tx < sw; ++tx)
+                    if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0
+                        && grid.own(x + tx, y + ty)) {
+                        ++hits;
+                        weight += grid.weight(x + tx, y + ty);
+                    }
+            if (hits < least)
+                continue;
+            // Pixels just outside the shape lower the score, so the shape settles where it fits.
+            double outside = 0;
+            for (int ty = -1; ty <= sh; ++ty)
+                for (int tx = -1; tx <= sw; ++tx)
+                    if (ring[static_cast<std::size_t>((ty + 1) * (sw + 2) + (tx + 1))] != 0)
+                        outside += grid.own(x + tx, y + ty) ? grid.weight(x + tx, y + ty) : 0.0;
+            // A place whose surroundings are mostly filled lies inside something larger than the symbol.
+            if (outside > kMostOutside * ringArea)
+                continue;
+            scoreAt(x, y) = weight / area - 0.5 * outside / std::max(ringArea, 1);
+        }
+    struct Place
+    {
+        int x, y;
+        double score;
+    };
+    std::vector<Place> places;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (scoreAt(x, y) > -1e8)
+                places.push_back({ x, y, scoreAt(x, y) });
+    std::stable_sort(
+        places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
+    // Two symbols closer than this are one: overlapping symbols still stand this far apart.
+    const double apart = 0.4 * std::min(sw, sh);
+    std::vector<Place> kept;
+    for (const Place &p : places) {
+        const bool near = std::any_of(kept.begin(), kept.end(),
+            [&](const Place &k) { return std::hypot(k.x - p.x, k.y - p.y) < apart; });
+        if (!near)
+            kept.push_back(p);
+    }
+    // A parabola through the scores beside the best place gives the centre between pixels.
+    const auto refine = [&](int x, int y, int dx, int dy) {
+        const auto at = [&](int ax, int ay) {
+            if (ax < x0 || ax > x1 || ay < y0 || ay > y1)
+                return -1e9;
+            return scoreAt(ax, ay);
+        };
+        const double m = at(x - dx, y - dy);
+        const double c = at(x, y);
+        const double p = at(x + dx, y + dy);
+        if (m < -1e8 || p < -1e8)
+            return 0.0;
+        const double curve = m - 2 * c + p;
+        if (curve >= 0)
+            return 0.0;
+        return std::clamp(0.5 * (m - p) / curve, -0.5, 0.5);
+    };
+    std::vector<Marker> markers;
+    for (const Place &k : kept) {
+        Marker m;
+        m.column = grid.left() + k.x + refine(k.x, k.y, 1, 0) + 0.5 * (sw - 1);
+        m.row = grid.top() + k.y + refine(k.x, k.y, 0, 1) + 0.5 * (sh - 1);
+        m.width = sw;
+        m.height = sh;
+        markers.push_back(m);
+    }
+    return markers;
+}
+
+// The pixels one outside the symbol's shape, on a grid one larger on every side.
+std::vector<std::uint8_t> ringOf(const MarkerSymbol &symbol, int &count)
+{
+    const int w = symbol.width + 2;
+    const int h = symbol.height + 2;
+    std::vector<std::uint8_t> ring(static_cast<std::size_t>(w * h), 0);
+    const auto inShape = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < symbol.width && y < symbol.height
+            && symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)] != 0;
+    };
+    count = 0;
+    for (int y = -1; y <= symbol.height; ++y)
+        for (int x = -1; x <= symbol.width; ++x) {
+            if (inShape(x, y))
+                continue;
+            bool beside = false;
+            for (int dy = -1; dy <= 1 && !beside; ++dy)
+                for (int dx = -1; dx <= 1 && !beside; ++dx)
+                    beside = inShape(x + dx, y + dy);
+            if (beside) {
+                ring[static_cast<std::size_t>((y + 1) * w + (x + 1))] = 1;
+                ++count;
+            }
+        }
+    return ring;
+}
+
+} // namespace
+
+MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options)
+{
+    MarkerFind found;
+    const int width = picture.width();
+    const int height = picture.height();
+    const ColourBands bands = ColourBands::from(targets);
+    if (!bands.possible || width <= 0 || height <= 0)
+        return found;
+
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    std::vector<Run> runs;
+    std::vector<std::size_t> rowStart(static_cast<std::size_t>(height) + 1, 0);
+    for (int r = 0; r < height; ++r) {
+        rowStart[static_cast<std::size_t>(r)] = runs.size();
+        const std::uint32_t *words = picture.row(r);
+        std::uint8_t *m = mask.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        for (int c = 0; c < width; ++c)
+            m[c] = bands.matchesWord(words[c]) ? 1 : 0;
+        if (!options.region.empty())
+            for (int c = 0; c < width; ++c)
+                if (m[c] != 0 && !options.region.allows(c, r))
+                    m[c] = 0;
+        for (int c = 0; c < width;) {
+            if (m[c] == 0) {
+                ++c;
+                continue;
+            }
+            const int left = c;
+            while (c < width && m[c] != 0)
+                ++c;
+            runs.push_back({ r, left, c - 1 });
+        }
+    }
+    rowStart[static_cast<std::size_t>(height)] = runs.size();
+
+    // Runs that touch, side by side or at a corner, in neighbouring rows are one blob.
+    std::vector<std::size_t> parent(runs.size());
+    std::iota(parent.begin(), parent.end(), std::size_t { 0 });
+    for (int r = 1; r < height; ++r) {
+        std::size_t above = rowStart[static_cast<std::size_t>(r - 1)];
+        const std::size_t aboveEnd = rowStart[static_cast<std::size_t>(r)];
+        for (std::size_t i = rowStart[static_cast<std::size_t>(r)];
+             i < rowStart[static_cast<std::size_t>(r + 1)]; ++i) {
+            while (above < aboveEnd && runs[above].right < runs[i].left - 1)
+                ++above;
+            for (std::size_t j = above; j < aboveEnd && runs[j].left <= runs[i].right + 1; ++j) {
+                const std::size_t a = findRoot(parent, i);
+                const std::size_t b = findRoot(parent, j);
+                if (a != b)
+                    parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+    }
+    std::vector<Blob> blobs;
+    std::vector<std::size_t> blobOf(runs.size(), 0);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::size_t root = findRoot(parent, i);
+        if (root == i) {
+            blobOf[i] = blobs.size();
+            blobs.push_back({ {}, runs[i].left, runs[i].row, runs[i].right, runs[i].row, 0 });
+        } else {
+            blobOf[i] = blobOf[root];
+        }
+        Blob &b = blobs[blobOf[i]];
+        b.runs.push_back(i);
+        b.left = std::min(b.left, runs[i].left);
+        b.right = std::max(b.right, runs[i].right);
+        b.bottom = std::max(b.bottom, runs[i].row);
+        b.area += runs[i].right - runs[i].left + 1;
+    }
+
+    std::optional<std::size_t> symbolBlob;
+    if (options.symbolAt) {
+        const auto c = static_cast<int>(std::lround(options.symbolAt->column));
+        const auto r = static_cast<int>(std::lround(options.symbolAt->row));
+        // The nearest blob pixel within a few pixels of the click: a click may land in a hollow symbol.
+        double nearest = 1e9;
+        for (int rr = std::max(r - 4, 0); rr <= std::min(r + 4, height - 1); ++rr)
+            for (std::size_t i = rowStart[static_cast<std::size_t>(rr)];
+                 i < rowStart[static_cast<std::size_t>(rr + 1)]; ++i) {
+                const int cc = std::clamp(c, runs[i].left, runs[i].right);
+                const double d = std::hypot(cc - c, rr - r);
+                if (d <= 4.0 && d < nearest && looksLikeSymbol(blobs[blobOf[i]])) {
+                    nearest = d;
+                    symbolBlob = blobOf[i];
+                }
+            }
+    }
+    if (!symbolBlob)
+        symbolBlob = typicalBlob(blobs);
+    if (!symbolBlob) {
+        found.leftOut = static_cast<int>(blobs.size());
+        return found;
+    }
+    found.symbol = symbolOf(runs, blobs[*symbolBlob]);
+    const MarkerSymbol &symbol = *found.symbol;
+    const ShapeCentre offset = boxCentreOffset(symbol);
+    const int symbolArea = symbol.area();
+    int ringArea = 0;
+    const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
+    const Rgb target { targets.red, targets.green, targets.blue };
+
+    for (const Blob &blob : blobs) {
+        const bool fits
+            = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
+        if (fits) {
+            if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width
+                || blob.height() * 2 < symbol.height) {
+                ++found.leftOut;
+                continue;
+            }
+            const BlobGrid grid(picture, runs, blob, mask, target, 1);
+            const PixelPoint centre = grid.centre();
+            Marker m;
+            m.column = centre.column + offset.column;
+            m.row = centre.row + offset.row;
+            m.width = blob.width();
+            m.height = blob.height();
+            m.sigmaColumn = sigmaFor(m.width, false);
+            m.sigmaRow = sigmaFor(m.height, false);
+            found.markers.push_back(m);
+            continue;
+        }
+        if (blob.width() < symbol.width || blob.height() < symbol.height) {
+            ++found.leftOut;
+            continue;
+        }
+        const BlobGrid grid(picture, runs, blob, mask, target, 1);
+        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea);
+        if (inBlob.empty()) {
+            ++found.leftOut;
+            continue;
+        }
+        // The blob's pixels no symbol covers: more than half a symbol's worth is a line.
+        std::vector<std::uint8_t> covered(static_cast<std::size_t>(grid.width() * grid.height()), 0);
+        for (const Marker &m : inBlob) {
+            const auto x = static_cast<int>(std::lround(m.column - 0.5 * (symbol.width - 1))) - grid.left();
+            const auto y = static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - grid.top();
+            for (int ty = -1; ty <= symbol.height; ++ty)
+                for (int tx = -1; tx <= symbol.width; ++tx) {
+                    const int gx = x + tx;
+                    const int gy = y + ty;
+                    if (gx >= 0 && gy >= 0 && gx < grid.width() && gy < grid.height())
+                        covered[static_cast<std::size_t>(gy * grid.width() + gx)] = 1;
+                }
+        }
+        int uncovered = 0;
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x)
+                if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
+                    ++uncovered;
+        const unsigned flags
+            = (inBlob.size() > 1 ? kMarkerSplit : 0u) | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
+        for (Marker &m : inBlob) {
+            m.flags = flags;
+            m.sigmaColumn = sigmaFor(m.width, (flags & kMarkerSplit) != 0);
+            m.sigmaRow = sigmaFor(m.height, (flags & kMarkerSplit) != 0);
+            found.markers.push_back(m);
+        }
+    }
+    std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
+        return a.column != b.column ? a.column < b.column : a.row < b.row;
+    });
+    return found;
+}
+
+} // namespace perimo

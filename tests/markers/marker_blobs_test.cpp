@@ -1,0 +1,167 @@
+// The marker finder on painted symbols: every shape aliased and anti-aliased, touching and
+// overlapping symbols, symbols on a line, the clicked symbol, and pictures with no symbol.
+#include "markers/marker_blobs.h"
+#include "support/symbol_painter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace perimo {
+namespace {
+
+using test::Shape;
+using test::SymbolPainter;
+
+constexpr std::int32_t kBlue = colourValue(31, 119, 180);
+
+ScanTargets targetsFor(std::int32_t colour, double range)
+{
+    return { static_cast<double>(getRed(colour)), range, static_cast<double>(getGreen(colour)), range,
+        static_cast<double>(getBlue(colour)), range };
+}
+
+// The error of the marker nearest each expected centre; a huge error when none is within 6 px.
+double worstError(const MarkerFind &found, const std::vector<PixelPoint> &expected)
+{
+    double worst = 0;
+    for (const PixelPoint &e : expected) {
+        double best = 1e9;
+        for (const Marker &m : found.markers)
+            best = std::min(best, std::hypot(m.column - e.column, m.row - e.row));
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+struct ShapeCase
+{
+    const char *name;
+    Shape shape;
+    bool antiAliased;
+    double size;
+    double limit; // the largest error allowed, in pixels
+};
+
+TEST(MarkerBlobsTest, EveryShapeGivesOnePointPerSymbolAtItsCentre)
+{
+    const ShapeCase cases[] = {
+        { "circle", Shape::Circle, false, 9, 0.75 },
+        { "square", Shape::Square, false, 8, 0.75 },
+        { "triangle", Shape::Triangle, false, 10, 0.9 },
+        { "cross", Shape::Cross, false, 9, 0.75 },
+        { "plus", Shape::Plus, false, 9, 0.75 },
+        { "circle, anti-aliased", Shape::Circle, true, 9, 0.3 },
+        { "square, anti-aliased", Shape::Square, true, 8, 0.3 },
+        { "triangle, anti-aliased", Shape::Triangle, true, 10, 0.6 },
+        { "cross, anti-aliased", Shape::Cross, true, 9, 0.4 },
+        { "plus, anti-aliased", Shape::Plus, true, 9, 0.4 },
+    };
+    for (const ShapeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolPainter painter(260, 80, c.antiAliased);
+        std::vector<PixelPoint> expected;
+        for (int k = 0; k < 8; ++k) {
+            const PixelPoint at { 15 + 30.0 * k + 0.13 * k, 20 + 5.0 * k + 0.29 * k };
+            painter.symbol(c.shape, at.column, at.row, c.size, 2, kBlue);
+            expected.push_back(at);
+        }
+        const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+        ASSERT_EQ(found.markers.size(), expected.size());
+        EXPECT_LE(worstError(found, expected), c.limit);
+        for (const Marker &m : found.markers) {
+            EXPECT_EQ(m.flags, 0u);
+            EXPECT_GT(m.sigmaColumn, 0);
+            EXPECT_NEAR(m.width, c.size, 2);
+        }
+    }
+}
+
+TEST(MarkerBlobsTest, TouchingAndOverlappingSymbolsAreSplitBySize)
+{
+    for (const bool antiAliased : { false, true }) {
+        SCOPED_TRACE(antiAliased ? "anti-aliased" : "aliased");
+        SymbolPainter painter(200, 60, antiAliased);
+        std::vector<PixelPoint> expected;
+        // Lone circles show the symbol; then a pair overlapping by a third and three touching.
+        for (const double c : { 10.0, 30.0, 50.0 })
+            expected.push_back({ c, 10 });
+        for (const PixelPoint p : { PixelPoint { 80, 30 }, PixelPoint { 87, 32 }, PixelPoint { 130, 30 },
+                 PixelPoint { 140, 30 }, PixelPoint { 150, 30 } })
+            expected.push_back(p);
+        for (const PixelPoint &p : expected)
+            painter.symbol(Shape::Circle, p.column, p.row, 10, 2, kBlue);
+        const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+        ASSERT_EQ(found.markers.size(), expected.size());
+        EXPECT_LE(worstError(found, expected), 1.5);
+        int split = 0;
+        for (const Marker &m : found.markers)
+            split += (m.flags & kMarkerSplit) != 0 ? 1 : 0;
+        EXPECT_EQ(split, 5);
+    }
+}
+
+TEST(MarkerBlobsTest, ALineThroughSymbolsDoesNotMoveThem)
+{
+    for (const Shape shape : { Shape::Circle, Shape::Plus, Shape::Square }) {
+        for (const bool antiAliased : { false, true }) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (antiAliased ? " anti-aliased" : ""));
+            SymbolPainter painter(320, 120, antiAliased);
+            std::vector<PixelPoint> expected;
+            for (int k = 0; k < 6; ++k)
+                expected.push_back({ 20 + 55.0 * k, 20 + 14.0 * k + 0.4 * k });
+            for (std::size_t k = 1; k < expected.size(); ++k)
+                painter.line(expected[k - 1].column, expected[k - 1].row, expected[k].column, expected[k].row,
+                    1.5, kBlue);
+            for (const PixelPoint &p : expected)
+                painter.symbol(shape, p.column, p.row, 11, 2, kBlue);
+            // Two lone symbols off the line, as a legend shows them, give the symbol.
+            painter.symbol(shape, 280, 20, 11, 2, kBlue);
+            painter.symbol(shape, 300, 20, 11, 2, kBlue);
+            const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+            ASSERT_EQ(found.markers.size(), expected.size() + 2);
+            EXPECT_LE(worstError(found, expected), 1.0);
+            int onLine = 0;
+            for (const Marker &m : found.markers)
+                onLine += (m.flags & kMarkerOnLine) != 0 ? 1 : 0;
+            EXPECT_EQ(onLine, 6);
+        }
+    }
+}
+
+TEST(MarkerBlobsTest, TheClickedSymbolWinsOverCommonerBlobs)
+{
+    SymbolPainter painter(200, 60, false);
+    for (int k = 0; k < 10; ++k)
+        painter.symbol(Shape::Square, 10 + 15.0 * k, 50, 3, 1, kBlue);
+    const std::vector<PixelPoint> circles { { 20, 15 }, { 60, 18 }, { 100, 15 } };
+    for (const PixelPoint &p : circles)
+        painter.symbol(Shape::Circle, p.column, p.row, 11, 2, kBlue);
+    const Picture picture = painter.build();
+
+    EXPECT_EQ(findMarkers(picture, targetsFor(kBlue, 60)).markers.size(), 10u);
+    MarkerOptions options;
+    options.symbolAt = PixelPoint { 61, 19 };
+    const MarkerFind found = findMarkers(picture, targetsFor(kBlue, 60), options);
+    ASSERT_EQ(found.markers.size(), circles.size());
+    EXPECT_LE(worstError(found, circles), 0.75);
+    EXPECT_EQ(found.leftOut, 10);
+}
+
+TEST(MarkerBlobsTest, NoSymbolWhereNoBlobLooksLikeOne)
+{
+    SymbolPainter painter(100, 40, true);
+    painter.line(5, 20, 95, 25, 1.5, kBlue); // a line alone
+    painter.symbol(Shape::Circle, 50, 8, 9, 2, colourValue(200, 30, 30)); // another curve's symbol
+    const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+    EXPECT_TRUE(found.markers.empty());
+    EXPECT_FALSE(found.symbol.has_value());
+    EXPECT_EQ(found.leftOut, 1);
+
+    EXPECT_TRUE(findMarkers(Picture::filled(20, 20, colourValue(255, 255, 255)), targetsFor(kBlue, 60))
+                    .markers.empty());
+    EXPECT_TRUE(findMarkers(Picture {}, targetsFor(kBlue, 60)).markers.empty());
+}
+
+} // namespace
+} // namespace perimo
