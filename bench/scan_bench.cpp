@@ -204,6 +204,7 @@ class BenchPrompts : public Prompts
 {
 public:
     void message(const QString &) override { }
+    bool question(const QString &) override { return false; }
     QString openFileName(const QString &) override { return {}; }
     std::optional<QString> saveFileName(const QString &, int, const QString &, const QString &) override
     {

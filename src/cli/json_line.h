@@ -37,7 +37,7 @@ struct PictureSummary
     std::int64_t points = 0;
     std::int64_t columns = 0; // columns with at least one point
     std::int64_t multiRunColumns = 0; // columns whose points fall apart into separate runs
-    std::string outcome; // "digitised", "no-points", "limit" or "failed"
+    std::string outcome; // "digitised", "no-points", "limit", "incomplete" or "failed"
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for

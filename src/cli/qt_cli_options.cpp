@@ -78,6 +78,8 @@ const char *const kHelpHelp = QT_TRANSLATE_NOOP("perimo::cli", "この説明を�
 const char *const kVersionHelp = QT_TRANSLATE_NOOP("perimo::cli", "版を出す。");
 const char *const kNoLimitHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "50000点の上限をなくす (点の数はメモリだけが限る)。");
+const char *const kAcceptIncompleteHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。");
 const char *const kNamesNote = QT_TRANSLATE_NOOP("perimo::cli",
     "出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
     "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
@@ -412,11 +414,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption json({ QStringLiteral("json") }, tr(kJsonHelp));
     const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") }, tr(kQuietHelp));
     const QCommandLineOption noLimit({ QStringLiteral("no-limit") }, tr(kNoLimitHelp));
+    const QCommandLineOption acceptIncomplete(
+        { QStringLiteral("accept-incomplete") }, tr(kAcceptIncompleteHelp));
     parser.addOption(help);
     parser.addOption(version);
     for (const QCommandLineOption *option :
         { &colour, &pick, &tolerance, &settings, &density, &dpi, &area, &exclude, &raw, &averaged, &converted,
-            &markers, &range, &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit })
+            &markers, &range, &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -533,6 +537,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                          QString::number(most, 'g', 6)));
         }
         o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max() : kPointLimit;
+        o.acceptIncomplete = parser.isSet(acceptIncomplete);
 
         if (parser.isSet(area))
             o.region.area = rectangle(QStringLiteral("--area"), parser.value(area));

@@ -58,6 +58,7 @@ struct CliOptions
     int jobs = 1;
     bool json = false;
     bool quiet = false;
+    bool acceptIncomplete = false; // a picture cut short is digitised as it decodes
 };
 
 enum class CliRequest { Run, Help, Version, UsageError };

@@ -8,8 +8,10 @@
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
+#include "cli/stop_signals.h"
 #include "common/colour.h"
 #include "common/errors.h"
+#include "common/file_replace.h"
 #include "image/image_info.h"
 #include "image/qt_picture_loader.h"
 #include "markers/marker_blobs.h"
@@ -37,6 +39,8 @@ namespace {
 
 const char *const kMissing = QT_TRANSLATE_NOOP("perimo::cli", "ファイルがありません");
 const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::cli", "画像を読み込めません");
+const char *const kIncomplete = QT_TRANSLATE_NOOP(
+    "perimo::cli", "画像が途中で切れています。読み取るには --accept-incomplete を付けてください");
 const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
@@ -60,7 +64,7 @@ QString tr(const char *source)
     return QCoreApplication::translate("perimo::cli", source);
 }
 
-enum class Outcome { Digitised, NoPoints, Limit, Failed };
+enum class Outcome { Digitised, NoPoints, Limit, Incomplete, Failed };
 
 const char *outcomeName(Outcome outcome)
 {
@@ -71,6 +75,8 @@ const char *outcomeName(Outcome outcome)
         return "no-points";
     case Outcome::Limit:
         return "limit";
+    case Outcome::Incomplete:
+        return "incomplete";
     case Outcome::Failed:
         break;
     }
@@ -178,8 +184,14 @@ private:
         const ImageInfo info = step(tr(kLoadFailed), [&] { return getImageInfo(path); });
         run.summary.width = info.width;
         run.summary.height = info.height;
-        const std::shared_ptr<const Picture> picture
-            = step(tr(kLoadFailed), [&] { return loadPicture(run.file).picture; });
+        const LoadedPicture loaded = step(tr(kLoadFailed), [&] { return loadPicture(run.file); });
+        // The missing part of a cut picture reads as the decoder filled it: scanned only when asked.
+        if (loaded.incomplete && !m_options.acceptIncomplete) {
+            run.outcome = Outcome::Incomplete;
+            run.tell(tr(kIncomplete));
+            return;
+        }
+        const std::shared_ptr<const Picture> picture = loaded.picture;
 
         // Axes found before the scan, so that a picture without them fails before any output.
         std::optional<ReferencePoints> found;
@@ -462,6 +474,19 @@ std::uint64_t largestPictureBytes(const QStringList &images)
     return largest;
 }
 
+// Every file the run may write, for the temporaries that an earlier run, killed, left of them.
+std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
+{
+    std::vector<std::filesystem::path> files;
+    const OutputPatterns &o = options.outputs;
+    for (qsizetype i = 0; i < options.images.size(); ++i)
+        for (const auto *pattern : { &o.raw, &o.averaged, &o.converted, &o.markers })
+            if (*pattern && **pattern != kStandardOutput)
+                files.emplace_back(outputName(
+                    **pattern, baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+    return files;
+}
+
 bool writeStandardOutput(const std::string &bytes)
 {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
@@ -471,6 +496,9 @@ bool writeStandardOutput(const std::string &bytes)
 
 int runCli(const CliOptions &options)
 {
+    // Before the jobs start, so that no thread but the waiting one takes a stop signal.
+    endOnStopSignals();
+    removeStaleTemporaries(outputFiles(options));
     const Digitiser digitiser(options);
     std::vector<PictureRun> runs(static_cast<std::size_t>(options.images.size()));
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -495,7 +523,8 @@ int runCli(const CliOptions &options)
                 run.summary.outcome = outcomeName(run.outcome);
                 run.summary.message = run.messages.first().toStdString();
             }
-            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
+            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit
+                || run.outcome == Outcome::Incomplete;
             failed = failed || failure;
             if (failure || !options.quiet)
                 for (const QString &message : run.messages)

@@ -6,11 +6,14 @@
 #include "common/regular_file.h"
 #include "image/image_info.h"
 #include "image/picture.h"
+#include "image/picture_end.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <vector>
 
 namespace perimo {
@@ -37,6 +40,30 @@ void checkAllocation(QSize size)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像が大きすぎて読み込めません"));
 }
 
+// Whether the open file reaches its format's end, read with pread so that the reader still finds the
+// file where it left it.
+bool reachesItsEnd(const QFile &file, const QByteArray &head)
+{
+    const int fd = file.handle();
+    const PictureFileBytes bytes { static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0)),
+        [fd](std::uint64_t offset, unsigned char *destination, std::size_t count) {
+            std::size_t done = 0;
+            while (done < count) {
+                const ssize_t got
+                    = ::pread(fd, destination + done, count - done, static_cast<off_t>(offset + done));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += static_cast<std::size_t>(got);
+            }
+            return done;
+        } };
+    return pictureReachesItsEnd(formatBySignature(reinterpret_cast<const unsigned char *>(head.constData()),
+                                    static_cast<std::size_t>(head.size())),
+        bytes);
+}
+
 } // namespace
 
 LoadedPicture loadPicture(const QString &path, QColor background)
@@ -50,6 +77,7 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     const QByteArray format = formatByContent(file.peek(4));
     if (format.isEmpty())
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "このプログラムが読む画像ではありません"));
+    const bool incomplete = !reachesItsEnd(file, file.peek(4));
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
     // as they lay in memory: such a picture would be scanned as stray pixels.
@@ -81,7 +109,7 @@ LoadedPicture loadPicture(const QString &path, QColor background)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を変換できません"));
     auto picture = std::make_shared<const Picture>(toPicture(image));
     // The preview paints the very words the scan reads: one copy of the picture.
-    return { picture, toImage(*picture) };
+    return { picture, toImage(*picture), incomplete };
 }
 
 QColor toQColor(std::int32_t colour)

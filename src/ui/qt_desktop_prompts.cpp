@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace perimo {
 
@@ -13,6 +14,8 @@ namespace {
 
 // The prompts' texts, marked for Qt's translation tools and translated where they are used.
 const char *const kCaption = QT_TRANSLATE_NOOP("perimo::QtPrompts", "ペリモ");
+const char *const kYes = QT_TRANSLATE_NOOP("perimo::QtPrompts", "はい");
+const char *const kNo = QT_TRANSLATE_NOOP("perimo::QtPrompts", "いいえ");
 const char *const kNoFolder = QT_TRANSLATE_NOOP("perimo::QtPrompts", "フォルダーが見つかりません:\n%1");
 const char *const kPictures = QT_TRANSLATE_NOOP(
     "perimo::QtPrompts", "画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png");
@@ -67,6 +70,17 @@ void QtPrompts::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, owner());
     box.exec();
+}
+
+bool QtPrompts::question(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, tr(kCaption), text, QMessageBox::NoButton, owner());
+    QPushButton *yes = box.addButton(tr(kYes), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(tr(kNo), QMessageBox::NoRole);
+    box.setDefaultButton(no); // Enter does not go on by itself
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 QString QtPrompts::openFileName(const QString &filter)

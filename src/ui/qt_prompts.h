@@ -18,6 +18,9 @@ public:
     // An OK-only message box without icon, captioned ペリモ.
     virtual void message(const QString &text) = 0;
 
+    // A question box captioned ペリモ with はい and いいえ; true for はい. Closing it answers いいえ.
+    virtual bool question(const QString &text) = 0;
+
     // The open dialog. `filter` is in the program's form "description|pattern;pattern".
     // Returns the chosen path, or the empty text when the user cancelled.
     virtual QString openFileName(const QString &filter) = 0;

@@ -13,6 +13,18 @@ void FakePrompts::message(const QString &text)
         onMessage(text);
 }
 
+bool FakePrompts::question(const QString &text)
+{
+    questions << text;
+    if (questionAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
 QString FakePrompts::openFileName(const QString &filter)
 {
     openFilters << filter;

@@ -27,6 +27,10 @@ public:
     // Runs when a message is shown (after it is recorded), as if the user acted behind it.
     std::function<void(const QString &)> onMessage;
 
+    // Every question asked, in order, and the answers to give (true for はい).
+    QStringList questions;
+    std::deque<bool> questionAnswers;
+
     // Answers of the open dialogs, in order: a path, or the empty text for Cancel.
     std::deque<QString> openAnswers;
     QStringList openFilters;
@@ -40,6 +44,7 @@ public:
     int yields = 0;
 
     void message(const QString &text) override;
+    bool question(const QString &text) override;
     QString openFileName(const QString &filter) override;
     std::optional<QString> saveFileName(
         const QString &filter, int flags, const QString &name, const QString &suggestion) override;
