@@ -946,6 +946,50 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot write the markers</translation>
     </message>
     <message>
+        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
+        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
+    </message>
+    <message>
+        <source>各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。</source>
+        <translation>Write every curve traced (curve,x,y,sigma_x,sigma_y,flags): axis values with --axes or --range, else pixels.</translation>
+    </message>
+    <message>
+        <source>{curve} は曲線の番号 (--curve の順に1から) になります。</source>
+        <translation>{curve} is the curve&apos;s number (from 1, in the order of --curve).</translation>
+    </message>
+    <message>
+        <source>--curve と %1 は一緒に使えません</source>
+        <translation>--curve cannot be used with %1</translation>
+    </message>
+    <message>
+        <source>--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: %1</source>
+        <translation>--curve takes R,G,B or R,G,B:T (T one or three values): %1</translation>
+    </message>
+    <message>
+        <source>--curve の各成分は 0 から 255 までにしてください: %1</source>
+        <translation>Each --curve component must be 0 to 255: %1</translation>
+    </message>
+    <message>
+        <source>--curve の許容範囲は 0 以上にしてください: %1</source>
+        <translation>A --curve tolerance must be 0 or more: %1</translation>
+    </message>
+    <message>
+        <source>曲線が複数のとき、%1 のファイル名には {curve} が要ります: %2</source>
+        <translation>With several curves, the file name of %1 needs {curve}: %2</translation>
+    </message>
+    <message>
+        <source>曲線 %1: %2</source>
+        <translation>Curve %1: %2</translation>
+    </message>
+    <message>
+        <source>トレースできません</source>
+        <translation>Cannot trace</translation>
+    </message>
+    <message>
+        <source>線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found; nothing written to the trace</translation>
+    </message>
+    <message>
         <source>--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。--json の行に見つけた軸を書く。</source>
         <translation>Instead of --range, find each picture's axis lines, ticks and tick labels, and convert through them. The --json line carries the axes found.</translation>
     </message>
@@ -954,8 +998,8 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>--auto-axes and %1 cannot be used together</translation>
     </message>
     <message>
-        <source>--auto-axes は --converted、--markers か --json と一緒に使います</source>
-        <translation>--auto-axes is used with --converted, --markers or --json</translation>
+        <source>--auto-axes は --converted、--trace、--markers か --json と一緒に使います</source>
+        <translation>--auto-axes is used with --converted, --trace, --markers or --json</translation>
     </message>
     <message>
         <source>軸を見つけられません</source>

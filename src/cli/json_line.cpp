@@ -72,6 +72,41 @@ std::string axesObject(const AxesSummary &axes)
     return out;
 }
 
+std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
+{
+    std::string out = "[";
+    for (const auto &[first, last] : spans) {
+        if (out.size() > 1)
+            out += ',';
+        out += "[" + std::to_string(first) + "," + std::to_string(last) + "]";
+    }
+    return out + "]";
+}
+
+std::string jsonCurve(const CurveSummary &c)
+{
+    std::string out = "{";
+    appendField(out, "curve", std::to_string(c.number));
+    appendField(out, "colour",
+        "[" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "]");
+    if (c.scanned) {
+        appendField(out, "points", std::to_string(c.points));
+        appendField(out, "columns", std::to_string(c.columns));
+        appendField(out, "multiRunColumns", std::to_string(c.multiRunColumns));
+    }
+    if (c.traced) {
+        std::string trace = "{";
+        appendField(trace, "points", std::to_string(c.tracePoints));
+        appendField(trace, "tracks", jsonSpans(c.kept));
+        appendField(trace, "leftOut", jsonSpans(c.leftOut));
+        appendField(trace, "bridged", std::to_string(c.bridged));
+        appendField(out, "trace", trace + "}");
+    }
+    appendField(out, "message", jsonString(c.message));
+    appendField(out, "outputs", jsonObject(c.outputs));
+    return out + "}";
+}
+
 } // namespace
 
 std::string jsonObject(const std::vector<std::pair<std::string, std::string>> &texts)
@@ -141,6 +176,15 @@ std::string jsonLine(const PictureSummary &s)
                 + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
     if (s.axesAsked)
         appendField(out, "axes", s.axes ? axesObject(*s.axes) : std::string("null"));
+    if (s.curvesShown) {
+        std::string curves = "[";
+        for (const CurveSummary &c : s.curves) {
+            if (curves.size() > 1)
+                curves += ',';
+            curves += jsonCurve(c);
+        }
+        appendField(out, "curves", curves + "]");
+    }
     out += '}';
     return out;
 }

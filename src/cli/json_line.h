@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,24 @@
 #include <vector>
 
 namespace perimo {
+
+// One curve of a picture with several curves, or of a trace.
+struct CurveSummary
+{
+    std::size_t number = 0; // from 1, in the order of --curve
+    int red = 0, green = 0, blue = 0; // the target colour
+    bool scanned = false; // the scan's counts below are meant
+    std::int64_t points = 0;
+    std::int64_t columns = 0;
+    std::int64_t multiRunColumns = 0;
+    bool traced = false; // the trace's counts below are meant
+    std::int64_t tracePoints = 0;
+    std::vector<std::pair<int, int>> kept; // first and last column of each track kept
+    std::vector<std::pair<int, int>> leftOut; // and of each one left out
+    std::int64_t bridged = 0; // traced columns without a run of their own
+    std::string message;
+    std::vector<std::pair<std::string, std::string>> outputs; // this curve's own files
+};
 
 // Axes found by themselves: X1, X2, Y1, Y2 as column, row and value, which axes are logarithmic
 // ("none", "x", "y" or "xy"), and the fit's largest residual in pixels.
@@ -44,6 +63,8 @@ struct PictureSummary
     std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
     bool axesAsked = false; // the line carries "axes": the found axes, or null when none were found
     std::optional<AxesSummary> axes;
+    bool curvesShown = false; // --curve or --trace: the line ends with "curves"
+    std::vector<CurveSummary> curves;
 };
 
 // The summary as one line of JSON without a line end; "refused" is there only when an output was. Text that

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace perimo {
 
@@ -34,6 +35,7 @@ struct OutputPatterns
     std::optional<std::string> raw;
     std::optional<std::string> averaged;
     std::optional<std::string> converted;
+    std::optional<std::string> trace; // every curve traced, in one table (or one per curve with {curve})
     std::optional<std::string> markers; // one point per plot symbol
 };
 
@@ -44,6 +46,9 @@ struct CliOptions
     // scan would read them from PM.ini: from the settings file, replaced by the command line's values.
     std::array<std::string, 6> targetTexts;
     std::optional<PixelPick> pick; // replaces Red, Green and Blue with each picture's own pixel
+    // The curves of --curve, numbered from 1 in this order, each as the six target texts; empty for
+    // the one curve of targetTexts.
+    std::vector<std::array<std::string, 6>> curves;
     double densityFactor = 1;
     TwipsPerPixel twips;
     std::int32_t pointLimit = 0;
@@ -52,7 +57,8 @@ struct CliOptions
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
     bool autoAxes = false; // in place of both: each picture's axes found by themselves
-    std::optional<std::array<double, 4>> markerRange; // the markers' axis range, when one is given
+    std::optional<std::array<double, 4>>
+        markerRange; // the markers' and the trace's axis range, when one is given
     // With points from the settings file's [AXES]: the picture they were placed on, the only size they fit.
     std::optional<PictureSize> axesPictureSize;
     int jobs = 1;

@@ -20,6 +20,8 @@
 #include "project/digitisation.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini_schema.h"
+#include "trace/curve_tracks.h"
+#include "trace/trace_table.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -57,6 +59,10 @@ const char *const kNoPointsNoTable
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
+const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
+const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
+const char *const kNoTrack
+    = QT_TRANSLATE_NOOP("perimo::cli", "線が見つかりませんでした。トレースには書きません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -117,6 +123,7 @@ struct PictureRun
     QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+    std::optional<ReferencePoints> foundAxes; // with --auto-axes, in place of the options' axes
 
     void tell(const QString &message)
     {
@@ -194,36 +201,119 @@ private:
         const std::shared_ptr<const Picture> picture = loaded.picture;
 
         // Axes found before the scan, so that a picture without them fails before any output.
-        std::optional<ReferencePoints> found;
         if (m_options.autoAxes) {
             run.summary.axesAsked = true;
             const FoundAxes axes = step(tr(kNoAxes), [&] { return findAxes(*picture); });
-            found = axes.points;
+            run.foundAxes = axes.points;
             run.summary.axes = axesSummary(axes);
         }
 
+        // The curves of --curve, or the one curve of the targets (--pick's pixel taking its colour).
+        std::vector<ScanTargets> targets;
+        const auto parsed = [&](const std::array<std::string, 6> &texts) {
+            return step(tr(kScanFailed), [&] {
+                return parseTargets([&](std::string_view key) {
+                    for (std::size_t i = 0; i < 6; ++i)
+                        if (pmIni::kTargetKeys[i] == key)
+                            return texts[i];
+                    return std::string();
+                });
+            });
+        };
+        for (const std::array<std::string, 6> &texts : m_options.curves)
+            targets.push_back(parsed(texts));
+        if (targets.empty()) {
+            targets.push_back(parsed(m_options.targetTexts));
+            if (const std::optional<PixelPick> &pick = m_options.pick) {
+                const std::optional<std::int32_t> c
+                    = pickPixel(*picture, pick->column, pick->row, m_options.twips);
+                if (!c)
+                    throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+                targets.front().red = getRed(*c);
+                targets.front().green = getGreen(*c);
+                targets.front().blue = getBlue(*c);
+            }
+        }
+        const OutputPatterns &outputs = m_options.outputs;
+        run.summary.curvesShown = several() || outputs.trace;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            CurveSummary c;
+            c.number = k + 1;
+            c.red = static_cast<int>(targets[k].red);
+            c.green = static_cast<int>(targets[k].green);
+            c.blue = static_cast<int>(targets[k].blue);
+            run.summary.curves.push_back(c);
+        }
+
+        // The original's exports, one scan per curve; a trace alone needs none.
+        const bool scans
+            = outputs.raw || outputs.averaged || outputs.converted || outputs.markers || !outputs.trace;
+        std::vector<Outcome> outcomes;
+        if (scans)
+            for (std::size_t k = 0; k < targets.size(); ++k)
+                outcomes.push_back(scanCurve(run, info, *picture, targets[k], k));
+        if (several() && scans && run.outcome != Outcome::Failed) {
+            const bool limit = std::find(outcomes.begin(), outcomes.end(), Outcome::Limit) != outcomes.end();
+            const bool none = std::all_of(
+                outcomes.begin(), outcomes.end(), [](Outcome o) { return o == Outcome::NoPoints; });
+            run.outcome = limit ? Outcome::Limit : none ? Outcome::NoPoints : Outcome::Digitised;
+        }
+
+        // The markers are the first curve's.
+        if (outputs.markers) {
+            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front());
+            write(run, run.summary.outputs, "markers", outputs.markers, markers, 0);
+        }
+        if (outputs.trace)
+            traceAll(run, *picture, targets);
+    }
+
+    bool several() const { return !m_options.curves.empty(); }
+
+    // The message as the report tells it: naming the curve when there are several.
+    QString ofCurve(PictureRun &run, std::size_t curve, const QString &message) const
+    {
+        if (!several())
+            return message;
+        CurveSummary &c = run.summary.curves[curve];
+        c.message += (c.message.empty() ? "" : "; ") + message.toStdString();
+        return tr(kCurveMessage).arg(curve + 1).arg(message);
+    }
+
+    // Writes one output, or refuses it with the reason; `curve` (from 1) fills {curve}, 0 for none.
+    void write(PictureRun &run, std::vector<std::pair<std::string, std::string>> &written, const char *kind,
+        const std::optional<std::string> &pattern, const std::optional<std::string> &bytes,
+        std::size_t curve) const
+    {
+        if (!pattern || !bytes)
+            return;
+        if (*pattern == kStandardOutput) {
+            run.standardOutput += *bytes;
+            written.emplace_back(kind, std::string(kStandardOutput));
+            return;
+        }
+        const std::string named = curve > 0 ? withCurve(*pattern, curve) : *pattern;
+        const std::string target = outputName(named, baseName(run.summary.file), run.number);
+        try {
+            writeBytesFile(target, *bytes);
+        } catch (const std::exception &e) {
+            run.refuse(kind, because(tr(kWriteFailed).arg(QString::fromStdString(target)), e));
+            return;
+        }
+        written.emplace_back(kind, target);
+    }
+
+    // One curve through the windows' own steps: the scan, its points averaged and converted, and its
+    // files written. With one curve the picture's outcome is the scan's.
+    Outcome scanCurve(PictureRun &run, const ImageInfo &info, const Picture &picture,
+        const ScanTargets &targets, std::size_t k) const
+    {
+        Outcome outcome = Outcome::Digitised;
         CurveScan curve;
         curve.densityFactor = m_options.densityFactor;
         curve.region = m_options.region;
         curve.pointLimit = m_options.pointLimit;
-        curve.targets = step(tr(kScanFailed), [&] {
-            const std::array<std::string, 6> &texts = m_options.targetTexts;
-            return parseTargets([&](std::string_view key) {
-                for (std::size_t i = 0; i < 6; ++i)
-                    if (pmIni::kTargetKeys[i] == key)
-                        return texts[i];
-                return std::string();
-            });
-        });
-        if (const std::optional<PixelPick> &pick = m_options.pick) {
-            const std::optional<std::int32_t> c
-                = pickPixel(*picture, pick->column, pick->row, m_options.twips);
-            if (!c)
-                throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
-            curve.targets.red = getRed(*c);
-            curve.targets.green = getGreen(*c);
-            curve.targets.blue = getBlue(*c);
-        }
+        curve.targets = targets;
 
         // The points and the averaged table come from one walk, as numbers; the point file's text is
         // made only for --raw.
@@ -235,15 +325,22 @@ private:
             const CurveDigitisation digitisation(curve, m_options.twips, info.width, info.height);
             const bool stop = false;
             SinkFan sinks { &points, &averager };
-            return digitisation.scan({ picture.get(), info.height }, &stop,
+            return digitisation.scan({ &picture, info.height }, &stop,
                 tables ? static_cast<ScanSink &>(sinks) : static_cast<ScanSink &>(points));
         });
-        run.summary.points = points.points();
-        run.summary.columns = points.columns();
-        run.summary.multiRunColumns = points.multiRunColumns();
+        run.summary.points += points.points();
+        run.summary.columns += points.columns();
+        run.summary.multiRunColumns += points.multiRunColumns();
+        CurveSummary &summary = run.summary.curves[k];
+        summary.scanned = true;
+        summary.points = points.points();
+        summary.columns = points.columns();
+        summary.multiRunColumns = points.multiRunColumns();
         if (result.end == ScanEnd::Limit) {
-            run.outcome = Outcome::Limit;
-            run.tell(tr(kLimit));
+            outcome = Outcome::Limit;
+            if (!several())
+                run.outcome = Outcome::Limit;
+            run.tell(ofCurve(run, k, tr(kLimit)));
         }
 
         // Each output stands alone: one that is refused (a curve without extent to map, a file that
@@ -251,8 +348,10 @@ private:
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
         if (points.points() == 0) {
-            run.outcome = Outcome::NoPoints;
-            run.tell(tr(tables ? kNoPointsNoTable : kNoPoints));
+            outcome = Outcome::NoPoints;
+            if (!several())
+                run.outcome = Outcome::NoPoints;
+            run.tell(ofCurve(run, k, tr(tables ? kNoPointsNoTable : kNoPoints)));
         } else if (tables) {
             std::optional<Kekka> kekka;
             try {
@@ -261,7 +360,7 @@ private:
                     averaged = tableBytes(*kekka);
             } catch (const std::exception &e) {
                 kekka.reset();
-                const QString message = because(tr(kAverageFailed), e);
+                const QString message = ofCurve(run, k, because(tr(kAverageFailed), e));
                 if (outputs.averaged)
                     run.refuse("averaged", message);
                 if (outputs.converted)
@@ -269,48 +368,98 @@ private:
             }
             if (kekka && outputs.converted) {
                 try {
-                    converted = convertedBytes(std::move(*kekka), info, found);
+                    converted = convertedBytes(std::move(*kekka), info, run.foundAxes);
                 } catch (const StepFailure &failure) {
-                    run.refuse("converted", failure.message);
+                    run.refuse("converted", ofCurve(run, k, failure.message));
                 } catch (const std::exception &e) {
-                    run.refuse("converted", because(tr(kConvertFailed), e));
+                    run.refuse("converted", ofCurve(run, k, because(tr(kConvertFailed), e)));
                 }
             }
         }
 
-        std::optional<std::string> markers;
-        if (outputs.markers)
-            markers = markerBytes(run, *picture, curve.targets, found);
-
-        const std::string name = baseName(run.summary.file);
-        const auto write = [&](const char *kind, const std::optional<std::string> &pattern,
-                               const std::optional<std::string> &bytes) {
-            if (!pattern || !bytes)
-                return;
-            if (*pattern == kStandardOutput) {
-                run.standardOutput += *bytes;
-                run.summary.outputs.emplace_back(kind, std::string(kStandardOutput));
-                return;
-            }
-            const std::string target = outputName(*pattern, name, run.number);
-            try {
-                writeBytesFile(target, *bytes);
-            } catch (const std::exception &e) {
-                run.refuse(kind, because(tr(kWriteFailed).arg(QString::fromStdString(target)), e));
-                return;
-            }
-            run.summary.outputs.emplace_back(kind, target);
-        };
+        auto &written = several() ? summary.outputs : run.summary.outputs;
+        const std::size_t named = several() ? k + 1 : 0;
         if (outputs.raw)
-            write("raw", outputs.raw, points.bytes());
-        write("averaged", outputs.averaged, averaged);
-        write("converted", outputs.converted, converted);
-        write("markers", outputs.markers, markers);
+            write(run, written, "raw", outputs.raw, points.bytes(), named);
+        write(run, written, "averaged", outputs.averaged, averaged, named);
+        write(run, written, "converted", outputs.converted, converted, named);
+        return outcome;
+    }
+
+    // Every curve traced from one pass over the picture, in the calibration's units when one is given.
+    // A curve with no track is told and left out (the output counts as refused for it); the others are
+    // written.
+    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets) const
+    {
+        std::vector<CurveTrace> traces;
+        try {
+            traces = traceCurves(picture, targets, m_options.region);
+        } catch (const std::exception &e) {
+            run.refuse("trace", because(tr(kTraceFailed), e));
+            return;
+        }
+        bool anyTrack = false;
+        for (std::size_t k = 0; k < traces.size(); ++k) {
+            CurveSummary &c = run.summary.curves[k];
+            c.traced = true;
+            for (const Track &t : traces[k].kept) {
+                c.kept.emplace_back(t.first(), t.last());
+                c.tracePoints += static_cast<std::int64_t>(t.points.size());
+                c.bridged += std::count_if(t.points.begin(), t.points.end(),
+                    [](const TracePoint &p) { return (p.flags & kTraceBridged) != 0; });
+            }
+            for (const Track &t : traces[k].leftOut)
+                c.leftOut.emplace_back(t.first(), t.last());
+            anyTrack = anyTrack || !traces[k].kept.empty();
+        }
+        PixelMapping mapping = pixelUnits();
+        try {
+            if (run.foundAxes) {
+                mapping = calibratedUnits(AxisCalibration(*run.foundAxes));
+            } else if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                mapping = calibratedUnits(AxisCalibration(*m_options.axes));
+            } else if (m_options.markerRange && anyTrack) {
+                mapping = rangeUnits(traces, *m_options.markerRange);
+            }
+        } catch (const StepFailure &failure) {
+            run.refuse("trace", failure.message);
+            return;
+        } catch (const std::exception &e) {
+            run.refuse("trace", because(tr(kConvertFailed), e));
+            return;
+        }
+        const std::string &pattern = *m_options.outputs.trace;
+        const bool perCurve = namesEachCurve(pattern);
+        std::string table = kTraceHeader;
+        for (std::size_t k = 0; k < traces.size(); ++k) {
+            if (traces[k].kept.empty()) {
+                run.outcome = Outcome::Failed;
+                run.tell(ofCurve(run, k, tr(kNoTrack)));
+                continue;
+            }
+            const std::string lines = traceLines(std::to_string(k + 1), traceRows(traces[k], mapping));
+            if (perCurve)
+                write(run, run.summary.curves[k].outputs, "trace", pattern, std::string(kTraceHeader) + lines,
+                    k + 1);
+            else
+                table += lines;
+        }
+        if (!anyTrack)
+            run.summary.refused.emplace_back("trace", tr(kNoTrack).toStdString());
+        else if (!perCurve)
+            write(run, run.summary.outputs, "trace", pattern, table, 0);
     }
 
     // The markers file of one picture; none when no symbol was found, which the run reports.
-    std::optional<std::string> markerBytes(PictureRun &run, const Picture &picture,
-        const ScanTargets &targets, const std::optional<ReferencePoints> &found) const
+    std::optional<std::string> markerBytes(
+        PictureRun &run, const Picture &picture, const ScanTargets &targets) const
     {
         MarkerOptions options;
         options.region = m_options.region;
@@ -332,8 +481,8 @@ private:
         std::vector<MarkerRow> rows;
         try {
             MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
-            if (found) {
-                const AxisCalibration calibration(*found);
+            if (run.foundAxes) {
+                const AxisCalibration calibration(*run.foundAxes);
                 mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
             } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
@@ -479,11 +628,21 @@ std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
 {
     std::vector<std::filesystem::path> files;
     const OutputPatterns &o = options.outputs;
-    for (qsizetype i = 0; i < options.images.size(); ++i)
-        for (const auto *pattern : { &o.raw, &o.averaged, &o.converted, &o.markers })
-            if (*pattern && **pattern != kStandardOutput)
-                files.emplace_back(outputName(
-                    **pattern, baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+    const std::size_t curves = std::max<std::size_t>(options.curves.size(), 1);
+    for (qsizetype i = 0; i < options.images.size(); ++i) {
+        const auto add = [&](const std::optional<std::string> &pattern, std::size_t curve) {
+            if (pattern && *pattern != kStandardOutput)
+                files.emplace_back(outputName(curve > 0 ? withCurve(*pattern, curve) : *pattern,
+                    baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+        };
+        for (std::size_t c = 1; c <= curves; ++c)
+            for (const auto *pattern : { &o.raw, &o.averaged, &o.converted })
+                add(*pattern, options.curves.empty() ? 0 : c);
+        const bool traceEachCurve = o.trace && namesEachCurve(*o.trace);
+        for (std::size_t c = 1; c <= (traceEachCurve ? curves : 1); ++c)
+            add(o.trace, traceEachCurve ? c : 0);
+        add(o.markers, 0);
+    }
     return files;
 }
 

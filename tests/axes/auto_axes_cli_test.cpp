@@ -45,7 +45,7 @@ TEST(AutoAxesCli, ConvertsThroughTheFoundAxesAndFailsAPictureWithout)
 
     const test::CliRun run
         = runPerimoCli({ "--colour", colour, "--tolerance", "40", "--auto-axes", "--converted", "{name}.csv",
-                           "--json", "--jobs", "2", "graph.png", "blank.png" },
+                           "--trace", "{name}_trace.csv", "--json", "--jobs", "2", "graph.png", "blank.png" },
             folder.path());
     EXPECT_EQ(run.exitCode, 1) << run.err;
 
@@ -78,14 +78,18 @@ TEST(AutoAxesCli, ConvertsThroughTheFoundAxesAndFailsAPictureWithout)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "blank.csv"));
 
     // The same table as through the same points typed.
-    const test::CliRun typedRun
-        = runPerimoCli({ "--colour", colour, "--tolerance", "40", "--axes", typed.join(QLatin1Char(',')),
-                           "--log", "y", "--converted", "typed.csv", "graph.png" },
-            folder.path());
+    const test::CliRun typedRun = runPerimoCli(
+        { "--colour", colour, "--tolerance", "40", "--axes", typed.join(QLatin1Char(',')), "--log", "y",
+            "--converted", "typed.csv", "--trace", "typed_trace.csv", "graph.png" },
+        folder.path());
     EXPECT_EQ(typedRun.exitCode, 0) << typedRun.err;
     const std::string table = fileText(folder.path() / "graph.csv");
     EXPECT_FALSE(table.empty());
     EXPECT_EQ(table, fileText(folder.path() / "typed.csv"));
+    const std::string trace = fileText(folder.path() / "graph_trace.csv");
+    EXPECT_NE(trace.find('\n'), trace.rfind('\n')); // more than the header
+    EXPECT_EQ(trace, fileText(folder.path() / "typed_trace.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "blank_trace.csv"));
 }
 
 TEST(AutoAxesCli, UsageErrors)
@@ -101,7 +105,7 @@ TEST(AutoAxesCli, UsageErrors)
         { { "--auto-axes", "--axes", "0,0=0,1,0=1,0,0=0,0,1=1", "--converted", "o.csv" },
             "--auto-axes と --axes は一緒に使えません" },
         { { "--auto-axes", "--raw", "o.te_" },
-            "--auto-axes は --converted、--markers か --json と一緒に使います" },
+            "--auto-axes は --converted、--trace、--markers か --json と一緒に使います" },
         { { "--auto-axes", "--log", "y", "--json" }, "--log は --axes と一緒に使います" },
     };
     for (const auto &c : cases) {
