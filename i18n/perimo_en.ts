@@ -194,6 +194,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>PM.ini に言語を保存できませんでした</source>
         <translation>Could not store the language in PM.ini</translation>
     </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>除外を消す(&amp;D)</source>
+        <translation>&amp;Delete exclusion</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form2</name>
@@ -274,8 +290,8 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
     </message>
     <message>
-        <source>ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）</source>
-        <translation>Drag to draw an exclusion (Esc goes back to picking colours)</translation>
+        <source>ドラッグで除外範囲を囲みます。クリックで選んだ除外は Del で消せます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion; Del deletes the one selected by a click (Esc goes back to picking colours)</translation>
     </message>
     <message>
         <source>クリックで %1 を置きます（Esc でやめます）</source>
@@ -480,6 +496,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 %1</source>
         <translation>Folder not found:
 %1</translation>
+    </message>
+    <message>
+        <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
+        <translation>Pictures(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*)|*</source>
+        <translation>All files(*)|*</translation>
     </message>
 </context>
 <context>

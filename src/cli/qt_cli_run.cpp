@@ -13,6 +13,7 @@
 #include "common/errors.h"
 #include "common/file_replace.h"
 #include "image/image_info.h"
+#include "image/picture_buffer.h"
 #include "image/qt_picture_loader.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
@@ -668,6 +669,10 @@ int runCli(const CliOptions &options)
     bool failed = false;
     const int jobs = boundedJobs(options.jobs, std::thread::hardware_concurrency(), availableMemory(),
         largestPictureBytes(options.images));
+    // Each job's next picture reuses memory already mapped: as many kept buffers as jobs, so that
+    // the run holds no more pictures than before.
+    if (runs.size() > 1)
+        keepPictureBuffers(static_cast<std::size_t>(jobs));
     runJobs(
         runs.size(), jobs,
         [&](std::size_t i) {
