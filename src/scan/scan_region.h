@@ -21,7 +21,6 @@ struct PixelRect
     {
         return column >= left && column <= right && row >= top && row <= bottom;
     }
-    bool operator==(const PixelRect &) const = default;
 };
 
 // Where the scan looks: inside `area` (the whole picture when absent) and outside every exclusion.
