@@ -19,6 +19,7 @@ struct PixelRect
     {
         return column >= left && column <= right && row >= top && row <= bottom;
     }
+    bool operator==(const PixelRect &) const = default;
 };
 
 // Where the scan looks: inside `area` (the whole picture when absent) and outside every exclusion.
