@@ -1,6 +1,8 @@
 // JSON lines.
 #include "cli/json_line.h"
 
+#include <cstdio>
+
 namespace perimo {
 
 namespace {
@@ -114,6 +116,14 @@ std::string jsonLine(const PictureSummary &s)
             "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
                 + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
                 + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
+    if (const std::optional<double> &t = s.tolerance) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.10g", *t);
+        appendField(out, "tolerance",
+            "{\"value\":" + std::string(number) + ",\"colour\":[" + std::to_string(s.colour & 0xFF) + ","
+                + std::to_string((s.colour >> 8) & 0xFF) + "," + std::to_string((s.colour >> 16) & 0xFF)
+                + "]}");
+    }
     out += '}';
     return out;
 }

@@ -31,6 +31,8 @@ struct PictureSummary
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
+    std::optional<double> tolerance; // the tolerance found, when it was to be found
+    std::int32_t colour = 0; // with it: the target colour it was found for
     std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
 };
 

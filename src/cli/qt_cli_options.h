@@ -3,6 +3,7 @@
 
 #include "common/twips.h"
 #include "convert/reference_calibration.h"
+#include "scan/colour_scan.h"
 #include "scan/scan_region.h"
 
 #include <QString>
@@ -44,6 +45,10 @@ struct CliOptions
     // scan would read them from PM.ini: from the settings file, replaced by the command line's values.
     std::array<std::string, 6> targetTexts;
     std::optional<PixelPick> pick; // replaces Red, Green and Blue with each picture's own pixel
+    MatchRule match = MatchRule::Box;
+    double labTolerance = 0; // with MatchRule::Lab and a tolerance given
+    // The tolerance found from each picture's colours; with --pick, the colour is steadied too.
+    bool autoTolerance = false;
     double densityFactor = 1;
     TwipsPerPixel twips;
     std::int32_t pointLimit = 0;

@@ -7,6 +7,7 @@
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
+#include "colour/printed_colour.h"
 #include "common/colour.h"
 #include "common/errors.h"
 #include "convert/axis_conversion.h"
@@ -54,6 +55,7 @@ const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kToleranceFailed = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を決められません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kProgramName = "perimo-cli: ";
 
@@ -182,7 +184,7 @@ private:
             texts[4] = std::to_string(getBlue(c));
         }
 
-        const ScanTargets targets = step(tr(kScanFailed), [&] {
+        ScanTargets targets = step(tr(kScanFailed), [&] {
             return parseTargets([&](std::string_view key) {
                 for (std::size_t i = 0; i < 6; ++i)
                     if (pmIni::kTargetKeys[i] == key)
@@ -190,6 +192,20 @@ private:
                 return std::string();
             });
         });
+        if (m_options.autoTolerance) {
+            std::int32_t colour = colourValue(static_cast<int>(targets.red), static_cast<int>(targets.green),
+                static_cast<int>(targets.blue));
+            if (const std::optional<PixelPick> &pick = m_options.pick)
+                colour = pickedColour(*picture, pick->column, pick->row);
+            const FoundTolerance found = step(tr(kToleranceFailed),
+                [&] { return findTolerance(*picture, colour, m_options.match, {}, m_options.region); });
+            targets = targetsWith(colour, m_options.match, found.tolerance);
+            run.summary.tolerance = found.tolerance;
+            run.summary.colour = colour;
+        } else if (m_options.match == MatchRule::Lab) {
+            targets.rule = MatchRule::Lab;
+            targets.labTolerance = m_options.labTolerance;
+        }
         PointCollector points;
         const ScanResult result = step(tr(kScanFailed), [&] {
             const bool stop = false;

@@ -101,7 +101,10 @@ struct ColourBands
     }
 
     // The whole test: the bands, and the L*a*b* distance where the rule asks for it.
-    bool matchesExactly(std::uint32_t word) const { return matchesWord(word) && (!lab || lab->containsWord(word)); }
+    bool matchesExactly(std::uint32_t word) const
+    {
+        return matchesWord(word) && (!lab || lab->containsWord(word));
+    }
 
     bool matches(std::int32_t colour) const { return matchesExactly(pixelWord(colour)); }
 };

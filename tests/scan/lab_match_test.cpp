@@ -2,7 +2,6 @@
 #include "scan/colour_scan.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 namespace perimo {
@@ -29,9 +28,8 @@ TEST(LabMatch, TheBandsHoldEveryColourOfTheBall)
         SCOPED_TRACE(testing::Message() << r << "," << g << "," << b << " ΔE " << tolerance);
         for (int k = 0; k < 3000; ++k) {
             // Colours near the centre mostly, so that the ball's edge is tried.
-            const auto near = [&](int c) {
-                return std::clamp(c + static_cast<int>(rng() % 161) - 80, 0, 255);
-            };
+            const auto near
+                = [&](int c) { return std::clamp(c + static_cast<int>(rng() % 161) - 80, 0, 255); };
             const int pr = near(r), pg = near(g), pb = near(b);
             const bool inBall = deltaE(labOf(pr, pg, pb), centre) < tolerance;
             const std::uint32_t word = pixelWord(colourValue(pr, pg, pb));
