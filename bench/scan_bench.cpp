@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "common/colour.h"
 #include "common/paths.h"
+#include "image/picture_buffer.h"
 #include "image/qt_picture_loader.h"
 #include "points/averaging.h"
 #include "points/csv_export.h"
@@ -204,8 +205,9 @@ class BenchPrompts : public Prompts
 {
 public:
     void message(const QString &) override { }
+    bool question(const QString &) override { return false; }
     QString openFileName(const QString &) override { return {}; }
-    std::optional<QString> saveFileName(const QString &, int, const QString &) override
+    std::optional<QString> saveFileName(const QString &, int, const QString &, const QString &) override
     {
         return std::nullopt;
     }
@@ -309,11 +311,12 @@ void BM_Convert(benchmark::State &state)
 }
 BENCHMARK(BM_Convert)->ArgName("MP")->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The bytes the program holds on the heap, large blocks included (a picture's pixels are one).
+// The bytes the program holds on the heap, large blocks included, and in picture memory.
 double heldBytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd)
+        + static_cast<double>(mappedPictureBytes());
 }
 
 // Time: open (decode) → スキャン開始！ → 平均化→出力's load, average and write, from a PNG file.

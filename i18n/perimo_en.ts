@@ -194,6 +194,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>PM.ini に言語を保存できませんでした</source>
         <translation>Could not store the language in PM.ini</translation>
     </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>除外を消す(&amp;D)</source>
+        <translation>&amp;Delete exclusion</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form2</name>
@@ -234,26 +250,60 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Could not store the colour in PM.ini</translation>
     </message>
     <message>
-        <source>一致画素
-%1
-一致列
-%2
-複数の列
-%3</source>
-        <translation>Matches
-%1
-Columns
-%2
-Split
-%3</translation>
-    </message>
-    <message>
         <source>一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数</source>
         <translation>Matching pixels, columns with a match, and columns whose matches are split in two or more places</translation>
     </message>
     <message>
         <source>計算中…</source>
         <translation>Counting…</translation>
+    </message>
+    <message>
+        <source>一致画素: %1  一致列: %2  複数の列: %3</source>
+        <translation>Matching pixels: %1  Columns: %2  Split columns: %3</translation>
+    </message>
+    <message>
+        <source>複数の列: 一致が上下に二か所以上に分かれている列。曲線が交わる所や、文字・目盛りまで一致している所です</source>
+        <translation>Split columns: columns whose matches lie in two or more separate runs, where curves cross or labels and ticks match too</translation>
+    </message>
+    <message>
+        <source>色を取る</source>
+        <translation>Pick colour</translation>
+    </message>
+    <message>
+        <source>スキャン範囲</source>
+        <translation>Scan area</translation>
+    </message>
+    <message>
+        <source>除外範囲</source>
+        <translation>Exclusion</translation>
+    </message>
+    <message>
+        <source>%1 を置く</source>
+        <translation>Place %1</translation>
+    </message>
+    <message>
+        <source>クリックで色を取ります</source>
+        <translation>Click to pick a colour</translation>
+    </message>
+    <message>
+        <source>ドラッグでスキャン範囲を囲みます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>ドラッグで除外範囲を囲みます。クリックで選んだ除外は Del で消せます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion; Del deletes the one selected by a click (Esc goes back to picking colours)</translation>
+    </message>
+    <message>
+        <source>クリックで %1 を置きます（Esc でやめます）</source>
+        <translation>Click to place %1 (Esc stops)</translation>
+    </message>
+    <message>
+        <source>画素 (%1, %2)</source>
+        <translation>pixel (%1, %2)</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
     </message>
 </context>
 <context>
@@ -395,6 +445,10 @@ Split
 <context>
     <name>perimo::ImageIntake</name>
     <message>
+        <source>画像 %1 は途中で切れています。このまま使いますか？</source>
+        <translation>The picture %1 is cut short. Use it as it is?</translation>
+    </message>
+    <message>
         <source>画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</source>
         <translation>Image files(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</translation>
     </message>
@@ -430,10 +484,26 @@ Split
         <translation>Perimo</translation>
     </message>
     <message>
+        <source>はい</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>いいえ</source>
+        <translation>No</translation>
+    </message>
+    <message>
         <source>フォルダーが見つかりません:
 %1</source>
         <translation>Folder not found:
 %1</translation>
+    </message>
+    <message>
+        <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
+        <translation>Pictures(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*)|*</source>
+        <translation>All files(*)|*</translation>
     </message>
 </context>
 <context>
@@ -562,6 +632,10 @@ Split
         <source>基準点で変換できませんでした</source>
         <translation>Could not convert by the reference points</translation>
     </message>
+    <message>
+        <source>x: %1  y: %2</source>
+        <translation>x: %1  y: %2</translation>
+    </message>
 </context>
 <context>
     <name>perimo::cli</name>
@@ -668,6 +742,10 @@ Split
     <message>
         <source>版を出す。</source>
         <translation>Show the version.</translation>
+    </message>
+    <message>
+        <source>途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。</source>
+        <translation>Digitise pictures cut short too (their missing part as the decoder filled it).</translation>
     </message>
     <message>
         <source>50000点の上限をなくす (点の数はメモリだけが限る)。</source>
@@ -856,6 +934,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot write to standard output</translation>
     </message>
     <message>
+        <source>画像が途中で切れています。読み取るには --accept-incomplete を付けてください</source>
+        <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
+    </message>
+    <message>
         <source>点が50000を超えたのでやめました</source>
         <translation>Stopped: more than 50000 points</translation>
     </message>
@@ -902,6 +984,50 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>許容範囲を決められません</source>
         <translation>Cannot find a tolerance</translation>
+    </message>
+    <message>
+        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
+        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
+    </message>
+    <message>
+        <source>各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。</source>
+        <translation>Write every curve traced (curve,x,y,sigma_x,sigma_y,flags): axis values with --axes or --range, else pixels.</translation>
+    </message>
+    <message>
+        <source>{curve} は曲線の番号 (--curve の順に1から) になります。</source>
+        <translation>{curve} is the curve&apos;s number (from 1, in the order of --curve).</translation>
+    </message>
+    <message>
+        <source>--curve と %1 は一緒に使えません</source>
+        <translation>--curve cannot be used with %1</translation>
+    </message>
+    <message>
+        <source>--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: %1</source>
+        <translation>--curve takes R,G,B or R,G,B:T (T one or three values): %1</translation>
+    </message>
+    <message>
+        <source>--curve の各成分は 0 から 255 までにしてください: %1</source>
+        <translation>Each --curve component must be 0 to 255: %1</translation>
+    </message>
+    <message>
+        <source>--curve の許容範囲は 0 以上にしてください: %1</source>
+        <translation>A --curve tolerance must be 0 or more: %1</translation>
+    </message>
+    <message>
+        <source>曲線が複数のとき、%1 のファイル名には {curve} が要ります: %2</source>
+        <translation>With several curves, the file name of %1 needs {curve}: %2</translation>
+    </message>
+    <message>
+        <source>曲線 %1: %2</source>
+        <translation>Curve %1: %2</translation>
+    </message>
+    <message>
+        <source>トレースできません</source>
+        <translation>Cannot trace</translation>
+    </message>
+    <message>
+        <source>線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found; nothing written to the trace</translation>
     </message>
 </context>
 <context>
@@ -1164,6 +1290,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>ほかで使われています</source>
         <translation>in use elsewhere</translation>
+    </message>
+    <message>
+        <source>印が一つの列か一つの行に並んでいて、範囲で目盛れません</source>
+        <translation>the markers stand in one column or one row; a range cannot scale them</translation>
     </message>
     <message>
         <source>行の位置が単精度を超えます</source>

@@ -49,6 +49,50 @@ void appendField(std::string &out, std::string_view name, std::string_view jsonV
     out += jsonValue;
 }
 
+std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
+{
+    std::string out = "[";
+    for (const auto &[first, last] : spans) {
+        if (out.size() > 1)
+            out += ',';
+        out += "[" + std::to_string(first) + "," + std::to_string(last) + "]";
+    }
+    return out + "]";
+}
+
+std::string numberText(double value)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%.10g", value);
+    return number;
+}
+
+std::string jsonCurve(const CurveSummary &c)
+{
+    std::string out = "{";
+    appendField(out, "curve", std::to_string(c.number));
+    appendField(out, "colour",
+        "[" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "]");
+    if (c.scanned) {
+        appendField(out, "points", std::to_string(c.points));
+        appendField(out, "columns", std::to_string(c.columns));
+        appendField(out, "multiRunColumns", std::to_string(c.multiRunColumns));
+    }
+    if (c.traced) {
+        std::string trace = "{";
+        appendField(trace, "points", std::to_string(c.tracePoints));
+        appendField(trace, "tracks", jsonSpans(c.kept));
+        appendField(trace, "leftOut", jsonSpans(c.leftOut));
+        appendField(trace, "bridged", std::to_string(c.bridged));
+        appendField(out, "trace", trace + "}");
+    }
+    if (c.tolerance)
+        appendField(out, "tolerance", numberText(*c.tolerance));
+    appendField(out, "message", jsonString(c.message));
+    appendField(out, "outputs", jsonObject(c.outputs));
+    return out + "}";
+}
+
 } // namespace
 
 std::string jsonObject(const std::vector<std::pair<std::string, std::string>> &texts)
@@ -116,11 +160,18 @@ std::string jsonLine(const PictureSummary &s)
             "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
                 + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
                 + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
+    if (s.curvesShown) {
+        std::string curves = "[";
+        for (const CurveSummary &c : s.curves) {
+            if (curves.size() > 1)
+                curves += ',';
+            curves += jsonCurve(c);
+        }
+        appendField(out, "curves", curves + "]");
+    }
     if (const std::optional<double> &t = s.tolerance) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.10g", *t);
         appendField(out, "tolerance",
-            "{\"value\":" + std::string(number) + ",\"colour\":[" + std::to_string(s.colour & 0xFF) + ","
+            "{\"value\":" + numberText(*t) + ",\"colour\":[" + std::to_string(s.colour & 0xFF) + ","
                 + std::to_string((s.colour >> 8) & 0xFF) + "," + std::to_string((s.colour >> 16) & 0xFF)
                 + "]}");
     }

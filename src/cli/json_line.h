@@ -1,6 +1,7 @@
 // One JSON object per picture on standard output, for scripts that run the command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,25 @@
 #include <vector>
 
 namespace perimo {
+
+// One curve of a picture with several curves, or of a trace.
+struct CurveSummary
+{
+    std::size_t number = 0; // from 1, in the order of --curve
+    int red = 0, green = 0, blue = 0; // the target colour
+    bool scanned = false; // the scan's counts below are meant
+    std::int64_t points = 0;
+    std::int64_t columns = 0;
+    std::int64_t multiRunColumns = 0;
+    bool traced = false; // the trace's counts below are meant
+    std::int64_t tracePoints = 0;
+    std::vector<std::pair<int, int>> kept; // first and last column of each track kept
+    std::vector<std::pair<int, int>> leftOut; // and of each one left out
+    std::int64_t bridged = 0; // traced columns without a run of their own
+    std::optional<double> tolerance; // the tolerance found, when it was to be found
+    std::string message;
+    std::vector<std::pair<std::string, std::string>> outputs; // this curve's own files
+};
 
 // What the marker finder made of a picture, when markers were asked for.
 struct MarkerSummary
@@ -27,13 +47,15 @@ struct PictureSummary
     std::int64_t points = 0;
     std::int64_t columns = 0; // columns with at least one point
     std::int64_t multiRunColumns = 0; // columns whose points fall apart into separate runs
-    std::string outcome; // "digitised", "no-points", "limit" or "failed"
+    std::string outcome; // "digitised", "no-points", "limit", "incomplete" or "failed"
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
     std::optional<double> tolerance; // the tolerance found, when it was to be found
     std::int32_t colour = 0; // with it: the target colour it was found for
     std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
+    bool curvesShown = false; // --curve or --trace: the line ends with "curves"
+    std::vector<CurveSummary> curves;
 };
 
 // The summary as one line of JSON without a line end; "refused" is there only when an output was. Text that

@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view kName = "{name}";
 constexpr std::string_view kNumber = "{n}";
+constexpr std::string_view kCurve = "{curve}";
 
 } // namespace
 
@@ -24,6 +25,23 @@ std::string baseName(std::string_view path)
 bool namesEachPicture(std::string_view pattern)
 {
     return pattern.find(kName) != std::string_view::npos || pattern.find(kNumber) != std::string_view::npos;
+}
+
+bool namesEachCurve(std::string_view pattern)
+{
+    return pattern.find(kCurve) != std::string_view::npos;
+}
+
+std::string withCurve(std::string_view pattern, std::size_t curve)
+{
+    std::string out;
+    for (std::size_t at = pattern.find(kCurve); at != std::string_view::npos; at = pattern.find(kCurve)) {
+        out += pattern.substr(0, at);
+        out += std::to_string(curve);
+        pattern.remove_prefix(at + kCurve.size());
+    }
+    out += pattern;
+    return out;
 }
 
 std::string outputName(std::string_view pattern, std::string_view name, std::size_t number)

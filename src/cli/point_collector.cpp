@@ -8,7 +8,8 @@ namespace perimo {
 void PointCollector::point(const ScanPoint &p)
 {
     const bool first = m_points == 0;
-    appendPointLine(m_bytes, first, p.x, p.y);
+    if (m_keepBytes)
+        appendPointLine(m_bytes, first, p.x, p.y);
     if (first || p.x != m_lastX) {
         ++m_columns;
         m_columnHasRuns = false;

@@ -11,9 +11,14 @@ namespace perimo {
 class PointCollector : public ScanSink
 {
 public:
+    // Without `keepBytes` only the counts are kept: the text is made only for a file that holds it.
+    explicit PointCollector(bool keepBytes = true)
+        : m_keepBytes(keepBytes)
+    { }
+
     void point(const ScanPoint &p) override;
 
-    // The lines exactly as the scan writes them to temp.te_.
+    // The lines exactly as the scan writes them to temp.te_ (empty without keepBytes).
     const std::string &bytes() const { return m_bytes; }
     std::int64_t points() const { return m_points; }
     // Scanned columns with at least one point.
@@ -23,6 +28,7 @@ public:
     std::int64_t multiRunColumns() const { return m_multiRunColumns; }
 
 private:
+    bool m_keepBytes;
     std::string m_bytes;
     std::int64_t m_points = 0;
     std::int64_t m_columns = 0;

@@ -79,13 +79,23 @@ const char *const kJobsHelp = QT_TRANSLATE_NOOP(
 const char *const kJsonHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "画像ごとに JSON オブジェクトを1行、標準出力に書く。");
 const char *const kQuietHelp = QT_TRANSLATE_NOOP("perimo::cli", "進み具合と報告を出さない (失敗は出す)。");
+const char *const kCurveHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。");
+const char *const kTraceHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range "
+    "で軸の値、なければ画素。");
 const char *const kHelpHelp = QT_TRANSLATE_NOOP("perimo::cli", "この説明を出す。");
 const char *const kVersionHelp = QT_TRANSLATE_NOOP("perimo::cli", "版を出す。");
 const char *const kNoLimitHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "50000点の上限をなくす (点の数はメモリだけが限る)。");
+const char *const kAcceptIncompleteHelp
+    = QT_TRANSLATE_NOOP("perimo::cli", "途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。");
 const char *const kNamesNote = QT_TRANSLATE_NOOP("perimo::cli",
     "出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
     "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
+
+const char *const kCurveNote
+    = QT_TRANSLATE_NOOP("perimo::cli", "{curve} は曲線の番号 (--curve の順に1から) になります。");
 
 const char *const kNoImages = QT_TRANSLATE_NOOP("perimo::cli", "画像を指定してください");
 const char *const kUnknownOption = QT_TRANSLATE_NOOP("perimo::cli", "知らないオプションです: %1");
@@ -144,6 +154,15 @@ const char *const kStandardOutputForMany
 const char *const kNeedsPattern
     = QT_TRANSLATE_NOOP("perimo::cli", "画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2");
 const char *const kSameOutput = QT_TRANSLATE_NOOP("perimo::cli", "出力が同じファイルに重なります: %1");
+const char *const kCurveWith = QT_TRANSLATE_NOOP("perimo::cli", "--curve と %1 は一緒に使えません");
+const char *const kBadCurve = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: %1");
+const char *const kCurveColourOutOfRange
+    = QT_TRANSLATE_NOOP("perimo::cli", "--curve の各成分は 0 から 255 までにしてください: %1");
+const char *const kNegativeCurveTolerance
+    = QT_TRANSLATE_NOOP("perimo::cli", "--curve の許容範囲は 0 以上にしてください: %1");
+const char *const kNeedsCurvePattern
+    = QT_TRANSLATE_NOOP("perimo::cli", "曲線が複数のとき、%1 のファイル名には {curve} が要ります: %2");
 const char *const kOutputIsImage = QT_TRANSLATE_NOOP("perimo::cli", "出力が画像そのものを上書きします: %1");
 
 QString tr(const char *source)
@@ -299,6 +318,39 @@ double densityFactorOf(const QString &name)
     return densityFactor(low, normal, high);
 }
 
+// One --curve: R,G,B with an optional :T (one tolerance for all three components, or three). The
+// texts go to the scan as they are typed, as --colour's do; a curve without T has none yet.
+std::array<std::string, 6> curveTexts(const QString &value)
+{
+    const QStringList parts = value.split(QLatin1Char(':'));
+    const QStringList colour = parts.front().split(QLatin1Char(','));
+    const QStringList tolerance = parts.size() == 2 ? parts.back().split(QLatin1Char(',')) : QStringList();
+    if (parts.size() > 2 || colour.size() != 3
+        || (parts.size() == 2 && tolerance.size() != 1 && tolerance.size() != 3))
+        fail(tr(kBadCurve).arg(value));
+    const auto read = [&](const QString &text) {
+        try {
+            return floorNumber(utf8(text));
+        } catch (const Error &) {
+            fail(tr(kBadCurve).arg(value));
+        }
+    };
+    std::array<std::string, 6> texts;
+    for (qsizetype i = 0; i < 3; ++i) {
+        const double component = read(colour[i]);
+        if (component < 0 || component > 255)
+            fail(tr(kCurveColourOutOfRange).arg(value));
+        texts[static_cast<std::size_t>(2 * i)] = utf8(colour[i]);
+        if (tolerance.isEmpty())
+            continue;
+        const QString &band = tolerance[tolerance.size() == 1 ? 0 : i];
+        if (read(band) < 0)
+            fail(tr(kNegativeCurveTolerance).arg(value));
+        texts[static_cast<std::size_t>(2 * i + 1)] = utf8(band);
+    }
+    return texts;
+}
+
 // The settings file must be one the program could read as its PM.ini, within the size the windows
 // read; the size is seen before anything is read.
 std::filesystem::path settingsFile(const QString &name)
@@ -356,25 +408,38 @@ void checkOutputsApart(const CliOptions &o)
     }
     std::set<fs::path> seen;
     int standardOutputs = o.json ? 1 : 0;
-    for (int i = 0; i < o.images.size(); ++i) {
-        const std::string name = baseName(utf8(o.images[i]));
-        for (const auto *pattern :
-            { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted, &o.outputs.markers }) {
-            if (!*pattern)
-                continue;
-            if (**pattern == kStandardOutput) {
-                if (++standardOutputs > 1)
-                    fail(tr(kOneStandardOutput));
-                continue;
-            }
-            const std::string file = outputName(**pattern, name, static_cast<std::size_t>(i) + 1);
-            const fs::path k = key(file);
-            const auto id = identity(file);
-            if (images.count(k) || (id && imageFiles.count(*id)))
-                fail(tr(kOutputIsImage).arg(QString::fromStdString(file)));
-            if (!seen.insert(k).second)
-                fail(tr(kSameOutput).arg(QString::fromStdString(file)));
+    const std::size_t curves = std::max<std::size_t>(o.curves.size(), 1);
+    const auto check = [&](const std::string &pattern, std::size_t picture) {
+        if (pattern == kStandardOutput) {
+            if (++standardOutputs > 1)
+                fail(tr(kOneStandardOutput));
+            return;
         }
+        const std::string file
+            = outputName(pattern, baseName(utf8(o.images[static_cast<qsizetype>(picture)])), picture + 1);
+        const fs::path k = key(file);
+        const auto id = identity(file);
+        if (images.count(k) || (id && imageFiles.count(*id)))
+            fail(tr(kOutputIsImage).arg(QString::fromStdString(file)));
+        if (!seen.insert(k).second)
+            fail(tr(kSameOutput).arg(QString::fromStdString(file)));
+    };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(o.images.size()); ++i) {
+        // Each curve has its own scan and its own exports; the trace holds every curve in one table
+        // unless its name has {curve}; the markers are the picture's.
+        for (std::size_t c = 1; c <= curves; ++c)
+            for (const auto *pattern : { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted })
+                if (*pattern)
+                    check(o.curves.empty() ? **pattern : withCurve(**pattern, c), i);
+        if (const auto &trace = o.outputs.trace) {
+            if (namesEachCurve(*trace))
+                for (std::size_t c = 1; c <= curves; ++c)
+                    check(withCurve(*trace, c), i);
+            else
+                check(*trace, i);
+        }
+        if (o.outputs.markers)
+            check(*o.outputs.markers, i);
     }
 }
 
@@ -388,7 +453,8 @@ QString usageLine()
 ParsedCommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(tr(kDescription) + QLatin1Char('\n') + tr(kNamesNote));
+    parser.setApplicationDescription(
+        tr(kDescription) + QLatin1Char('\n') + tr(kNamesNote) + QLatin1Char('\n') + tr(kCurveNote));
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, tr(kHelpHelp));
     const QCommandLineOption version({ QStringLiteral("V"), QStringLiteral("version") }, tr(kVersionHelp));
     const auto valued = [](const QStringList &names, const char *helpText, const char *valueName) {
@@ -411,14 +477,18 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption axes = valued({ "axes" }, kAxesHelp, "C,R=X1,C,R=X2,C,R=Y1,C,R=Y2");
     const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
     const QCommandLineOption jobs = valued({ "j", "jobs" }, kJobsHelp, "N");
+    const QCommandLineOption curve = valued({ "curve" }, kCurveHelp, "R,G,B[:T]");
+    const QCommandLineOption trace = valued({ "trace" }, kTraceHelp, "FILE");
     const QCommandLineOption json({ QStringLiteral("json") }, tr(kJsonHelp));
     const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") }, tr(kQuietHelp));
     const QCommandLineOption noLimit({ QStringLiteral("no-limit") }, tr(kNoLimitHelp));
+    const QCommandLineOption acceptIncomplete(
+        { QStringLiteral("accept-incomplete") }, tr(kAcceptIncompleteHelp));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QCommandLineOption *option :
-        { &colour, &pick, &tolerance, &match, &settings, &density, &dpi, &area, &exclude, &raw, &averaged,
-            &converted, &markers, &range, &axes, &log, &jobs, &json, &quiet, &noLimit })
+    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &match, &settings, &density, &dpi,
+             &area, &exclude, &curve, &raw, &averaged, &converted, &trace, &markers, &range, &axes, &log,
+             &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -449,6 +519,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             fail(tr(kNoImages));
         if (parser.isSet(colour) && parser.isSet(pick))
             fail(tr(kColourAndPick));
+        for (const QCommandLineOption *other : { &colour, &pick })
+            if (parser.isSet(curve) && parser.isSet(*other))
+                fail(tr(kCurveWith).arg(QStringLiteral("--") + other->names().at(1)));
+        for (const QString &value : parser.values(curve))
+            o.curves.push_back(curveTexts(value));
+        const bool everyCurveBanded = !o.curves.empty()
+            && std::all_of(o.curves.begin(), o.curves.end(), [](const auto &c) { return !c[1].empty(); });
 
         // The six target texts: the settings file's, then the command line's over them.
         std::array<QString, 6> sources;
@@ -466,11 +543,20 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
         } else {
-            if (!parser.isSet(colour) && !parser.isSet(pick))
+            if (!parser.isSet(colour) && !parser.isSet(pick) && o.curves.empty())
                 fail(tr(kNoColour));
-            if (!parser.isSet(tolerance))
+            if (!parser.isSet(tolerance) && !everyCurveBanded)
                 fail(tr(kNoTolerance));
         }
+        // The first curve stands for the targets in the checks below; a curve without T takes the
+        // tolerance that --tolerance or the settings file gives.
+        if (!o.curves.empty())
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i] = o.curves.front()[2 * i];
+                sources[2 * i] = tr(kFromCommandLine);
+                if (!parser.isSet(tolerance) && o.targetTexts[2 * i + 1].empty())
+                    o.targetTexts[2 * i + 1] = o.curves.front()[2 * i + 1];
+            }
         if (parser.isSet(colour)) {
             const std::vector<std::string> v = items(QStringLiteral("--colour"), parser.value(colour), { 3 });
             for (std::size_t i = 0; i < 3; ++i) {
@@ -510,7 +596,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             if (!(o.labTolerance >= 0) || !std::isfinite(o.labTolerance))
                 fail(tr(kNegativeTolerance).arg(parser.value(tolerance)));
             for (std::size_t i = 0; i < 3; ++i) {
-                o.targetTexts[2 * i + 1].assign(1, '0');
+                o.targetTexts[2 * i + 1] = utf8(parts.front());
                 sources[2 * i + 1] = tr(kFromCommandLine);
             }
         } else if (parser.isSet(tolerance)) {
@@ -562,7 +648,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                      .arg(parser.value(dpi), sixDigitsUp(most / kExactPositions),
                          QString::number(most, 'g', 6)));
         }
+        for (auto &c : o.curves)
+            for (std::size_t i = 0; i < 3; ++i)
+                if (c[2 * i + 1].empty())
+                    c[2 * i + 1] = o.targetTexts[2 * i + 1];
         o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max() : kPointLimit;
+        o.acceptIncomplete = parser.isSet(acceptIncomplete);
 
         if (parser.isSet(area))
             o.region.area = rectangle(QStringLiteral("--area"), parser.value(area));
@@ -574,13 +665,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 return std::nullopt;
             return utf8(parser.value(option));
         };
-        o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(markers) };
+        o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(trace), pattern(markers) };
         o.json = parser.isSet(json);
         o.quiet = parser.isSet(quiet);
-        if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.outputs.markers && !o.json)
+        if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.outputs.trace
+            && !o.outputs.markers && !o.json)
             fail(tr(kNoOutput));
         for (const QCommandLineOption *option : { &range, &axes })
-            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.markers)
+            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.trace && !o.outputs.markers)
                 fail(tr(kWithoutConverted).arg(QStringLiteral("--") + option->names().constLast()));
         if (parser.isSet(range) && parser.isSet(axes))
             fail(tr(kRangeAndAxes));
@@ -588,7 +680,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             fail(tr(kLogWithoutAxes));
         if (parser.isSet(axes))
             o.axes = referencePoints(parser.value(axes), parser.value(log));
-        else if (o.outputs.converted && !parser.isSet(range) && parser.isSet(settings))
+        else if ((o.outputs.converted || o.outputs.trace) && !parser.isSet(range) && parser.isSet(settings))
             storedAxes(o, file, parser.value(settings));
         if (parser.isSet(range)) {
             const std::vector<std::string> v = items(QStringLiteral("--range"), parser.value(range), { 4 });
@@ -614,8 +706,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 }
             }
         }
-        if (o.outputs.markers && !o.axes) {
-            // The markers are in axis units when the command line or the settings file gives a
+        if ((o.outputs.markers || o.outputs.trace) && !o.axes) {
+            // The markers and the trace are in axis units when the command line or the settings file gives a
             // whole range, and in picture pixels otherwise.
             const bool whole = std::none_of(
                 o.range.begin(), o.range.end(), [](const std::string &t) { return t.empty(); });
@@ -643,6 +735,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         checkPattern(QStringLiteral("--raw"), o.outputs.raw, images);
         checkPattern(QStringLiteral("--averaged"), o.outputs.averaged, images);
         checkPattern(QStringLiteral("--converted"), o.outputs.converted, images);
+        checkPattern(QStringLiteral("--trace"), o.outputs.trace, images);
+        if (o.curves.size() > 1)
+            for (const auto &[option, pattern] :
+                { std::pair { "--raw", &o.outputs.raw }, std::pair { "--averaged", &o.outputs.averaged },
+                    std::pair { "--converted", &o.outputs.converted } })
+                if (*pattern && **pattern != kStandardOutput && !namesEachCurve(**pattern))
+                    fail(tr(kNeedsCurvePattern)
+                             .arg(QString::fromLatin1(option), QString::fromStdString(**pattern)));
         checkOutputsApart(o);
 
         const unsigned cores = std::thread::hardware_concurrency();

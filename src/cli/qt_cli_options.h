@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace perimo {
 
@@ -35,6 +36,7 @@ struct OutputPatterns
     std::optional<std::string> raw;
     std::optional<std::string> averaged;
     std::optional<std::string> converted;
+    std::optional<std::string> trace; // every curve traced, in one table (or one per curve with {curve})
     std::optional<std::string> markers; // one point per plot symbol
 };
 
@@ -49,6 +51,9 @@ struct CliOptions
     double labTolerance = 0; // with MatchRule::Lab and a tolerance given
     // The tolerance found from each picture's colours; with --pick, the colour is steadied too.
     bool autoTolerance = false;
+    // The curves of --curve, numbered from 1 in this order, each as the six target texts; empty for
+    // the one curve of targetTexts.
+    std::vector<std::array<std::string, 6>> curves;
     double densityFactor = 1;
     TwipsPerPixel twips;
     std::int32_t pointLimit = 0;
@@ -56,12 +61,14 @@ struct CliOptions
     OutputPatterns outputs;
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
-    std::optional<std::array<double, 4>> markerRange; // the markers' axis range, when one is given
+    std::optional<std::array<double, 4>>
+        markerRange; // the markers' and the trace's axis range, when one is given
     // With points from the settings file's [AXES]: the picture they were placed on, the only size they fit.
     std::optional<PictureSize> axesPictureSize;
     int jobs = 1;
     bool json = false;
     bool quiet = false;
+    bool acceptIncomplete = false; // a picture cut short is digitised as it decodes
 };
 
 enum class CliRequest { Run, Help, Version, UsageError };

@@ -1,5 +1,5 @@
-// The run: each picture goes through the same steps as the windows (probe, loader, scan walk, point
-// table, averaging, conversion, table writing); only naming, the pool and the reports are added.
+// The run: each picture goes through the same steps as the windows (probe, loader, the core
+// digitisation, table writing); only naming, the pool and the reports are added.
 #include "cli/qt_cli_run.h"
 
 #include "cli/job_pool.h"
@@ -7,21 +7,23 @@
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
+#include "cli/stop_signals.h"
 #include "colour/printed_colour.h"
 #include "common/colour.h"
 #include "common/errors.h"
-#include "convert/axis_conversion.h"
-#include "convert/reference_calibration.h"
+#include "common/number_text.h"
+#include "common/file_replace.h"
 #include "image/image_info.h"
+#include "image/picture_buffer.h"
 #include "image/qt_picture_loader.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
-#include "points/averaging.h"
 #include "points/csv_export.h"
-#include "points/point_table.h"
+#include "project/digitisation.h"
 #include "scan/colour_scan.h"
-#include "scan/scan_walk.h"
 #include "settings/pm_ini_schema.h"
+#include "trace/curve_tracks.h"
+#include "trace/trace_table.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -41,6 +43,8 @@ namespace {
 
 const char *const kMissing = QT_TRANSLATE_NOOP("perimo::cli", "ファイルがありません");
 const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::cli", "画像を読み込めません");
+const char *const kIncomplete = QT_TRANSLATE_NOOP(
+    "perimo::cli", "画像が途中で切れています。読み取るには --accept-incomplete を付けてください");
 const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
@@ -57,6 +61,10 @@ const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
 const char *const kToleranceFailed = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を決められません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
+const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
+const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
+const char *const kNoTrack
+    = QT_TRANSLATE_NOOP("perimo::cli", "線が見つかりませんでした。トレースには書きません");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -64,7 +72,7 @@ QString tr(const char *source)
     return QCoreApplication::translate("perimo::cli", source);
 }
 
-enum class Outcome { Digitised, NoPoints, Limit, Failed };
+enum class Outcome { Digitised, NoPoints, Limit, Incomplete, Failed };
 
 const char *outcomeName(Outcome outcome)
 {
@@ -75,6 +83,8 @@ const char *outcomeName(Outcome outcome)
         return "no-points";
     case Outcome::Limit:
         return "limit";
+    case Outcome::Incomplete:
+        return "incomplete";
     case Outcome::Failed:
         break;
     }
@@ -115,6 +125,7 @@ struct PictureRun
     QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+    std::vector<double> tolerances; // each curve's, when they were to be found
 
     void tell(const QString &message)
     {
@@ -169,80 +180,206 @@ private:
         const ImageInfo info = step(tr(kLoadFailed), [&] { return getImageInfo(path); });
         run.summary.width = info.width;
         run.summary.height = info.height;
-        const std::shared_ptr<const Picture> picture
-            = step(tr(kLoadFailed), [&] { return loadPicture(run.file).picture; });
-
-        std::array<std::string, 6> texts = m_options.targetTexts;
-        if (const std::optional<PixelPick> &pick = m_options.pick) {
-            // As a click on the preview: the pixel's top-left corner in twips, read back by the picker.
-            const TwipsPerPixel &t = m_options.twips;
-            const std::int32_t c = picture->colourAt(t.cornerX(pick->column), t.cornerY(pick->row), t);
-            if (pick->column >= picture->width() || pick->row >= picture->height() || c < 0)
-                throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
-            texts[0] = std::to_string(getRed(c));
-            texts[2] = std::to_string(getGreen(c));
-            texts[4] = std::to_string(getBlue(c));
+        const LoadedPicture loaded = step(tr(kLoadFailed), [&] { return loadPicture(run.file); });
+        // The missing part of a cut picture reads as the decoder filled it: scanned only when asked.
+        if (loaded.incomplete && !m_options.acceptIncomplete) {
+            run.outcome = Outcome::Incomplete;
+            run.tell(tr(kIncomplete));
+            return;
         }
+        const std::shared_ptr<const Picture> picture = loaded.picture;
 
-        ScanTargets targets = step(tr(kScanFailed), [&] {
-            return parseTargets([&](std::string_view key) {
-                for (std::size_t i = 0; i < 6; ++i)
-                    if (pmIni::kTargetKeys[i] == key)
-                        return texts[i];
-                return std::string();
+        // The curves of --curve, or the one curve of the targets (--pick's pixel taking its colour).
+        std::vector<ScanTargets> targets;
+        const auto parsed = [&](const std::array<std::string, 6> &texts) {
+            return step(tr(kScanFailed), [&] {
+                return parseTargets([&](std::string_view key) {
+                    for (std::size_t i = 0; i < 6; ++i)
+                        if (pmIni::kTargetKeys[i] == key)
+                            return texts[i];
+                    return std::string();
+                });
             });
-        });
-        if (m_options.autoTolerance) {
-            std::int32_t colour = colourValue(static_cast<int>(targets.red), static_cast<int>(targets.green),
-                static_cast<int>(targets.blue));
-            if (const std::optional<PixelPick> &pick = m_options.pick)
-                colour = pickedColour(*picture, pick->column, pick->row);
-            const FoundTolerance found = step(tr(kToleranceFailed),
-                [&] { return findTolerance(*picture, colour, m_options.match, {}, m_options.region); });
-            targets = targetsWith(colour, m_options.match, found.tolerance);
-            run.summary.tolerance = found.tolerance;
-            run.summary.colour = colour;
-        } else if (m_options.match == MatchRule::Lab) {
-            targets.rule = MatchRule::Lab;
-            targets.labTolerance = m_options.labTolerance;
+        };
+        for (const std::array<std::string, 6> &texts : m_options.curves)
+            targets.push_back(parsed(texts));
+        if (targets.empty()) {
+            targets.push_back(parsed(m_options.targetTexts));
+            if (const std::optional<PixelPick> &pick = m_options.pick) {
+                const std::optional<std::int32_t> c
+                    = pickPixel(*picture, pick->column, pick->row, m_options.twips);
+                if (!c)
+                    throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+                targets.front().red = getRed(*c);
+                targets.front().green = getGreen(*c);
+                targets.front().blue = getBlue(*c);
+            }
         }
-        PointCollector points;
-        const ScanResult result = step(tr(kScanFailed), [&] {
-            const bool stop = false;
-            ScanInput input;
-            input.plan = makePlan(targets, m_options.densityFactor, m_options.twips, info.width, info.height);
-            input.plan.pointLimit = m_options.pointLimit;
-            input.surface = { picture.get(), info.height };
-            input.region = m_options.region;
-            input.stopFlag = &stop;
-            return colourScan(input, points);
-        });
-        run.summary.points = points.points();
-        run.summary.columns = points.columns();
-        run.summary.multiRunColumns = points.multiRunColumns();
-        if (result.end == ScanEnd::Limit) {
-            run.outcome = Outcome::Limit;
-            run.tell(tr(kLimit));
+        if (m_options.match == MatchRule::Lab)
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                targets[k].rule = MatchRule::Lab;
+                // A curve's own tolerance as typed, fractions kept; else --tolerance's.
+                targets[k].labTolerance = several()
+                    ? step(tr(kScanFailed), [&] { return parseNumber(m_options.curves[k][1]); })
+                    : m_options.labTolerance;
+            }
+        if (m_options.autoTolerance)
+            findTolerances(run, *picture, targets);
+        const OutputPatterns &outputs = m_options.outputs;
+        run.summary.curvesShown = several() || outputs.trace;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            CurveSummary c;
+            c.number = k + 1;
+            c.red = static_cast<int>(targets[k].red);
+            c.green = static_cast<int>(targets[k].green);
+            c.blue = static_cast<int>(targets[k].blue);
+            c.tolerance = k < run.tolerances.size() ? std::optional<double>(run.tolerances[k]) : std::nullopt;
+            run.summary.curves.push_back(c);
         }
 
-        // The exports read the point file back, as the windows' do. Each output stands alone: one that
-        // is refused (a curve without extent to map, a file that cannot be written) leaves the others.
-        std::optional<std::string> averaged;
-        std::optional<std::string> converted;
+        // The original's exports, one scan per curve; a trace alone needs none.
+        const bool scans
+            = outputs.raw || outputs.averaged || outputs.converted || outputs.markers || !outputs.trace;
+        std::vector<Outcome> outcomes;
+        if (scans)
+            for (std::size_t k = 0; k < targets.size(); ++k)
+                outcomes.push_back(scanCurve(run, info, *picture, targets[k], k));
+        if (several() && scans && run.outcome != Outcome::Failed) {
+            const bool limit = std::find(outcomes.begin(), outcomes.end(), Outcome::Limit) != outcomes.end();
+            const bool none = std::all_of(
+                outcomes.begin(), outcomes.end(), [](Outcome o) { return o == Outcome::NoPoints; });
+            run.outcome = limit ? Outcome::Limit : none ? Outcome::NoPoints : Outcome::Digitised;
+        }
+
+        // The markers are the first curve's.
+        if (outputs.markers) {
+            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front());
+            write(run, run.summary.outputs, "markers", outputs.markers, markers, 0);
+        }
+        if (outputs.trace)
+            traceAll(run, *picture, targets);
+    }
+
+    bool several() const { return !m_options.curves.empty(); }
+
+    // Each curve's tolerance from the picture's colours, kept apart from the others' too; a pick is
+    // steadied to the line's inked middle first.
+    void findTolerances(PictureRun &run, const Picture &picture, std::vector<ScanTargets> &targets) const
+    {
+        std::vector<std::int32_t> colours;
+        for (const ScanTargets &t : targets)
+            colours.push_back(
+                colourValue(static_cast<int>(t.red), static_cast<int>(t.green), static_cast<int>(t.blue)));
+        if (const std::optional<PixelPick> &pick = m_options.pick; pick && !several())
+            colours.front() = pickedColour(picture, pick->column, pick->row);
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            std::vector<std::int32_t> others = colours;
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+            const QString failed
+                = several() ? tr(kCurveMessage).arg(k + 1).arg(tr(kToleranceFailed)) : tr(kToleranceFailed);
+            const FoundTolerance found = step(failed, [&] {
+                return findTolerance(picture, colours[k], m_options.match, others, m_options.region);
+            });
+            targets[k] = targetsWith(colours[k], m_options.match, found.tolerance);
+            run.tolerances.push_back(found.tolerance);
+        }
+        if (!several()) {
+            run.summary.tolerance = run.tolerances.front();
+            run.summary.colour = colours.front();
+        }
+    }
+
+    // The message as the report tells it: naming the curve when there are several.
+    QString ofCurve(PictureRun &run, std::size_t curve, const QString &message) const
+    {
+        if (!several())
+            return message;
+        CurveSummary &c = run.summary.curves[curve];
+        c.message += (c.message.empty() ? "" : "; ") + message.toStdString();
+        return tr(kCurveMessage).arg(curve + 1).arg(message);
+    }
+
+    // Writes one output, or refuses it with the reason; `curve` (from 1) fills {curve}, 0 for none.
+    void write(PictureRun &run, std::vector<std::pair<std::string, std::string>> &written, const char *kind,
+        const std::optional<std::string> &pattern, const std::optional<std::string> &bytes,
+        std::size_t curve) const
+    {
+        if (!pattern || !bytes)
+            return;
+        if (*pattern == kStandardOutput) {
+            run.standardOutput += *bytes;
+            written.emplace_back(kind, std::string(kStandardOutput));
+            return;
+        }
+        const std::string named = curve > 0 ? withCurve(*pattern, curve) : *pattern;
+        const std::string target = outputName(named, baseName(run.summary.file), run.number);
+        try {
+            writeBytesFile(target, *bytes);
+        } catch (const std::exception &e) {
+            run.refuse(kind, because(tr(kWriteFailed).arg(QString::fromStdString(target)), e));
+            return;
+        }
+        written.emplace_back(kind, target);
+    }
+
+    // One curve through the windows' own steps: the scan, its points averaged and converted, and its
+    // files written. With one curve the picture's outcome is the scan's.
+    Outcome scanCurve(PictureRun &run, const ImageInfo &info, const Picture &picture,
+        const ScanTargets &targets, std::size_t k) const
+    {
+        Outcome outcome = Outcome::Digitised;
+        CurveScan curve;
+        curve.densityFactor = m_options.densityFactor;
+        curve.region = m_options.region;
+        curve.pointLimit = m_options.pointLimit;
+        curve.targets = targets;
+
+        // The points and the averaged table come from one walk, as numbers; the point file's text is
+        // made only for --raw.
         const OutputPatterns &outputs = m_options.outputs;
         const bool tables = outputs.averaged || outputs.converted;
-        if (points.bytes().empty()) {
-            run.outcome = Outcome::NoPoints;
-            run.tell(tr(tables ? kNoPointsNoTable : kNoPoints));
+        PointCollector points(outputs.raw.has_value());
+        ColumnAverager averager;
+        const ScanResult result = step(tr(kScanFailed), [&] {
+            const CurveDigitisation digitisation(curve, m_options.twips, info.width, info.height);
+            const bool stop = false;
+            SinkFan sinks { &points, &averager };
+            return digitisation.scan({ &picture, info.height }, &stop,
+                tables ? static_cast<ScanSink &>(sinks) : static_cast<ScanSink &>(points));
+        });
+        run.summary.points += points.points();
+        run.summary.columns += points.columns();
+        run.summary.multiRunColumns += points.multiRunColumns();
+        CurveSummary &summary = run.summary.curves[k];
+        summary.scanned = true;
+        summary.points = points.points();
+        summary.columns = points.columns();
+        summary.multiRunColumns = points.multiRunColumns();
+        if (result.end == ScanEnd::Limit) {
+            outcome = Outcome::Limit;
+            if (!several())
+                run.outcome = Outcome::Limit;
+            run.tell(ofCurve(run, k, tr(kLimit)));
+        }
+
+        // Each output stands alone: one that is refused (a curve without extent to map, a file that
+        // cannot be written) leaves the others.
+        std::optional<std::string> averaged;
+        std::optional<std::string> converted;
+        if (points.points() == 0) {
+            outcome = Outcome::NoPoints;
+            if (!several())
+                run.outcome = Outcome::NoPoints;
+            run.tell(ofCurve(run, k, tr(tables ? kNoPointsNoTable : kNoPoints)));
         } else if (tables) {
             std::optional<Kekka> kekka;
             try {
-                kekka = avgPoints(parsePoints(points.bytes()));
+                kekka = averager.table();
                 if (outputs.averaged)
                     averaged = tableBytes(*kekka);
             } catch (const std::exception &e) {
                 kekka.reset();
-                const QString message = because(tr(kAverageFailed), e);
+                const QString message = ofCurve(run, k, because(tr(kAverageFailed), e));
                 if (outputs.averaged)
                     run.refuse("averaged", message);
                 if (outputs.converted)
@@ -252,40 +389,89 @@ private:
                 try {
                     converted = convertedBytes(std::move(*kekka), info);
                 } catch (const StepFailure &failure) {
-                    run.refuse("converted", failure.message);
+                    run.refuse("converted", ofCurve(run, k, failure.message));
                 } catch (const std::exception &e) {
-                    run.refuse("converted", because(tr(kConvertFailed), e));
+                    run.refuse("converted", ofCurve(run, k, because(tr(kConvertFailed), e)));
                 }
             }
         }
 
-        std::optional<std::string> markers;
-        if (outputs.markers)
-            markers = markerBytes(run, *picture, targets);
+        auto &written = several() ? summary.outputs : run.summary.outputs;
+        const std::size_t named = several() ? k + 1 : 0;
+        if (outputs.raw)
+            write(run, written, "raw", outputs.raw, points.bytes(), named);
+        write(run, written, "averaged", outputs.averaged, averaged, named);
+        write(run, written, "converted", outputs.converted, converted, named);
+        return outcome;
+    }
 
-        const std::string name = baseName(run.summary.file);
-        const auto write = [&](const char *kind, const std::optional<std::string> &pattern,
-                               const std::optional<std::string> &bytes) {
-            if (!pattern || !bytes)
-                return;
-            if (*pattern == kStandardOutput) {
-                run.standardOutput += *bytes;
-                run.summary.outputs.emplace_back(kind, std::string(kStandardOutput));
-                return;
+    // Every curve traced from one pass over the picture, in the calibration's units when one is given.
+    // A curve with no track is told and left out (the output counts as refused for it); the others are
+    // written.
+    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets) const
+    {
+        std::vector<CurveTrace> traces;
+        try {
+            traces = traceCurves(picture, targets, m_options.region);
+        } catch (const std::exception &e) {
+            run.refuse("trace", because(tr(kTraceFailed), e));
+            return;
+        }
+        bool anyTrack = false;
+        for (std::size_t k = 0; k < traces.size(); ++k) {
+            CurveSummary &c = run.summary.curves[k];
+            c.traced = true;
+            for (const Track &t : traces[k].kept) {
+                c.kept.emplace_back(t.first(), t.last());
+                c.tracePoints += static_cast<std::int64_t>(t.points.size());
+                c.bridged += std::count_if(t.points.begin(), t.points.end(),
+                    [](const TracePoint &p) { return (p.flags & kTraceBridged) != 0; });
             }
-            const std::string target = outputName(*pattern, name, run.number);
-            try {
-                writeBytesFile(target, *bytes);
-            } catch (const std::exception &e) {
-                run.refuse(kind, because(tr(kWriteFailed).arg(QString::fromStdString(target)), e));
-                return;
+            for (const Track &t : traces[k].leftOut)
+                c.leftOut.emplace_back(t.first(), t.last());
+            anyTrack = anyTrack || !traces[k].kept.empty();
+        }
+        PixelMapping mapping = pixelUnits();
+        try {
+            if (m_options.axes) {
+                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+                    if (size->width != picture.width() || size->height != picture.height())
+                        throw StepFailure { tr(kAxesDoNotFit)
+                                                .arg(size->width)
+                                                .arg(size->height)
+                                                .arg(picture.width())
+                                                .arg(picture.height()) };
+                mapping = calibratedUnits(AxisCalibration(*m_options.axes));
+            } else if (m_options.markerRange && anyTrack) {
+                mapping = rangeUnits(traces, *m_options.markerRange);
             }
-            run.summary.outputs.emplace_back(kind, target);
-        };
-        write("raw", outputs.raw, points.bytes());
-        write("averaged", outputs.averaged, averaged);
-        write("converted", outputs.converted, converted);
-        write("markers", outputs.markers, markers);
+        } catch (const StepFailure &failure) {
+            run.refuse("trace", failure.message);
+            return;
+        } catch (const std::exception &e) {
+            run.refuse("trace", because(tr(kConvertFailed), e));
+            return;
+        }
+        const std::string &pattern = *m_options.outputs.trace;
+        const bool perCurve = namesEachCurve(pattern);
+        std::string table = kTraceHeader;
+        for (std::size_t k = 0; k < traces.size(); ++k) {
+            if (traces[k].kept.empty()) {
+                run.outcome = Outcome::Failed;
+                run.tell(ofCurve(run, k, tr(kNoTrack)));
+                continue;
+            }
+            const std::string lines = traceLines(std::to_string(k + 1), traceRows(traces[k], mapping));
+            if (perCurve)
+                write(run, run.summary.curves[k].outputs, "trace", pattern, std::string(kTraceHeader) + lines,
+                    k + 1);
+            else
+                table += lines;
+        }
+        if (!anyTrack)
+            run.summary.refused.emplace_back("trace", tr(kNoTrack).toStdString());
+        else if (!perCurve)
+            write(run, run.summary.outputs, "trace", pattern, table, 0);
     }
 
     // The markers file of one picture; none when no symbol was found, which the run reports.
@@ -339,6 +525,7 @@ private:
     // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
     std::string convertedBytes(Kekka kekka, const ImageInfo &info) const
     {
+        Calibration calibration = ExtentCalibration { m_options.range };
         if (m_options.axes) {
             std::int32_t height = info.height;
             if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
@@ -349,11 +536,9 @@ private:
                     };
                 height = size->height;
             }
-            mapToAxes(kekka, AxisCalibration(*m_options.axes), m_options.twips, height);
-        } else {
-            const std::array<std::string, 4> &r = m_options.range;
-            keisan3(kekka, AxisTexts { r[0], r[1], r[2], r[3] });
+            calibration = ReferenceCalibration { *m_options.axes, height };
         }
+        convertTable(kekka, calibration, m_options.twips);
         return tableBytes(kekka);
     }
 
@@ -448,6 +633,29 @@ std::uint64_t largestPictureBytes(const QStringList &images)
     return largest;
 }
 
+// Every file the run may write, for the temporaries that an earlier run, killed, left of them.
+std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
+{
+    std::vector<std::filesystem::path> files;
+    const OutputPatterns &o = options.outputs;
+    const std::size_t curves = std::max<std::size_t>(options.curves.size(), 1);
+    for (qsizetype i = 0; i < options.images.size(); ++i) {
+        const auto add = [&](const std::optional<std::string> &pattern, std::size_t curve) {
+            if (pattern && *pattern != kStandardOutput)
+                files.emplace_back(outputName(curve > 0 ? withCurve(*pattern, curve) : *pattern,
+                    baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+        };
+        for (std::size_t c = 1; c <= curves; ++c)
+            for (const auto *pattern : { &o.raw, &o.averaged, &o.converted })
+                add(*pattern, options.curves.empty() ? 0 : c);
+        const bool traceEachCurve = o.trace && namesEachCurve(*o.trace);
+        for (std::size_t c = 1; c <= (traceEachCurve ? curves : 1); ++c)
+            add(o.trace, traceEachCurve ? c : 0);
+        add(o.markers, 0);
+    }
+    return files;
+}
+
 bool writeStandardOutput(const std::string &bytes)
 {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
@@ -457,6 +665,9 @@ bool writeStandardOutput(const std::string &bytes)
 
 int runCli(const CliOptions &options)
 {
+    // Before the jobs start, so that no thread but the waiting one takes a stop signal.
+    endOnStopSignals();
+    removeStaleTemporaries(outputFiles(options));
     const Digitiser digitiser(options);
     std::vector<PictureRun> runs(static_cast<std::size_t>(options.images.size()));
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -467,6 +678,10 @@ int runCli(const CliOptions &options)
     bool failed = false;
     const int jobs = boundedJobs(options.jobs, std::thread::hardware_concurrency(), availableMemory(),
         largestPictureBytes(options.images));
+    // Each job's next picture reuses memory already mapped: as many kept buffers as jobs, so that
+    // the run holds no more pictures than before.
+    if (runs.size() > 1)
+        keepPictureBuffers(static_cast<std::size_t>(jobs));
     runJobs(
         runs.size(), jobs,
         [&](std::size_t i) {
@@ -481,7 +696,8 @@ int runCli(const CliOptions &options)
                 run.summary.outcome = outcomeName(run.outcome);
                 run.summary.message = run.messages.first().toStdString();
             }
-            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit;
+            const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit
+                || run.outcome == Outcome::Incomplete;
             failed = failed || failure;
             if (failure || !options.quiet)
                 for (const QString &message : run.messages)

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,21 @@ namespace {
 constexpr std::size_t kRandomPart = 6; // mkstemp's XXXXXX
 // The longest name a folder entry may have on Linux's file systems (NAME_MAX).
 constexpr std::size_t kLongestName = 255;
+
+// The temporaries this process is writing now. Process-wide by nature: a signal ends the whole
+// process, whichever thread made them. Each is made, renamed and removed under the mutex, so that
+// once abandonTemporaries holds it no temporary can appear or vanish behind it.
+struct LiveTemporaries
+{
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+LiveTemporaries &liveTemporaries()
+{
+    static LiveTemporaries live;
+    return live;
+}
 
 } // namespace
 
@@ -42,17 +60,23 @@ FileReplacement::FileReplacement(const std::filesystem::path &target, mode_t mod
     std::string name = temporaryPrefix(target);
     name.append(kRandomPart, 'X');
     m_temporary = (target.parent_path() / name).string();
+    LiveTemporaries &live = liveTemporaries();
+    const std::lock_guard<std::mutex> lock(live.mutex);
     m_fd = ::mkstemp(m_temporary.data());
     if (m_fd < 0)
         throw IoError(
             PERIMO_TRANSLATE_NOOP("perimo::core", "そばに一時ファイルを作れません"), target.string());
+    live.names.insert(m_temporary);
 }
 
 FileReplacement::~FileReplacement()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
+        LiveTemporaries &live = liveTemporaries();
+        const std::lock_guard<std::mutex> lock(live.mutex);
         ::unlink(m_temporary.c_str());
+        live.names.erase(m_temporary);
     }
 }
 
@@ -89,32 +113,55 @@ void FileReplacement::commit()
     m_fd = -1;
     bool ok = ::fchmod(fd, m_mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    LiveTemporaries &live = liveTemporaries();
+    std::unique_lock<std::mutex> lock(live.mutex);
     ok = ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         ::unlink(m_temporary.c_str());
+    live.names.erase(m_temporary);
+    lock.unlock();
+    if (!ok)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "書き込めません"), m_target.string());
-    }
+}
+
+void abandonTemporaries()
+{
+    LiveTemporaries &live = liveTemporaries();
+    // Held for good: the process ends next, and no job may make or rename a temporary meanwhile.
+    live.mutex.lock();
+    for (const std::string &name : live.names)
+        ::unlink(name.c_str());
 }
 
 void removeStaleTemporaries(const std::filesystem::path &folder, const std::filesystem::path &name)
 {
+    removeStaleTemporaries(std::vector<std::filesystem::path> { folder / name.filename() });
+}
+
+void removeStaleTemporaries(const std::vector<std::filesystem::path> &targets)
+{
     namespace fs = std::filesystem;
-    const std::string prefix = temporaryPrefix(name);
+    std::map<fs::path, std::set<std::string>> prefixes; // by folder
+    for (const fs::path &target : targets)
+        prefixes[target.parent_path().empty() ? fs::path(".") : target.parent_path()].insert(
+            temporaryPrefix(target));
     const auto now = fs::file_time_type::clock::now();
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        if (file.size() != prefix.size() + kRandomPart || file.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        struct stat st
-        {
-        };
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        std::error_code timeError;
-        const auto changed = fs::last_write_time(it->path(), timeError);
-        if (!timeError && now - changed > std::chrono::minutes(1))
-            ::unlink(it->path().c_str());
+    for (const auto &[folder, names] : prefixes) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string file = it->path().filename().string();
+            if (file.size() <= kRandomPart || !names.count(file.substr(0, file.size() - kRandomPart)))
+                continue;
+            struct stat st
+            {
+            };
+            if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+                continue;
+            std::error_code timeError;
+            const auto changed = fs::last_write_time(it->path(), timeError);
+            if (!timeError && now - changed > std::chrono::minutes(1))
+                ::unlink(it->path().c_str());
+        }
     }
 }
 

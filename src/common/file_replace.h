@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace perimo {
 
@@ -45,6 +46,14 @@ std::string temporaryPrefix(const std::filesystem::path &target);
 // Removes what FileReplacement left of `name` in `folder` when the program was killed: files named
 // like its temporaries, owned by this user and untouched for more than a minute. Never throws.
 void removeStaleTemporaries(const std::filesystem::path &folder, const std::filesystem::path &name);
+
+// removeStaleTemporaries for each of `targets` (paths, each in its own folder), each folder read once.
+void removeStaleTemporaries(const std::vector<std::filesystem::path> &targets);
+
+// Removes the temporary of every FileReplacement of this process not yet committed or dropped, and
+// keeps any from being made, renamed or removed from then on: for a program about to end on a
+// signal. Never returns control of the files to the replacements.
+void abandonTemporaries();
 
 // The mode a file created now gets: 0666 less the umask.
 mode_t newFileMode();

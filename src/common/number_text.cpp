@@ -110,6 +110,17 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
+double numberItemValue(double value)
+{
+    if (value == 0.0)
+        return 0.0;
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return value;
+    std::string item;
+    appendNumberItem(item, value);
+    return parseNumber(item);
+}
+
 void appendNumberItem(std::string &out, double value)
 {
     if (!std::isfinite(value))

@@ -34,6 +34,10 @@ double floorNumber(std::string_view text);
 std::int32_t toInt32(double value);
 std::int16_t toInt16(double value);
 
+// The value a number item of `value` (appendNumberItem) reads back as: `value` itself for a whole
+// number below 10 to the 15th, the 15 significant digits written otherwise; 0 for negative zero.
+double numberItemValue(double value);
+
 // parseNumber then toInt32.
 std::int32_t textToInt32(std::string_view text);
 

@@ -133,6 +133,13 @@ bool writeLocked(const std::filesystem::path &path)
 
 void lockForWriting(int fd, const std::filesystem::path &path)
 {
+    // Only a regular file is read back by a later export; a device such as /dev/null is shared by the
+    // whole machine, and a lock on it would make one program's write wait on another's.
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode))
+        return;
     int result = 0;
     do
         result = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -63,7 +63,7 @@ bool writeLocked(const std::filesystem::path &path);
 
 // Takes an advisory lock (flock) on an open file for writing it, held until the descriptor is
 // closed; readSettledFile and writeLocked see it from every process. FileBusy when another writer
-// or a reader holds the file now.
+// or a reader holds the file now. A device or other non-regular file is written without a lock.
 void lockForWriting(int fd, const std::filesystem::path &path);
 
 // Throws IoError when the path names a FIFO or a socket, whose opening for writing could hold the

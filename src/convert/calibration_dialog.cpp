@@ -1,7 +1,7 @@
 // Form6: the axis range boxes and the 変換 chain.
 #include "convert/calibration_dialog.h"
 
-#include "convert/axis_conversion.h"
+#include "project/digitisation.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
 #include "ui/qt_trap.h"
@@ -153,8 +153,9 @@ void Form6::Command1_Click()
             = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed));
         if (!kekka)
             return;
-        const AxisTexts axes { texts[0], texts[1], texts[2], texts[3] };
-        if (!trap(m_context.prompts, tr(kConversionFailed), [&] { keisan3(*kekka, axes); }))
+        const Calibration extent = ExtentCalibration { { texts[0], texts[1], texts[2], texts[3] } };
+        if (!trap(m_context.prompts, tr(kConversionFailed),
+                [&] { convertTable(*kekka, extent, m_context.twips); }))
             return;
         outt(*kekka);
     });
@@ -162,6 +163,7 @@ void Form6::Command1_Click()
 
 void Form6::outt(const Kekka &kekka)
 {
+    CommonDialog3.suggestion = suggestedExportName(m_hub.picturePath());
     const ExportOutcome outcome = exportThroughDialog(m_context.prompts, CommonDialog3, tr(kExportFailed),
         [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
     if (outcome == ExportOutcome::Failed)

@@ -7,6 +7,7 @@
 #include "image/preview_window.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
+#include "project/digitisation.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +72,7 @@ const char *const kResultTooLarge
     = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "変換した値が大きすぎて書けません");
 const char *const kCannotWrite = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 に書き込めませんでした");
 const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "基準点で変換できませんでした");
+const char *const kAxisValues = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "x: %1  y: %2");
 
 const QString kNames[4]
     = { QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Y1"), QStringLiteral("Y2") };
@@ -108,6 +111,47 @@ void makeRoomFor(QLineEdit *box, const QStringList &texts)
 }
 
 } // namespace
+
+// One placing, drag or run of arrow-key nudges of the reference points. A step whose window was
+// closed since has nothing to set and leaves the stack when reached.
+class ReferenceDialog::PointsChange : public QUndoCommand
+{
+public:
+    PointsChange(ReferenceDialog *dialog, Placed before, Placed after, int nudged)
+        : m_dialog(dialog)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_nudged(nudged)
+    { }
+
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+    int id() const override { return m_nudged >= 0 ? kNudgeId : -1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const PointsChange *>(other);
+        if (next->m_nudged != m_nudged || next->m_dialog != m_dialog)
+            return false;
+        m_after = next->m_after;
+        return true;
+    }
+
+private:
+    static constexpr int kNudgeId = 0x5245; // any number of this program's own
+    void apply(const Placed &placed)
+    {
+        if (!m_dialog) {
+            setObsolete(true);
+            return;
+        }
+        m_dialog->setPlaced(placed);
+    }
+
+    QPointer<ReferenceDialog> m_dialog;
+    Placed m_before;
+    Placed m_after;
+    int m_nudged;
+};
 
 ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub)
     : QWidget(owner, Qt::Window)
@@ -237,6 +281,7 @@ void ReferenceDialog::showEvent(QShowEvent *event)
 void ReferenceDialog::hideEvent(QHideEvent *event)
 {
     setActive(-1);
+    m_selected = -1;
     detach();
     QWidget::hideEvent(event);
 }
@@ -253,20 +298,22 @@ void ReferenceDialog::loadStored()
     const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
     if (!stored)
         return;
+    const QSize storedSize(stored->width, stored->height);
+    const std::optional<QSize> now = pictureSize();
+    if (now && *now != storedSize) {
+        // The values belong to the other picture's axes, so none is offered beside 未配置. The window
+        // the user just opened says so on its status line; a message box would repeat the one the
+        // new picture brought while this window was open.
+        m_notice = tr(kStoredDoesNotFit)
+                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
+                           sizeText(now->height()));
+        showStatus();
+        return;
+    }
     for (int i = 0; i < 4; ++i)
         value[i]->setText(QString::fromStdString(stored->values[static_cast<std::size_t>(i)]));
     logX->setChecked(stored->xLog);
     logY->setChecked(stored->yLog);
-    const QSize storedSize(stored->width, stored->height);
-    const std::optional<QSize> now = pictureSize();
-    if (now && *now != storedSize) {
-        m_notice = tr(kStoredDoesNotFit)
-                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
-                           sizeText(now->height()));
-        m_context.prompts.message(m_notice);
-        showStatus();
-        return;
-    }
     // With no picture open the stored points still convert the point file of the last scan; the
     // next picture opened is checked against their size.
     for (std::size_t i = 0; i < 4; ++i)
@@ -289,6 +336,11 @@ void ReferenceDialog::pictureOpened()
                                  sizeText(now->width()), sizeText(now->height()));
     m_points = {};
     m_pointsSize.reset();
+    m_selected = -1;
+    // Their values were read off the other picture's axes: left beside 未配置 they would be taken
+    // for this one's.
+    for (QLineEdit *box : value)
+        box->clear();
     showPoints();
     m_notice = text;
     showStatus();
@@ -302,20 +354,40 @@ void ReferenceDialog::attach()
     if (view != m_view)
         detach();
     m_view = view;
+    m_preview = preview;
     if (!m_view)
         return;
     m_view->addOverlay(this);
+    preview->axisText = [this](QPoint pixel) { return axisTextAt(pixel); };
     if (m_active >= 0)
         m_view->setTool(this);
 }
 
 void ReferenceDialog::detach()
 {
+    if (m_preview) {
+        m_preview->axisText = nullptr;
+        if (m_active >= 0)
+            m_preview->endPlacing();
+        m_preview->updateStatus();
+    }
+    m_preview = nullptr;
     if (!m_view)
         return;
     m_view->clearTool(this);
     m_view->removeOverlay(this);
     m_view = nullptr;
+}
+
+QString ReferenceDialog::axisTextAt(QPoint pixel) const
+{
+    QString problem;
+    const std::optional<ReferencePoints> r = typedPoints(problem);
+    if (!r || refusalOf(*r))
+        return {};
+    const AxisValues at
+        = AxisCalibration(*r).atPixel({ static_cast<double>(pixel.x()), static_cast<double>(pixel.y()) });
+    return tr(kAxisValues).arg(QString::number(at.x, 'g', 6), QString::number(at.y, 'g', 6));
 }
 
 void ReferenceDialog::place_Click(int which)
@@ -337,6 +409,7 @@ void ReferenceDialog::place_Click(int which)
 
 void ReferenceDialog::setActive(int which)
 {
+    const int was = m_active;
     m_active = which;
     for (int i = 0; i < 4; ++i)
         place[i]->setChecked(i == which);
@@ -346,6 +419,13 @@ void ReferenceDialog::setActive(int which)
         else
             m_view->clearTool(this);
         m_view->updateOverlays();
+    }
+    // The preview's tool bar shows the point being placed as the tool now in use.
+    if (m_preview) {
+        if (which >= 0)
+            m_preview->showPlacing(kNames[which], [this] { setActive(-1); });
+        else if (was >= 0)
+            m_preview->endPlacing();
     }
     showStatus();
 }
@@ -369,6 +449,7 @@ void ReferenceDialog::movePoint(int which, QPoint pixel)
         m_pointsSize = *now;
     }
     m_points[static_cast<std::size_t>(which)] = PlacedPoint { pixel.x(), pixel.y() };
+    m_selected = which;
     m_notice.clear();
     showPoints();
 }
@@ -393,8 +474,25 @@ PictureTool *ReferenceDialog::grabAt(QPoint pixel, double zoom)
     return m_grabbed >= 0 ? this : nullptr;
 }
 
+void ReferenceDialog::setPlaced(const Placed &placed)
+{
+    m_points = placed.points;
+    m_pointsSize = placed.size;
+    m_notice.clear();
+    showPoints();
+    showStatus();
+}
+
+void ReferenceDialog::recordMove(const Placed &before, int nudged)
+{
+    if (before == placed())
+        return;
+    m_hub.undoStack().push(new PointsChange(this, before, placed(), nudged));
+}
+
 void ReferenceDialog::pressed(QPoint pixel)
 {
+    m_beforePress = placed();
     if (m_active >= 0)
         movePoint(m_active, pixel);
 }
@@ -411,14 +509,20 @@ void ReferenceDialog::released(QPoint pixel)
 {
     dragged(pixel);
     m_grabbed = -1;
+    if (m_beforePress)
+        recordMove(*std::exchange(m_beforePress, std::nullopt));
+    // A placed point lets its button go, so the next press picks a colour again.
+    if (m_active >= 0)
+        setActive(-1);
 }
 
 bool ReferenceDialog::keyPressed(QKeyEvent *event)
 {
-    if (m_active < 0 || !m_points[static_cast<std::size_t>(m_active)] || !m_view)
+    const int which = m_active >= 0 ? m_active : m_selected;
+    if (which < 0 || !m_points[static_cast<std::size_t>(which)] || !m_view)
         return false;
-    QPoint at(m_points[static_cast<std::size_t>(m_active)]->column,
-        m_points[static_cast<std::size_t>(m_active)]->row);
+    QPoint at(
+        m_points[static_cast<std::size_t>(which)]->column, m_points[static_cast<std::size_t>(which)]->row);
     switch (event->key()) {
     case Qt::Key_Left:
         at.rx() -= 1;
@@ -435,7 +539,9 @@ bool ReferenceDialog::keyPressed(QKeyEvent *event)
     default:
         return false;
     }
-    movePoint(m_active, m_view->heldInside(at));
+    const Placed before = placed();
+    movePoint(which, m_view->heldInside(at));
+    recordMove(before, which);
     return true;
 }
 
@@ -474,7 +580,8 @@ void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget
         if (!m_points[i])
             continue;
         const QPointF c = centre(i);
-        const bool active = static_cast<int>(i) == m_active;
+        const bool active
+            = static_cast<int>(i) == m_active || (m_active < 0 && static_cast<int>(i) == m_selected);
         const QColor colour = active ? QColor(255, 0, 0) : QColor(200, 0, 120);
         const double arm = 9;
         for (const auto &[pen, width] : { std::pair { QColor(Qt::white), 3.0 }, std::pair { colour, 1.0 } }) {
@@ -557,6 +664,8 @@ QString ReferenceDialog::refusalText(const CalibrationRefusal &refusal) const
 
 void ReferenceDialog::showResolution()
 {
+    if (m_preview)
+        m_preview->updateStatus();
     QString problem;
     const std::optional<ReferencePoints> r = typedPoints(problem);
     if (!r) {
@@ -638,9 +747,12 @@ void ReferenceDialog::convert(bool averaged)
         }
         if (!rows)
             return;
-        if (!trap(m_context.prompts, tr(kResultTooLarge),
-                [&] { mapToAxes(*rows, *calibration, m_context.twips, size.height()); }))
+        if (!trap(m_context.prompts, tr(kResultTooLarge), [&] {
+                convertTable(
+                    *rows, ReferenceCalibration { calibration->points(), size.height() }, m_context.twips);
+            }))
             return;
+        CommonDialog1.suggestion = suggestedExportName(m_image.imagePath);
         exportThroughDialog(
             m_context.prompts, CommonDialog1,
             [](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },

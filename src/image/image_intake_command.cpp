@@ -37,6 +37,8 @@ const char *const kFNameError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラ
 const char *const kDropError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-9)");
 const char *const kDragOverError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-10)");
 const char *const kOpenImageError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-11)");
+const char *const kIncomplete
+    = QT_TRANSLATE_NOOP("perimo::ImageIntake", "画像 %1 は途中で切れています。このまま使いますか？");
 const char *const kUnsupported = QT_TRANSLATE_NOOP("perimo::ImageIntake", "この形式には対応していません。");
 
 bool isOfferedPicture(const QString &path)
@@ -180,6 +182,10 @@ void ImageIntake::openImage(const QString &path)
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
         const LoadedPicture loaded = loadPicture(path);
+        // A cut picture's missing part reads as the decoder filled it: the user decides. Declined,
+        // it is left as a picture that did not load.
+        if (loaded.incomplete && !m_context.prompts.question(tr(kIncomplete).arg(path)))
+            return;
         preview.showPicture(loaded);
         m_image.picture = loaded.picture;
         m_image.pictureStale = false;

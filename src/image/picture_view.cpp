@@ -200,8 +200,11 @@ void PictureBox::mouseMoveEvent(QMouseEvent *event)
         m_view.showLoupe(event->position());
     else
         m_view.hideLoupe();
+    const QPoint pixel = m_view.surfacePixelAt(event->position());
+    const QSize natural = m_view.pictureSize();
+    m_view.setPointer(QRect(QPoint(0, 0), natural).contains(pixel) ? std::optional(pixel) : std::nullopt);
     if (m_dragTool && (event->buttons() & Qt::LeftButton))
-        m_dragTool->dragged(m_view.heldInside(m_view.surfacePixelAt(event->position())));
+        m_dragTool->dragged(m_view.heldInside(pixel));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
@@ -217,6 +220,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 void PictureBox::leaveEvent(QEvent *)
 {
     m_view.hideLoupe();
+    m_view.setPointer(std::nullopt);
 }
 
 void PictureBox::contextMenuEvent(QContextMenuEvent *event)
@@ -256,6 +260,7 @@ void PictureView::setPicture(const LoadedPicture &loaded)
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     m_box->update();
+    viewChanged();
 }
 
 QSize PictureView::pictureSize() const
@@ -295,6 +300,7 @@ void PictureView::setZoom(double zoom, QPointF anchor)
     horizontalScrollBar()->setValue(static_cast<int>(std::lround(scroll.x())));
     verticalScrollBar()->setValue(static_cast<int>(std::lround(scroll.y())));
     m_box->update();
+    viewChanged();
 }
 
 void PictureView::zoomIn()
@@ -323,12 +329,42 @@ void PictureView::fitOr100()
 void PictureView::arrowKey(Qt::Key key)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    if (PictureTool *t = tool(); t && t->keyPressed(&event))
+    if (offerKey(&event))
         return;
     const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
     QScrollBar *bar = across ? horizontalScrollBar() : verticalScrollBar();
     bar->triggerAction(key == Qt::Key_Left || key == Qt::Key_Up ? QAbstractSlider::SliderSingleStepSub
                                                                 : QAbstractSlider::SliderSingleStepAdd);
+}
+
+void PictureView::deleteKey()
+{
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    offerKey(&event);
+}
+
+bool PictureView::offerKey(QKeyEvent *event)
+{
+    if (PictureTool *t = tool(); t && t->keyPressed(event))
+        return true;
+    for (auto overlay = m_overlays.rbegin(); overlay != m_overlays.rend(); ++overlay)
+        if ((*overlay)->keyPressed(event))
+            return true;
+    return false;
+}
+
+void PictureView::setPointer(std::optional<QPoint> pixel)
+{
+    if (pixel == m_pointer)
+        return;
+    m_pointer = pixel;
+    viewChanged();
+}
+
+void PictureView::viewChanged()
+{
+    if (onViewChanged)
+        onViewChanged();
 }
 
 QPoint PictureView::pixelAt(QPointF widgetPos) const
@@ -452,8 +488,8 @@ void PictureView::wheelEvent(QWheelEvent *event)
 
 void PictureView::keyPressEvent(QKeyEvent *event)
 {
-    if (PictureTool *t = tool();
-        t && (isArrow(event->key()) || event->key() == Qt::Key_Escape) && t->keyPressed(event)) {
+    if ((isArrow(event->key()) || event->key() == Qt::Key_Escape || event->key() == Qt::Key_Delete)
+        && offerKey(event)) {
         event->accept();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
         (void)pixel;
         (void)zoom;
         return nullptr;
+    }
+    // A key the tool left alone (an arrow, Delete): true when the layer used it on what it holds.
+    virtual bool keyPressed(QKeyEvent *event)
+    {
+        (void)event;
+        return false;
     }
 };
 
@@ -118,8 +125,16 @@ public:
     void zoomOut();
     // Ctrl+0: from 100 % to the zoom at which the whole picture fits, from any other zoom to 100 %.
     void fitOr100();
-    // An arrow key pressed in the view's window: the tool's when it takes it, else a scroll step.
+    // An arrow key pressed in the view's window: the tool's when it takes it, then a layer's, else a
+    // scroll step.
     void arrowKey(Qt::Key key);
+    // Delete pressed in the view's window: the tool's or a layer's, else nothing.
+    void deleteKey();
+
+    // The picture pixel under the pointer while it is over the picture, for the status line.
+    std::optional<QPoint> pointerPixel() const { return m_pointer; }
+    // Runs when the zoom, the picture or the pixel under the pointer changes.
+    std::function<void()> onViewChanged;
 
     // The picture pixel under a viewport position, at the present zoom and scroll; it may lie
     // outside the picture.
@@ -160,6 +175,10 @@ private:
     friend class PictureBox;
 
     void resizeSurface();
+    // The tool's use of the key, else the topmost layer's.
+    bool offerKey(QKeyEvent *event);
+    void setPointer(std::optional<QPoint> pixel);
+    void viewChanged();
     void paintOverlays(QPainter &painter);
     void showLoupe(QPointF surfacePos);
     void hideLoupe();
@@ -170,6 +189,7 @@ private:
     double m_zoom = 1;
     std::vector<PictureOverlay *> m_overlays;
     std::vector<PictureTool *> m_tools;
+    std::optional<QPoint> m_pointer;
 };
 
 } // namespace perimo

@@ -10,12 +10,16 @@
 #include "ui/qt_window_support.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -36,12 +40,87 @@ const char *const kY = QT_TRANSLATE_NOOP("perimo::Form2", "Y");
 const char *const kPickThis = QT_TRANSLATE_NOOP("perimo::Form2", "この色！");
 const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラー発生(2-1)");
 const char *const kStoreFailed = QT_TRANSLATE_NOOP("perimo::Form2", "PM.ini に色を保存できませんでした");
-const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素\n%1\n一致列\n%2\n複数の列\n%3");
+const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素: %1  一致列: %2  複数の列: %3");
 const char *const kCountsHint = QT_TRANSLATE_NOOP(
     "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
+const char *const kMultiRunHint = QT_TRANSLATE_NOOP("perimo::Form2",
+    "複数の列: 一致が上下に二か所以上に分かれている列。曲線が交わる所や、文字・目盛りまで一致している所です");
+const char *const kPickTool = QT_TRANSLATE_NOOP("perimo::Form2", "色を取る");
+const char *const kAreaTool = QT_TRANSLATE_NOOP("perimo::Form2", "スキャン範囲");
+const char *const kExclusionTool = QT_TRANSLATE_NOOP("perimo::Form2", "除外範囲");
+const char *const kPlacingTool = QT_TRANSLATE_NOOP("perimo::Form2", "%1 を置く");
+const char *const kPickHint = QT_TRANSLATE_NOOP("perimo::Form2", "クリックで色を取ります");
+const char *const kAreaHint
+    = QT_TRANSLATE_NOOP("perimo::Form2", "ドラッグでスキャン範囲を囲みます（Esc で色を取るに戻ります）");
+const char *const kExclusionHint = QT_TRANSLATE_NOOP("perimo::Form2",
+    "ドラッグで除外範囲を囲みます。クリックで選んだ除外は Del で消せます（Esc で色を取るに戻ります）");
+const char *const kPlacingHint
+    = QT_TRANSLATE_NOOP("perimo::Form2", "クリックで %1 を置きます（Esc でやめます）");
+const char *const kPixel = QT_TRANSLATE_NOOP("perimo::Form2", "画素 (%1, %2)");
+const char *const kZoom = QT_TRANSLATE_NOOP("perimo::Form2", "%1 %");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
 // Pixels between the X and Y captions and the longest values beside them.
 constexpr int kCaptionGap = 3;
+
+// A status text that shows what its width holds, ending in an ellipsis, and the whole in its tool tip,
+// so a narrow preview keeps its window size.
+class StatusText : public QLabel
+{
+public:
+    explicit StatusText(QWidget *parent)
+        : QLabel(parent)
+    {
+        setContentsMargins(4, 0, 4, 0);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void setWhole(const QString &text)
+    {
+        m_whole = text;
+        elide();
+    }
+    QString whole() const { return m_whole; }
+    // What the tool tip says besides the whole text.
+    void setHint(const QString &hint)
+    {
+        m_hint = hint;
+        elide();
+    }
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(m_whole) + 8, QLabel::sizeHint().height() };
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideRight, contentsRect().width());
+        setText(shown);
+        QStringList tip;
+        if (shown != m_whole)
+            tip << m_whole;
+        if (!m_hint.isEmpty())
+            tip << m_hint;
+        setToolTip(tip.join(QLatin1Char('\n')));
+    }
+
+    QString m_whole;
+    QString m_hint;
+};
+
+QString zoomText(double zoom)
+{
+    const double percent = zoom * 100;
+    return percent >= 100 ? QString::number(std::lround(percent)) : QString::number(percent, 'g', 3);
+}
 
 } // namespace
 
@@ -63,9 +142,12 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
     if (m_image.picture)
         m_view->setPicture({ m_image.picture, toImage(*m_image.picture) });
     sizeTwips(this, m_context.twips, 7140, 3690);
+    // The tool bar and the status line come on top of the design's client area.
+    resize(width(), height() + chromeHeight());
+    placeBars();
     Form2_Load();
     new RepaintWatcher(this, [this] { Form2_Paint(); });
-    new WindowKeys(this);
+    new WindowKeys(this, [this] { escapePressed(); });
     m_keepOnScreen = new KeepOnScreen(this);
     // Sized before the window manager framed it, the window would stand out by the frame.
     m_keepOnScreen->onFramed = [this] { fitOuterSize(); };
@@ -74,7 +156,36 @@ Form2::Form2(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub
 void Form2::buildControls()
 {
     const TwipsPerPixel &t = m_context.twips;
-    m_view = new PictureView(this, t);
+    tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("tools"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->setMovable(false);
+    m_placing = new QAction(this);
+    m_placing->setObjectName(QStringLiteral("placing"));
+    m_placing->setCheckable(true);
+    m_placing->setVisible(false);
+    tools->addAction(m_placing);
+    connect(m_placing, &QAction::toggled, this, [this](bool checked) {
+        // Another tool was chosen while the point waited for its place.
+        if (!checked && m_release)
+            std::exchange(m_release, nullptr)();
+        updateStatus();
+    });
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("body"));
+    statusLine = new QStatusBar(this);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setSizeGripEnabled(false);
+    statusHint = new StatusText(statusLine);
+    statusHint->setObjectName(QStringLiteral("statusHint"));
+    statusPointer = new StatusText(statusLine);
+    statusPointer->setObjectName(QStringLiteral("statusPointer"));
+    statusPointer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusLine->addWidget(statusHint, 3);
+    statusLine->addWidget(statusPointer, 2);
+
+    m_view = new PictureView(m_body, t);
+    m_view->onViewChanged = [this] { updateStatus(); };
     m_view->setGeometry(0, 0, t.pixelsX(kSurfaceWidthTwips), t.pixelsY(kSurfaceHeightTwips));
     Picture1 = m_view->surface();
     Picture1->onMouseDown
@@ -82,7 +193,7 @@ void Form2::buildControls()
 
     auto label = [&](const char *name, const char *caption, int left, int top, int width, int height,
                      bool rightAligned) {
-        auto *l = new QLabel(QString::fromUtf8(caption), this);
+        auto *l = new QLabel(QString::fromUtf8(caption), m_body);
         l->setObjectName(QString::fromLatin1(name));
         // Captions and values share their top line, so a caption reads level with its value.
         l->setAlignment((rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
@@ -102,13 +213,15 @@ void Form2::buildControls()
     Label10 = label("Label10", "", 6240, 3000, 255, 255, false);
     Label6 = label("Label6", "-", 6600, 3000, 495, 375, true);
 
-    Command1 = new QPushButton(this);
+    Command1 = new QPushButton(m_body);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, t, 6240, 1800, 855, 375);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
-    m_counts = label("matchCounts", "", 6120, 3480, 1020, 1440, false);
-    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The match overlay's counts on the status line, each label on one line with its number.
+    m_counts = new StatusText(statusLine);
+    m_counts->setObjectName(QStringLiteral("matchCounts"));
+    statusLine->insertWidget(1, m_counts, 3);
     m_counts->hide();
 
     const auto zoomKey = [this](const QList<QKeySequence> &keys, void (PictureView::*step)()) {
@@ -147,24 +260,148 @@ void Form2::retranslateUi()
                                                 : m_context.twips.pixelsX(495));
     }
     Command1->setText(tr(kPickThis));
-    m_counts->setToolTip(tr(kCountsHint));
-    if (m_counts->isVisible())
+    static_cast<StatusText *>(m_counts)->setHint(tr(kCountsHint) + QLatin1Char('\n') + tr(kMultiRunHint));
+    if (!m_counts->isHidden())
         showMatchCounts(m_shownCounts);
+    if (m_pick) {
+        m_pick->setIconText(tr(kPickTool));
+        m_area->setIconText(tr(kAreaTool));
+        m_exclusion->setIconText(tr(kExclusionTool));
+    }
+    m_placing->setText(tr(kPlacingTool).arg(m_placingName));
+    fitToolButtons();
+    updateStatus();
+}
+
+void Form2::fitToolButtons()
+{
+    // Room for each caption with a few pixels either side, whatever the style gives a text-only button.
+    for (QAction *act : tools->actions())
+        if (auto *button = qobject_cast<QToolButton *>(tools->widgetForAction(act)))
+            button->setMinimumWidth(button->fontMetrics().horizontalAdvance(act->iconText()) + 12);
+}
+
+void Form2::setToolActions(QAction *pick, QAction *area, QAction *exclusion)
+{
+    m_pick = pick;
+    m_area = area;
+    m_exclusion = exclusion;
+    tools->insertActions(m_placing, { pick, area, exclusion });
+    // The point being placed is one more choice of the same group, so exactly one shows checked.
+    if (QActionGroup *group = pick->actionGroup())
+        group->addAction(m_placing);
+    for (QAction *act : { pick, area, exclusion })
+        connect(act, &QAction::toggled, this, [this] { updateStatus(); });
+    retranslateUi();
+}
+
+void Form2::showPlacing(const QString &name, std::function<void()> release)
+{
+    m_release = nullptr;
+    m_placingName = name;
+    m_placing->setText(tr(kPlacingTool).arg(name));
+    m_placing->setVisible(true);
+    m_placing->setChecked(true);
+    m_release = std::move(release);
+    fitToolButtons();
+    updateStatus();
+}
+
+void Form2::endPlacing()
+{
+    m_release = nullptr;
+    const bool wasChosen = m_placing->isChecked();
+    m_placing->setVisible(false);
+    if (wasChosen && m_pick)
+        m_pick->trigger();
+    else
+        m_placing->setChecked(false);
+    updateStatus();
+}
+
+void Form2::escapePressed()
+{
+    if (m_placing->isChecked() && m_release) {
+        std::exchange(m_release, nullptr)();
+        return;
+    }
+    if (m_pick && !m_pick->isChecked())
+        m_pick->trigger();
+}
+
+void Form2::updateStatus()
+{
+    if (!statusHint)
+        return;
+    QString hint = tr(kPickHint);
+    if (m_placing->isChecked())
+        hint = tr(kPlacingHint).arg(m_placingName);
+    else if (m_area && m_area->isChecked())
+        hint = tr(kAreaHint);
+    else if (m_exclusion && m_exclusion->isChecked())
+        hint = tr(kExclusionHint);
+    static_cast<StatusText *>(statusHint)->setWhole(hint);
+    QStringList parts;
+    if (const std::optional<QPoint> pixel = m_view->pointerPixel()) {
+        parts << tr(kPixel).arg(pixel->x()).arg(pixel->y());
+        if (axisText) {
+            const QString values = axisText(*pixel);
+            if (!values.isEmpty())
+                parts << values;
+        }
+    }
+    parts << tr(kZoom).arg(zoomText(m_view->zoom()));
+    static_cast<StatusText *>(statusPointer)->setWhole(parts.join(QStringLiteral("  ")));
+}
+
+int Form2::chromeHeight() const
+{
+    return tools->sizeHint().height() + statusLine->sizeHint().height();
+}
+
+void Form2::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBars();
+}
+
+void Form2::placeBars()
+{
+    const int top = tools->sizeHint().height();
+    const int bottom = statusLine->sizeHint().height();
+    tools->setGeometry(0, 0, width(), top);
+    statusLine->setGeometry(0, std::max(height() - bottom, top), width(), bottom);
+    m_body->setGeometry(0, top, width(), std::max(height() - top - bottom, 1));
 }
 
 void Form2::showMatchCounts(std::optional<MatchCounts> counts)
 {
     m_shownCounts = counts;
-    m_counts->setText(counts ? tr(kCounts).arg(QString::number(counts->pixels),
-                          QString::number(counts->columns), QString::number(counts->multiRunColumns))
-                             : tr(kCounting));
+    static_cast<StatusText *>(m_counts)->setWhole(counts
+            ? tr(kCounts).arg(QString::number(counts->pixels), QString::number(counts->columns),
+                QString::number(counts->multiRunColumns))
+            : tr(kCounting));
     m_counts->show();
+}
+
+QString Form2::hintText() const
+{
+    return static_cast<const StatusText *>(statusHint)->whole();
+}
+
+QString Form2::pointerText() const
+{
+    return static_cast<const StatusText *>(statusPointer)->whole();
+}
+
+QString Form2::matchCountsText() const
+{
+    return static_cast<const StatusText *>(m_counts)->whole();
 }
 
 void Form2::hideMatchCounts()
 {
     m_shownCounts.reset();
-    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_counts->hide();
 }
 
@@ -200,6 +437,7 @@ void Form2::fitOuterSize()
     // A picture whose positions need more digits than the value column holds widens the window
     // by as much, so the picture area keeps its width.
     outer.rwidth() += valueColumnGrowth();
+    outer.rheight() += chromeHeight();
     // Like the window system, never larger than the desktop: a header claiming a huge picture
     // must not ask for a window (and its backing store) of that size.
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
@@ -289,10 +527,11 @@ void Form2::layoutControls()
     for (QWidget *c : { Label5, Label6 })
         c->setGeometry(valueRight - valueWidth, c->y(), valueWidth, c->height());
     left(Command1, 1020);
-    for (QWidget *c : { Label4, Label7, Label8, m_counts })
+    for (QWidget *c : { Label4, Label7, Label8 })
         left(c, 1050);
     // The picture area ends where the value column begins, and scrolls when the picture is larger.
-    m_view->setGeometry(0, 0, std::max(Label4->x(), 1), std::max(height(), 1));
+    placeBars();
+    m_view->setGeometry(0, 0, std::max(Label4->x(), 1), std::max(m_body->height(), 1));
 }
 
 void Form2::showStoredColour()

@@ -13,8 +13,12 @@
 #include <functional>
 #include <optional>
 
+class QAction;
+class QActionGroup;
 class QLabel;
 class QPushButton;
+class QStatusBar;
+class QToolBar;
 
 namespace perimo {
 
@@ -44,9 +48,35 @@ public:
     void showMatchCounts(std::optional<MatchCounts> counts);
     void hideMatchCounts();
     QLabel *matchCounts() const { return m_counts; }
+    // The counts as a whole, however much of them the status line has room for.
+    QString matchCountsText() const;
 
     // Called after each repaint's own work (the stored colour may have changed meanwhile).
     std::function<void()> onRepaint;
+
+    // The tool bar's choices of what a press on the picture does: the main window's items, which
+    // stay one group of choices with the reference point being placed.
+    void setToolActions(QAction *pick, QAction *area, QAction *exclusion);
+    // A reference point is being placed: its button shows checked in the tool bar until endPlacing;
+    // choosing another tool or Esc calls `release`.
+    void showPlacing(const QString &name, std::function<void()> release);
+    // The point was placed or let go; the colour picker has the button again.
+    void endPlacing();
+    QAction *placingAction() const { return m_placing; }
+    // The axis values of a picture pixel once a calibration is known, for the status line.
+    std::function<QString(QPoint pixel)> axisText;
+    // The status line: what a press does now, and the pixel under the pointer with the zoom.
+    void updateStatus();
+    // The height the tool bar and the status line add to the design's window.
+    int chromeHeight() const;
+
+    QToolBar *tools = nullptr;
+    QStatusBar *statusLine = nullptr;
+    QLabel *statusHint = nullptr; // what a press on the picture does now
+    QLabel *statusPointer = nullptr; // the pixel under the pointer, its axis values, the zoom
+    // Their texts as a whole, however much of them a narrow window has room for.
+    QString hintText() const;
+    QString pointerText() const;
 
     PictureBox *Picture1 = nullptr;
     QLabel *Label1 = nullptr; // red value
@@ -66,6 +96,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildControls();
@@ -74,6 +105,10 @@ private:
     void Form2_Load();
     void Form2_Paint();
     void layoutControls();
+    void placeBars();
+    void fitToolButtons();
+    // Esc: back to the colour picker.
+    void escapePressed();
     void showStoredColour();
     void setFaceColour(std::int32_t colour);
     // The outer size last asked for, within the desktop, with the frame as now known.
@@ -87,7 +122,14 @@ private:
     CurrentImage &m_image;
     WindowHub &m_hub;
     PictureView *m_view = nullptr;
+    QWidget *m_body = nullptr; // the design's client area, between the tool bar and the status line
     QLabel *m_counts = nullptr;
+    QAction *m_pick = nullptr;
+    QAction *m_area = nullptr;
+    QAction *m_exclusion = nullptr;
+    QAction *m_placing = nullptr;
+    QString m_placingName;
+    std::function<void()> m_release;
     KeepOnScreen *m_keepOnScreen = nullptr;
     QSize m_outerSize; // as asked for by setOuterSizeTwips, none before
     std::optional<MatchCounts> m_shownCounts;

@@ -6,11 +6,15 @@
 #include "common/regular_file.h"
 #include "image/image_info.h"
 #include "image/picture.h"
+#include "image/picture_end.h"
+#include "image/picture_readers.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <vector>
 
 namespace perimo {
@@ -37,9 +41,29 @@ void checkAllocation(QSize size)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像が大きすぎて読み込めません"));
 }
 
+// The open file's bytes, read with pread so that Qt's reader still finds the file where it left it.
+PictureFileBytes fileBytes(const QFile &file)
+{
+    const int fd = file.handle();
+    return { static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0)),
+        [fd](std::uint64_t offset, unsigned char *destination, std::size_t count) {
+            std::size_t done = 0;
+            while (done < count) {
+                const ssize_t got
+                    = ::pread(fd, destination + done, count - done, static_cast<off_t>(offset + done));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += static_cast<std::size_t>(got);
+            }
+            return done;
+        } };
+}
+
 } // namespace
 
-LoadedPicture loadPicture(const QString &path, QColor background)
+LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders readers)
 {
     QFile file;
     {
@@ -50,6 +74,11 @@ LoadedPicture loadPicture(const QString &path, QColor background)
     const QByteArray format = formatByContent(file.peek(4));
     if (format.isEmpty())
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "このプログラムが読む画像ではありません"));
+    const QByteArray head = file.peek(4);
+    const std::int32_t probed = formatBySignature(
+        reinterpret_cast<const unsigned char *>(head.constData()), static_cast<std::size_t>(head.size()));
+    const PictureFileBytes bytes = fileBytes(file);
+    const bool incomplete = !pictureReachesItsEnd(probed, bytes);
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
     // as they lay in memory: such a picture would be scanned as stray pixels.
@@ -59,6 +88,18 @@ LoadedPicture loadPicture(const QString &path, QColor background)
             static_cast<std::size_t>(header.size()));
         if (end > static_cast<std::uint64_t>(file.size()))
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像ファイルが途中で切れています"));
+    }
+    // The usual BMP, PNG and JPEG files at memory speed, with exactly Qt's pixels. Qt's reader takes
+    // every other file and decides how a damaged one fails; a file cut short goes to it too, so that
+    // its missing part is filled as Qt fills it and the picture is marked incomplete.
+    if (readers == PictureReaders::Fast && !incomplete) {
+        const int limitMb = QImageReader::allocationLimit();
+        const std::uint64_t byteLimit
+            = limitMb > 0 ? std::uint64_t { static_cast<unsigned>(limitMb) } << 20 : 0;
+        if (std::optional<Picture> fast = readPictureFast(probed, bytes, byteLimit)) {
+            auto picture = std::make_shared<const Picture>(std::move(*fast));
+            return { picture, toImage(*picture), false };
+        }
     }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
@@ -81,7 +122,7 @@ LoadedPicture loadPicture(const QString &path, QColor background)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を変換できません"));
     auto picture = std::make_shared<const Picture>(toPicture(image));
     // The preview paints the very words the scan reads: one copy of the picture.
-    return { picture, toImage(*picture) };
+    return { picture, toImage(*picture), incomplete };
 }
 
 QColor toQColor(std::int32_t colour)

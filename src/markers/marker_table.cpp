@@ -36,7 +36,8 @@ MarkerMapping markerRangeUnits(const std::vector<MarkerFind> &finds, const std::
             bottom = std::max(bottom, m.row);
         }
     if (!(right > left) || !(bottom > top))
-        throw RangeError("the markers stand in one column or one row; a range cannot scale them");
+        throw RangeError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "印が一つの列か一つの行に並んでいて、範囲で目盛れません"));
     const double xScale = (range[1] - range[0]) / (right - left);
     const double yScale = (range[3] - range[2]) / (bottom - top);
     return [=](PixelPoint p) {

@@ -6,7 +6,9 @@
 #include "points/point_table.h"
 #include "ui/qt_trap.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace perimo {
 
@@ -28,8 +30,9 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
 {
     ExportOutcome outcome = ExportOutcome::Cancelled;
     const bool ok = trapSilently([&] {
-        const std::optional<QString> chosen = prompts.saveFileName(
-            QCoreApplication::translate("perimo::ExportCommands", kCsvFilter), kCsvFlags, dialog.FileName);
+        const std::optional<QString> chosen
+            = prompts.saveFileName(QCoreApplication::translate("perimo::ExportCommands", kCsvFilter),
+                kCsvFlags, dialog.FileName, dialog.suggestion);
         if (!chosen || chosen->isEmpty())
             return;
         dialog.FileName = *chosen;
@@ -40,6 +43,14 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
     if (!ok)
         prompts.message(failure(dialog.FileName));
     return ok ? outcome : ExportOutcome::Failed;
+}
+
+QString suggestedExportName(const std::string &picturePath)
+{
+    if (picturePath.empty())
+        return {};
+    const QFileInfo picture(QFile::decodeName(picturePath.c_str()));
+    return picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".csv"));
 }
 
 void writeTableExport(

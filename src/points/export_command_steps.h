@@ -16,7 +16,13 @@ namespace perimo {
 struct SaveDialog
 {
     QString FileName;
+    // Where the dialog starts while it offers no name: beside the picture, named after it.
+    QString suggestion;
 };
+
+// The name an export of `picturePath` suggests: the picture's folder and name with the export's
+// suffix; the empty text before any picture.
+QString suggestedExportName(const std::string &picturePath);
 
 // The filter and the flags every export sets before showing its dialog; the filter is marked for
 // Qt's translation tools and translated where it is used.

@@ -17,13 +17,15 @@ const char *const kAveragedExportFailed = QT_TRANSLATE_NOOP("perimo::ExportComma
 
 } // namespace
 
-ExportCommands::ExportCommands(QObject *owner, AppContext &context)
+ExportCommands::ExportCommands(QObject *owner, AppContext &context, const CurrentImage &image)
     : QObject(owner)
     , m_context(context)
+    , m_image(image)
 { }
 
 void ExportCommands::Command2_Click()
 {
+    CommonDialog2.suggestion = suggestedExportName(m_image.imagePath);
     exportThroughDialog(
         m_context.prompts, CommonDialog2, tr(kRawExportFailed), [this](const std::filesystem::path &target) {
             copyPointFile(pointFilePath(m_context.folder), target);
@@ -39,6 +41,7 @@ void ExportCommands::Command5_Click()
 
 void ExportCommands::outt2(const Kekka &kekka)
 {
+    CommonDialog3.suggestion = suggestedExportName(m_image.imagePath);
     exportThroughDialog(m_context.prompts, CommonDialog3, tr(kAveragedExportFailed),
         [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
 }

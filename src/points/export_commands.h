@@ -3,6 +3,7 @@
 
 #include "points/averaging.h"
 #include "points/export_command_steps.h"
+#include "project/current_image.h"
 #include "ui/qt_app_context.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ class ExportCommands : public QObject
     Q_OBJECT
 
 public:
-    ExportCommands(QObject *owner, AppContext &context);
+    ExportCommands(QObject *owner, AppContext &context, const CurrentImage &image);
 
     // 出力
     void Command2_Click();
@@ -29,6 +30,7 @@ public:
 
 private:
     AppContext &m_context;
+    const CurrentImage &m_image; // whose folder and name the dialogs suggest
 };
 
 } // namespace perimo

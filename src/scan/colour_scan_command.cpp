@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/paths.h"
 #include "common/regular_file.h"
+#include "project/digitisation.h"
 #include "ui/qt_trap.h"
 
 #include <memory>
@@ -121,23 +122,23 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
         ~Settle() { run(); }
     } settleOnExit { settle };
 
-    const double factor = densityFactor(m_settings.density);
-    const ScanPlan plan
-        = makePlan(targets, factor, m_context.twips, m_image.imageInfo.width, m_image.imageInfo.height);
+    const CurveDigitisation digitisation(
+        CurveScan { targets, densityFactor(m_settings.density), m_image.scanRegion, std::nullopt },
+        m_context.twips, m_image.imageInfo.width, m_image.imageInfo.height);
     if (Form4 *form = progressWindow())
-        form->startProgress(plan.barMaximum);
+        form->startProgress(digitisation.plan().barMaximum);
 
     Run run { *this, {}, {}, {} };
     run.refresh();
-    ScanInput input { plan, run.surface, m_image.scanRegion };
-    input.stopFlag = &m_stopFlag;
-    const ScanResult result = colourScan(input, writer, [&](float x, std::int32_t points) {
-        if (Form4 *form = progressWindow())
-            form->showProgress(x, static_cast<double>(m_context.twips.x) * m_image.imageInfo.width, points);
-        m_context.prompts.yield();
-        run.refresh();
-        return run.surface;
-    });
+    const ScanResult result
+        = digitisation.scan(run.surface, &m_stopFlag, writer, [&](float x, std::int32_t points) {
+              if (Form4 *form = progressWindow())
+                  form->showProgress(
+                      x, static_cast<double>(m_context.twips.x) * m_image.imageInfo.width, points);
+              m_context.prompts.yield();
+              run.refresh();
+              return run.surface;
+          });
 
     switch (result.end) {
     case ScanEnd::Stopped:

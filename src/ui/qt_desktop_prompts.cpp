@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace perimo {
 
@@ -13,7 +14,12 @@ namespace {
 
 // The prompts' texts, marked for Qt's translation tools and translated where they are used.
 const char *const kCaption = QT_TRANSLATE_NOOP("perimo::QtPrompts", "ペリモ");
+const char *const kYes = QT_TRANSLATE_NOOP("perimo::QtPrompts", "はい");
+const char *const kNo = QT_TRANSLATE_NOOP("perimo::QtPrompts", "いいえ");
 const char *const kNoFolder = QT_TRANSLATE_NOOP("perimo::QtPrompts", "フォルダーが見つかりません:\n%1");
+const char *const kPictures = QT_TRANSLATE_NOOP(
+    "perimo::QtPrompts", "画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png");
+const char *const kAllFiles = QT_TRANSLATE_NOOP("perimo::QtPrompts", "すべてのファイル(*)|*");
 
 QString tr(const char *source)
 {
@@ -55,10 +61,26 @@ QString qtNameFilter(const QString &filter)
     return filter.left(bar) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+QStringList openNameFilters(const QString &filter)
+{
+    return { qtNameFilter(filter), qtNameFilter(tr(kPictures)), qtNameFilter(tr(kAllFiles)) };
+}
+
 void QtPrompts::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, owner());
     box.exec();
+}
+
+bool QtPrompts::question(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, tr(kCaption), text, QMessageBox::NoButton, owner());
+    QPushButton *yes = box.addButton(tr(kYes), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(tr(kNo), QMessageBox::NoRole);
+    box.setDefaultButton(no); // Enter does not go on by itself
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 QString QtPrompts::openFileName(const QString &filter)
@@ -67,13 +89,14 @@ QString QtPrompts::openFileName(const QString &filter)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // a typed name of a missing file is handed on as it is
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(qtNameFilter(filter));
+    dialog.setNameFilters(openNameFilters(filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtPrompts::saveFileName(const QString &filter, int flags, const QString &name)
+std::optional<QString> QtPrompts::saveFileName(
+    const QString &filter, int flags, const QString &name, const QString &suggestion)
 {
     QFileDialog dialog(owner());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -81,8 +104,14 @@ std::optional<QString> QtPrompts::saveFileName(const QString &filter, int flags,
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(qtNameFilter(filter));
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         dialog.selectFile(name);
+    } else if (!suggestion.isEmpty()) {
+        const QFileInfo suggested(suggestion);
+        if (suggested.absoluteDir().exists())
+            dialog.setDirectory(suggested.absolutePath());
+        dialog.selectFile(suggested.fileName());
+    }
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;

@@ -11,12 +11,18 @@ class QtPrompts : public Prompts
 {
 public:
     void message(const QString &text) override;
+    bool question(const QString &text) override;
     QString openFileName(const QString &filter) override;
-    std::optional<QString> saveFileName(const QString &filter, int flags, const QString &name) override;
+    std::optional<QString> saveFileName(
+        const QString &filter, int flags, const QString &name, const QString &suggestion) override;
     void yield() override;
 };
 
 // "画像(*.bmp;*.JPG)|*.bmp;*.JPG" as a Qt name filter whose patterns ignore letter case.
 QString qtNameFilter(const QString &filter);
+
+// The open dialog's filters: the program's own first, then every picture the loader reads, then every
+// file.
+QStringList openNameFilters(const QString &filter);
 
 } // namespace perimo

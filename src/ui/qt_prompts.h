@@ -18,12 +18,18 @@ public:
     // An OK-only message box without icon, captioned ペリモ.
     virtual void message(const QString &text) = 0;
 
+    // A question box captioned ペリモ with はい and いいえ; true for はい. Closing it answers いいえ.
+    virtual bool question(const QString &text) = 0;
+
     // The open dialog. `filter` is in the program's form "description|pattern;pattern".
     // Returns the chosen path, or the empty text when the user cancelled.
     virtual QString openFileName(const QString &filter) = 0;
 
-    // The save dialog offering `name`. Returns the chosen path, or nothing when the user cancelled.
-    virtual std::optional<QString> saveFileName(const QString &filter, int flags, const QString &name) = 0;
+    // The save dialog offering `name`; when it offers none, it starts at `suggestion` (a path, or the
+    // empty text for the dialog's own start). Returns the chosen path, or nothing when the user cancelled.
+    virtual std::optional<QString> saveFileName(
+        const QString &filter, int flags, const QString &name, const QString &suggestion)
+        = 0;
 
     // Lets the event loop run all pending events.
     virtual void yield() = 0;

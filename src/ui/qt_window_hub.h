@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QObject;
+class QUndoStack;
 
 namespace perimo {
 
@@ -26,6 +28,10 @@ public:
     virtual void whenPictureOpened(QObject *receiver, std::function<void()> callback) = 0;
     // The stored target colour, its tolerances or the scan density may have changed.
     virtual void scanSettingsChanged() = 0;
+    // The file of the picture last opened (UTF-8), the empty text before any.
+    virtual std::string picturePath() const = 0;
+    // The one undo stack of 元に戻す and やり直し: every change made on the picture goes on it.
+    virtual QUndoStack &undoStack() = 0;
 
 protected:
     ~WindowHub() = default;

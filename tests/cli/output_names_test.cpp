@@ -31,5 +31,15 @@ TEST(OutputNames, PatternsReplaceEveryNameAndNumber)
     EXPECT_FALSE(namesEachPicture("-"));
 }
 
+TEST(OutputNames, CurvePatternsReplaceEveryCurveAndLeaveTheRestForThePicture)
+{
+    EXPECT_EQ(withCurve("{name}-{curve}.csv", 3), "{name}-3.csv");
+    EXPECT_EQ(outputName(withCurve("{curve}{n}{curve}", 2), "a", 7), "272");
+    EXPECT_EQ(withCurve("{curv}{curve", 1), "{curv}{curve");
+    EXPECT_TRUE(namesEachCurve("c{curve}"));
+    EXPECT_FALSE(namesEachCurve("{name}{n}"));
+    EXPECT_FALSE(namesEachPicture("{curve}"));
+}
+
 } // namespace
 } // namespace perimo

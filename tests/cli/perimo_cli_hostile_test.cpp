@@ -1,11 +1,17 @@
 // perimo-cli against what a careless or hostile user hands it: huge settings files, negative
-// tolerances, output names at the longest a folder takes, absurd job counts.
+// tolerances, output names at the longest a folder takes, absurd job counts, pictures cut short, signals
+// mid-batch.
 #include "cli/cli_process.h"
 #include "cli/fixture_pictures.h"
 #include "image/picture_files.h"
 #include "support/temp_folder.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace perimo {
 namespace {
@@ -103,6 +109,120 @@ TEST_F(PerimoCliHostileTest, AHugeNumberOfJobsReadsThePicturesAsOneJobDoes)
     const test::CliRun many = cli(kRed + QStringList { "--json", "--jobs", "100000" } + pictures);
     EXPECT_EQ(many.exitCode, 0) << many.err;
     EXPECT_EQ(many.out, one.out);
+}
+
+TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
+{
+    // A grey curve, whose colour the lost half of a cut JPEG decodes as.
+    QImage graph(80, 60, QImage::Format_RGB32);
+    graph.fill(Qt::white);
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 60; ++y)
+            if ((x * 7 + y * 13) % 5 == 0 || y == 30)
+                graph.setPixel(x, y, qRgb(128, 128, 128));
+    save(graph, "whole.jpg", "jpeg");
+    const std::string jpeg = readFile(folder / "whole.jpg");
+    test::writeFile(folder / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    const QRgb palette[4] = { qRgb(255, 255, 255), qRgb(128, 128, 128), qRgb(0, 0, 0), qRgb(1, 2, 3) };
+    std::vector<int> indices(80 * 60);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = i % 80 == i / 80 ? 1 : 0;
+    const std::string gif = test::gifBytes(80, 60, palette, indices);
+    test::writeFile(folder / "cut.gif", gif.substr(0, gif.size() * 2 / 3));
+
+    const QStringList grey
+        = { "--colour", "128,128,128", "--tolerance", "10", "--json", "--raw", "{name}.te_" };
+    for (const char *name : { "cut.jpg", "cut.gif" }) {
+        SCOPED_TRACE(name);
+        const test::CliRun refused = cli(grey + QStringList { name });
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.out.find("\"outcome\":\"incomplete\""), std::string::npos) << refused.out;
+        // After whatever the decoder said of the file.
+        const std::string told = "perimo-cli: " + std::string(name)
+            + ": 画像が途中で切れています。読み取るには --accept-incomplete を付けてください\n";
+        EXPECT_TRUE(refused.err.ends_with(told)) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "cut.te_"));
+
+        const test::CliRun accepted = cli(grey + QStringList { "--accept-incomplete", name });
+        EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+        EXPECT_NE(accepted.out.find("\"outcome\":\"digitised\""), std::string::npos) << accepted.out;
+        EXPECT_TRUE(std::filesystem::exists(folder / "cut.te_"));
+        std::filesystem::remove(folder / "cut.te_");
+    }
+    // The whole picture is digitised as ever.
+    EXPECT_EQ(cli(grey + QStringList { "whole.jpg" }).exitCode, 0);
+}
+
+// The hidden temporaries of outputs in the folder (".NAME.XXXXXX").
+std::vector<std::string> temporaries(const std::filesystem::path &folder)
+{
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        if (const std::string name = entry.path().filename().string(); name.starts_with(".out"))
+            found.push_back(name);
+    return found;
+}
+
+TEST_F(PerimoCliHostileTest, AStopSignalMidBatchRemovesTheTemporariesAndExitsWith128PlusIt)
+{
+    // Pictures whose every sample matches, so that each job is nearly always writing an output.
+    save(test::solidImage(800, 800, Qt::white), "p.png", "png");
+    std::vector<std::string> words = { test::perimoCliPath(), "--colour", "255,255,255", "--tolerance", "0",
+        "--no-limit", "--quiet", "--jobs", "2", "--raw", "out{n}.te_" };
+    for (int i = 0; i < 40; ++i)
+        words.push_back("p.png");
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string where = folder.path().string();
+
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (::chdir(where.c_str()) != 0)
+                ::_exit(127);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // Once an output is being written.
+        const auto start = std::chrono::steady_clock::now();
+        while (temporaries(folder.path()).empty()
+            && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_FALSE(temporaries(folder.path()).empty());
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(temporaries(folder.path()), std::vector<std::string> {});
+    }
+}
+
+TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    std::filesystem::create_directory(folder / "out");
+    const auto left = [&](const std::string &name, std::chrono::minutes age) {
+        test::writeFile(folder / "out" / name, "partial");
+        std::filesystem::last_write_time(
+            folder / "out" / name, std::filesystem::file_time_type::clock::now() - age);
+    };
+    left(".a.te_.k3J9zQ", std::chrono::minutes(2)); // a killed run's: goes
+    left(".a.te_.Wx81pL", std::chrono::minutes(0)); // a run writing now: stays
+    left(".b.te_.k3J9zQ", std::chrono::minutes(2)); // another output's: stays
+    left(".a.te_.k3J9zQ.keep", std::chrono::minutes(2)); // not a temporary's name: stays
+    const test::CliRun run = cli(kRed + QStringList { "--raw", "out/{name}.te_", "a.png" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder / "out"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+        (std::vector<std::string> { ".a.te_.Wx81pL", ".a.te_.k3J9zQ.keep", ".b.te_.k3J9zQ", "a.te_" }));
 }
 
 } // namespace

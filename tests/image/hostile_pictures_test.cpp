@@ -54,6 +54,20 @@ std::string truncatedJpeg()
     return bytes.left(bytes.size() / 2).toStdString();
 }
 
+// A JPEG of a grey-and-black graph cut in half, inside its coded rows: it decodes, the lost half grey.
+std::string halfJpeg()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, (x * 7 + y * 13) % 5 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes.left(bytes.size() / 2).toStdString();
+}
+
 struct HostilePictureTest : testing::Test
 {
     test::TempFolder folder;
@@ -99,6 +113,35 @@ TEST_F(HostilePictureTest, TruncatedAndEmptyFramesEitherOpenOrFailWithTheMessage
         if (Form2 *preview = form1.imageIntake().preview())
             preview->close();
     }
+}
+
+TEST_F(HostilePictureTest, ACutPictureIsOpenedOnlyWhenTheUserSaysSo)
+{
+    const QString cut = qPath(file("cut.jpg", halfJpeg()));
+    const QString asked = QStringLiteral("画像 %1 は途中で切れています。このまま使いますか？").arg(cut);
+    Form1 form1(context);
+
+    // いいえ: the picture is left as one that did not load, so a scan refuses it.
+    prompts.openAnswers.push_back(cut);
+    prompts.questionAnswers.push_back(false);
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompts.questions, QStringList { asked });
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(form1.currentImage().picture, nullptr);
+    EXPECT_TRUE(form1.currentImage().pictureStale);
+    QTest::mouseClick(form1.Command4, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("エラー発生(1-3)") });
+
+    // はい: it opens as any picture.
+    prompts.openAnswers.push_back(cut);
+    prompts.questionAnswers.push_back(true);
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompts.questions, (QStringList { asked, asked }));
+    ASSERT_NE(form1.currentImage().picture, nullptr);
+    EXPECT_FALSE(form1.currentImage().pictureStale);
+    EXPECT_EQ(form1.currentImage().picture->width(), 64);
+    if (Form2 *preview = form1.imageIntake().preview())
+        preview->close();
 }
 
 } // namespace

@@ -95,10 +95,11 @@ TEST_F(ImageIntakeTest, TheDialogOpensAPictureAndSizesThePreview)
     EXPECT_TRUE(preview()->isVisible());
     EXPECT_EQ(preview()->windowTitle(), QStringLiteral("graph.bmp"));
     // The picture's twips and 1200 x 650 twips of frame, the outer size (the offscreen platform draws
-    // no frame).
+    // no frame), and the tool bar and status line above and below the picture.
     const TwipsPerPixel &t = context.twips;
     const double outerWidth = 15 * 640 + 1200;
-    EXPECT_EQ(preview()->frameGeometry().size(), test::twipsSize(t, outerWidth, 15 * 480 + 650));
+    const QSize chrome(0, preview()->chromeHeight());
+    EXPECT_EQ(preview()->frameGeometry().size(), test::twipsSize(t, outerWidth, 15 * 480 + 650) + chrome);
     EXPECT_EQ(preview()->Picture1->size(), QSize(640, 480));
     // The value column follows the new right edge.
     EXPECT_EQ(preview()->Label1->x(), t.pixelsX(outerWidth - 600));
@@ -132,8 +133,8 @@ TEST_F(ImageIntakeTest, ADropOpensTheLastFileOfTheList)
     EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 30, 40, 24 }));
     EXPECT_EQ(image().picHeightTwips, 600);
     ASSERT_NE(preview(), nullptr);
-    EXPECT_EQ(
-        preview()->frameGeometry().size(), test::twipsSize(context.twips, 15 * 30 + 1200, 15 * 40 + 650));
+    EXPECT_EQ(preview()->frameGeometry().size(),
+        test::twipsSize(context.twips, 15 * 30 + 1200, 15 * 40 + 650) + QSize(0, preview()->chromeHeight()));
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
@@ -172,7 +173,8 @@ TEST_F(ImageIntakeTest, AnUnreadablePictureLeavesTheSurfaceWithThePreviousOne)
     EXPECT_EQ(image().imageInfo, ImageInfo {});
     EXPECT_EQ(form1.Text1->text(), QStringLiteral("bad.jpg"));
     EXPECT_EQ(preview()->windowTitle(), QStringLiteral("bad.jpg"));
-    EXPECT_EQ(preview()->frameGeometry().size(), test::twipsSize(context.twips, 1200, 650)); // no picture
+    EXPECT_EQ(preview()->frameGeometry().size(),
+        test::twipsSize(context.twips, 1200, 650) + QSize(0, preview()->chromeHeight())); // no picture
     EXPECT_EQ(image().picHeightTwips, 480);
     EXPECT_EQ(image().picture, before);
     EXPECT_EQ(preview()->Picture1->size(), QSize(64, 32));
@@ -237,8 +239,8 @@ TEST_F(ImageIntakeTest, ClosingThePreviewKeepsThePictureAndTheNextOpeningMakesIt
     openByDialog(picture("second.bmp", 40, 20, Qt::blue));
     ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->isVisible());
-    EXPECT_EQ(
-        preview()->frameGeometry().size(), test::twipsSize(context.twips, 15 * 40 + 1200, 15 * 20 + 650));
+    EXPECT_EQ(preview()->frameGeometry().size(),
+        test::twipsSize(context.twips, 15 * 40 + 1200, 15 * 20 + 650) + QSize(0, preview()->chromeHeight()));
     EXPECT_EQ(image().picture->pixel(39, 19), 0xFF0000);
     EXPECT_EQ(image().picHeightTwips, 300);
 }

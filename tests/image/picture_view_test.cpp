@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -145,10 +147,12 @@ TEST_F(PictureViewTest, PickingAfterScrollingTakesThePixelUnderThePointer)
 TEST_F(PictureViewTest, AtFullSizeAFittingPictureLeavesTheValueColumnWhereItWas)
 {
     open(300, 260);
-    EXPECT_EQ(view().geometry(), QRect(0, 0, form2->Label4->x(), form2->height()));
+    // Between the tool bar and the status line.
+    const int top = form2->tools->height();
+    EXPECT_EQ(view().geometry(), QRect(0, 0, form2->Label4->x(), form2->height() - form2->chromeHeight()));
     EXPECT_FALSE(view().horizontalScrollBar()->isVisible());
     EXPECT_FALSE(view().verticalScrollBar()->isVisible());
-    EXPECT_EQ(form2->Picture1->mapTo(form2, QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(form2->Picture1->mapTo(form2, QPoint(0, 0)), QPoint(0, top));
     // この色！ stays the one control that takes the focus, so Space and Enter still press it.
     QStringList focusable;
     for (const QWidget *w : form2->findChildren<QWidget *>())
@@ -203,7 +207,8 @@ TEST_F(PictureViewTest, ASizeSetBeforeTheFrameIsKnownIsSetAgainOnceItIs)
         ASSERT_NE(preview.frameGeometry(), preview.geometry()) << "the platform draws no frame";
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(preview.frameGeometry()); }, 2000))
             << c.name;
-        const QSize expected = c.outer.isValid() ? c.outer : QSize(600, screen.height());
+        const QSize expected
+            = c.outer.isValid() ? c.outer + QSize(0, preview.chromeHeight()) : QSize(600, screen.height());
         EXPECT_EQ(preview.frameGeometry().size(), expected) << c.name;
         preview.close();
     }

@@ -1,11 +1,14 @@
 // Picture files made by the tests: what the probe learns and what the loader decodes.
 #include "common/errors.h"
 #include "image/image_info.h"
+#include "image/picture_end.h"
 #include "image/picture_files.h"
 #include "image/qt_picture_loader.h"
 #include "support/temp_folder.h"
 
+#include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -131,6 +134,80 @@ TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
         EXPECT_THROW(loadPicture(qPath(folder / name), Qt::white), IoError);
     }
     QImageReader::setAllocationLimit(limit);
+}
+
+std::string encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes.toStdString();
+}
+
+bool reachesItsEnd(const std::string &bytes)
+{
+    const PictureFileBytes source { bytes.size(),
+        [&](std::uint64_t offset, unsigned char *to, std::size_t count) {
+            const std::size_t n = std::min<std::size_t>(count, bytes.size() - offset);
+            std::copy_n(bytes.data() + offset, n, to);
+            return n;
+        } };
+    return pictureReachesItsEnd(
+        formatBySignature(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()), source);
+}
+
+TEST(PictureFiles, APictureCutAnywhereIsIncompleteAndAWholeOneIsNot)
+{
+    const QImage image = patterned();
+    const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    std::vector<int> indices(70 * 130);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<int>(i * 7 % 4);
+    const std::string jpeg = encoded(image, "jpeg");
+    // An Exif block holding a whole thumbnail, end marker and all, and bytes after the picture's end.
+    const std::string thumbnail = encoded(test::solidImage(8, 8, Qt::blue), "jpeg");
+    std::string exif = "\xFF\xE1" + std::string(2, '\0') + "Exif" + std::string(2, '\0') + thumbnail;
+    exif[2] = static_cast<char>((exif.size() - 2) >> 8);
+    exif[3] = static_cast<char>(exif.size() - 2);
+    const std::string jpegWithExif = jpeg.substr(0, 2) + exif + jpeg.substr(2);
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        { "jpeg", jpeg },
+        { "progressive jpeg", encoded(image, "jpeg", true) },
+        { "jpeg with a thumbnail", jpegWithExif },
+        { "png", encoded(image, "png") },
+        { "gif", test::gifBytes(70, 130, palette, indices) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(reachesItsEnd(c.bytes));
+        EXPECT_TRUE(reachesItsEnd(c.bytes + "trailing bytes"));
+        int whole = 0;
+        for (std::size_t cut = 4; cut < c.bytes.size(); ++cut)
+            whole += reachesItsEnd(c.bytes.substr(0, cut));
+        EXPECT_EQ(whole, 0);
+    }
+}
+
+TEST(PictureFiles, AJpegCutInHalfLoadsMarkedIncomplete)
+{
+    test::TempFolder folder;
+    const QImage image = patterned();
+    ASSERT_TRUE(test::saveImage(image, folder / "whole.jpg", "jpeg"));
+    const std::string whole = test::readFile(folder / "whole.jpg");
+    test::writeFile(folder / "cut.jpg", whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(loadPicture(qPath(folder / "whole.jpg"), Qt::white).incomplete);
+    const LoadedPicture cut = loadPicture(qPath(folder / "cut.jpg"), Qt::white);
+    EXPECT_TRUE(cut.incomplete);
+    // The lost half decodes as a grey that a grey curve's scan would take whole.
+    ASSERT_EQ(cut.picture->height(), 130);
+    EXPECT_EQ(cut.picture->pixel(69, 129), 128 + 128 * 256 + 128 * 65536);
 }
 
 } // namespace

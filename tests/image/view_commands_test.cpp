@@ -20,7 +20,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -155,7 +158,7 @@ TEST_F(ViewCommandsTest, TheViewMenuSitsBetweenToolsAndHelpWithItsItemsAndChecks
     QStringList bar;
     for (const QAction *act : form1.menuBar()->actions())
         bar << act->menu()->objectName();
-    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_edit", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(form1.m_view->title(), QStringLiteral("表示(&V)"));
     EXPECT_EQ(names(form1.m_view),
         (QStringList { "m_matchView", "m_resultView", "", "m_dragPicks", "m_dragArea", "m_dragExclusion", "",
@@ -194,8 +197,9 @@ TEST_F(ViewCommandsTest, ARightPressOnThePreviewOffersTheDragKindsAndClearing)
     auto *menu = form2->findChild<QMenu *>(QStringLiteral("regionMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(
-        names(menu), (QStringList { "m_dragPicks", "m_dragArea", "m_dragExclusion", "", "m_clearRegion" }));
+    EXPECT_EQ(names(menu),
+        (QStringList {
+            "m_dragPicks", "m_dragArea", "m_dragExclusion", "", "m_deleteExclusion", "m_clearRegion" }));
     // The same items as the main window's: choosing one here chooses it there.
     menu->actions()[2]->trigger();
     EXPECT_TRUE(form1.m_dragExclusion->isChecked());
@@ -204,6 +208,48 @@ TEST_F(ViewCommandsTest, ARightPressOnThePreviewOffersTheDragKindsAndClearing)
         QTest::qWaitFor([&] { return !form2->findChild<QMenu *>(QStringLiteral("regionMenu")); }, 2000));
     // The right press itself still picks nothing.
     EXPECT_EQ(form2->Label5->text(), QStringLiteral("-"));
+}
+
+// The preview's tool bar: the three choices of the 表示 menu, the one in use checked, and a status
+// line that says what a press does now; Esc goes back to picking colours.
+TEST_F(ViewCommandsTest, ThePreviewsToolBarShowsTheToolInUseAndEscReturnsToPicking)
+{
+    open(graph());
+    const auto button = [&](QAction *act) {
+        auto *b = qobject_cast<QToolButton *>(form2->tools->widgetForAction(act));
+        EXPECT_NE(b, nullptr);
+        return b;
+    };
+    EXPECT_EQ(button(form1.m_dragPicks)->text(), QStringLiteral("色を取る"));
+    EXPECT_EQ(button(form1.m_dragArea)->text(), QStringLiteral("スキャン範囲"));
+    EXPECT_EQ(button(form1.m_dragExclusion)->text(), QStringLiteral("除外範囲"));
+    EXPECT_TRUE(button(form1.m_dragPicks)->isChecked());
+    const auto hint = [&] { return form2->statusHint->toolTip().isEmpty() ? form2->hintText() : QString(); };
+    EXPECT_EQ(form2->hintText(), QStringLiteral("クリックで色を取ります"));
+
+    QTest::mouseClick(button(form1.m_dragExclusion), Qt::LeftButton);
+    EXPECT_TRUE(form1.m_dragExclusion->isChecked());
+    EXPECT_TRUE(button(form1.m_dragExclusion)->isChecked());
+    EXPECT_FALSE(button(form1.m_dragPicks)->isChecked());
+    EXPECT_TRUE(form2->hintText().startsWith(QStringLiteral("ドラッグで除外範囲")));
+    drag({ 10, 10 }, { 20, 20 });
+    EXPECT_EQ(form1.currentImage().scanRegion.exclusions.size(), 1u);
+
+    // Esc: the colour picker has the button again.
+    QTest::keyClick(form2, Qt::Key_Escape);
+    EXPECT_TRUE(form1.m_dragPicks->isChecked());
+    EXPECT_EQ(form2->pictureView().tool(), nullptr);
+    EXPECT_TRUE(form2->hintText().startsWith(QStringLiteral("クリックで色を取ります")));
+    EXPECT_TRUE(form2->isVisible()); // Esc never closes the preview
+
+    // The pointer's pixel and the zoom.
+    mouse(QEvent::MouseMove, { 12, 34 }, Qt::NoButton);
+    EXPECT_EQ(form2->pointerText(), QStringLiteral("画素 (12, 34)  100 %"));
+    form2->pictureView().setZoom(0.5);
+    EXPECT_TRUE(form2->pointerText().endsWith(QStringLiteral("50 %")));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form2->Picture1, &leave);
+    EXPECT_EQ(form2->pointerText(), QStringLiteral("50 %"));
 }
 
 TEST_F(ViewCommandsTest, TheMatchOverlayShowsThePixelsTheScanCatchesAtEachDensity)
@@ -274,12 +320,15 @@ TEST_F(ViewCommandsTest, TheCountsShowBesideThePictureWhileTheOverlayIsOn)
     const MatchMap *map = shownMap();
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(form2->matchCounts()->isVisible());
-    EXPECT_EQ(form2->matchCounts()->text(),
-        QStringLiteral("一致画素\n%1\n一致列\n%2\n複数の列\n%3")
+    // Each label with its number on one line of the status line, the whole in the tool tip when the
+    // line is short of room.
+    EXPECT_EQ(form2->matchCountsText(),
+        QStringLiteral("一致画素: %1  一致列: %2  複数の列: %3")
             .arg(map->counts.pixels)
             .arg(map->counts.columns)
             .arg(map->counts.multiRunColumns));
-    EXPECT_GE(form2->matchCounts()->x(), form2->Label4->x());
+    EXPECT_EQ(form2->matchCounts()->parentWidget(), static_cast<QWidget *>(form2->statusLine));
+    EXPECT_TRUE(form2->matchCounts()->toolTip().contains(QStringLiteral("複数の列: ")));
     form1.m_matchView->trigger();
     EXPECT_FALSE(form2->matchCounts()->isVisible());
     EXPECT_EQ(view().matchMap(), nullptr);
@@ -345,6 +394,77 @@ TEST_F(ViewCommandsTest, AnExclusionOverTheLegendScansAsIfTheLegendWereNotThere)
     form1.m_clearRegion->trigger();
     EXPECT_TRUE(form1.currentImage().scanRegion.empty());
     EXPECT_EQ(scan(), withSwatch);
+}
+
+// Every change of the rectangles is one step of 元に戻す and やり直し, from the main window's 編集 menu
+// or by Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z on the preview; one exclusion is selected by a click and deleted
+// by Del; another picture starts with nothing to undo.
+TEST_F(ViewCommandsTest, RectanglesAreUndoneAndRedoneAndOneExclusionIsDeleted)
+{
+    open(graph());
+    const auto rects = [&] {
+        const ScanRegion &region = form1.currentImage().scanRegion;
+        std::vector<std::array<int, 4>> out;
+        if (region.area)
+            out.push_back({ region.area->left, region.area->top, region.area->right, region.area->bottom });
+        for (const PixelRect &r : region.exclusions)
+            out.push_back({ r.left, r.top, r.right, r.bottom });
+        return out;
+    };
+    using Rects = std::vector<std::array<int, 4>>;
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+    EXPECT_FALSE(form1.m_redoAction->isEnabled());
+    EXPECT_FALSE(form1.m_deleteExclusion->isEnabled());
+    form1.m_dragExclusion->trigger();
+    drag({ 10, 10 }, { 20, 20 });
+    drag({ 30, 5 }, { 40, 15 });
+    form1.m_dragArea->trigger();
+    drag({ 2, 2 }, { 60, 30 });
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+
+    QTest::keyClick(form2, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rects(), (Rects { { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(rects(), (Rects { { 10, 10, 20, 20 } }));
+    QTest::keyClick(form2, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rects(), (Rects { { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    QTest::keyClick(form2, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    EXPECT_FALSE(form1.m_redoAction->isEnabled());
+
+    // A click in 除外範囲 selects the exclusion under it; Del deletes that one alone, undoably.
+    form1.m_dragExclusion->trigger();
+    drag({ 15, 12 }, { 15, 12 });
+    EXPECT_EQ(view().selectedExclusion(), 0);
+    EXPECT_TRUE(form1.m_deleteExclusion->isEnabled());
+    QTest::keyClick(form2, Qt::Key_Delete);
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 30, 5, 40, 15 } }));
+    EXPECT_FALSE(form1.m_deleteExclusion->isEnabled());
+    QTest::keyClick(form2, Qt::Key_Delete); // nothing selected: nothing goes
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 30, 5, 40, 15 } }));
+    // A right press on an exclusion selects it for the menu's 除外を消す.
+    QContextMenuEvent event(
+        QContextMenuEvent::Mouse, QPoint(35, 10), form2->Picture1->mapToGlobal(QPoint(35, 10)));
+    QCoreApplication::sendEvent(form2->Picture1, &event);
+    EXPECT_EQ(view().selectedExclusion(), 0);
+    if (auto *menu = form2->findChild<QMenu *>(QStringLiteral("regionMenu")))
+        menu->close();
+    form1.m_deleteExclusion->trigger();
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 } }));
+    form1.m_clearRegion->trigger();
+    EXPECT_TRUE(rects().empty());
+    form1.m_undoAction->trigger();
+    form1.m_undoAction->trigger();
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    EXPECT_EQ(form1.undoStack().count(), 6);
+
+    // The same picture opened again keeps its steps; another picture has none.
+    open(graph());
+    EXPECT_TRUE(form1.m_undoAction->isEnabled());
+    open(graph(false), "plain.bmp");
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+    EXPECT_EQ(form1.undoStack().count(), 0);
 }
 
 TEST_F(ViewCommandsTest, EscDuringADragMakesNoRectangle)

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -472,9 +474,14 @@ TEST(PointFileWriter, EmptiesTheFileAndReportsWriteFailures)
     } // closed by the destructor
     EXPECT_THROW(PointFileWriter(folder / "missing" / "temp.te_"), IoError);
     if (std::filesystem::exists("/dev/full")) {
+        // The device is the whole machine's: another program's lock on it must not refuse this write.
+        const int other = ::open("/dev/full", O_WRONLY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
         PointFileWriter full("/dev/full");
         full.write(15, 1170);
         EXPECT_THROW(full.flush(), IoError);
+        ::close(other);
     }
 }
 

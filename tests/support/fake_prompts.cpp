@@ -13,6 +13,18 @@ void FakePrompts::message(const QString &text)
         onMessage(text);
 }
 
+bool FakePrompts::question(const QString &text)
+{
+    questions << text;
+    if (questionAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
 QString FakePrompts::openFileName(const QString &filter)
 {
     openFilters << filter;
@@ -25,9 +37,10 @@ QString FakePrompts::openFileName(const QString &filter)
     return answer;
 }
 
-std::optional<QString> FakePrompts::saveFileName(const QString &filter, int flags, const QString &name)
+std::optional<QString> FakePrompts::saveFileName(
+    const QString &filter, int flags, const QString &name, const QString &suggestion)
 {
-    saveRequests.push_back({ filter, flags, name });
+    saveRequests.push_back({ filter, flags, name, suggestion });
     if (saveAnswers.empty()) {
         ADD_FAILURE() << "unexpected save dialog";
         return std::nullopt;

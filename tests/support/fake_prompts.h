@@ -16,6 +16,7 @@ struct SaveRequest
     QString filter;
     int flags = 0;
     QString name; // the name the dialog offered
+    QString suggestion; // where it started when it offered none
 };
 
 class FakePrompts : public Prompts
@@ -25,6 +26,10 @@ public:
     QStringList messages;
     // Runs when a message is shown (after it is recorded), as if the user acted behind it.
     std::function<void(const QString &)> onMessage;
+
+    // Every question asked, in order, and the answers to give (true for はい).
+    QStringList questions;
+    std::deque<bool> questionAnswers;
 
     // Answers of the open dialogs, in order: a path, or the empty text for Cancel.
     std::deque<QString> openAnswers;
@@ -39,8 +44,10 @@ public:
     int yields = 0;
 
     void message(const QString &text) override;
+    bool question(const QString &text) override;
     QString openFileName(const QString &filter) override;
-    std::optional<QString> saveFileName(const QString &filter, int flags, const QString &name) override;
+    std::optional<QString> saveFileName(
+        const QString &filter, int flags, const QString &name, const QString &suggestion) override;
     void yield() override;
 };
 

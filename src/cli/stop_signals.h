@@ -1,0 +1,12 @@
+// Ending a run on SIGINT, SIGTERM or SIGHUP without leaving half-written temporaries behind.
+#pragma once
+
+namespace perimo {
+
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporaries of every output being written
+// (abandonTemporaries) and end the process with 128 + the signal's number. Called before any other
+// thread starts, as the signals are blocked in every thread and taken by a thread of their own, where
+// a lock may be waited for as a signal handler may not.
+void endOnStopSignals();
+
+} // namespace perimo

@@ -1,0 +1,212 @@
+// Walking a picture file's structure to its last marker, chunk or block.
+#include "image/picture_end.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace perimo {
+
+namespace {
+
+// Reads the file forward through a buffer; -1 past the end.
+class Cursor
+{
+public:
+    explicit Cursor(const PictureFileBytes &bytes)
+        : m_bytes(bytes)
+    { }
+
+    std::uint64_t position() const { return m_position; }
+    bool atEnd() { return byte() < 0; }
+    void skip(std::uint64_t count) { m_position += count; }
+    void back() { --m_position; }
+
+    int byte()
+    {
+        if (!fill())
+            return -1;
+        return m_buffer[static_cast<std::size_t>(m_position - m_start)];
+    }
+    int next()
+    {
+        const int b = byte();
+        if (b >= 0)
+            ++m_position;
+        return b;
+    }
+    // A big-endian number of `count` bytes, or -1 when the file ends first.
+    std::int64_t bigEndian(int count)
+    {
+        std::int64_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            const int b = next();
+            if (b < 0)
+                return -1;
+            value = value << 8 | b;
+        }
+        return value;
+    }
+    // Moves to the next 0xFF byte; false when the file ends first.
+    bool toNextFF()
+    {
+        while (fill()) {
+            const std::size_t at = static_cast<std::size_t>(m_position - m_start);
+            const void *found = std::memchr(m_buffer.data() + at, 0xFF, m_buffer.size() - at);
+            if (found) {
+                m_position = m_start
+                    + static_cast<std::uint64_t>(static_cast<const unsigned char *>(found) - m_buffer.data());
+                return true;
+            }
+            m_position = m_start + m_buffer.size();
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 256 * 1024;
+
+    // Makes the buffer hold the byte at the position; false past the end.
+    bool fill()
+    {
+        if (m_position >= m_start && m_position < m_start + m_buffer.size())
+            return true;
+        if (m_position >= m_bytes.size)
+            return false;
+        m_start = m_position;
+        m_buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_bytes.size - m_position)));
+        m_buffer.resize(m_bytes.readAt(m_start, m_buffer.data(), m_buffer.size()));
+        return !m_buffer.empty();
+    }
+
+    const PictureFileBytes &m_bytes;
+    std::vector<unsigned char> m_buffer;
+    std::uint64_t m_start = 0;
+    std::uint64_t m_position = 0;
+};
+
+// Markers, segments and entropy-coded data up to the end-of-image marker, as a decoder reads them:
+// bytes between segments are skipped as it skips them.
+bool jpegEnds(Cursor &in)
+{
+    in.skip(2); // start of image
+    for (;;) {
+        if (!in.toNextFF())
+            return false;
+        while (in.byte() == 0xFF) // fill bytes
+            in.skip(1);
+        const int marker = in.next();
+        if (marker < 0)
+            return false;
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // stuffed byte, TEM or restart: no length follows
+        const std::int64_t length = in.bigEndian(2);
+        if (length < 2)
+            return false;
+        in.skip(static_cast<std::uint64_t>(length) - 2);
+        if (in.atEnd())
+            return false;
+        if (marker == 0xDA) {
+            // Entropy-coded data: 0xFF is followed by a stuffed 0x00 or a restart marker, until the
+            // marker that ends the scan.
+            for (;;) {
+                if (!in.toNextFF())
+                    return false;
+                in.skip(1);
+                const int after = in.byte();
+                if (after < 0)
+                    return false;
+                if (after == 0x00 || (after >= 0xD0 && after <= 0xD7)) {
+                    in.skip(1);
+                    continue;
+                }
+                in.back(); // to the 0xFF, which starts the next marker
+                break;
+            }
+        }
+    }
+}
+
+bool pngEnds(Cursor &in)
+{
+    in.skip(8); // signature
+    for (;;) {
+        const std::int64_t length = in.bigEndian(4);
+        const std::int64_t type = in.bigEndian(4);
+        if (length < 0 || type < 0 || length > 0x7FFFFFFF)
+            return false;
+        in.skip(static_cast<std::uint64_t>(length) + 3); // data and all but the CRC's last byte
+        if (in.next() < 0)
+            return false;
+        if (type == 0x49454E44) // IEND
+            return true;
+    }
+}
+
+// Data sub-blocks up to the empty one that ends them.
+bool gifSubBlocks(Cursor &in)
+{
+    for (;;) {
+        const int size = in.next();
+        if (size < 0)
+            return false;
+        if (size == 0)
+            return true;
+        in.skip(static_cast<std::uint64_t>(size));
+    }
+}
+
+bool gifEnds(Cursor &in)
+{
+    in.skip(10); // signature, version, screen size
+    const int screen = in.next();
+    if (screen < 0)
+        return false;
+    in.skip(2);
+    if (screen & 0x80)
+        in.skip(3u << ((screen & 7) + 1));
+    for (;;) {
+        switch (in.next()) {
+        case 0x3B: // trailer
+            return true;
+        case 0x21: // extension: its label, then sub-blocks
+            if (in.next() < 0 || !gifSubBlocks(in))
+                return false;
+            break;
+        case 0x2C: { // image: descriptor, local colour table, code size, sub-blocks
+            in.skip(8);
+            const int packed = in.next();
+            if (packed < 0)
+                return false;
+            if (packed & 0x80)
+                in.skip(3u << ((packed & 7) + 1));
+            if (in.next() < 0 || !gifSubBlocks(in))
+                return false;
+            break;
+        }
+        default: // the end of the file, or bytes where no block can start
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+bool pictureReachesItsEnd(std::int32_t format, const PictureFileBytes &bytes)
+{
+    Cursor in(bytes);
+    switch (format) {
+    case 2:
+        return gifEnds(in);
+    case 3:
+        return jpegEnds(in);
+    case 4:
+        return pngEnds(in);
+    default:
+        return true;
+    }
+}
+
+} // namespace perimo

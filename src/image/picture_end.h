@@ -1,0 +1,24 @@
+// Whether a picture file holds all of itself: a JPEG's end-of-image marker, a PNG's IEND chunk, a
+// GIF's trailer, each found by walking the file's own structure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace perimo {
+
+// The bytes of a file of `size` bytes: `readAt` copies up to `count` bytes from `offset` and returns
+// how many it copied (fewer only at the end or on a read error).
+struct PictureFileBytes
+{
+    std::uint64_t size = 0;
+    std::function<std::size_t(std::uint64_t offset, unsigned char *destination, std::size_t count)> readAt;
+};
+
+// False when the file stops before its format's end: a picture cut short, whose missing part a
+// decoder would fill with grey or with repeated rows. `format` is the probe's code (2 GIF, 3 JPEG,
+// 4 PNG); other formats count as whole (a cut bitmap is refused by its row data's end).
+bool pictureReachesItsEnd(std::int32_t format, const PictureFileBytes &bytes);
+
+} // namespace perimo

@@ -1,0 +1,189 @@
+// The column runs: one pass over the picture's rows that notes, for each curve, where a column's
+// matches start and end.
+#include "trace/column_runs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace perimo {
+
+namespace {
+
+// A byte holds one bit per curve, so curves are found eight at a time.
+constexpr std::size_t kCurvesPerPass = 8;
+
+struct Rgb
+{
+    double r = 0, g = 0, b = 0;
+};
+
+Rgb rgbOf(std::uint32_t word)
+{
+    return { static_cast<double>((word >> 16) & 0xFFu), static_cast<double>((word >> 8) & 0xFFu),
+        static_cast<double>(word & 0xFFu) };
+}
+
+// How much of a pixel an anti-aliased line covers: where its colour lies on the way from the paper
+// beside the run to the target colour. A pixel far off that way (another mark beside the line)
+// covers nothing unless it matched.
+class Coverage
+{
+public:
+    Coverage(const Rgb &paper, const Rgb &target)
+        : m_paper(paper)
+        , m_way { target.r - paper.r, target.g - paper.g, target.b - paper.b }
+        , m_length2(m_way.r * m_way.r + m_way.g * m_way.g + m_way.b * m_way.b)
+    { }
+
+    double of(std::uint32_t word, bool matched) const
+    {
+        // Paper nearly the line's colour tells nothing about coverage: the matches count alone.
+        if (m_length2 < 48.0 * 48.0)
+            return matched ? 1.0 : 0.0;
+        const Rgb p = rgbOf(word);
+        const Rgb d { p.r - m_paper.r, p.g - m_paper.g, p.b - m_paper.b };
+        const double along = (d.r * m_way.r + d.g * m_way.g + d.b * m_way.b) / m_length2;
+        if (matched)
+            return std::clamp(along, 0.1, 1.0);
+        const Rgb off { d.r - along * m_way.r, d.g - along * m_way.g, d.b - along * m_way.b };
+        const double offLength = std::sqrt(off.r * off.r + off.g * off.g + off.b * off.b);
+        if (offLength > 0.2 * std::sqrt(m_length2) + 8.0)
+            return 0.0;
+        return std::clamp(along, 0.0, 0.95);
+    }
+
+private:
+    Rgb m_paper;
+    Rgb m_way;
+    double m_length2;
+};
+
+double runCentre(const Picture &picture, const ColumnRun &run, const ScanTargets &target)
+{
+    const int c = run.column;
+    const int h = picture.height();
+    // The paper: the pixels two beyond each end, where the line's own edge no longer reaches.
+    Rgb paper;
+    int papers = 0;
+    for (const int row : { run.top - 2, run.bottom + 2 })
+        if (row >= 0 && row < h) {
+            const Rgb p = rgbOf(picture.row(row)[c]);
+            paper = { paper.r + p.r, paper.g + p.g, paper.b + p.b };
+            ++papers;
+        }
+    if (papers == 0)
+        return 0.5 * (run.top + run.bottom);
+    paper = { paper.r / papers, paper.g / papers, paper.b / papers };
+    const Coverage coverage(paper, { target.red, target.green, target.blue });
+    double weights = 0, sum = 0;
+    for (int row = std::max(run.top - 1, 0); row <= std::min(run.bottom + 1, h - 1); ++row) {
+        const double w = coverage.of(picture.row(row)[c], row >= run.top && row <= run.bottom);
+        weights += w;
+        sum += w * row;
+    }
+    return weights > 0 ? sum / weights : 0.5 * (run.top + run.bottom);
+}
+
+void clearSpan(std::vector<std::uint8_t> &mask, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, static_cast<int>(mask.size()) - 1);
+    if (from <= to)
+        std::fill(mask.begin() + from, mask.begin() + to + 1, std::uint8_t { 0 });
+}
+
+// The runs of up to eight curves, each curve's in the order their last rows are reached.
+void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t count,
+    const ScanRegion &region, CurveRuns *out)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<ColourBands> bands;
+    for (std::size_t k = 0; k < count; ++k)
+        bands.push_back(ColourBands::from(targets[k]));
+    // Rounded up to whole eight-byte words, so changes are looked for eight columns at a time.
+    const auto padded = static_cast<std::size_t>((width + 7) / 8 * 8);
+    std::vector<std::uint8_t> mask(padded, 0);
+    std::vector<std::uint8_t> previous(padded, 0);
+    std::vector<int> start(static_cast<std::size_t>(width) * kCurvesPerPass, 0);
+    for (int r = 0; r <= height; ++r) {
+        std::fill(mask.begin(), mask.end(), std::uint8_t { 0 });
+        if (r < height) {
+            const std::uint32_t *words = picture.row(r);
+            for (std::size_t k = 0; k < count; ++k) {
+                const ColourBands b = bands[k];
+                if (!b.possible)
+                    continue;
+                const auto bit = static_cast<std::uint8_t>(1u << k);
+                std::uint8_t *m = mask.data();
+                for (int c = 0; c < width; ++c)
+                    m[c] = static_cast<std::uint8_t>(m[c] | (b.matchesWord(words[c]) ? bit : 0));
+            }
+            if (region.area) {
+                const PixelRect &a = *region.area;
+                if (r < a.top || r > a.bottom) {
+                    std::fill(mask.begin(), mask.end(), std::uint8_t { 0 });
+                } else {
+                    clearSpan(mask, 0, a.left - 1);
+                    clearSpan(mask, a.right + 1, width - 1);
+                }
+            }
+            for (const PixelRect &e : region.exclusions)
+                if (r >= e.top && r <= e.bottom)
+                    clearSpan(mask, e.left, e.right);
+        }
+        for (std::size_t block = 0; block < padded; block += 8) {
+            std::uint64_t now = 0, before = 0;
+            std::memcpy(&now, mask.data() + block, 8);
+            std::memcpy(&before, previous.data() + block, 8);
+            if (now == before)
+                continue;
+            for (std::size_t i = block; i < block + 8; ++i) {
+                unsigned changed = static_cast<unsigned>(mask[i] ^ previous[i]);
+                while (changed != 0) {
+                    const auto k = static_cast<std::size_t>(std::countr_zero(changed));
+                    changed &= changed - 1;
+                    int &first = start[i * kCurvesPerPass + k];
+                    if ((mask[i] >> k) & 1u)
+                        first = r;
+                    else
+                        out[k].push_back({ static_cast<int>(i), first, r - 1, 0.0 });
+                }
+            }
+        }
+        mask.swap(previous);
+    }
+}
+
+} // namespace
+
+std::vector<CurveRuns> findColumnRuns(
+    const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region)
+{
+    std::vector<CurveRuns> out(curves.size());
+    for (std::size_t first = 0; first < curves.size(); first += kCurvesPerPass) {
+        const std::size_t count = std::min(kCurvesPerPass, curves.size() - first);
+        findGroup(picture, curves.data() + first, count, region, out.data() + first);
+    }
+    const auto width = static_cast<std::size_t>(std::max(picture.width(), 0));
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        // Found in the order their ends were reached; within a column that is already top to bottom.
+        CurveRuns &runs = out[k];
+        std::vector<std::size_t> firstOf(width + 1, 0);
+        for (const ColumnRun &run : runs)
+            ++firstOf[static_cast<std::size_t>(run.column) + 1];
+        for (std::size_t c = 0; c < width; ++c)
+            firstOf[c + 1] += firstOf[c];
+        CurveRuns sorted(runs.size());
+        for (const ColumnRun &run : runs)
+            sorted[firstOf[static_cast<std::size_t>(run.column)]++] = run;
+        for (ColumnRun &run : sorted)
+            run.centre = runCentre(picture, run, curves[k]);
+        runs = std::move(sorted);
+    }
+    return out;
+}
+
+} // namespace perimo

@@ -1,0 +1,447 @@
+// Tracking: column by column, every open track is given the run its prediction points at.
+#include "trace/curve_tracks.h"
+
+#include "trace/min_cost_assignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace perimo {
+
+namespace {
+
+// The points the local slope is fitted to.
+constexpr std::size_t kSlopePoints = 6;
+// A track shorter than this many columns is a mark, not a curve (a letter, a tick, a blob).
+constexpr int kLeastTrackColumns = 16;
+// A run this many times longer than the track's line (plus a few rows) holds something else too.
+constexpr double kWideRun = 2.0;
+// The cost of leaving a track or a run unpaired in a column.
+constexpr double kAloneCost = 50.0;
+
+const double kQuantum = 1.0 / std::sqrt(12.0); // a uniform spread over one pixel
+
+// A run as the tracker sees it, with what lies beside it.
+struct SeenRun : ColumnRun
+{
+    bool openAbove = false; // another curve's run adjoins it: this line may go on beneath
+    bool openBelow = false;
+    bool crossed = false; // joined across another curve drawn over this one
+};
+
+struct Clean
+{
+    int column;
+    double row;
+};
+
+// A track while it is being followed.
+struct Follower
+{
+    Track track;
+    std::vector<Clean> recent; // the last clean points, for the slope
+    double slope = 0; // rows per column
+    double width = 1; // the line's thickness across it, in pixels
+    int lastTop = 0; // the run of the last point of any kind
+    int lastBottom = 0;
+    int measured = 0; // points on a run of the track's own
+    bool open = true;
+
+    const Clean &clean() const { return recent.back(); }
+    int lastColumn() const { return track.points.back().column; }
+
+    double predict(int column) const { return clean().row + slope * (column - clean().column); }
+
+    // The run a line of this slope and thickness leaves in one column.
+    double expectedLength() const { return width * std::sqrt(1 + slope * slope) + std::fabs(slope); }
+
+    double cleanSigma() const { return std::sqrt(kQuantum * kQuantum * (1 + slope * slope)); }
+
+    void fitSlope()
+    {
+        const std::size_t n = recent.size();
+        if (n < 2) {
+            slope = 0;
+            return;
+        }
+        double mc = 0, mr = 0;
+        for (const Clean &p : recent) {
+            mc += p.column;
+            mr += p.row;
+        }
+        mc /= static_cast<double>(n);
+        mr /= static_cast<double>(n);
+        double scc = 0, scr = 0;
+        for (const Clean &p : recent) {
+            scc += (p.column - mc) * (p.column - mc);
+            scr += (p.column - mc) * (p.row - mr);
+        }
+        slope = scc > 0 ? scr / scc : 0;
+    }
+
+    // The points of the columns hidden since the last one, on the straight line to the next.
+    void bridgeTo(int column, double row)
+    {
+        const TracePoint before = track.points.back();
+        const int gap = column - before.column;
+        for (int c = before.column + 1; c < column; ++c) {
+            const double t = static_cast<double>(c - before.column) / gap;
+            const int nearest = std::min(c - before.column, column - c);
+            const double spread = 0.5 + 0.1 * nearest;
+            track.points.push_back({ c, before.row + t * (row - before.row), kQuantum,
+                std::sqrt(cleanSigma() * cleanSigma() + spread * spread), kTraceBridged });
+        }
+    }
+
+    void addClean(const SeenRun &run, unsigned flags)
+    {
+        bridgeTo(run.column, run.centre);
+        const double thickness
+            = std::max(1.0, (run.length() - std::fabs(slope)) / std::sqrt(1 + slope * slope));
+        width = measured == 0 ? thickness : 0.8 * width + 0.2 * thickness;
+        recent.push_back({ run.column, run.centre });
+        if (recent.size() > kSlopePoints)
+            recent.erase(recent.begin());
+        fitSlope();
+        track.points.push_back(
+            { run.column, run.centre, kQuantum, cleanSigma(), flags | (run.crossed ? kTraceJunction : 0u) });
+        lastTop = run.top;
+        lastBottom = run.bottom;
+        ++measured;
+    }
+
+    // A point on a run this track shares: its own prediction held inside the run (and inside the
+    // other curve beside it, where the line goes on beneath that).
+    void addJunction(const SeenRun &run, unsigned flags)
+    {
+        const double top = run.top - (run.openAbove ? expectedLength() : 0.0);
+        const double bottom = run.bottom + (run.openBelow ? expectedLength() : 0.0);
+        const double row = std::clamp(predict(run.column), top, bottom);
+        bridgeTo(run.column, row);
+        track.points.push_back({ run.column, row, kQuantum, std::max(cleanSigma(), run.length() * kQuantum),
+            flags | kTraceJunction });
+        lastTop = run.top;
+        lastBottom = run.bottom;
+    }
+
+    void start(const SeenRun &run, unsigned flags)
+    {
+        recent.push_back({ run.column, run.centre });
+        width = run.length();
+        track.points.push_back({ run.column, run.centre, kQuantum, kQuantum, flags });
+        lastTop = run.top;
+        lastBottom = run.bottom;
+        measured = 1;
+    }
+
+    // The cost of this run as the track's next, or kForbidden when it cannot be.
+    double cost(const SeenRun &run) const
+    {
+        const int gap = run.column - lastColumn() - 1;
+        const int span = run.column - clean().column;
+        const double predicted = predict(run.column);
+        const double outside = std::max({ 0.0, run.top - predicted, predicted - run.bottom });
+        const double reach = 1.5 + (span - 1) * (0.25 + 0.1 * std::fabs(slope));
+        const bool touching = gap == 0 && run.top <= lastBottom + 1 && run.bottom >= lastTop - 1;
+        if (outside > reach && !touching)
+            return kForbidden;
+        return std::fabs(run.centre - predicted) + 0.25 * std::fabs(run.length() - expectedLength());
+    }
+
+    // Ends the track; a junction at its end rests on nothing of its own, so it goes.
+    void close()
+    {
+        while (!track.points.empty() && (track.points.back().flags & kTraceJunction) != 0)
+            track.points.pop_back();
+        open = false;
+    }
+};
+
+// Rows of one column that other curves' runs cover.
+class OtherCurves
+{
+public:
+    OtherCurves(const ColumnRun *first, const ColumnRun *end)
+        : m_first(first)
+        , m_end(end)
+    { }
+
+    // Every row from `from` to `to` but at most `slack` lies under another curve.
+    bool cover(int from, int to, int slack) const
+    {
+        int uncovered = 0;
+        int row = from;
+        for (const ColumnRun *run = m_first; run != m_end && row <= to; ++run) {
+            if (run->bottom < row)
+                continue;
+            if (run->top > to)
+                break;
+            uncovered += std::max(0, run->top - row);
+            row = std::max(row, run->bottom + 1);
+        }
+        uncovered += std::max(0, to - row + 1);
+        return uncovered <= slack;
+    }
+
+private:
+    const ColumnRun *m_first;
+    const ColumnRun *m_end;
+};
+
+// Runs of a column that only a flaw (one unmatched row) or another curve drawn over this one keeps
+// apart are one line; a run that another curve's run adjoins may go on under it.
+std::vector<SeenRun> joinedRuns(const ColumnRun *first, const ColumnRun *end, const OtherCurves &others)
+{
+    std::vector<SeenRun> out;
+    for (const ColumnRun *run = first; run != end; ++run) {
+        if (!out.empty()) {
+            SeenRun &joined = out.back();
+            const int gap = run->top - joined.bottom - 1;
+            const bool crossed = gap > 1 && gap <= 12 && others.cover(joined.bottom + 1, run->top - 1, 1);
+            if (gap <= 1 || crossed) {
+                const double a = joined.length();
+                const double b = run->length();
+                joined.centre = (joined.centre * a + run->centre * b) / (a + b);
+                joined.bottom = run->bottom;
+                // Under the other curve lies this one's middle: its outer edges place it.
+                if (crossed || joined.crossed) {
+                    joined.crossed = true;
+                    joined.centre = 0.5 * (joined.top + joined.bottom);
+                }
+                continue;
+            }
+        }
+        SeenRun seen;
+        static_cast<ColumnRun &>(seen) = *run;
+        seen.openAbove = others.cover(run->top - 1, run->top - 1, 0);
+        out.push_back(seen);
+    }
+    for (SeenRun &run : out)
+        run.openBelow = others.cover(run.bottom + 1, run.bottom + 1, 0);
+    return out;
+}
+
+bool isClean(const TracePoint &p)
+{
+    return (p.flags & (kTraceBridged | kTraceJunction)) == 0;
+}
+
+// The row a kept track leads to `column` beyond its end, along the slope of its last points.
+double extrapolate(const Track &track, int column)
+{
+    const bool after = column > track.last();
+    const std::size_t n = std::min<std::size_t>(track.points.size(), 10);
+    const TracePoint &end = after ? track.points.back() : track.points.front();
+    const TracePoint &inner = after ? track.points[track.points.size() - n] : track.points[n - 1];
+    const double slope = end.column == inner.column ? 0 : (end.row - inner.row) / (end.column - inner.column);
+    return end.row + slope * (column - end.column);
+}
+
+// Whether a short track carries on the kept tracks beside it: its ends lie where the nearest kept
+// track on each side leads. A legend's swatch in a gap of the curve lies elsewhere.
+bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
+{
+    const Track *before = nullptr;
+    const Track *after = nullptr;
+    for (const Track *k : kept) {
+        if (k->last() < track.first() && (!before || k->last() > before->last()))
+            before = k;
+        if (k->first() > track.last() && (!after || k->first() < after->first()))
+            after = k;
+    }
+    if (!before && !after)
+        return false;
+    const auto fits = [](double expected, double row, int distance) {
+        return std::fabs(expected - row) <= 3 + 0.15 * distance;
+    };
+    if (before
+        && !fits(
+            extrapolate(*before, track.first()), track.points.front().row, track.first() - before->last()))
+        return false;
+    if (after
+        && !fits(extrapolate(*after, track.last()), track.points.back().row, after->first() - track.last()))
+        return false;
+    return true;
+}
+
+// The tracks that make the curve: the longest first, then each long one (a second curve of the
+// same colour, a large piece), and a shorter one only where it fills columns the kept ones leave
+// and carries on the kept tracks beside it.
+CurveTrace chooseTracks(std::vector<Track> tracks)
+{
+    std::sort(tracks.begin(), tracks.end(), [](const Track &a, const Track &b) {
+        return a.columns() != b.columns() ? a.columns() > b.columns() : a.first() < b.first();
+    });
+    CurveTrace out;
+    if (tracks.empty())
+        return out;
+    const int longest = tracks.front().columns();
+    std::vector<bool> keep(tracks.size(), false);
+    std::vector<const Track *> kept;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const Track &track = tracks[i];
+        const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
+        if (track.columns() < kLeastTrackColumns || 2 * clean < track.columns())
+            continue;
+        if (kept.empty() || 10 * track.columns() >= 3 * longest) {
+            keep[i] = true;
+        } else if (20 * track.columns() >= longest) {
+            int overlap = 0;
+            for (const Track *k : kept)
+                overlap += std::max(
+                    0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
+            keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
+        }
+        if (keep[i])
+            kept.push_back(&track);
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        (keep[i] ? out.kept : out.leftOut).push_back(std::move(tracks[i]));
+    const auto byColumn = [](const Track &a, const Track &b) { return a.first() < b.first(); };
+    std::sort(out.kept.begin(), out.kept.end(), byColumn);
+    std::sort(out.leftOut.begin(), out.leftOut.end(), byColumn);
+    return out;
+}
+
+} // namespace
+
+CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
+{
+    std::vector<Follower> followers;
+    std::vector<std::size_t> open; // indexes into followers
+    std::size_t next = 0;
+    std::size_t other = 0;
+    while (next < runs.size()) {
+        const int column = runs[next].column;
+        std::size_t end = next;
+        while (end < runs.size() && runs[end].column == column)
+            ++end;
+        while (other < others.size() && others[other].column < column)
+            ++other;
+        std::size_t otherEnd = other;
+        while (otherEnd < others.size() && others[otherEnd].column == column)
+            ++otherEnd;
+        const std::vector<SeenRun> columnRuns = joinedRuns(runs.data() + next, runs.data() + end,
+            OtherCurves(others.data() + other, others.data() + otherEnd));
+        next = end;
+        const unsigned several = columnRuns.size() > 1 ? kTraceSeveralRuns : 0u;
+
+        // Tracks hidden for too long end here.
+        std::erase_if(open, [&](std::size_t f) {
+            if (column - followers[f].lastColumn() - 1 <= kMostBridgedColumns)
+                return false;
+            followers[f].close();
+            return true;
+        });
+
+        // The least-cost pairing of the open tracks with this column's runs.
+        std::vector<std::vector<double>> costs(open.size(), std::vector<double>(columnRuns.size()));
+        for (std::size_t t = 0; t < open.size(); ++t)
+            for (std::size_t r = 0; r < columnRuns.size(); ++r)
+                costs[t][r] = followers[open[t]].cost(columnRuns[r]);
+        const std::vector<int> pairing = minCostAssignment(costs, kAloneCost);
+
+        // A track left without a run that reaches a run another track took shares it: a crossing.
+        std::vector<int> runOf(pairing.begin(), pairing.end());
+        std::vector<int> users(columnRuns.size(), 0);
+        for (const int r : pairing)
+            if (r >= 0)
+                ++users[static_cast<std::size_t>(r)];
+        std::vector<bool> ended(open.size(), false);
+        for (std::size_t t = 0; t < open.size(); ++t) {
+            if (pairing[t] >= 0)
+                continue;
+            const Follower &f = followers[open[t]];
+            int best = -1;
+            for (std::size_t r = 0; r < columnRuns.size(); ++r) {
+                const SeenRun &run = columnRuns[r];
+                const double predicted = f.predict(column);
+                if (users[r] == 0 || costs[t][r] == kForbidden || predicted < run.top - 1.0
+                    || predicted > run.bottom + 1.0)
+                    continue;
+                if (best < 0 || costs[t][r] < costs[t][static_cast<std::size_t>(best)])
+                    best = static_cast<int>(r);
+            }
+            if (best < 0)
+                continue;
+            // Two tracks along one line, side by side at the same slope, are one curve followed
+            // twice (a flaw split its line for a while): the younger one ends.
+            bool twin = false;
+            for (std::size_t u = 0; u < open.size(); ++u) {
+                if (pairing[u] != best)
+                    continue;
+                const Follower &g = followers[open[u]];
+                twin = twin
+                    || (std::fabs(g.slope - f.slope) < 0.3
+                        && std::fabs(g.predict(column) - f.predict(column)) < g.width + 1.5
+                        && f.measured <= g.measured);
+            }
+            if (twin) {
+                ended[t] = true;
+                continue;
+            }
+            runOf[t] = best;
+            ++users[static_cast<std::size_t>(best)];
+        }
+
+        std::vector<bool> taken(columnRuns.size(), false);
+        for (std::size_t t = 0; t < open.size(); ++t) {
+            Follower &f = followers[open[t]];
+            if (ended[t]) {
+                f.close();
+                continue;
+            }
+            if (runOf[t] < 0)
+                continue;
+            const auto r = static_cast<std::size_t>(runOf[t]);
+            const SeenRun &run = columnRuns[r];
+            taken[r] = true;
+            const bool hiddenEnd
+                = (run.openAbove || run.openBelow) && run.length() < f.expectedLength() - 0.5;
+            if (users[r] > 1 || hiddenEnd || run.length() > kWideRun * f.expectedLength() + 4)
+                f.addJunction(run, several);
+            else
+                f.addClean(run, several);
+        }
+        std::erase_if(open, [&](std::size_t f) { return !followers[f].open; });
+
+        // A run no track reached starts one.
+        for (std::size_t r = 0; r < columnRuns.size(); ++r) {
+            if (taken[r])
+                continue;
+            followers.emplace_back();
+            followers.back().start(columnRuns[r], several);
+            open.push_back(followers.size() - 1);
+        }
+    }
+    std::vector<Track> tracks;
+    for (Follower &f : followers) {
+        if (f.open)
+            f.close();
+        if (!f.track.points.empty())
+            tracks.push_back(std::move(f.track));
+    }
+    return chooseTracks(std::move(tracks));
+}
+
+std::vector<CurveTrace> traceCurves(
+    const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region)
+{
+    const std::vector<CurveRuns> all = findColumnRuns(picture, curves, region);
+    std::vector<CurveTrace> out;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        // What the other curves draw, column by column and down each column.
+        CurveRuns others;
+        for (std::size_t j = 0; j < all.size(); ++j)
+            if (j != k)
+                others.insert(others.end(), all[j].begin(), all[j].end());
+        std::sort(others.begin(), others.end(), [](const ColumnRun &a, const ColumnRun &b) {
+            return a.column != b.column ? a.column < b.column : a.top < b.top;
+        });
+        out.push_back(traceCurve(all[k], others));
+    }
+    return out;
+}
+
+} // namespace perimo

@@ -1,0 +1,58 @@
+// A curve's column runs linked into tracks, and the tracks that make the curve.
+#pragma once
+
+#include "trace/column_runs.h"
+
+#include <vector>
+
+namespace perimo {
+
+// What a traced point's position rests on, as bits.
+enum TraceFlag : unsigned {
+    kTraceBridged = 1, // no run: the curve is hidden here, the point lies between its neighbours
+    kTraceJunction = 2, // the run holds more than this curve (a crossing): the point follows the track
+    kTraceSeveralRuns = 4, // the column holds other runs of the same colour too
+};
+
+// One traced point: one per picture column of its track.
+struct TracePoint
+{
+    int column = 0;
+    double row = 0; // picture pixels from the top, pixel centres at whole numbers
+    double sigmaColumn = 0; // standard uncertainties, in picture pixels
+    double sigmaRow = 0;
+    unsigned flags = 0;
+};
+
+struct Track
+{
+    std::vector<TracePoint> points; // column by column, left to right, none skipped
+
+    int first() const { return points.front().column; }
+    int last() const { return points.back().column; }
+    int columns() const { return last() - first() + 1; }
+};
+
+struct CurveTrace
+{
+    std::vector<Track> kept; // the curve: its longest consistent tracks, by first column
+    std::vector<Track> leftOut; // short isolated ones (a legend swatch, a letter, a tick, a blob)
+};
+
+// Links the runs (as findColumnRuns gives them) column by column into tracks: each track's next
+// run is the one nearest the position its local slope predicts, chosen for all tracks of a column
+// at once by the least total cost; a run two tracks reach (a crossing) is followed by both along
+// their predictions, never averaged; a few columns without a run are bridged. Then keeps the tracks
+// that make the curve and leaves out the short isolated ones. `others` are the runs of the other
+// curves of the picture (in the same order): where one of them is drawn over this curve, the curve
+// goes on beneath it.
+CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others = {});
+
+// Every curve of a picture traced, from one pass over its pixels.
+std::vector<CurveTrace> traceCurves(
+    const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region = {});
+
+// How many columns without a run a track bridges before it ends.
+inline constexpr int kMostBridgedColumns = 24;
+
+} // namespace perimo

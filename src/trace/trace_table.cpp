@@ -1,0 +1,114 @@
+// The trace's units and its CSV lines.
+#include "trace/trace_table.h"
+
+#include "common/errors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace perimo {
+
+namespace {
+
+std::string number(double value, int digits)
+{
+    char buffer[64];
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+PixelMapping pixelUnits()
+{
+    return [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+}
+
+PixelMapping calibratedUnits(const AxisCalibration &calibration)
+{
+    return [calibration](PixelPoint p) { return calibration.atPixel(p); };
+}
+
+PixelMapping rangeUnits(const std::vector<CurveTrace> &traces, const std::array<double, 4> &range)
+{
+    double left = std::numeric_limits<double>::infinity();
+    double right = -left;
+    double top = left;
+    double bottom = -left;
+    for (const CurveTrace &trace : traces)
+        for (const Track &track : trace.kept)
+            for (const TracePoint &p : track.points) {
+                left = std::min(left, static_cast<double>(p.column));
+                right = std::max(right, static_cast<double>(p.column));
+                top = std::min(top, p.row);
+                bottom = std::max(bottom, p.row);
+            }
+    if (!(right > left) || !(bottom > top))
+        throw RangeError("the traced curves span one column or one row; a range cannot scale them");
+    const double xScale = (range[1] - range[0]) / (right - left);
+    const double yScale = (range[3] - range[2]) / (bottom - top);
+    return [=](PixelPoint p) {
+        return AxisValues { range[0] + (p.column - left) * xScale, range[2] + (bottom - p.row) * yScale };
+    };
+}
+
+std::vector<TraceRow> traceRows(const CurveTrace &trace, const PixelMapping &mapping)
+{
+    std::vector<TraceRow> rows;
+    for (const Track &track : trace.kept)
+        for (const TracePoint &p : track.points) {
+            const PixelPoint at { static_cast<double>(p.column), p.row };
+            const AxisValues value = mapping(at);
+            // The local scale over one pixel each way, which a log axis or a tilt makes uneven.
+            const AxisValues right = mapping({ at.column + 0.5, at.row });
+            const AxisValues left = mapping({ at.column - 0.5, at.row });
+            const AxisValues down = mapping({ at.column, at.row + 0.5 });
+            const AxisValues up = mapping({ at.column, at.row - 0.5 });
+            const double xc = right.x - left.x, xr = down.x - up.x;
+            const double yc = right.y - left.y, yr = down.y - up.y;
+            rows.push_back({ value.x, value.y, std::hypot(xc * p.sigmaColumn, xr * p.sigmaRow),
+                std::hypot(yc * p.sigmaColumn, yr * p.sigmaRow), p.flags });
+        }
+    return rows;
+}
+
+std::string flagsText(unsigned flags)
+{
+    std::string out;
+    const auto add = [&](unsigned bit, const char *name) {
+        if ((flags & bit) == 0)
+            return;
+        if (!out.empty())
+            out += '|';
+        out += name;
+    };
+    add(kTraceBridged, "bridged");
+    add(kTraceJunction, "junction");
+    add(kTraceSeveralRuns, "several-runs");
+    return out;
+}
+
+std::string traceLines(const std::string &curve, const std::vector<TraceRow> &rows)
+{
+    std::string out;
+    for (const TraceRow &row : rows) {
+        out += curve;
+        out += ',';
+        out += number(row.x, 10);
+        out += ',';
+        out += number(row.y, 10);
+        out += ',';
+        out += number(row.sigmaX, 3);
+        out += ',';
+        out += number(row.sigmaY, 3);
+        out += ',';
+        out += flagsText(row.flags);
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace perimo

@@ -1,0 +1,84 @@
+// The column runs: where each curve's matches start and end down every column, and their centres.
+#include "common/colour.h"
+#include "support/picture_builder.h"
+#include "trace/column_runs.h"
+
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+using test::PictureBuilder;
+
+constexpr std::int32_t kPaper = colourValue(255, 255, 255);
+constexpr std::int32_t kRed = colourValue(200, 30, 30);
+constexpr std::int32_t kBlue = colourValue(30, 30, 200);
+// Red over half a pixel of paper, as an anti-aliased edge leaves it: outside the tolerance.
+constexpr std::int32_t kHalfRed = colourValue(228, 143, 143);
+const ScanTargets kRedTarget { 200, 40, 30, 40, 30, 40 };
+const ScanTargets kBlueTarget { 30, 40, 30, 40, 200, 40 };
+
+Picture figure()
+{
+    PictureBuilder b(6, 12, kPaper);
+    b.rect({ 1, 2, 1, 3 }, kRed).pixel(1, 7, kRed); // two runs in column 1
+    b.pixel(0, 4, kRed).pixel(0, 5, kHalfRed); // an anti-aliased edge below
+    b.rect({ 3, 0, 3, 11 }, kRed); // from the top row to the bottom row
+    b.rect({ 4, 5, 5, 6 }, kBlue);
+    return b.build();
+}
+
+struct RunCase
+{
+    int column, top, bottom;
+    double centre;
+};
+
+void expectRuns(const CurveRuns &runs, const std::vector<RunCase> &expected)
+{
+    ASSERT_EQ(runs.size(), expected.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].column, expected[i].column) << i;
+        EXPECT_EQ(runs[i].top, expected[i].top) << i;
+        EXPECT_EQ(runs[i].bottom, expected[i].bottom) << i;
+        EXPECT_NEAR(runs[i].centre, expected[i].centre, 0.01) << i;
+    }
+}
+
+TEST(ColumnRuns, EachCurvesRunsColumnByColumnWithSubPixelCentres)
+{
+    const std::vector<CurveRuns> runs = findColumnRuns(figure(), { kRedTarget, kBlueTarget });
+    ASSERT_EQ(runs.size(), 2u);
+    // The half-covered pixel below row 4 pulls the centre a third of the way to it.
+    expectRuns(runs[0], { { 0, 4, 4, 4.332 }, { 1, 2, 3, 2.5 }, { 1, 7, 7, 7 }, { 3, 0, 11, 5.5 } });
+    expectRuns(runs[1], { { 4, 5, 6, 5.5 }, { 5, 5, 6, 5.5 } });
+}
+
+TEST(ColumnRuns, TheRegionLimitsWhereRunsAreFound)
+{
+    ScanRegion region;
+    region.area = PixelRect { 1, 1, 4, 10 };
+    region.exclusions.push_back({ 1, 7, 1, 7 });
+    const std::vector<CurveRuns> runs = findColumnRuns(figure(), { kRedTarget }, region);
+    expectRuns(runs[0], { { 1, 2, 3, 2.5 }, { 3, 1, 10, 5.5 } });
+}
+
+TEST(ColumnRuns, MoreCurvesThanOnePassHoldsAreFoundLikeOne)
+{
+    // Nine curves take two passes; each curve finds what it finds alone.
+    std::vector<ScanTargets> curves(8, kRedTarget);
+    curves.push_back(kBlueTarget);
+    const Picture picture = figure();
+    const std::vector<CurveRuns> runs = findColumnRuns(picture, curves);
+    ASSERT_EQ(runs.size(), 9u);
+    const CurveRuns blue = findColumnRuns(picture, { kBlueTarget })[0];
+    ASSERT_EQ(runs[8].size(), blue.size());
+    for (std::size_t i = 0; i < blue.size(); ++i)
+        EXPECT_EQ(runs[8][i].top, blue[i].top);
+    EXPECT_EQ(runs[7].size(), 4u);
+    // A curve whose bands let nothing through finds nothing.
+    EXPECT_TRUE(findColumnRuns(picture, { ScanTargets { 200, 0, 30, 0, 30, 0 } })[0].empty());
+}
+
+} // namespace
+} // namespace perimo

@@ -1,0 +1,128 @@
+// Tracking on small drawn figures: legends and marks left out, crossings kept apart, gaps bridged.
+#include "common/colour.h"
+#include "support/picture_builder.h"
+#include "trace/curve_tracks.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+using test::PictureBuilder;
+
+constexpr std::int32_t kPaper = colourValue(255, 255, 255);
+constexpr std::int32_t kRed = colourValue(200, 30, 30);
+constexpr std::int32_t kBlue = colourValue(30, 30, 200);
+const ScanTargets kRedTarget { 200, 40, 30, 40, 30, 40 };
+
+// A line `thickness` rows thick whose centre row is f(column), over the columns given.
+void line(PictureBuilder &b, const std::function<double(int)> &f, int from, int to, int thickness,
+    std::int32_t colour)
+{
+    for (int c = from; c <= to; ++c) {
+        const auto top = static_cast<int>(std::lround(f(c) - (thickness - 1) / 2.0));
+        b.rect({ c, top, c, top + thickness - 1 }, colour);
+    }
+}
+
+CurveTrace trace(const PictureBuilder &b)
+{
+    return traceCurves(b.build(), { kRedTarget }).front();
+}
+
+double worstError(const Track &track, const std::function<double(int)> &f)
+{
+    double worst = 0;
+    for (const TracePoint &p : track.points)
+        worst = std::max(worst, std::fabs(p.row - f(p.column)));
+    return worst;
+}
+
+TEST(CurveTracks, LegendSwatchLettersAndTicksAreLeftOutOfTheCurve)
+{
+    const auto curve = [](int c) { return 50 + 15 * std::sin(c / 12.0); };
+    PictureBuilder b(160, 90, kPaper);
+    line(b, curve, 0, 159, 2, kRed);
+    line(
+        b, [](int) { return 8.0; }, 100, 125, 2, kRed); // the legend's swatch, over the curve's columns
+    b.rect({ 130, 5, 132, 11 }, kRed).rect({ 135, 5, 137, 11 }, kRed); // two letters beside it
+    for (int c = 10; c < 160; c += 30)
+        b.rect({ c, 84, c, 89 }, kRed); // ticks on the axis
+    const CurveTrace t = trace(b);
+    ASSERT_EQ(t.kept.size(), 1u);
+    const Track &kept = t.kept.front();
+    EXPECT_EQ(kept.first(), 0);
+    EXPECT_EQ(kept.last(), 159);
+    EXPECT_EQ(kept.points.size(), 160u); // one point per column
+    EXPECT_LT(worstError(kept, curve), 0.6);
+    // Swatch, letters and ticks: reported, none kept (the letters may join the swatch's track).
+    EXPECT_GE(t.leftOut.size(), 4u);
+    bool swatch = false;
+    for (const Track &track : t.leftOut)
+        swatch = swatch || (track.first() == 100 && track.last() >= 125);
+    EXPECT_TRUE(swatch);
+}
+
+TEST(CurveTracks, TwoCurvesOfOneColourThatCrossComeOutAsTwoTracks)
+{
+    const auto rising = [](int c) { return 70 - 0.45 * c; };
+    const auto falling = [](int c) { return 10 + 0.4 * c; };
+    PictureBuilder b(150, 80, kPaper);
+    line(b, rising, 0, 149, 2, kRed);
+    line(b, falling, 0, 149, 3, kRed);
+    const CurveTrace t = trace(b);
+    ASSERT_EQ(t.kept.size(), 2u);
+    int junctions = 0;
+    for (const Track &track : t.kept) {
+        EXPECT_EQ(track.first(), 0);
+        EXPECT_EQ(track.last(), 149);
+        // Each stays on its own line through the crossing instead of taking the other or a blend.
+        const bool isRising = track.points.back().row < 40;
+        EXPECT_LT(worstError(track, isRising ? std::function<double(int)>(rising) : falling), 1.6);
+        for (const TracePoint &p : track.points)
+            junctions += (p.flags & kTraceJunction) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(junctions, 0);
+}
+
+TEST(CurveTracks, AFewHiddenColumnsAreBridgedAndFlagged)
+{
+    const auto curve = [](int c) { return 20 + 0.25 * c; };
+    PictureBuilder b(100, 60, kPaper);
+    line(b, curve, 0, 99, 2, kRed);
+    b.rect({ 40, 0, 45, 59 }, kBlue); // another curve drawn over it, of another colour
+    const CurveTrace t = trace(b);
+    ASSERT_EQ(t.kept.size(), 1u);
+    const Track &kept = t.kept.front();
+    ASSERT_EQ(kept.points.size(), 100u);
+    for (const TracePoint &p : kept.points) {
+        const bool hidden = p.column >= 40 && p.column <= 45;
+        EXPECT_EQ((p.flags & kTraceBridged) != 0, hidden) << p.column;
+        EXPECT_NEAR(p.row, curve(p.column), 0.7) << p.column;
+        if (hidden)
+            EXPECT_GT(p.sigmaRow, kept.points.front().sigmaRow);
+    }
+    // Hidden for longer than a track bridges: two pieces, no points made up between them.
+    PictureBuilder wide(100, 60, kPaper);
+    line(wide, curve, 0, 99, 2, kRed);
+    wide.rect({ 40, 0, 40 + kMostBridgedColumns, 59 }, kBlue);
+    const CurveTrace pieces = trace(wide);
+    ASSERT_EQ(pieces.kept.size(), 2u);
+    EXPECT_EQ(pieces.kept[0].last(), 39);
+    EXPECT_EQ(pieces.kept[1].first(), 41 + kMostBridgedColumns);
+}
+
+TEST(CurveTracks, OnlyMarksMakeNoCurve)
+{
+    PictureBuilder b(60, 40, kPaper);
+    b.rect({ 5, 5, 8, 12 }, kRed).rect({ 20, 30, 30, 31 }, kRed);
+    const CurveTrace t = trace(b);
+    EXPECT_TRUE(t.kept.empty());
+    EXPECT_EQ(t.leftOut.size(), 2u);
+    EXPECT_TRUE(traceCurve({}).kept.empty());
+}
+
+} // namespace
+} // namespace perimo

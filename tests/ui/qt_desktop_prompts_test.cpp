@@ -1,0 +1,55 @@
+// The desktop's question box: its two buttons, and the answer a key or a click gives.
+#include "ui/qt_desktop_prompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+// Acts on the question box once it is up, as the user would.
+bool answer(const std::function<void(QMessageBox &)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        QMessageBox *box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if ((box = qobject_cast<QMessageBox *>(w)) && box->isVisible())
+                    return true;
+            return false;
+        }));
+        if (box)
+            act(*box);
+    });
+    QtPrompts prompts;
+    return prompts.question(QStringLiteral("画像 a.jpg は途中で切れています。このまま使いますか？"));
+}
+
+QPushButton *button(QMessageBox &box, const QString &text)
+{
+    for (QAbstractButton *b : box.buttons())
+        if (b->text() == text)
+            return qobject_cast<QPushButton *>(b);
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+TEST(QtPromptsTest, AQuestionIsAnsweredByItsButtonsAndEscOrEnterSayNo)
+{
+    EXPECT_TRUE(answer([](QMessageBox &box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("ペリモ"));
+        QTest::mouseClick(button(box, QStringLiteral("はい")), Qt::LeftButton);
+    }));
+    EXPECT_FALSE(answer(
+        [](QMessageBox &box) { QTest::mouseClick(button(box, QStringLiteral("いいえ")), Qt::LeftButton); }));
+    EXPECT_FALSE(answer([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }));
+    EXPECT_FALSE(answer([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); }));
+}
+
+} // namespace
+} // namespace perimo
