@@ -640,6 +640,38 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::cli</name>
     <message>
+        <source>プロジェクトファイルの設定で読み取る。画像を指定しなければプロジェクトの画像。コマンドラインの値が優先。</source>
+        <translation>Digitise with the settings of a project file; its own picture when none is named. Values on the command line win.</translation>
+    </message>
+    <message>
+        <source>コマンドラインの設定を、一つの画像のプロジェクトファイルとして書く。</source>
+        <translation>Write the settings of the command line as a project file for its one picture.</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1</source>
+        <translation>project %1</translation>
+    </message>
+    <message>
+        <source>--project と --settings は一緒に使えません</source>
+        <translation>--project and --settings cannot be used together</translation>
+    </message>
+    <message>
+        <source>--save-project には画像を一つだけ指定してください</source>
+        <translation>Please name exactly one picture with --save-project</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 を保存できません</source>
+        <translation>Cannot save project %1</translation>
+    </message>
+    <message>
+        <source>%1: 画像 %2 はプロジェクトを保存したときと内容が違います</source>
+        <translation>%1: picture %2 is not the one the project was saved with</translation>
+    </message>
+    <message>
+        <source>%1: プロジェクトの画像 %2 がありません</source>
+        <translation>%1: the project's picture %2 is missing</translation>
+    </message>
+    <message>
         <source>設定ファイル %1 の基準点では変換できません: %2</source>
         <translation>The reference points of settings file %1 cannot convert: %2</translation>
     </message>
@@ -1280,6 +1312,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>the markers stand in one column or one row; a range cannot scale them</translation>
     </message>
     <message>
+        <source>トレースした曲線が一つの列か一つの行にしかなく、範囲で目盛れません</source>
+        <translation>the traced curves span one column or one row; a range cannot scale them</translation>
+    </message>
+    <message>
         <source>行の位置が単精度を超えます</source>
         <translation>row position beyond single precision</translation>
     </message>
@@ -1298,6 +1334,29 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プログラムに翻訳がありません</source>
         <translation>a translation is missing from the program</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::ProjectFile</name>
+    <message>
+        <source>プロジェクト %1 を読めません</source>
+        <translation>Cannot read project %1</translation>
+    </message>
+    <message>
+        <source>%1 はペリモのプロジェクトではありません</source>
+        <translation>%1 is not a Perimo project</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 は新しい版 (%2) のものです。この版で読めるのは %3 までです</source>
+        <translation>Project %1 comes from a newer version (%2); this version reads up to %3</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 が壊れています</source>
+        <translation>Project %1: %2 is damaged</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に書き込めません</source>
+        <translation>Cannot write project %1</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "common/text_columns.h"
 #include "convert/reference_store.h"
 #include "image/qt_local_names.h"
+#include "project/qt_project_file.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
@@ -135,6 +136,16 @@ const char *const kEqualValues = QT_TRANSLATE_NOOP("perimo::cli", "--axes の %1
 const char *const kParallel = QT_TRANSLATE_NOOP("perimo::cli", "--axes の x 軸と y 軸が平行です");
 const char *const kLogNotPositive
     = QT_TRANSLATE_NOOP("perimo::cli", "--axes の対数軸の値は正の数にしてください");
+const char *const kProjectHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "プロジェクトファイルの設定で読み取る。画像を指定しなければプロジェクトの画像。コマンドラインの値が優先"
+    "。");
+const char *const kSaveProjectHelp = QT_TRANSLATE_NOOP(
+    "perimo::cli", "コマンドラインの設定を、一つの画像のプロジェクトファイルとして書く。");
+const char *const kFromProject = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1");
+const char *const kProjectAndSettings
+    = QT_TRANSLATE_NOOP("perimo::cli", "--project と --settings は一緒に使えません");
+const char *const kSaveProjectOnePicture
+    = QT_TRANSLATE_NOOP("perimo::cli", "--save-project には画像を一つだけ指定してください");
 const char *const kStoredAxesRefused
     = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1 の基準点では変換できません: %2");
 const char *const kNotFinite = QT_TRANSLATE_NOOP("perimo::cli", "--axes の値が大きすぎます");
@@ -222,7 +233,7 @@ PixelRect rectangle(const QString &option, const QString &value)
 }
 
 // X1, X2, Y1, Y2 as C,R=value each, all separated by commas.
-ReferencePoints referencePoints(const QString &value, const QString &log)
+ReferencePoints referencePoints(const QString &value, const QString &log, std::array<std::string, 4> &texts)
 {
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != 8)
@@ -236,6 +247,7 @@ ReferencePoints referencePoints(const QString &value, const QString &log)
         pixels[i] = { number(QStringLiteral("--axes"), utf8(parts[2 * i])),
             number(QStringLiteral("--axes"), utf8(rowAndValue[0])) };
         values[i] = number(QStringLiteral("--axes"), utf8(rowAndValue[1]));
+        texts[static_cast<std::size_t>(i)] = utf8(rowAndValue[1]);
     }
     if (!log.isEmpty() && log != QLatin1String("x") && log != QLatin1String("y")
         && log != QLatin1String("xy"))
@@ -290,7 +302,30 @@ void storedAxes(CliOptions &o, const std::filesystem::path &file, const QString 
     if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
         fail(tr(kStoredAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
     o.axes = points;
+    o.axesTexts = stored->values;
     o.axesPictureSize = PictureSize { stored->width, stored->height };
+}
+
+// The project's reference points, as the settings file's: a value that is no number is named by its
+// place and file, points that fix no map are refused with the core's reason.
+void projectAxes(CliOptions &o, const ProjectReference &reference, const QString &name)
+{
+    static constexpr const char *kNames[] = { "X1", "X2", "Y1", "Y2" };
+    for (std::size_t i = 0; i < reference.values.size(); ++i) {
+        try {
+            (void)parseNumber(reference.values[i]);
+        } catch (const Error &) {
+            fail(tr(kBadTarget)
+                     .arg(QStringLiteral("reference.%1.value").arg(QString::fromLatin1(kNames[i])),
+                         tr(kFromProject).arg(name)));
+        }
+    }
+    const ReferencePoints points = referencePoints(reference);
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
+        fail(tr(kStoredAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
+    o.axes = points;
+    o.axesTexts = reference.values;
+    o.axesPictureSize = PictureSize { reference.width, reference.height };
 }
 
 // Six significant digits, rounded up, so that the value shown is itself inside the range.
@@ -457,6 +492,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption pick = valued({ "p", "pick" }, kPickHelp, "X,Y");
     const QCommandLineOption tolerance = valued({ "t", "tolerance" }, kToleranceHelp, "T");
     const QCommandLineOption settings = valued({ "s", "settings" }, kSettingsHelp, "PM.ini");
+    const QCommandLineOption project = valued({ "project" }, kProjectHelp, "FILE");
+    const QCommandLineOption saveProject = valued({ "save-project" }, kSaveProjectHelp, "FILE");
     const QCommandLineOption density = valued({ "d", "density" }, kDensityHelp, "low|normal|high");
     const QCommandLineOption dpi = valued({ "dpi" }, kDpiHelp, "N");
     const QCommandLineOption area = valued({ "area" }, kAreaHelp, "X0,Y0,X1,Y1");
@@ -478,9 +515,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         { QStringLiteral("accept-incomplete") }, tr(kAcceptIncompleteHelp));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &density, &dpi, &area,
-             &exclude, &curve, &raw, &averaged, &converted, &trace, &markers, &range, &axes, &log, &jobs,
-             &json, &quiet, &noLimit, &acceptIncomplete })
+    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &project, &saveProject,
+             &density, &dpi, &area, &exclude, &curve, &raw, &averaged, &converted, &trace, &markers, &range,
+             &axes, &log, &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -507,6 +544,23 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     try {
         CliOptions &o = parsed.options;
         o.images = parser.positionalArguments();
+        // A project gives what the settings file would, and more; the command line goes over it.
+        std::optional<Project> read;
+        if (parser.isSet(project)) {
+            if (parser.isSet(settings))
+                fail(tr(kProjectAndSettings));
+            try {
+                read = readProjectFile(parser.value(project));
+            } catch (const ProjectFileError &e) {
+                fail(e.text);
+            }
+            if (o.images.isEmpty() && read->picture) {
+                o.images = QStringList { projectPicturePath(parser.value(project), *read->picture) };
+                o.projectPicture = ProjectPictureCheck { parser.value(project), *read->picture };
+            }
+        }
+        const ProjectCurve projectCurve
+            = read && !read->curves.empty() ? read->curves.front() : ProjectCurve {};
         if (o.images.isEmpty())
             fail(tr(kNoImages));
         if (parser.isSet(colour) && parser.isSet(pick))
@@ -534,6 +588,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             const std::vector<std::string> extent = iniFileGetAll(
                 file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
+        } else if (read && !read->curves.empty()) {
+            for (std::size_t i = 0; i < 6; ++i) {
+                o.targetTexts[i] = projectCurve.targets[i];
+                sources[i] = tr(kFromProject).arg(parser.value(project));
+            }
+            // Several curves are traced together, as several --curve are; none is given here.
+            if (read->curves.size() > 1 && o.curves.empty())
+                for (const ProjectCurve &c : read->curves)
+                    o.curves.push_back(c.targets);
+            if (read->extent)
+                o.range = *read->extent;
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick) && o.curves.empty())
                 fail(tr(kNoColour));
@@ -595,7 +660,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             }
 
         o.densityFactor = parser.isSet(density) ? densityFactorOf(parser.value(density))
+            : read                              ? projectCurve.densityFactor
                                                 : densityFactor(false, true, false);
+        if (read)
+            o.twips = read->twips;
         if (parser.isSet(dpi)) {
             const double value = number(QStringLiteral("--dpi"), utf8(parser.value(dpi)));
             if (!(value > 0 && std::isfinite(value)))
@@ -616,9 +684,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i)
                 if (c[2 * i + 1].empty())
                     c[2 * i + 1] = o.targetTexts[2 * i + 1];
-        o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max() : kPointLimit;
+        o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max()
+                                             : projectCurve.pointLimit.value_or(kPointLimit);
         o.acceptIncomplete = parser.isSet(acceptIncomplete);
 
+        if (read)
+            o.region = read->region;
+        if (parser.isSet(exclude))
+            o.region.exclusions.clear();
         if (parser.isSet(area))
             o.region.area = rectangle(QStringLiteral("--area"), parser.value(area));
         for (const QString &value : parser.values(exclude))
@@ -632,25 +705,57 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(trace), pattern(markers) };
         o.json = parser.isSet(json);
         o.quiet = parser.isSet(quiet);
+        if (parser.isSet(saveProject)) {
+            o.saveProject = parser.value(saveProject);
+            if (o.images.size() != 1)
+                fail(tr(kSaveProjectOnePicture));
+        }
         if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.outputs.trace
-            && !o.outputs.markers && !o.json)
+            && !o.outputs.markers && !o.json && !o.saveProject)
             fail(tr(kNoOutput));
         for (const QCommandLineOption *option : { &range, &axes })
-            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.trace && !o.outputs.markers)
+            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.trace && !o.outputs.markers
+                && !o.saveProject)
                 fail(tr(kWithoutConverted).arg(QStringLiteral("--") + option->names().constLast()));
         if (parser.isSet(range) && parser.isSet(axes))
             fail(tr(kRangeAndAxes));
         if (parser.isSet(log) && !parser.isSet(axes))
             fail(tr(kLogWithoutAxes));
-        if (parser.isSet(axes))
-            o.axes = referencePoints(parser.value(axes), parser.value(log));
-        else if ((o.outputs.converted || o.outputs.trace) && !parser.isSet(range) && parser.isSet(settings))
-            storedAxes(o, file, parser.value(settings));
+        // The reference points of the settings file or the project map --converted; a saved project
+        // keeps them whatever the command line asks to write.
+        const auto described = [&](CliOptions &with) {
+            if (parser.isSet(axes))
+                with.axes = referencePoints(parser.value(axes), parser.value(log), with.axesTexts);
+            else if (!parser.isSet(range) && parser.isSet(settings))
+                storedAxes(with, file, parser.value(settings));
+            else if (!parser.isSet(range) && read && read->reference)
+                projectAxes(with, *read->reference, parser.value(project));
+        };
+        if (o.outputs.converted || o.outputs.trace || parser.isSet(axes))
+            described(o);
+        if (o.saveProject) {
+            CliOptions saved;
+            described(saved);
+            if (saved.axes) {
+                const ReferencePoints &r = *saved.axes;
+                ProjectReference &reference = o.savedReference.emplace();
+                reference.points = { r.x1, r.x2, r.y1, r.y2 };
+                reference.values = saved.axesTexts;
+                reference.xLog = r.xScale == AxisScale::Log10;
+                reference.yLog = r.yScale == AxisScale::Log10;
+                if (saved.axesPictureSize) {
+                    reference.width = saved.axesPictureSize->width;
+                    reference.height = saved.axesPictureSize->height;
+                }
+            }
+        }
         if (parser.isSet(range)) {
             const std::vector<std::string> v = items(QStringLiteral("--range"), parser.value(range), { 4 });
             for (std::size_t i = 0; i < 4; ++i)
                 o.range[i] = v[i];
         }
+        const QString rangeSource = read ? tr(kFromProject).arg(parser.value(project))
+                                         : tr(kFromSettings).arg(parser.value(settings));
         if (o.outputs.converted && !o.axes) {
             for (const std::string &text : o.range)
                 if (text.empty())
@@ -664,9 +769,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 try {
                     (void)parseNumber(o.range[i]);
                 } catch (const Error &) {
-                    fail(tr(kBadTarget)
-                             .arg(latin1(pmIni::kExtentKeys[i]),
-                                 tr(kFromSettings).arg(parser.value(settings))));
+                    fail(tr(kBadTarget).arg(latin1(pmIni::kExtentKeys[i]), rangeSource));
                 }
             }
         }
@@ -685,10 +788,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                     try {
                         values[i] = parseNumber(o.range[i]);
                     } catch (const Error &) {
-                        static constexpr const char *kKeys[] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
-                        fail(tr(kBadTarget)
-                                 .arg(QString::fromLatin1(kKeys[i]),
-                                     tr(kFromSettings).arg(parser.value(settings))));
+                        fail(tr(kBadTarget).arg(latin1(pmIni::kExtentKeys[i]), rangeSource));
                     }
                 }
                 o.markerRange = values;

@@ -3,6 +3,7 @@
 
 #include "common/twips.h"
 #include "convert/reference_calibration.h"
+#include "project/project.h"
 #include "scan/scan_region.h"
 
 #include <QString>
@@ -39,6 +40,12 @@ struct OutputPatterns
     std::optional<std::string> markers; // one point per plot symbol
 };
 
+struct ProjectPictureCheck
+{
+    QString projectFile;
+    ProjectPicture picture;
+};
+
 struct CliOptions
 {
     QStringList images;
@@ -60,6 +67,14 @@ struct CliOptions
         markerRange; // the markers' and the trace's axis range, when one is given
     // With points from the settings file's [AXES]: the picture they were placed on, the only size they fit.
     std::optional<PictureSize> axesPictureSize;
+    std::array<std::string, 4> axesTexts; // the reference points' values as typed, for a saved project
+    // The project file to write for the one picture (--save-project).
+    std::optional<QString> saveProject;
+    // The reference points it keeps; a size of 0 stands for the picture's own.
+    std::optional<ProjectReference> savedReference;
+    // When the picture is the project's own: the project, checked before the run for a moved or
+    // changed picture.
+    std::optional<ProjectPictureCheck> projectPicture;
     int jobs = 1;
     bool json = false;
     bool quiet = false;

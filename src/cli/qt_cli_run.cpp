@@ -19,6 +19,7 @@
 #include "markers/marker_table.h"
 #include "points/csv_export.h"
 #include "project/digitisation.h"
+#include "project/qt_project_file.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini_schema.h"
 #include "trace/curve_tracks.h"
@@ -59,6 +60,11 @@ const char *const kNoPointsNoTable
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
+const char *const kSaveFailed = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 を保存できません");
+const char *const kPictureChanged
+    = QT_TRANSLATE_NOOP("perimo::cli", "%1: 画像 %2 はプロジェクトを保存したときと内容が違います");
+const char *const kPictureMissing
+    = QT_TRANSLATE_NOOP("perimo::cli", "%1: プロジェクトの画像 %2 がありません");
 const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
 const char *const kNoTrack
@@ -620,6 +626,57 @@ bool writeStandardOutput(const std::string &bytes)
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
 }
 
+// The project the command line describes, for its one picture: a picked colour is saved as the
+// colour picked, and reference points without a size belong to this picture.
+void saveProject(const CliOptions &o)
+{
+    const QString &image = o.images.front();
+    Project project;
+    project.picture = describePicture(image, *o.saveProject);
+    ProjectCurve curve;
+    curve.name = "1";
+    curve.targets = o.targetTexts;
+    if (const std::optional<PixelPick> &pick = o.pick) {
+        const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
+        const std::optional<std::int32_t> c = pickPixel(*picture, pick->column, pick->row, o.twips);
+        if (!c)
+            throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+        curve.targets[0] = std::to_string(getRed(*c));
+        curve.targets[2] = std::to_string(getGreen(*c));
+        curve.targets[4] = std::to_string(getBlue(*c));
+    }
+    curve.densityFactor = o.densityFactor;
+    if (o.pointLimit != kPointLimit)
+        curve.pointLimit = o.pointLimit;
+    project.curves = { curve };
+    // Several curves keep their own targets, numbered as the run numbers them.
+    for (std::size_t i = 0; i < o.curves.size(); ++i) {
+        if (i > 0)
+            project.curves.push_back(curve);
+        project.curves[i].name = std::to_string(i + 1);
+        project.curves[i].targets = o.curves[i];
+    }
+    project.region = o.region;
+    project.twips = o.twips;
+    if (std::none_of(o.range.begin(), o.range.end(), [](const std::string &t) { return t.empty(); }))
+        project.extent = o.range;
+    if (o.savedReference) {
+        ProjectReference reference = *o.savedReference;
+        if (reference.width == 0) {
+            reference.width = project.picture->width;
+            reference.height = project.picture->height;
+        }
+        project.reference = reference;
+    }
+    writeProjectFile(*o.saveProject, project);
+}
+
+void report(const QString &message)
+{
+    std::fputs(
+        (QString::fromLatin1(kProgramName) + message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+}
+
 } // namespace
 
 int runCli(const CliOptions &options)
@@ -627,6 +684,38 @@ int runCli(const CliOptions &options)
     // Before the jobs start, so that no thread but the waiting one takes a stop signal.
     endOnStopSignals();
     removeStaleTemporaries(outputFiles(options));
+    bool saveFailed = false;
+    if (const std::optional<ProjectPictureCheck> &check = options.projectPicture) {
+        const QString picture = projectPicturePath(check->projectFile, check->picture);
+        switch (checkPicture(check->projectFile, check->picture)) {
+        case PictureCheck::Same:
+            break;
+        case PictureCheck::Missing:
+            report(tr(kPictureMissing).arg(check->projectFile, picture));
+            break;
+        case PictureCheck::Changed:
+            report(tr(kPictureChanged).arg(check->projectFile, picture));
+            break;
+        }
+    }
+    if (options.saveProject) {
+        try {
+            saveProject(options);
+        } catch (const ProjectFileError &e) {
+            report(e.text);
+            saveFailed = true;
+        } catch (const StepFailure &failure) {
+            report(tr(kSaveFailed).arg(*options.saveProject) + QStringLiteral(": ") + failure.message);
+            saveFailed = true;
+        } catch (const std::exception &e) {
+            report(because(tr(kSaveFailed).arg(*options.saveProject), e));
+            saveFailed = true;
+        }
+        const OutputPatterns &o = options.outputs;
+        if (!o.raw && !o.averaged && !o.converted && !o.trace && !o.markers && !options.json)
+            return saveFailed ? kExitFailed : kExitDigitised;
+    }
+
     const Digitiser digitiser(options);
     std::vector<PictureRun> runs(static_cast<std::size_t>(options.images.size()));
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -672,7 +761,7 @@ int runCli(const CliOptions &options)
             run = PictureRun {}; // the next pictures need the memory more
         });
     progress.close();
-    return failed ? kExitFailed : kExitDigitised;
+    return failed || saveFailed ? kExitFailed : kExitDigitised;
 }
 
 } // namespace perimo
