@@ -15,8 +15,6 @@ struct PixelRect
     int right = 0;
     int bottom = 0;
 
-    bool operator==(const PixelRect &) const = default;
-
     bool contains(int column, int row) const
     {
         return column >= left && column <= right && row >= top && row <= bottom;
