@@ -1045,6 +1045,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>線が見つかりませんでした。トレースには書きません</source>
         <translation>No line found; nothing written to the trace</translation>
     </message>
+    <message>
+        <source>--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。--json の行に見つけた軸を書く。</source>
+        <translation>Instead of --range, find each picture's axis lines, ticks and tick labels, and convert through them. The --json line carries the axes found.</translation>
+    </message>
+    <message>
+        <source>--auto-axes と %1 は一緒に使えません</source>
+        <translation>--auto-axes and %1 cannot be used together</translation>
+    </message>
+    <message>
+        <source>--auto-axes は --converted、--trace、--markers か --json と一緒に使います</source>
+        <translation>--auto-axes is used with --converted, --trace, --markers or --json</translation>
+    </message>
+    <message>
+        <source>軸を見つけられません</source>
+        <translation>Cannot find the axes</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>
@@ -1334,6 +1350,26 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プログラムに翻訳がありません</source>
         <translation>a translation is missing from the program</translation>
+    </message>
+    <message>
+        <source>x 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two x-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>y 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two y-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>x 軸の線 (横に長い線) が見つかりません</source>
+        <translation>no x axis line (a long horizontal line) was found</translation>
+    </message>
+    <message>
+        <source>y 軸の線 (縦に長い線) が見つかりません</source>
+        <translation>no y axis line (a long vertical line) was found</translation>
+    </message>
+    <message>
+        <source>文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)</source>
+        <translation>cannot read text (Tesseract's English data, tesseract-ocr-eng, is missing)</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 // JSON lines.
 #include "cli/json_line.h"
 
+#include <charconv>
+
 namespace perimo {
 
 namespace {
@@ -45,6 +47,29 @@ void appendField(std::string &out, std::string_view name, std::string_view jsonV
     out += jsonString(name);
     out += ':';
     out += jsonValue;
+}
+
+// The shortest text that reads back as the same double.
+std::string jsonNumber(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, result.ptr);
+}
+
+std::string axesObject(const AxesSummary &axes)
+{
+    static const char *const kNames[] = { "x1", "x2", "y1", "y2" };
+    std::string out = "{";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto &[column, row, value] = axes.points[i];
+        appendField(
+            out, kNames[i], "[" + jsonNumber(column) + "," + jsonNumber(row) + "," + jsonNumber(value) + "]");
+    }
+    appendField(out, "log", jsonString(axes.log));
+    appendField(out, "residual_px", jsonNumber(axes.residualPx));
+    out += '}';
+    return out;
 }
 
 std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
@@ -149,6 +174,8 @@ std::string jsonLine(const PictureSummary &s)
             "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
                 + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
                 + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
+    if (s.axesAsked)
+        appendField(out, "axes", s.axes ? axesObject(*s.axes) : std::string("null"));
     if (s.curvesShown) {
         std::string curves = "[";
         for (const CurveSummary &c : s.curves) {

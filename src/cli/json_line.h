@@ -1,6 +1,7 @@
 // One JSON object per picture on standard output, for scripts that run the command line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,15 @@ struct CurveSummary
     std::vector<std::pair<std::string, std::string>> outputs; // this curve's own files
 };
 
+// Axes found by themselves: X1, X2, Y1, Y2 as column, row and value, which axes are logarithmic
+// ("none", "x", "y" or "xy"), and the fit's largest residual in pixels.
+struct AxesSummary
+{
+    std::array<std::array<double, 3>, 4> points {};
+    std::string log = "none";
+    double residualPx = 0;
+};
+
 // What the marker finder made of a picture, when markers were asked for.
 struct MarkerSummary
 {
@@ -51,6 +61,8 @@ struct PictureSummary
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
     std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
+    bool axesAsked = false; // the line carries "axes": the found axes, or null when none were found
+    std::optional<AxesSummary> axes;
     bool curvesShown = false; // --curve or --trace: the line ends with "curves"
     std::vector<CurveSummary> curves;
 };

@@ -63,6 +63,7 @@ struct CliOptions
     OutputPatterns outputs;
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
+    bool autoAxes = false; // in place of both: each picture's axes found by themselves
     std::optional<std::array<double, 4>>
         markerRange; // the markers' and the trace's axis range, when one is given
     // With points from the settings file's [AXES]: the picture they were placed on, the only size they fit.

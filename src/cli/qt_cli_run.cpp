@@ -2,6 +2,7 @@
 // digitisation, table writing); only naming, the pool and the reports are added.
 #include "cli/qt_cli_run.h"
 
+#include "axes/axis_finder.h"
 #include "cli/job_pool.h"
 #include "cli/json_line.h"
 #include "cli/output_names.h"
@@ -49,6 +50,7 @@ const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
 const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
+const char *const kNoAxes = QT_TRANSLATE_NOOP("perimo::cli", "軸を見つけられません");
 const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
     "perimo::cli", "座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
@@ -129,6 +131,7 @@ struct PictureRun
     QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+    std::optional<ReferencePoints> foundAxes; // with --auto-axes, in place of the options' axes
 
     void tell(const QString &message)
     {
@@ -143,6 +146,19 @@ struct PictureRun
         summary.refused.emplace_back(kind, message.toStdString());
     }
 };
+
+AxesSummary axesSummary(const FoundAxes &found)
+{
+    const ReferencePoints &p = found.points;
+    AxesSummary s;
+    s.points = { { { p.x1.column, p.x1.row, p.x1Value }, { p.x2.column, p.x2.row, p.x2Value },
+        { p.y1.column, p.y1.row, p.y1Value }, { p.y2.column, p.y2.row, p.y2Value } } };
+    const bool x = p.xScale == AxisScale::Log10;
+    const bool y = p.yScale == AxisScale::Log10;
+    s.log = x && y ? "xy" : x ? "x" : y ? "y" : "none";
+    s.residualPx = found.residualPx;
+    return s;
+}
 
 std::string tableBytes(const Kekka &kekka)
 {
@@ -191,6 +207,14 @@ private:
             return;
         }
         const std::shared_ptr<const Picture> picture = loaded.picture;
+
+        // Axes found before the scan, so that a picture without them fails before any output.
+        if (m_options.autoAxes) {
+            run.summary.axesAsked = true;
+            const FoundAxes axes = step(tr(kNoAxes), [&] { return findAxes(*picture); });
+            run.foundAxes = axes.points;
+            run.summary.axes = axesSummary(axes);
+        }
 
         // The curves of --curve, or the one curve of the targets (--pick's pixel taking its colour).
         std::vector<ScanTargets> targets;
@@ -352,7 +376,7 @@ private:
             }
             if (kekka && outputs.converted) {
                 try {
-                    converted = convertedBytes(std::move(*kekka), info);
+                    converted = convertedBytes(std::move(*kekka), info, run.foundAxes);
                 } catch (const StepFailure &failure) {
                     run.refuse("converted", ofCurve(run, k, failure.message));
                 } catch (const std::exception &e) {
@@ -398,7 +422,9 @@ private:
         }
         PixelMapping mapping = pixelUnits();
         try {
-            if (m_options.axes) {
+            if (run.foundAxes) {
+                mapping = calibratedUnits(AxisCalibration(*run.foundAxes));
+            } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
                     if (size->width != picture.width() || size->height != picture.height())
                         throw StepFailure { tr(kAxesDoNotFit)
@@ -463,7 +489,10 @@ private:
         std::vector<MarkerRow> rows;
         try {
             MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
-            if (m_options.axes) {
+            if (run.foundAxes) {
+                const AxisCalibration calibration(*run.foundAxes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
                     if (size->width != picture.width() || size->height != picture.height())
                         throw StepFailure { tr(kAxesDoNotFit)
@@ -487,11 +516,15 @@ private:
         return std::string(kMarkerHeader) + markerLines("1", rows);
     }
 
-    // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
-    std::string convertedBytes(Kekka kekka, const ImageInfo &info) const
+    // The averaged rows mapped onto the axes: through the axes found in the picture, the reference
+    // points, or the extent of 座標変換.
+    std::string convertedBytes(
+        Kekka kekka, const ImageInfo &info, const std::optional<ReferencePoints> &found) const
     {
         Calibration calibration = ExtentCalibration { m_options.range };
-        if (m_options.axes) {
+        if (found) {
+            calibration = ReferenceCalibration { *found, info.height };
+        } else if (m_options.axes) {
             std::int32_t height = info.height;
             if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
                 // The stored points fit only the picture they were placed on, as in the window.
