@@ -8,6 +8,7 @@
 #include "image/picture.h"
 #include "image/picture_end.h"
 #include "image/picture_readers.h"
+#include "image/qt_local_names.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -67,7 +68,7 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
 {
     QFile file;
     {
-        RegularFile regular(QFile::encodeName(path).toStdString());
+        RegularFile regular(localName(path));
         if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を開けません"));
     }
