@@ -2,6 +2,7 @@
 #include "cli/json_line.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace perimo {
 
@@ -83,6 +84,13 @@ std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
     return out + "]";
 }
 
+std::string numberText(double value)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%.10g", value);
+    return number;
+}
+
 std::string jsonCurve(const CurveSummary &c)
 {
     std::string out = "{";
@@ -102,6 +110,8 @@ std::string jsonCurve(const CurveSummary &c)
         appendField(trace, "bridged", std::to_string(c.bridged));
         appendField(out, "trace", trace + "}");
     }
+    if (c.tolerance)
+        appendField(out, "tolerance", numberText(*c.tolerance));
     appendField(out, "message", jsonString(c.message));
     appendField(out, "outputs", jsonObject(c.outputs));
     return out + "}";
@@ -184,6 +194,12 @@ std::string jsonLine(const PictureSummary &s)
             curves += jsonCurve(c);
         }
         appendField(out, "curves", curves + "]");
+    }
+    if (const std::optional<double> &t = s.tolerance) {
+        appendField(out, "tolerance",
+            "{\"value\":" + numberText(*t) + ",\"colour\":[" + std::to_string(s.colour & 0xFF) + ","
+                + std::to_string((s.colour >> 8) & 0xFF) + "," + std::to_string((s.colour >> 16) & 0xFF)
+                + "]}");
     }
     out += '}';
     return out;

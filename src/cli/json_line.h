@@ -26,6 +26,7 @@ struct CurveSummary
     std::vector<std::pair<int, int>> kept; // first and last column of each track kept
     std::vector<std::pair<int, int>> leftOut; // and of each one left out
     std::int64_t bridged = 0; // traced columns without a run of their own
+    std::optional<double> tolerance; // the tolerance found, when it was to be found
     std::string message;
     std::vector<std::pair<std::string, std::string>> outputs; // this curve's own files
 };
@@ -60,6 +61,8 @@ struct PictureSummary
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
+    std::optional<double> tolerance; // the tolerance found, when it was to be found
+    std::int32_t colour = 0; // with it: the target colour it was found for
     std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
     bool axesAsked = false; // the line carries "axes": the found axes, or null when none were found
     std::optional<AxesSummary> axes;

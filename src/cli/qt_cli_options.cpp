@@ -45,6 +45,14 @@ const char *const kPickHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "各画像の、左上から数えた画素 X,Y の色を目標にする。");
 const char *const kToleranceHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲: 3成分に同じ T、または TR,TG,TB。");
+const char *const kMatchHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "色の合わせ方: box (各成分が許容範囲の内、既定) か lab (L*a*b* の色差 ΔE 1976 が --tolerance "
+    "の1つの値未満)。"
+    "--tolerance auto は画像の色から許容範囲を決める (--pick の色も線の中ほどの色に)。");
+const char *const kBadMatch
+    = QT_TRANSLATE_NOOP("perimo::cli", "--match には box か lab を指定してください: %1");
+const char *const kLabNeedsOneTolerance = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--match lab には --tolerance で色差 ΔE を1つ (または auto) 指定してください");
 const char *const kSettingsHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] "
     "を読む。コマンドラインの値が優先。");
@@ -497,6 +505,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption colour = valued({ "c", "colour", "color" }, kColourHelp, "R,G,B");
     const QCommandLineOption pick = valued({ "p", "pick" }, kPickHelp, "X,Y");
     const QCommandLineOption tolerance = valued({ "t", "tolerance" }, kToleranceHelp, "T");
+    const QCommandLineOption match = valued({ "match" }, kMatchHelp, "box|lab");
     const QCommandLineOption settings = valued({ "s", "settings" }, kSettingsHelp, "PM.ini");
     const QCommandLineOption project = valued({ "project" }, kProjectHelp, "FILE");
     const QCommandLineOption saveProject = valued({ "save-project" }, kSaveProjectHelp, "FILE");
@@ -522,9 +531,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         { QStringLiteral("accept-incomplete") }, tr(kAcceptIncompleteHelp));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &project, &saveProject,
-             &density, &dpi, &area, &exclude, &curve, &raw, &averaged, &converted, &trace, &markers, &range,
-             &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
+    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &match, &settings, &project,
+             &saveProject, &density, &dpi, &area, &exclude, &curve, &raw, &averaged, &converted, &trace,
+             &markers, &range, &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -635,7 +644,35 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i)
                 o.targetTexts[2 * i].assign(1, '0'); // each picture's own pixel, once it is open
         }
-        if (parser.isSet(tolerance)) {
+        if (parser.isSet(match)) {
+            const QString rule = parser.value(match).toLower();
+            if (rule == QLatin1String("lab"))
+                o.match = MatchRule::Lab;
+            else if (rule != QLatin1String("box"))
+                fail(tr(kBadMatch).arg(parser.value(match)));
+        }
+        o.autoTolerance
+            = parser.isSet(tolerance) && parser.value(tolerance).toLower() == QLatin1String("auto");
+        if (o.match == MatchRule::Lab && !parser.isSet(tolerance))
+            fail(tr(kLabNeedsOneTolerance));
+        if (o.autoTolerance) {
+            // Each picture's own, once it is open; the texts stand for it meanwhile.
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i + 1].assign(1, '0');
+                sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        } else if (o.match == MatchRule::Lab) {
+            const QStringList parts = parser.value(tolerance).split(QLatin1Char(','));
+            if (parts.size() != 1)
+                fail(tr(kLabNeedsOneTolerance));
+            o.labTolerance = number(QStringLiteral("--tolerance"), utf8(parts.front()));
+            if (!(o.labTolerance >= 0) || !std::isfinite(o.labTolerance))
+                fail(tr(kNegativeTolerance).arg(parser.value(tolerance)));
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i + 1] = utf8(parts.front());
+                sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        } else if (parser.isSet(tolerance)) {
             const std::vector<std::string> v
                 = items(QStringLiteral("--tolerance"), parser.value(tolerance), { 1, 3 });
             for (std::size_t i = 0; i < 3; ++i) {

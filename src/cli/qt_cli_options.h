@@ -4,6 +4,7 @@
 #include "common/twips.h"
 #include "convert/reference_calibration.h"
 #include "project/project.h"
+#include "scan/colour_scan.h"
 #include "scan/scan_region.h"
 
 #include <QString>
@@ -53,6 +54,10 @@ struct CliOptions
     // scan would read them from PM.ini: from the settings file, replaced by the command line's values.
     std::array<std::string, 6> targetTexts;
     std::optional<PixelPick> pick; // replaces Red, Green and Blue with each picture's own pixel
+    MatchRule match = MatchRule::Box;
+    double labTolerance = 0; // with MatchRule::Lab and a tolerance given
+    // The tolerance found from each picture's colours; with --pick, the colour is steadied too.
+    bool autoTolerance = false;
     // The curves of --curve, numbered from 1 in this order, each as the six target texts; empty for
     // the one curve of targetTexts.
     std::vector<std::array<std::string, 6>> curves;

@@ -9,9 +9,11 @@
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
 #include "cli/stop_signals.h"
+#include "colour/printed_colour.h"
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/file_replace.h"
+#include "common/number_text.h"
 #include "image/image_info.h"
 #include "image/picture_buffer.h"
 #include "image/qt_local_names.h"
@@ -61,6 +63,7 @@ const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kToleranceFailed = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を決められません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kSaveFailed = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 を保存できません");
 const char *const kPictureChanged
@@ -131,6 +134,7 @@ struct PictureRun
     QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+    std::vector<double> tolerances; // each curve's, when they were to be found
     std::optional<ReferencePoints> foundAxes; // with --auto-axes, in place of the options' axes
 
     void tell(const QString &message)
@@ -242,6 +246,16 @@ private:
                 targets.front().blue = getBlue(*c);
             }
         }
+        if (m_options.match == MatchRule::Lab)
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                targets[k].rule = MatchRule::Lab;
+                // A curve's own tolerance as typed, fractions kept; else --tolerance's.
+                targets[k].labTolerance = several()
+                    ? step(tr(kScanFailed), [&] { return parseNumber(m_options.curves[k][1]); })
+                    : m_options.labTolerance;
+            }
+        if (m_options.autoTolerance)
+            findTolerances(run, *picture, targets);
         const OutputPatterns &outputs = m_options.outputs;
         run.summary.curvesShown = several() || outputs.trace;
         for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -250,6 +264,7 @@ private:
             c.red = static_cast<int>(targets[k].red);
             c.green = static_cast<int>(targets[k].green);
             c.blue = static_cast<int>(targets[k].blue);
+            c.tolerance = k < run.tolerances.size() ? std::optional<double>(run.tolerances[k]) : std::nullopt;
             run.summary.curves.push_back(c);
         }
 
@@ -277,6 +292,33 @@ private:
     }
 
     bool several() const { return !m_options.curves.empty(); }
+
+    // Each curve's tolerance from the picture's colours, kept apart from the others' too; a pick is
+    // steadied to the line's inked middle first.
+    void findTolerances(PictureRun &run, const Picture &picture, std::vector<ScanTargets> &targets) const
+    {
+        std::vector<std::int32_t> colours;
+        for (const ScanTargets &t : targets)
+            colours.push_back(
+                colourValue(static_cast<int>(t.red), static_cast<int>(t.green), static_cast<int>(t.blue)));
+        if (const std::optional<PixelPick> &pick = m_options.pick; pick && !several())
+            colours.front() = pickedColour(picture, pick->column, pick->row);
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            std::vector<std::int32_t> others = colours;
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+            const QString failed
+                = several() ? tr(kCurveMessage).arg(k + 1).arg(tr(kToleranceFailed)) : tr(kToleranceFailed);
+            const FoundTolerance found = step(failed, [&] {
+                return findTolerance(picture, colours[k], m_options.match, others, m_options.region);
+            });
+            targets[k] = targetsWith(colours[k], m_options.match, found.tolerance);
+            run.tolerances.push_back(found.tolerance);
+        }
+        if (!several()) {
+            run.summary.tolerance = run.tolerances.front();
+            run.summary.colour = colours.front();
+        }
+    }
 
     // The message as the report tells it: naming the curve when there are several.
     QString ofCurve(PictureRun &run, std::size_t curve, const QString &message) const
