@@ -98,7 +98,8 @@ void ratioCounters(benchmark::State &state, const std::string &name, std::vector
 
 // Arguments: picture (0: 12 MP, 1: 48 MP), format (0 PNG, 1 BMP, 2 JPEG), curve (0 thin, 1 thick).
 // Time: the program's loader. Counters: Qt's decode alone and the bandwidth pass in ms, and the
-// ratios of the loader, of Qt's reader through the loader and of perimo-cli to each.
+// ratios of the loader, of Qt's reader through the loader and of perimo-cli to each; perimo-cli's own
+// start and end (on a one-pixel picture) in ms, which each perimo-cli figure includes.
 void BM_ReadPicture(benchmark::State &state)
 {
     const Size size = kSizes[state.range(0)];
@@ -114,8 +115,13 @@ void BM_ReadPicture(benchmark::State &state)
         state.SkipWithError("cannot write the picture");
         return;
     }
+    // The whole picture, also where a thick curve passes the 50000 points that end a real scan.
     const QStringList cliArguments { "--colour", "200,30,30", "--tolerance", "5", "--jobs", "1", "--quiet",
-        "--averaged", csv, file };
+        "--no-limit", "--averaged", csv, file };
+    // perimo-cli's own start and end, on a picture of one pixel: part of every perimo-cli figure.
+    const QString dot = QString::fromStdString((folder / "dot.png").string());
+    QImage(1, 1, QImage::Format_RGB32).save(dot, "png");
+    std::vector<double> starts;
 
     std::vector<double> fastVsQt, qtLoaderVsQt, cliVsQt, fastVsBandwidth, cliVsBandwidth;
     double qtTotal = 0, bandwidthTotal = 0, fastTotal = 0;
@@ -139,6 +145,12 @@ void BM_ReadPicture(benchmark::State &state)
             break;
         }
         const double whole = childSeconds() - before;
+        const double beforeDot = childSeconds();
+        QProcess start;
+        start.start(QStringLiteral(PERIMO_CLI_PATH),
+            QStringList { "--colour", "200,30,30", "--tolerance", "5", "--quiet", "--averaged", csv, dot });
+        start.waitForFinished(-1);
+        starts.push_back(childSeconds() - beforeDot);
         state.ResumeTiming();
         fastVsQt.push_back(fast / qt);
         qtLoaderVsQt.push_back(qtLoader / qt);
@@ -155,6 +167,8 @@ void BM_ReadPicture(benchmark::State &state)
         state.counters["load_ms"] = fastTotal / n * 1e3;
         state.counters["qt_decode_ms"] = qtTotal / n * 1e3;
         state.counters["bandwidth_ms"] = bandwidthTotal / n * 1e3;
+        std::sort(starts.begin(), starts.end());
+        state.counters["cli_start_ms"] = starts[starts.size() / 2] * 1e3;
         ratioCounters(state, "load_x_qt", fastVsQt);
         ratioCounters(state, "qtload_x_qt", qtLoaderVsQt);
         ratioCounters(state, "cli_x_qt", cliVsQt);

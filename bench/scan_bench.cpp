@@ -16,6 +16,7 @@
 #include "scan/point_file_writer.h"
 #include "scan/scan_walk.h"
 #include "settings/settings_dialog.h"
+#include "ui/qt_desktop_prompts.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -201,7 +202,8 @@ void BM_ScanCore(benchmark::State &state)
 }
 BENCHMARK(BM_ScanCore)->Apply(scanArguments);
 
-class BenchPrompts : public Prompts
+// The desktop's prompts, its pace of yields included, with no box or dialog ever shown.
+class BenchPrompts : public QtPrompts
 {
 public:
     void message(const QString &) override { }
@@ -215,7 +217,7 @@ public:
     {
         // The wall clock here: the thread's processor clock costs a system call, too much per update.
         const auto start = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
+        QtPrompts::yield();
         yieldSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++yields;
     }

@@ -1010,6 +1010,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot write the markers</translation>
     </message>
     <message>
+        <source>色の合わせ方: box (各成分が許容範囲の内、既定) か lab (L*a*b* の色差 ΔE 1976 が --tolerance の1つの値未満)。--tolerance auto は画像の色から許容範囲を決める (--pick の色も線の中ほどの色に)。</source>
+        <translation>How colours match: box (each component within the tolerance, the default) or lab (CIE L*a*b* colour difference ΔE 1976 below the one --tolerance value). --tolerance auto finds the tolerance from the picture's colours (and steadies --pick's colour to the line's middle).</translation>
+    </message>
+    <message>
+        <source>--match には box か lab を指定してください: %1</source>
+        <translation>--match takes box or lab: %1</translation>
+    </message>
+    <message>
+        <source>--match lab には --tolerance で色差 ΔE を1つ (または auto) 指定してください</source>
+        <translation>--match lab needs one colour difference ΔE (or auto) in --tolerance</translation>
+    </message>
+    <message>
+        <source>許容範囲を決められません</source>
+        <translation>Cannot find a tolerance</translation>
+    </message>
+    <message>
         <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
         <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
     </message>
@@ -1052,6 +1068,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>線が見つかりませんでした。トレースには書きません</source>
         <translation>No line found; nothing written to the trace</translation>
+    </message>
+    <message>
+        <source>--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。--json の行に見つけた軸を書く。</source>
+        <translation>Instead of --range, find each picture's axis lines, ticks and tick labels, and convert through them. The --json line carries the axes found.</translation>
+    </message>
+    <message>
+        <source>--auto-axes と %1 は一緒に使えません</source>
+        <translation>--auto-axes and %1 cannot be used together</translation>
+    </message>
+    <message>
+        <source>--auto-axes は --converted、--trace、--markers か --json と一緒に使います</source>
+        <translation>--auto-axes is used with --converted, --trace, --markers or --json</translation>
+    </message>
+    <message>
+        <source>軸を見つけられません</source>
+        <translation>Cannot find the axes</translation>
     </message>
 </context>
 <context>
@@ -1342,6 +1374,34 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プログラムに翻訳がありません</source>
         <translation>a translation is missing from the program</translation>
+    </message>
+    <message>
+        <source>曲線の色が背景の色と同じで、区別できません</source>
+        <translation>the curve's colour is the background's; they cannot be told apart</translation>
+    </message>
+    <message>
+        <source>曲線の色がほかの曲線の色と同じで、区別できません</source>
+        <translation>the curve's colour is another curve's; they cannot be told apart</translation>
+    </message>
+    <message>
+        <source>x 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two x-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>y 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two y-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>x 軸の線 (横に長い線) が見つかりません</source>
+        <translation>no x axis line (a long horizontal line) was found</translation>
+    </message>
+    <message>
+        <source>y 軸の線 (縦に長い線) が見つかりません</source>
+        <translation>no y axis line (a long vertical line) was found</translation>
+    </message>
+    <message>
+        <source>文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)</source>
+        <translation>cannot read text (Tesseract's English data, tesseract-ocr-eng, is missing)</translation>
     </message>
 </context>
 <context>

@@ -45,6 +45,14 @@ const char *const kPickHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "各画像の、左上から数えた画素 X,Y の色を目標にする。");
 const char *const kToleranceHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲: 3成分に同じ T、または TR,TG,TB。");
+const char *const kMatchHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "色の合わせ方: box (各成分が許容範囲の内、既定) か lab (L*a*b* の色差 ΔE 1976 が --tolerance "
+    "の1つの値未満)。"
+    "--tolerance auto は画像の色から許容範囲を決める (--pick の色も線の中ほどの色に)。");
+const char *const kBadMatch
+    = QT_TRANSLATE_NOOP("perimo::cli", "--match には box か lab を指定してください: %1");
+const char *const kLabNeedsOneTolerance = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--match lab には --tolerance で色差 ΔE を1つ (または auto) 指定してください");
 const char *const kSettingsHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] "
     "を読む。コマンドラインの値が優先。");
@@ -68,6 +76,9 @@ const char *const kRangeHelp = QT_TRANSLATE_NOOP("perimo::cli", "座標変換の
 const char *const kAxesHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。");
 const char *const kLogHelp = QT_TRANSLATE_NOOP("perimo::cli", "--axes の対数軸: x、y または xy。");
+const char *const kAutoAxesHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。"
+    "--json の行に見つけた軸を書く。");
 const char *const kJobsHelp = QT_TRANSLATE_NOOP(
     "perimo::cli", "同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
 const char *const kJsonHelp
@@ -128,6 +139,9 @@ const char *const kNoOutput
 const char *const kWithoutConverted = QT_TRANSLATE_NOOP("perimo::cli", "%1 は --converted と一緒に使います");
 const char *const kLogWithoutAxes = QT_TRANSLATE_NOOP("perimo::cli", "--log は --axes と一緒に使います");
 const char *const kRangeAndAxes = QT_TRANSLATE_NOOP("perimo::cli", "--range と --axes は一緒に使えません");
+const char *const kAutoAxesAnd = QT_TRANSLATE_NOOP("perimo::cli", "--auto-axes と %1 は一緒に使えません");
+const char *const kAutoAxesWithout = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--auto-axes は --converted、--trace、--markers か --json と一緒に使います");
 const char *const kBadAxes = QT_TRANSLATE_NOOP(
     "perimo::cli", "--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1");
 const char *const kBadLog = QT_TRANSLATE_NOOP("perimo::cli", "--log には x、y か xy を指定してください: %1");
@@ -491,6 +505,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption colour = valued({ "c", "colour", "color" }, kColourHelp, "R,G,B");
     const QCommandLineOption pick = valued({ "p", "pick" }, kPickHelp, "X,Y");
     const QCommandLineOption tolerance = valued({ "t", "tolerance" }, kToleranceHelp, "T");
+    const QCommandLineOption match = valued({ "match" }, kMatchHelp, "box|lab");
     const QCommandLineOption settings = valued({ "s", "settings" }, kSettingsHelp, "PM.ini");
     const QCommandLineOption project = valued({ "project" }, kProjectHelp, "FILE");
     const QCommandLineOption saveProject = valued({ "save-project" }, kSaveProjectHelp, "FILE");
@@ -505,6 +520,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption range = valued({ "range" }, kRangeHelp, "XMIN,XMAX,YMIN,YMAX");
     const QCommandLineOption axes = valued({ "axes" }, kAxesHelp, "C,R=X1,C,R=X2,C,R=Y1,C,R=Y2");
     const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
+    const QCommandLineOption autoAxes({ QStringLiteral("auto-axes") }, tr(kAutoAxesHelp));
     const QCommandLineOption jobs = valued({ "j", "jobs" }, kJobsHelp, "N");
     const QCommandLineOption curve = valued({ "curve" }, kCurveHelp, "R,G,B[:T]");
     const QCommandLineOption trace = valued({ "trace" }, kTraceHelp, "FILE");
@@ -515,9 +531,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         { QStringLiteral("accept-incomplete") }, tr(kAcceptIncompleteHelp));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &project, &saveProject,
-             &density, &dpi, &area, &exclude, &curve, &raw, &averaged, &converted, &trace, &markers, &range,
-             &axes, &log, &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
+    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &match, &settings, &project,
+             &saveProject, &density, &dpi, &area, &exclude, &curve, &raw, &averaged, &converted, &trace,
+             &markers, &range, &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -628,7 +644,35 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i)
                 o.targetTexts[2 * i].assign(1, '0'); // each picture's own pixel, once it is open
         }
-        if (parser.isSet(tolerance)) {
+        if (parser.isSet(match)) {
+            const QString rule = parser.value(match).toLower();
+            if (rule == QLatin1String("lab"))
+                o.match = MatchRule::Lab;
+            else if (rule != QLatin1String("box"))
+                fail(tr(kBadMatch).arg(parser.value(match)));
+        }
+        o.autoTolerance
+            = parser.isSet(tolerance) && parser.value(tolerance).toLower() == QLatin1String("auto");
+        if (o.match == MatchRule::Lab && !parser.isSet(tolerance))
+            fail(tr(kLabNeedsOneTolerance));
+        if (o.autoTolerance) {
+            // Each picture's own, once it is open; the texts stand for it meanwhile.
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i + 1].assign(1, '0');
+                sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        } else if (o.match == MatchRule::Lab) {
+            const QStringList parts = parser.value(tolerance).split(QLatin1Char(','));
+            if (parts.size() != 1)
+                fail(tr(kLabNeedsOneTolerance));
+            o.labTolerance = number(QStringLiteral("--tolerance"), utf8(parts.front()));
+            if (!(o.labTolerance >= 0) || !std::isfinite(o.labTolerance))
+                fail(tr(kNegativeTolerance).arg(parser.value(tolerance)));
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i + 1] = utf8(parts.front());
+                sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        } else if (parser.isSet(tolerance)) {
             const std::vector<std::string> v
                 = items(QStringLiteral("--tolerance"), parser.value(tolerance), { 1, 3 });
             for (std::size_t i = 0; i < 3; ++i) {
@@ -721,6 +765,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             fail(tr(kRangeAndAxes));
         if (parser.isSet(log) && !parser.isSet(axes))
             fail(tr(kLogWithoutAxes));
+        if (parser.isSet(autoAxes)) {
+            for (const QCommandLineOption *option : { &range, &axes })
+                if (parser.isSet(*option))
+                    fail(tr(kAutoAxesAnd).arg(QStringLiteral("--") + option->names().constLast()));
+            if (!o.outputs.converted && !o.outputs.trace && !o.outputs.markers && !o.json)
+                fail(tr(kAutoAxesWithout));
+            o.autoAxes = true;
+        }
         // The reference points of the settings file or the project map --converted; a saved project
         // keeps them whatever the command line asks to write.
         const auto described = [&](CliOptions &with) {
@@ -731,7 +783,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             else if (!parser.isSet(range) && read && read->reference)
                 projectAxes(with, *read->reference, parser.value(project));
         };
-        if (o.outputs.converted || o.outputs.trace || parser.isSet(axes))
+        if ((o.outputs.converted || o.outputs.trace || parser.isSet(axes)) && !o.autoAxes)
             described(o);
         if (o.saveProject) {
             CliOptions saved;
@@ -756,7 +808,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         }
         const QString rangeSource = read ? tr(kFromProject).arg(parser.value(project))
                                          : tr(kFromSettings).arg(parser.value(settings));
-        if (o.outputs.converted && !o.axes) {
+        if (o.outputs.converted && !o.axes && !o.autoAxes) {
             for (const std::string &text : o.range)
                 if (text.empty())
                     fail(tr(kNoRange));
@@ -773,7 +825,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 }
             }
         }
-        if ((o.outputs.markers || o.outputs.trace) && !o.axes) {
+        if ((o.outputs.markers || o.outputs.trace) && !o.axes && !o.autoAxes) {
             // The markers and the trace are in axis units when the command line or the settings file gives a
             // whole range, and in picture pixels otherwise.
             const bool whole = std::none_of(

@@ -2,15 +2,18 @@
 // digitisation, table writing); only naming, the pool and the reports are added.
 #include "cli/qt_cli_run.h"
 
+#include "axes/axis_finder.h"
 #include "cli/job_pool.h"
 #include "cli/json_line.h"
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
 #include "cli/stop_signals.h"
+#include "colour/printed_colour.h"
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/file_replace.h"
+#include "common/number_text.h"
 #include "image/image_info.h"
 #include "image/picture_buffer.h"
 #include "image/qt_local_names.h"
@@ -49,6 +52,7 @@ const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
 const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
+const char *const kNoAxes = QT_TRANSLATE_NOOP("perimo::cli", "軸を見つけられません");
 const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
     "perimo::cli", "座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
@@ -59,6 +63,7 @@ const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kToleranceFailed = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を決められません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kSaveFailed = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 を保存できません");
 const char *const kPictureChanged
@@ -129,6 +134,8 @@ struct PictureRun
     QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+    std::vector<double> tolerances; // each curve's, when they were to be found
+    std::optional<ReferencePoints> foundAxes; // with --auto-axes, in place of the options' axes
 
     void tell(const QString &message)
     {
@@ -143,6 +150,19 @@ struct PictureRun
         summary.refused.emplace_back(kind, message.toStdString());
     }
 };
+
+AxesSummary axesSummary(const FoundAxes &found)
+{
+    const ReferencePoints &p = found.points;
+    AxesSummary s;
+    s.points = { { { p.x1.column, p.x1.row, p.x1Value }, { p.x2.column, p.x2.row, p.x2Value },
+        { p.y1.column, p.y1.row, p.y1Value }, { p.y2.column, p.y2.row, p.y2Value } } };
+    const bool x = p.xScale == AxisScale::Log10;
+    const bool y = p.yScale == AxisScale::Log10;
+    s.log = x && y ? "xy" : x ? "x" : y ? "y" : "none";
+    s.residualPx = found.residualPx;
+    return s;
+}
 
 std::string tableBytes(const Kekka &kekka)
 {
@@ -192,6 +212,14 @@ private:
         }
         const std::shared_ptr<const Picture> picture = loaded.picture;
 
+        // Axes found before the scan, so that a picture without them fails before any output.
+        if (m_options.autoAxes) {
+            run.summary.axesAsked = true;
+            const FoundAxes axes = step(tr(kNoAxes), [&] { return findAxes(*picture); });
+            run.foundAxes = axes.points;
+            run.summary.axes = axesSummary(axes);
+        }
+
         // The curves of --curve, or the one curve of the targets (--pick's pixel taking its colour).
         std::vector<ScanTargets> targets;
         const auto parsed = [&](const std::array<std::string, 6> &texts) {
@@ -218,6 +246,16 @@ private:
                 targets.front().blue = getBlue(*c);
             }
         }
+        if (m_options.match == MatchRule::Lab)
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                targets[k].rule = MatchRule::Lab;
+                // A curve's own tolerance as typed, fractions kept; else --tolerance's.
+                targets[k].labTolerance = several()
+                    ? step(tr(kScanFailed), [&] { return parseNumber(m_options.curves[k][1]); })
+                    : m_options.labTolerance;
+            }
+        if (m_options.autoTolerance)
+            findTolerances(run, *picture, targets);
         const OutputPatterns &outputs = m_options.outputs;
         run.summary.curvesShown = several() || outputs.trace;
         for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -226,6 +264,7 @@ private:
             c.red = static_cast<int>(targets[k].red);
             c.green = static_cast<int>(targets[k].green);
             c.blue = static_cast<int>(targets[k].blue);
+            c.tolerance = k < run.tolerances.size() ? std::optional<double>(run.tolerances[k]) : std::nullopt;
             run.summary.curves.push_back(c);
         }
 
@@ -253,6 +292,33 @@ private:
     }
 
     bool several() const { return !m_options.curves.empty(); }
+
+    // Each curve's tolerance from the picture's colours, kept apart from the others' too; a pick is
+    // steadied to the line's inked middle first.
+    void findTolerances(PictureRun &run, const Picture &picture, std::vector<ScanTargets> &targets) const
+    {
+        std::vector<std::int32_t> colours;
+        for (const ScanTargets &t : targets)
+            colours.push_back(
+                colourValue(static_cast<int>(t.red), static_cast<int>(t.green), static_cast<int>(t.blue)));
+        if (const std::optional<PixelPick> &pick = m_options.pick; pick && !several())
+            colours.front() = pickedColour(picture, pick->column, pick->row);
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            std::vector<std::int32_t> others = colours;
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+            const QString failed
+                = several() ? tr(kCurveMessage).arg(k + 1).arg(tr(kToleranceFailed)) : tr(kToleranceFailed);
+            const FoundTolerance found = step(failed, [&] {
+                return findTolerance(picture, colours[k], m_options.match, others, m_options.region);
+            });
+            targets[k] = targetsWith(colours[k], m_options.match, found.tolerance);
+            run.tolerances.push_back(found.tolerance);
+        }
+        if (!several()) {
+            run.summary.tolerance = run.tolerances.front();
+            run.summary.colour = colours.front();
+        }
+    }
 
     // The message as the report tells it: naming the curve when there are several.
     QString ofCurve(PictureRun &run, std::size_t curve, const QString &message) const
@@ -352,7 +418,7 @@ private:
             }
             if (kekka && outputs.converted) {
                 try {
-                    converted = convertedBytes(std::move(*kekka), info);
+                    converted = convertedBytes(std::move(*kekka), info, run.foundAxes);
                 } catch (const StepFailure &failure) {
                     run.refuse("converted", ofCurve(run, k, failure.message));
                 } catch (const std::exception &e) {
@@ -398,7 +464,9 @@ private:
         }
         PixelMapping mapping = pixelUnits();
         try {
-            if (m_options.axes) {
+            if (run.foundAxes) {
+                mapping = calibratedUnits(AxisCalibration(*run.foundAxes));
+            } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
                     if (size->width != picture.width() || size->height != picture.height())
                         throw StepFailure { tr(kAxesDoNotFit)
@@ -463,7 +531,10 @@ private:
         std::vector<MarkerRow> rows;
         try {
             MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
-            if (m_options.axes) {
+            if (run.foundAxes) {
+                const AxisCalibration calibration(*run.foundAxes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
                     if (size->width != picture.width() || size->height != picture.height())
                         throw StepFailure { tr(kAxesDoNotFit)
@@ -487,11 +558,15 @@ private:
         return std::string(kMarkerHeader) + markerLines("1", rows);
     }
 
-    // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
-    std::string convertedBytes(Kekka kekka, const ImageInfo &info) const
+    // The averaged rows mapped onto the axes: through the axes found in the picture, the reference
+    // points, or the extent of 座標変換.
+    std::string convertedBytes(
+        Kekka kekka, const ImageInfo &info, const std::optional<ReferencePoints> &found) const
     {
         Calibration calibration = ExtentCalibration { m_options.range };
-        if (m_options.axes) {
+        if (found) {
+            calibration = ReferenceCalibration { *found, info.height };
+        } else if (m_options.axes) {
             std::int32_t height = info.height;
             if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
                 // The stored points fit only the picture they were placed on, as in the window.

@@ -463,7 +463,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
         const std::uint32_t *words = picture.row(r);
         std::uint8_t *m = mask.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
         for (int c = 0; c < width; ++c)
-            m[c] = bands.matchesWord(words[c]) ? 1 : 0;
+            m[c] = bands.matchesExactly(words[c]) ? 1 : 0;
         if (!options.region.empty())
             for (int c = 0; c < width; ++c)
                 if (m[c] != 0 && !options.region.allows(c, r))

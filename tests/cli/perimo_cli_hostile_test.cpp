@@ -189,11 +189,13 @@ TEST_F(PerimoCliHostileTest, AStopSignalMidBatchRemovesTheTemporariesAndExitsWit
             ::_exit(127);
         }
         // Once an output is being written.
+        // (The listing that saw it is the one checked: the output may be finished a moment later.)
         const auto start = std::chrono::steady_clock::now();
-        while (temporaries(folder.path()).empty()
+        bool writing = false;
+        while (!(writing = !temporaries(folder.path()).empty())
             && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        EXPECT_FALSE(temporaries(folder.path()).empty());
+        EXPECT_TRUE(writing);
         ::kill(pid, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
