@@ -282,13 +282,14 @@ private:
             run.outcome = limit ? Outcome::Limit : none ? Outcome::NoPoints : Outcome::Digitised;
         }
 
-        // The markers are the first curve's.
+        // The markers are the first curve's; its trace goes on beneath them.
+        std::vector<std::vector<PixelRect>> symbols;
         if (outputs.markers) {
-            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front());
+            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front(), symbols);
             write(run, run.summary.outputs, "markers", outputs.markers, markers, 0);
         }
         if (outputs.trace)
-            traceAll(run, *picture, targets);
+            traceAll(run, *picture, targets, symbols);
     }
 
     bool several() const { return !m_options.curves.empty(); }
@@ -439,11 +440,12 @@ private:
     // Every curve traced from one pass over the picture, in the calibration's units when one is given.
     // A curve with no track is told and left out (the output counts as refused for it); the others are
     // written.
-    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets) const
+    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
+        const std::vector<std::vector<PixelRect>> &symbols) const
     {
         std::vector<CurveTrace> traces;
         try {
-            traces = traceCurves(picture, targets, m_options.region);
+            traces = traceCurves(picture, targets, m_options.region, symbols);
         } catch (const std::exception &e) {
             run.refuse("trace", because(tr(kTraceFailed), e));
             return;
@@ -508,8 +510,8 @@ private:
     }
 
     // The markers file of one picture; none when no symbol was found, which the run reports.
-    std::optional<std::string> markerBytes(
-        PictureRun &run, const Picture &picture, const ScanTargets &targets) const
+    std::optional<std::string> markerBytes(PictureRun &run, const Picture &picture,
+        const ScanTargets &targets, std::vector<std::vector<PixelRect>> &symbols) const
     {
         MarkerOptions options;
         options.region = m_options.region;
@@ -517,6 +519,7 @@ private:
             options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
                 static_cast<double>(m_options.pick->row) };
         const MarkerFind find = findMarkers(picture, targets, options);
+        symbols.assign(1, markerBoxes(find));
         MarkerSummary &summary = run.summary.markers.emplace();
         summary.found = static_cast<std::int64_t>(find.markers.size());
         summary.leftOut = find.leftOut;

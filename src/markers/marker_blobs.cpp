@@ -446,6 +446,20 @@ std::vector<std::uint8_t> ringOf(const MarkerSymbol &symbol, int &count)
 
 } // namespace
 
+std::vector<PixelRect> markerBoxes(const MarkerFind &find)
+{
+    std::vector<PixelRect> boxes;
+    for (const Marker &m : find.markers) {
+        const double halfWidth = 0.5 * (m.width - 1) + 1;
+        const double halfHeight = 0.5 * (m.height - 1) + 1;
+        boxes.push_back({ static_cast<int>(std::floor(m.column - halfWidth)),
+            static_cast<int>(std::floor(m.row - halfHeight)),
+            static_cast<int>(std::ceil(m.column + halfWidth)),
+            static_cast<int>(std::ceil(m.row + halfHeight)) });
+    }
+    return boxes;
+}
+
 MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options)
 {
     MarkerFind found;

@@ -120,6 +120,11 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
                 std::uint8_t *m = mask.data();
                 for (int c = 0; c < width; ++c)
                     m[c] = static_cast<std::uint8_t>(m[c] | (b.matchesWord(words[c]) ? bit : 0));
+                // The L*a*b* rule measures only what its bands let through.
+                if (b.lab)
+                    for (int c = 0; c < width; ++c)
+                        if ((m[c] & bit) != 0 && !b.lab->containsWord(words[c]))
+                            m[c] = static_cast<std::uint8_t>(m[c] & ~bit);
             }
             if (region.area) {
                 const PixelRect &a = *region.area;
