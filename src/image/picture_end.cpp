@@ -47,6 +47,18 @@ public:
         }
         return value;
     }
+    // A little-endian number of `count` bytes, or -1 when the file ends first.
+    std::int64_t littleEndian(int count)
+    {
+        std::int64_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            const int b = next();
+            if (b < 0)
+                return -1;
+            value |= std::int64_t { b } << (8 * i);
+        }
+        return value;
+    }
     // Moves to the next 0xFF byte; false when the file ends first.
     bool toNextFF()
     {
@@ -192,12 +204,70 @@ bool gifEnds(Cursor &in)
     }
 }
 
+// A run-length bitmap's codes, as Qt's reader takes them, up to its end-of-bitmap code or its last
+// row's end: a file that stops sooner leaves the rows never reached as they lay in memory.
+bool bmpEnds(Cursor &in)
+{
+    in.skip(10);
+    const std::int64_t offset = in.littleEndian(4);
+    const std::int64_t infoSize = in.littleEndian(4);
+    if (offset < 0 || infoSize < 0)
+        return false;
+    if (infoSize < 40)
+        return true; // no compression: the rows' end is checked by their size
+    in.skip(4); // width
+    const std::int64_t stored = in.littleEndian(4);
+    in.skip(2); // planes
+    const std::int64_t bits = in.littleEndian(2);
+    const std::int64_t compression = in.littleEndian(4);
+    if (stored < 0 || bits < 0 || compression < 0)
+        return false;
+    const bool rle8 = compression == 1 && bits == 8;
+    const bool rle4 = compression == 2 && bits == 4;
+    if (!rle8 && !rle4)
+        return true;
+    const std::int64_t rows = stored > 0x7FFFFFFF ? 0x100000000 - stored : stored;
+    if (static_cast<std::uint64_t>(offset) < in.position())
+        return false;
+    in.skip(static_cast<std::uint64_t>(offset) - in.position());
+    std::int64_t row = 0;
+    while (row < rows) {
+        const int count = in.next();
+        const int code = in.next();
+        if (count < 0 || code < 0)
+            return false;
+        if (count > 0) // a run of one value
+            continue;
+        if (code == 0) { // end of a row
+            ++row;
+        } else if (code == 1) { // end of the bitmap
+            return true;
+        } else if (code == 2) { // a jump, kept inside the picture as the reader keeps it
+            const int across = in.next();
+            const int down = in.next();
+            if (across < 0 || down < 0)
+                return false;
+            row = std::min(row + down, rows - 1);
+        } else { // `code` pixels as they are, padded to an even count of bytes
+            std::uint64_t bytes
+                = rle8 ? static_cast<std::uint64_t>(code) : (static_cast<std::uint64_t>(code) + 1) / 2;
+            bytes += bytes & 1;
+            in.skip(bytes - 1);
+            if (in.next() < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool pictureReachesItsEnd(std::int32_t format, const PictureFileBytes &bytes)
 {
     Cursor in(bytes);
     switch (format) {
+    case 1:
+        return bmpEnds(in);
     case 2:
         return gifEnds(in);
     case 3:

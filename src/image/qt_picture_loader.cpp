@@ -82,12 +82,13 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     const bool incomplete = !pictureReachesItsEnd(probed, bytes);
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
-    // as they lay in memory: such a picture would be scanned as stray pixels.
+    // as they lay in memory: such a picture would be scanned as stray pixels. Plain rows end by their
+    // size, run-length coded ones by their codes.
     if (format == "bmp") {
         const QByteArray header = file.peek(54);
         const std::uint64_t end = bmpDataEnd(reinterpret_cast<const unsigned char *>(header.constData()),
             static_cast<std::size_t>(header.size()));
-        if (end > static_cast<std::uint64_t>(file.size()))
+        if (end > static_cast<std::uint64_t>(file.size()) || incomplete)
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像ファイルが途中で切れています"));
     }
     // The usual BMP, PNG and JPEG files at memory speed, with exactly Qt's pixels. Qt's reader takes

@@ -107,6 +107,26 @@ TEST(PictureFiles, GifJpegAndTransparentPngLoad)
     EXPECT_EQ(png.picture->pixel(1, 0), 10 + 20 * 256 + 30 * 65536);
 }
 
+// A run-length coded 8-bit bitmap of 16 x 6 pixels: each row a run, three pixels as they are (one
+// pad byte) and a run, then the row's end; the last row ends with the bitmap's end code.
+std::string runLengthBmp()
+{
+    std::string rows;
+    for (char row = 0; row < 6; ++row)
+        rows += std::string { 5, row, 0, 3, 1, 2, 3, 0, 8, 2, 0, static_cast<char>(row == 5 ? 1 : 0) };
+    const auto le32 = [](std::uint32_t v) {
+        return std::string { static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24) };
+    };
+    const std::uint32_t offset = 14 + 40 + 4 * 8;
+    std::string bmp = "BM" + le32(offset + static_cast<std::uint32_t>(rows.size())) + le32(0) + le32(offset);
+    bmp += le32(40) + le32(16) + le32(6) + std::string { 1, 0, 8, 0 } + le32(1)
+        + le32(static_cast<std::uint32_t>(rows.size())) + le32(2835) + le32(2835) + le32(8) + le32(0);
+    for (int i = 0; i < 8; ++i)
+        bmp += std::string { static_cast<char>(i * 30), static_cast<char>(255 - i * 30), 0, 0 };
+    return bmp + rows;
+}
+
 TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
 {
     test::TempFolder folder;
@@ -124,13 +144,20 @@ TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
     test::writeFile(folder / "huge.bmp", huge + "\x01\x02\x03");
     // The bitmap reader would give the rows it never read as they lay in memory.
     test::writeFile(folder / "short.bmp", test::readFile(folder / "whole.bmp").substr(0, 54 + 120 * 10));
+    // Run-length coded rows cut short would be as stray, whole or in part.
+    test::writeFile(folder / "rle.bmp", runLengthBmp());
+    test::writeFile(folder / "short rle.bmp", runLengthBmp().substr(0, runLengthBmp().size() - 30));
+    test::writeFile(folder / "rle without rows.bmp", runLengthBmp().substr(0, 14 + 40 + 32));
     std::filesystem::create_directory(folder / "folder.bmp");
     ASSERT_EQ(::mkfifo((folder / "fifo.bmp").c_str(), 0600), 0);
+    const LoadedPicture rle = loadPicture(qPath(folder / "rle.bmp"), Qt::white);
+    EXPECT_FALSE(rle.incomplete);
+    EXPECT_EQ(rle.picture->pixel(6, 0), (255 - 60) * 256 + 60 * 65536); // index 2: no red
 
     const int limit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(1024);
-    for (const char *name :
-        { "missing.bmp", "text.jpg", "cut.png", "huge.bmp", "short.bmp", "folder.bmp", "fifo.bmp" }) {
+    for (const char *name : { "missing.bmp", "text.jpg", "cut.png", "huge.bmp", "short.bmp", "short rle.bmp",
+             "rle without rows.bmp", "folder.bmp", "fifo.bmp" }) {
         SCOPED_TRACE(name);
         EXPECT_THROW(loadPicture(qPath(folder / name), Qt::white), IoError);
     }
@@ -184,6 +211,7 @@ TEST(PictureFiles, APictureCutAnywhereIsIncompleteAndAWholeOneIsNot)
         { "jpeg with a thumbnail", jpegWithExif },
         { "png", encoded(image, "png") },
         { "gif", test::gifBytes(70, 130, palette, indices) },
+        { "run-length bmp", runLengthBmp() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
