@@ -89,13 +89,23 @@ struct Figure
     int jpeg = 0; // quality of a JPEG copy; 0 for none
 };
 
-// A curve as the painter draws it, in picture-pixel coordinates (pixel centres at whole numbers).
-std::vector<QPointF> truthOf(const Curve &curve, const QTransform &page)
+// The legend's box, in painter coordinates.
+QRectF legendBox(const Figure &figure)
+{
+    return QRectF(560, 60, 180, 26.0 * static_cast<double>(figure.curves.size()) + 12);
+}
+
+// A curve as the painter draws it, in picture-pixel coordinates (pixel centres at whole numbers),
+// inside the frame; with `shownOnly`, only where it shows (not under a boxed legend, which is
+// painted over it). Errors are measured against the whole curve, coverage over where it shows.
+std::vector<QPointF> truthOf(const Curve &curve, const QTransform &page, const Figure &figure, bool shownOnly)
 {
     std::vector<QPointF> out;
+    const QRectF hidden = shownOnly && figure.legend == Figure::Legend::Boxed
+        ? legendBox(figure).adjusted(-curve.width, -curve.width, curve.width, curve.width)
+        : QRectF();
     for (double x = kLeft; x <= kRight + 1e-9; x += 0.25) {
-        // Only inside the frame, where the curve is drawn.
-        if (curve.f(x) < kTop || curve.f(x) > kBottom)
+        if (curve.f(x) < kTop || curve.f(x) > kBottom || hidden.contains(QPointF(x, curve.f(x))))
             continue;
         const QPointF p = page.map(QPointF(x, curve.f(x)));
         out.emplace_back(p.x() - 0.5, p.y() - 0.5);
@@ -173,7 +183,7 @@ QImage draw(const Figure &figure, int width = 800, int height = 600)
         }
     }
     if (figure.legend != Figure::Legend::None) {
-        const QRectF box(560, 60, 180, 26.0 * static_cast<double>(figure.curves.size()) + 12);
+        const QRectF box = legendBox(figure);
         if (figure.legend == Figure::Legend::Boxed) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::white);
@@ -365,6 +375,9 @@ double distanceTo(const std::vector<QPointF> &truth, const Position &p)
 {
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i + 1 < truth.size(); ++i) {
+        // No segment across a stretch outside the frame.
+        if (std::fabs(truth[i + 1].x() - truth[i].x()) > 1)
+            continue;
         if (std::min(truth[i].x(), truth[i + 1].x()) > p.column + 8
             || std::max(truth[i].x(), truth[i + 1].x()) < p.column - 8)
             continue;
@@ -404,16 +417,17 @@ struct Score
     double coverage() const { return columns == 0 ? 0 : 100.0 * static_cast<double>(covered) / columns; }
 };
 
-Score scoreLines(const std::vector<QPointF> &truth, const std::vector<const Line *> &lines, int width)
+Score scoreLines(const std::vector<QPointF> &truth, const std::vector<QPointF> &shown,
+    const std::vector<const Line *> &lines, int width)
 {
     Score s;
-    double lo = truth.front().x(), hi = lo;
-    for (const QPointF &q : truth) {
-        lo = std::min(lo, q.x());
-        hi = std::max(hi, q.x());
+    // The x range is the columns where the curve shows.
+    std::vector<bool> shows(static_cast<std::size_t>(width), false);
+    for (const QPointF &q : shown) {
+        const auto c = static_cast<long>(std::lround(q.x()));
+        if (c >= 0 && c < width)
+            shows[static_cast<std::size_t>(c)] = true;
     }
-    const int first = std::max(0, static_cast<int>(std::ceil(lo)));
-    const int last = std::min(width - 1, static_cast<int>(std::floor(hi)));
     std::vector<bool> has(static_cast<std::size_t>(width), false);
     for (const Line *line : lines)
         for (const Position &p : *line) {
@@ -422,9 +436,11 @@ Score scoreLines(const std::vector<QPointF> &truth, const std::vector<const Line
             if (c >= 0 && c < width)
                 has[static_cast<std::size_t>(c)] = true;
         }
-    for (int c = first; c <= last; ++c) {
+    for (std::size_t c = 0; c < shows.size(); ++c) {
+        if (!shows[c])
+            continue;
         ++s.columns;
-        s.covered += has[static_cast<std::size_t>(c)] ? 1 : 0;
+        s.covered += has[c] ? 1 : 0;
     }
     return s;
 }
@@ -458,7 +474,7 @@ FigureScore scoreFigure(const Figure &figure)
     for (const Ink &ink : inks) {
         const Curve &first = *std::find_if(figure.curves.begin(), figure.curves.end(),
             [&](const Curve &c) { return c.ink.r == ink.r && c.ink.g == ink.g && c.ink.b == ink.b; });
-        targets.push_back(targetsOf(pickedInk(image, truthOf(first, page))));
+        targets.push_back(targetsOf(pickedInk(image, truthOf(first, page, figure, true))));
     }
     const std::vector<CurveTrace> traces = traceCurves(picture, targets);
     static int figureNumber = 0;
@@ -478,10 +494,12 @@ FigureScore scoreFigure(const Figure &figure)
     }
     FigureScore out;
     for (std::size_t k = 0; k < inks.size(); ++k) {
-        std::vector<std::vector<QPointF>> truths;
+        std::vector<std::vector<QPointF>> truths, shown;
         for (const Curve &c : figure.curves)
-            if (c.ink.r == inks[k].r && c.ink.g == inks[k].g && c.ink.b == inks[k].b)
-                truths.push_back(truthOf(c, page));
+            if (c.ink.r == inks[k].r && c.ink.g == inks[k].g && c.ink.b == inks[k].b) {
+                truths.push_back(truthOf(c, page, figure, false));
+                shown.push_back(truthOf(c, page, figure, true));
+            }
         const Line mean = perColumnMean(picture, targets[k]);
         const std::vector<Line> traced = tracedLines(traces[k]);
         // Each traced track belongs to the curve of its colour it lies nearest; the mean's one
@@ -495,8 +513,8 @@ FigureScore scoreFigure(const Figure &figure)
             owned[best].push_back(&line);
         }
         for (std::size_t t = 0; t < truths.size(); ++t) {
-            const Score m = scoreLines(truths[t], { &mean }, picture.width());
-            const Score tr = scoreLines(truths[t], owned[t], picture.width());
+            const Score m = scoreLines(truths[t], shown[t], { &mean }, picture.width());
+            const Score tr = scoreLines(truths[t], shown[t], owned[t], picture.width());
             if (std::getenv("PERIMO_TRACE_DETAIL"))
                 std::printf(
                     "  %d %s aa=%d curve %zu/%zu: mean max %.1f cover %.1f | trace max %.1f rms %.2f cover "

@@ -227,15 +227,110 @@ bool isClean(const TracePoint &p)
     return (p.flags & (kTraceBridged | kTraceJunction)) == 0;
 }
 
-// The row a kept track leads to `column` beyond its end, along the slope of its last points.
+// A track's end piece that a bridge joins to the rest and that is too short to be a curve on its own
+// is a mark the track ran into before or after the curve (a tick label, a tick, a frame line): it
+// becomes a track of its own, and the bridge between goes.
+constexpr int kLeastLooseBridge = 4;
+
+std::vector<Track> splitLooseEnds(Track track)
+{
+    std::vector<Track> out;
+    const auto bridged = [](const TracePoint &p) { return (p.flags & kTraceBridged) != 0; };
+    // The first bridge of at least kLeastLooseBridge columns after `from`, as [begin, end).
+    const auto bridgeAfter = [&](std::size_t from) -> std::pair<std::size_t, std::size_t> {
+        const std::vector<TracePoint> &p = track.points;
+        for (std::size_t i = from; i < p.size();) {
+            if (!bridged(p[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < p.size() && bridged(p[j]))
+                ++j;
+            if (j - i >= static_cast<std::size_t>(kLeastLooseBridge))
+                return { i, j };
+            i = j;
+        }
+        return { p.size(), p.size() };
+    };
+    const auto cleanIn = [](auto first, auto last) { return std::count_if(first, last, isClean); };
+    for (;;) {
+        const auto [begin, end] = bridgeAfter(0);
+        if (end >= track.points.size()
+            || cleanIn(track.points.begin(), track.points.begin() + static_cast<long>(begin))
+                >= kLeastTrackColumns)
+            break;
+        Track piece;
+        piece.points.assign(track.points.begin(), track.points.begin() + static_cast<long>(begin));
+        out.push_back(std::move(piece));
+        track.points.erase(track.points.begin(), track.points.begin() + static_cast<long>(end));
+    }
+    for (;;) {
+        // The last long bridge.
+        std::size_t begin = track.points.size(), end = begin;
+        for (std::size_t from = 0;;) {
+            const auto [b, e] = bridgeAfter(from);
+            if (e >= track.points.size() && b >= track.points.size())
+                break;
+            begin = b;
+            end = e;
+            from = e;
+        }
+        if (end >= track.points.size()
+            || cleanIn(track.points.begin() + static_cast<long>(end), track.points.end())
+                >= kLeastTrackColumns)
+            break;
+        Track piece;
+        piece.points.assign(track.points.begin() + static_cast<long>(end), track.points.end());
+        out.push_back(std::move(piece));
+        track.points.erase(track.points.begin() + static_cast<long>(begin), track.points.end());
+    }
+    out.push_back(std::move(track));
+    return out;
+}
+
+// The row a kept track leads to `column` beyond its end: a parabola through its last clean points
+// (a curve bends under whatever hides it), a straight line when it has few of them.
 double extrapolate(const Track &track, int column)
 {
     const bool after = column > track.last();
-    const std::size_t n = std::min<std::size_t>(track.points.size(), 10);
-    const TracePoint &end = after ? track.points.back() : track.points.front();
-    const TracePoint &inner = after ? track.points[track.points.size() - n] : track.points[n - 1];
-    const double slope = end.column == inner.column ? 0 : (end.row - inner.row) / (end.column - inner.column);
-    return end.row + slope * (column - end.column);
+    std::vector<const TracePoint *> end;
+    for (std::size_t i = 0; i < track.points.size() && end.size() < 60; ++i) {
+        const TracePoint &p = after ? track.points[track.points.size() - 1 - i] : track.points[i];
+        if (isClean(p))
+            end.push_back(&p);
+    }
+    if (end.size() < 2)
+        return track.points.empty() ? 0 : (after ? track.points.back() : track.points.front()).row;
+    // Least squares in u = column - the end's column, on 1, u and (with enough points) u².
+    const double origin = end.front()->column;
+    const int terms = end.size() >= 20 ? 3 : 2;
+    double a[3][4] = {};
+    for (const TracePoint *p : end) {
+        const double u = p->column - origin;
+        const double basis[3] = { 1, u, u * u };
+        for (int i = 0; i < terms; ++i) {
+            for (int j = 0; j < terms; ++j)
+                a[i][j] += basis[i] * basis[j];
+            a[i][3] += basis[i] * p->row;
+        }
+    }
+    // Gaussian elimination; the basis is independent for distinct columns.
+    double coefficient[3] = {};
+    for (int i = 0; i < terms; ++i)
+        for (int k = i + 1; k < terms; ++k) {
+            const double f = a[k][i] / a[i][i];
+            for (int j = i; j < 4; ++j)
+                a[k][j] -= f * a[i][j];
+        }
+    for (int i = terms - 1; i >= 0; --i) {
+        double sum = a[i][3];
+        for (int j = i + 1; j < terms; ++j)
+            sum -= a[i][j] * coefficient[j];
+        coefficient[i] = sum / a[i][i];
+    }
+    const double u = column - origin;
+    return coefficient[0] + coefficient[1] * u + coefficient[2] * u * u;
 }
 
 // Whether a short track carries on the kept tracks beside it: its ends lie where the nearest kept
@@ -420,7 +515,8 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
         if (f.open)
             f.close();
         if (!f.track.points.empty())
-            tracks.push_back(std::move(f.track));
+            for (Track &t : splitLooseEnds(std::move(f.track)))
+                tracks.push_back(std::move(t));
     }
     return chooseTracks(std::move(tracks));
 }
