@@ -87,6 +87,7 @@ struct Figure
     bool logGrid = false;
     double tilt = 0; // degrees, the whole page turned about its centre
     int jpeg = 0; // quality of a JPEG copy; 0 for none
+    double scale = 1; // the page drawn this many times larger: lines, text and all
 };
 
 // The legend's box, in painter coordinates.
@@ -108,7 +109,7 @@ std::vector<QPointF> truthOf(const Curve &curve, const QTransform &page, const F
         if (curve.f(x) < kTop || curve.f(x) > kBottom || hidden.contains(QPointF(x, curve.f(x))))
             continue;
         const QPointF p = page.map(QPointF(x, curve.f(x)));
-        out.emplace_back(p.x() - 0.5, p.y() - 0.5);
+        out.emplace_back(p.x() * figure.scale - 0.5, p.y() * figure.scale - 0.5);
     }
     return out;
 }
@@ -258,6 +259,18 @@ std::vector<Figure> figures()
         tilted.legend = Figure::Legend::Open;
         out.push_back(tilted);
     }
+    // A scan at a higher resolution: every line five pixels thick, the text as large.
+    for (const bool aa : { true, false }) {
+        Figure many { "large (2.5x)", four, aa };
+        Figure one { "large (2.5x)", { { kWave, kRed, 2 }, { kFall, kRed, 2 } }, aa };
+        Figure legend { "large (2.5x)", three, aa };
+        legend.legend = Figure::Legend::Open;
+        legend.labels = true;
+        for (Figure f : { many, one, legend }) {
+            f.scale = 2.5;
+            out.push_back(f);
+        }
+    }
     for (const int quality : { 90, 60 }) {
         const std::string category = "JPEG " + std::to_string(quality);
         Figure one { category, { { kWave, kRed, 2 } } };
@@ -270,6 +283,33 @@ std::vector<Figure> figures()
             out.push_back(f);
         }
     }
+    // Held out: other functions, colours and settings, drawn only after the trace's rules were
+    // settled on the figures above, so they show how far those rules carry.
+    const Ink purple { 140, 40, 160 }, teal { 0, 140, 140 }, brown { 150, 90, 40 };
+    const Function damped
+        = [](double x) { return 300 - 180 * std::exp(-(x - kLeft) / 250) * std::cos((x - kLeft) / 45); };
+    const Function rise = [](double x) { return 520 - 420 / (1 + std::exp(-(x - 420) / 40)); };
+    const Function bowl = [](double x) { return 120 + 0.0012 * (x - 410) * (x - 410); };
+    const std::vector<Curve> others { { damped, purple, 1.5 }, { rise, teal, 2.5 }, { bowl, brown, 2 } };
+    for (const bool aa : { true, false }) {
+        Figure boxed { "held out", others, aa };
+        boxed.legend = Figure::Legend::Boxed;
+        boxed.labels = true;
+        out.push_back(boxed);
+        Figure tilted { "held out", others, aa };
+        tilted.legend = Figure::Legend::Open;
+        tilted.tilt = -1.5;
+        tilted.scale = 1.5;
+        out.push_back(tilted);
+    }
+    Figure sameInk { "held out", { { damped, teal, 2 }, { bowl, teal, 2 } } };
+    sameInk.grid = true;
+    out.push_back(sameInk);
+    Figure jpeg { "held out", others };
+    jpeg.legend = Figure::Legend::Open;
+    jpeg.labels = true;
+    jpeg.jpeg = 75;
+    out.push_back(jpeg);
     return out;
 }
 
@@ -461,7 +501,8 @@ struct FigureScore
 
 FigureScore scoreFigure(const Figure &figure)
 {
-    const QImage image = draw(figure);
+    const QImage image
+        = draw(figure, static_cast<int>(800 * figure.scale), static_cast<int>(600 * figure.scale));
     const Picture picture = toPicture(image);
     const QTransform page = pageTransform(figure);
     // The curves by colour: one scan per colour today, every colour in one trace.
@@ -572,12 +613,14 @@ double threadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Time: four curves traced on a 12 MP figure. Counters: the scan of one curve of the same figure
-// in the same run (today's work per colour), and the trace's multiple of it with its spread.
+// Time: four curves traced on a 12 MP figure, thin lines and thick. Counters: the scan of one curve of the
+// same figure in the same run (today's work per colour), and the trace's multiple of it with its spread.
 void BM_TraceFourCurves12MP(benchmark::State &state)
 {
-    const std::vector<Curve> four { { kWave, kRed, 6 }, { kSwell, kBlue, 6 }, { kFall, kGreen, 6 },
-        { kRipple, kOrange, 6 } };
+    // The page drawn five times larger: a pen of w draws a line about 5w pixels thick.
+    const auto w = static_cast<double>(state.range(0));
+    const std::vector<Curve> four { { kWave, kRed, w }, { kSwell, kBlue, w }, { kFall, kGreen, w },
+        { kRipple, kOrange, w } };
     Figure figure { "speed", four };
     figure.legend = Figure::Legend::Open;
     const Picture picture = toPicture(draw(figure, 4000, 3000));
@@ -598,6 +641,10 @@ void BM_TraceFourCurves12MP(benchmark::State &state)
         const std::vector<CurveTrace> traces = traceCurves(picture, targets);
         const double trace = threadSeconds() - t0;
         kept = traces.front().kept.size();
+        if (std::getenv("PERIMO_TRACE_SPANS"))
+            for (const Track &t : traces.front().kept)
+                std::printf("kept %d..%d rows %.1f..%.1f\n", t.first(), t.last(), t.points.front().row,
+                    t.points.back().row);
         scanTotal += scan;
         traceTotal += trace;
         least = std::min(least, trace / scan);
@@ -611,7 +658,12 @@ void BM_TraceFourCurves12MP(benchmark::State &state)
     state.counters["ratio_max"] = most;
     state.counters["kept_tracks_curve1"] = static_cast<double>(kept);
 }
-BENCHMARK(BM_TraceFourCurves12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TraceFourCurves12MP)
+    ->Arg(1)
+    ->Arg(6)
+    ->ArgName("pen")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 } // namespace perimo

@@ -154,6 +154,7 @@ struct Follower
     {
         while (!track.points.empty() && (track.points.back().flags & kTraceJunction) != 0)
             track.points.pop_back();
+        track.width = width;
         open = false;
     }
 };
@@ -261,6 +262,7 @@ std::vector<Track> splitLooseEnds(Track track)
                 >= kLeastTrackColumns)
             break;
         Track piece;
+        piece.width = track.width;
         piece.points.assign(track.points.begin(), track.points.begin() + static_cast<long>(begin));
         out.push_back(std::move(piece));
         track.points.erase(track.points.begin(), track.points.begin() + static_cast<long>(end));
@@ -281,6 +283,7 @@ std::vector<Track> splitLooseEnds(Track track)
                 >= kLeastTrackColumns)
             break;
         Track piece;
+        piece.width = track.width;
         piece.points.assign(track.points.begin() + static_cast<long>(end), track.points.end());
         out.push_back(std::move(piece));
         track.points.erase(track.points.begin() + static_cast<long>(begin), track.points.end());
@@ -334,30 +337,43 @@ double extrapolate(const Track &track, int column)
 }
 
 // Whether a short track carries on the kept tracks beside it: its ends lie where the nearest kept
-// track on each side leads. A legend's swatch in a gap of the curve lies elsewhere.
+// track on each side leads, or, where a kept track overlaps its end, on that track's row there. A
+// legend's
+// swatch in a gap of the curve lies elsewhere.
 bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
 {
     const Track *before = nullptr;
     const Track *after = nullptr;
     for (const Track *k : kept) {
-        if (k->last() < track.first() && (!before || k->last() > before->last()))
+        if (k->first() < track.first() && k->last() < track.last() && (!before || k->last() > before->last()))
             before = k;
-        if (k->first() > track.last() && (!after || k->first() < after->first()))
+        if (k->last() > track.last() && k->first() > track.first() && (!after || k->first() < after->first()))
             after = k;
     }
     if (!before && !after)
         return false;
-    const auto fits = [](double expected, double row, int distance) {
-        return std::fabs(expected - row) <= 3 + 0.15 * distance;
+    // Within a few pixels, and half a line more, as a thick line's centre is less sure.
+    const auto fits = [&](double expected, double row, int distance) {
+        return std::fabs(expected - row) <= 3 + 0.5 * std::max(track.width, 1.0) + 0.15 * distance;
     };
-    if (before
-        && !fits(
-            extrapolate(*before, track.first()), track.points.front().row, track.first() - before->last()))
+    const auto rowAt = [](const Track &t, int column) {
+        return t.points[static_cast<std::size_t>(column - t.first())].row;
+    };
+    // A track's last few points may have strayed as it ran into what ended it: its end meets the
+    // kept track where any of its ten end columns does.
+    constexpr int kEndColumns = 10;
+    const auto meets = [&](const Track &k, bool atStart) {
+        for (int i = 0; i < std::min(kEndColumns, track.columns()); ++i) {
+            const int column = atStart ? track.first() + i : track.last() - i;
+            const double row = rowAt(track, column);
+            if (column >= k.first() && column <= k.last()
+                    ? fits(rowAt(k, column), row, 0)
+                    : fits(extrapolate(k, column), row, atStart ? column - k.last() : k.first() - column))
+                return true;
+        }
         return false;
-    if (after
-        && !fits(extrapolate(*after, track.last()), track.points.back().row, after->first() - track.last()))
-        return false;
-    return true;
+    };
+    return (!before || meets(*before, true)) && (!after || meets(*after, false));
 }
 
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
@@ -374,22 +390,28 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     const int longest = tracks.front().columns();
     std::vector<bool> keep(tracks.size(), false);
     std::vector<const Track *> kept;
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const Track &track = tracks[i];
-        const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-        if (track.columns() < kLeastTrackColumns || 2 * clean < track.columns())
-            continue;
-        if (kept.empty() || 10 * track.columns() >= 3 * longest) {
-            keep[i] = true;
-        } else if (20 * track.columns() >= longest) {
-            int overlap = 0;
-            for (const Track *k : kept)
-                overlap += std::max(
-                    0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
-            keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
+    // Again while a pass keeps more: a piece kept may be the neighbour a shorter one carries on.
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const Track &track = tracks[i];
+            const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
+            if (keep[i] || track.columns() < kLeastTrackColumns || 2 * clean < track.columns())
+                continue;
+            if (kept.empty() || 10 * track.columns() >= 3 * longest) {
+                keep[i] = true;
+            } else if (20 * track.columns() >= longest) {
+                int overlap = 0;
+                for (const Track *k : kept)
+                    overlap += std::max(
+                        0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
+                keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
+            }
+            if (keep[i]) {
+                kept.push_back(&track);
+                more = true;
+            }
         }
-        if (keep[i])
-            kept.push_back(&track);
     }
     for (std::size_t i = 0; i < tracks.size(); ++i)
         (keep[i] ? out.kept : out.leftOut).push_back(std::move(tracks[i]));
