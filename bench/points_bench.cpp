@@ -1,8 +1,11 @@
-// Load, average and write of a point file against a plain buffered copy of the same bytes.
+// Load, average and write of a point file against a plain buffered copy of the same bytes; and the
+// averaged table of perimo-cli, from the scan's numbers against through the point file's text.
 #include "common/number_text.h"
 #include "points/averaging.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
+#include "project/digitisation.h"
+#include "scan/point_file_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -120,11 +123,60 @@ void BM_PlainCopy(benchmark::State &state)
     finish(state, file);
 }
 
+// The samples of a scan as the walk hands them over, shaped as the point file above.
+const std::vector<perimo::ScanPoint> &scanPoints(std::int64_t lines)
+{
+    static std::map<std::int64_t, std::vector<perimo::ScanPoint>> made;
+    std::vector<perimo::ScanPoint> &points = made[lines];
+    if (points.empty())
+        for (int column = 0; static_cast<std::int64_t>(points.size()) < lines; ++column)
+            for (int p = 0; p < 1 + column % 5 && static_cast<std::int64_t>(points.size()) < lines; ++p)
+                points.push_back({ column * 15.0, 4000.0 + (column * 7) % 3000 - p * 15, column, p, p });
+    return points;
+}
+
+void finishPoints(benchmark::State &state)
+{
+    state.counters["rows/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+// What perimo-cli did before the core road: each point formatted, the text parsed back and averaged.
+void BM_AverageThroughText(benchmark::State &state)
+{
+    const std::vector<perimo::ScanPoint> &points = scanPoints(state.range(0));
+    for (auto _ : state) {
+        std::string text;
+        bool first = true;
+        for (const perimo::ScanPoint &p : points) {
+            perimo::appendPointLine(text, first, p.x, p.y);
+            first = false;
+        }
+        benchmark::DoNotOptimize(perimo::avgPoints(perimo::parsePoints(std::move(text))));
+    }
+    finishPoints(state);
+}
+
+// The core road: the same rows made from the numbers as the scan hands them over.
+void BM_AverageFromNumbers(benchmark::State &state)
+{
+    const std::vector<perimo::ScanPoint> &points = scanPoints(state.range(0));
+    for (auto _ : state) {
+        perimo::ColumnAverager averager;
+        for (const perimo::ScanPoint &p : points)
+            averager.point(p);
+        benchmark::DoNotOptimize(averager.table());
+    }
+    finishPoints(state);
+}
+
 // 50001 lines is the scan's limit; ten times that stands for a hand-made file.
 BENCHMARK(BM_PlainCopy)->Arg(50001)->Arg(500010)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAverageWrite)->Arg(50001)->Arg(500010)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(50001)->Arg(500010)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Average)->Arg(50001)->Arg(500010)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(50001)->Arg(500010)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AverageThroughText)->Arg(50001)->Arg(500010)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AverageFromNumbers)->Arg(50001)->Arg(500010)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "common/colour.h"
 #include "common/paths.h"
+#include "image/picture_buffer.h"
 #include "image/qt_picture_loader.h"
 #include "points/averaging.h"
 #include "points/csv_export.h"
@@ -15,6 +16,7 @@
 #include "scan/point_file_writer.h"
 #include "scan/scan_walk.h"
 #include "settings/settings_dialog.h"
+#include "ui/qt_desktop_prompts.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -200,7 +202,8 @@ void BM_ScanCore(benchmark::State &state)
 }
 BENCHMARK(BM_ScanCore)->Apply(scanArguments);
 
-class BenchPrompts : public Prompts
+// The desktop's prompts, its pace of yields included, with no box or dialog ever shown.
+class BenchPrompts : public QtPrompts
 {
 public:
     void message(const QString &) override { }
@@ -214,7 +217,7 @@ public:
     {
         // The wall clock here: the thread's processor clock costs a system call, too much per update.
         const auto start = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
+        QtPrompts::yield();
         yieldSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++yields;
     }
@@ -310,11 +313,12 @@ void BM_Convert(benchmark::State &state)
 }
 BENCHMARK(BM_Convert)->ArgName("MP")->DenseRange(0, 3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The bytes the program holds on the heap, large blocks included (a picture's pixels are one).
+// The bytes the program holds on the heap, large blocks included, and in picture memory.
 double heldBytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd)
+        + static_cast<double>(mappedPictureBytes());
 }
 
 // Time: open (decode) → スキャン開始！ → 平均化→出力's load, average and write, from a PNG file.

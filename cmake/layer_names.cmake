@@ -24,7 +24,7 @@ endfunction()
 
 # The core folders form a tree: a core file includes headers of its own folder and of folders of a
 # lower rank only, so no two folders include each other. Configuring stops on an include that climbs.
-set(PERIMO_CORE_RANKS common 0 image 1 points 1 settings 1 scan 2 convert 2 project 3 trace 3 markers 3 cli 4)
+set(PERIMO_CORE_RANKS common 0 image 1 points 1 settings 1 scan 2 convert 2 project 3 trace 3 colour 3 markers 3 cli 4)
 
 function(perimo_core_rank folder out)
     list(FIND PERIMO_CORE_RANKS "${folder}" at)

@@ -1,11 +1,14 @@
 // PM.ini bytes: reading any key never fails, and writing a value changes only its own entry: the
-// value reads back, and every other line of the file survives in order.
+// value reads back, every other key of either section keeps the value it read before, and every other
+// line of the file survives in order.
 #include "settings/profile_store.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,9 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)perimo::profileValue(content, "RGB", key);
     (void)perimo::profileValue(content, "XY", "X_MAX");
 
+    // Keys near the written one: names that begin like it or that it begins like, and the same name
+    // in another section.
+    static const std::pair<const char *, const char *> kOthers[] = { { "RGB", "Red_Range" }, { "RGB", "Re" },
+        { "RGB", "Redd" }, { "RGB", "Green" }, { "RGB", "X_MIN" }, { "XY", "Red" }, { "XY", "X_MAX" } };
+    std::vector<std::string> othersBefore;
+    for (const auto &[section, key] : kOthers)
+        othersBefore.push_back(perimo::profileValue(content, section, key));
+
     const std::string written = perimo::profileWithValue(content, "RGB", "Red", "77");
     if (perimo::profileValue(written, "RGB", "Red") != "77")
         std::abort();
+    for (std::size_t i = 0; i < std::size(kOthers); ++i)
+        if (perimo::profileValue(written, kOthers[i].first, kOthers[i].second) != othersBefore[i])
+            std::abort();
     // The old and the new lines agree but for one stretch: at most one old line (the replaced entry,
     // or a last line that lacked its line end) and at most three new ones (a header and an entry).
     const std::vector<std::string_view> before = lines(content);

@@ -194,6 +194,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>PM.ini に言語を保存できませんでした</source>
         <translation>Could not store the language in PM.ini</translation>
     </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>除外を消す(&amp;D)</source>
+        <translation>&amp;Delete exclusion</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form2</name>
@@ -274,8 +290,8 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Drag to draw the scan area (Esc goes back to picking colours)</translation>
     </message>
     <message>
-        <source>ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）</source>
-        <translation>Drag to draw an exclusion (Esc goes back to picking colours)</translation>
+        <source>ドラッグで除外範囲を囲みます。クリックで選んだ除外は Del で消せます（Esc で色を取るに戻ります）</source>
+        <translation>Drag to draw an exclusion; Del deletes the one selected by a click (Esc goes back to picking colours)</translation>
     </message>
     <message>
         <source>クリックで %1 を置きます（Esc でやめます）</source>
@@ -481,6 +497,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Folder not found:
 %1</translation>
     </message>
+    <message>
+        <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
+        <translation>Pictures(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*)|*</source>
+        <translation>All files(*)|*</translation>
+    </message>
 </context>
 <context>
     <name>perimo::ReferenceDialog</name>
@@ -615,6 +639,38 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 </context>
 <context>
     <name>perimo::cli</name>
+    <message>
+        <source>プロジェクトファイルの設定で読み取る。画像を指定しなければプロジェクトの画像。コマンドラインの値が優先。</source>
+        <translation>Digitise with the settings of a project file; its own picture when none is named. Values on the command line win.</translation>
+    </message>
+    <message>
+        <source>コマンドラインの設定を、一つの画像のプロジェクトファイルとして書く。</source>
+        <translation>Write the settings of the command line as a project file for its one picture.</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1</source>
+        <translation>project %1</translation>
+    </message>
+    <message>
+        <source>--project と --settings は一緒に使えません</source>
+        <translation>--project and --settings cannot be used together</translation>
+    </message>
+    <message>
+        <source>--save-project には画像を一つだけ指定してください</source>
+        <translation>Please name exactly one picture with --save-project</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 を保存できません</source>
+        <translation>Cannot save project %1</translation>
+    </message>
+    <message>
+        <source>%1: 画像 %2 はプロジェクトを保存したときと内容が違います</source>
+        <translation>%1: picture %2 is not the one the project was saved with</translation>
+    </message>
+    <message>
+        <source>%1: プロジェクトの画像 %2 がありません</source>
+        <translation>%1: the project's picture %2 is missing</translation>
+    </message>
     <message>
         <source>設定ファイル %1 の基準点では変換できません: %2</source>
         <translation>The reference points of settings file %1 cannot convert: %2</translation>
@@ -946,6 +1002,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot write the markers</translation>
     </message>
     <message>
+        <source>色の合わせ方: box (各成分が許容範囲の内、既定) か lab (L*a*b* の色差 ΔE 1976 が --tolerance の1つの値未満)。--tolerance auto は画像の色から許容範囲を決める (--pick の色も線の中ほどの色に)。</source>
+        <translation>How colours match: box (each component within the tolerance, the default) or lab (CIE L*a*b* colour difference ΔE 1976 below the one --tolerance value). --tolerance auto finds the tolerance from the picture's colours (and steadies --pick's colour to the line's middle).</translation>
+    </message>
+    <message>
+        <source>--match には box か lab を指定してください: %1</source>
+        <translation>--match takes box or lab: %1</translation>
+    </message>
+    <message>
+        <source>--match lab には --tolerance で色差 ΔE を1つ (または auto) 指定してください</source>
+        <translation>--match lab needs one colour difference ΔE (or auto) in --tolerance</translation>
+    </message>
+    <message>
+        <source>許容範囲を決められません</source>
+        <translation>Cannot find a tolerance</translation>
+    </message>
+    <message>
         <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
         <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
     </message>
@@ -988,6 +1060,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>線が見つかりませんでした。トレースには書きません</source>
         <translation>No line found; nothing written to the trace</translation>
+    </message>
+    <message>
+        <source>--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。--json の行に見つけた軸を書く。</source>
+        <translation>Instead of --range, find each picture's axis lines, ticks and tick labels, and convert through them. The --json line carries the axes found.</translation>
+    </message>
+    <message>
+        <source>--auto-axes と %1 は一緒に使えません</source>
+        <translation>--auto-axes and %1 cannot be used together</translation>
+    </message>
+    <message>
+        <source>--auto-axes は --converted、--trace、--markers か --json と一緒に使います</source>
+        <translation>--auto-axes is used with --converted, --trace, --markers or --json</translation>
+    </message>
+    <message>
+        <source>軸を見つけられません</source>
+        <translation>Cannot find the axes</translation>
     </message>
 </context>
 <context>
@@ -1256,6 +1344,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>the markers stand in one column or one row; a range cannot scale them</translation>
     </message>
     <message>
+        <source>トレースした曲線が一つの列か一つの行にしかなく、範囲で目盛れません</source>
+        <translation>the traced curves span one column or one row; a range cannot scale them</translation>
+    </message>
+    <message>
         <source>行の位置が単精度を超えます</source>
         <translation>row position beyond single precision</translation>
     </message>
@@ -1274,6 +1366,57 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プログラムに翻訳がありません</source>
         <translation>a translation is missing from the program</translation>
+    </message>
+    <message>
+        <source>曲線の色が背景の色と同じで、区別できません</source>
+        <translation>the curve's colour is the background's; they cannot be told apart</translation>
+    </message>
+    <message>
+        <source>曲線の色がほかの曲線の色と同じで、区別できません</source>
+        <translation>the curve's colour is another curve's; they cannot be told apart</translation>
+    </message>
+    <message>
+        <source>x 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two x-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>y 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
+        <translation>fewer than two y-axis tick labels agree on one scale</translation>
+    </message>
+    <message>
+        <source>x 軸の線 (横に長い線) が見つかりません</source>
+        <translation>no x axis line (a long horizontal line) was found</translation>
+    </message>
+    <message>
+        <source>y 軸の線 (縦に長い線) が見つかりません</source>
+        <translation>no y axis line (a long vertical line) was found</translation>
+    </message>
+    <message>
+        <source>文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)</source>
+        <translation>cannot read text (Tesseract's English data, tesseract-ocr-eng, is missing)</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::ProjectFile</name>
+    <message>
+        <source>プロジェクト %1 を読めません</source>
+        <translation>Cannot read project %1</translation>
+    </message>
+    <message>
+        <source>%1 はペリモのプロジェクトではありません</source>
+        <translation>%1 is not a Perimo project</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 は新しい版 (%2) のものです。この版で読めるのは %3 までです</source>
+        <translation>Project %1 comes from a newer version (%2); this version reads up to %3</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 が壊れています</source>
+        <translation>Project %1: %2 is damaged</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に書き込めません</source>
+        <translation>Cannot write project %1</translation>
     </message>
 </context>
 </TS>

@@ -44,6 +44,10 @@ const char *const kExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "出力...");
 const char *const kAverageExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→出力...");
 const char *const kConvertExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→座標変換→出力...");
 const char *const kClose = QT_TRANSLATE_NOOP("perimo::Form1", "閉じる(&C)");
+const char *const kEditMenu = QT_TRANSLATE_NOOP("perimo::Form1", "編集(&E)");
+const char *const kUndo = QT_TRANSLATE_NOOP("perimo::Form1", "元に戻す(&U)");
+const char *const kRedo = QT_TRANSLATE_NOOP("perimo::Form1", "やり直し(&R)");
+const char *const kDeleteExclusion = QT_TRANSLATE_NOOP("perimo::Form1", "除外を消す(&D)");
 const char *const kToolMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ツール(&T)");
 const char *const kOptions = QT_TRANSLATE_NOOP("perimo::Form1", "設定(&O)...");
 const char *const kAxes = QT_TRANSLATE_NOOP("perimo::Form1", "基準点で変換(&A)...");
@@ -83,8 +87,17 @@ Form1::Form1(AppContext &context)
     m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
     m_exports = new ExportCommands(this, m_context, m_image);
     m_viewCommands = new ViewCommands(this,
-        { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion }, m_context,
-        m_image, *m_intake, m_scanSettings);
+        { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion, m_undoAction,
+            m_redoAction, m_deleteExclusion },
+        m_context, m_image, *m_intake, m_scanSettings, m_undo);
+    // What the undo stack holds was done to one picture: another picture starts with none.
+    m_intake->whenPictureOpened(this, [this] {
+        const std::tuple<std::string, int, int> now { m_image.imagePath,
+            m_image.picture ? m_image.picture->width() : 0, m_image.picture ? m_image.picture->height() : 0 };
+        if (now != m_undoPicture)
+            m_undo.clear();
+        m_undoPicture = now;
+    });
 
     connect(Text1, &QLineEdit::textChanged, this,
         [this](const QString &text) { m_scanSettings.imageName = text.toStdString(); });
@@ -111,6 +124,12 @@ Form1::Form1(AppContext &context)
         connect(kind, &QAction::triggered, m_viewCommands, [this] { m_viewCommands->dragKindChosen(); });
     connect(m_clearRegion, &QAction::triggered, m_viewCommands,
         [this] { m_viewCommands->m_clearRegion_Click(); });
+    connect(m_deleteExclusion, &QAction::triggered, m_viewCommands,
+        [this] { m_viewCommands->m_deleteExclusion_Click(); });
+    connect(m_undoAction, &QAction::triggered, &m_undo, &QUndoStack::undo);
+    connect(m_redoAction, &QAction::triggered, &m_undo, &QUndoStack::redo);
+    connect(&m_undo, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
+    connect(&m_undo, &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
 
     // The menu bar, its titles set, sits above the design's client area.
     resize(width(), height() + menuBar()->sizeHint().height());
@@ -173,6 +192,18 @@ void Form1::buildMenus()
     m_hei = action(a, "m_hei");
     m_zahyou = action(a, "m_zahyou");
     m_close = action(m_file, "m_close");
+    m_edit = menuBar()->addMenu(QString());
+    m_edit->setObjectName(QStringLiteral("m_edit"));
+    m_undoAction = action(m_edit, "m_undo");
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = action(m_edit, "m_redo");
+    m_redoAction->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
+    for (QAction *act : { m_undoAction, m_redoAction })
+        act->setEnabled(false);
+    m_edit->addSeparator();
+    m_deleteExclusion = action(m_edit, "m_deleteExclusion");
+    m_deleteExclusion->setShortcut(QKeySequence(Qt::Key_Delete));
     m_tool = menuBar()->addMenu(QString());
     m_tool->setObjectName(QStringLiteral("m_tool"));
     m_option = action(m_tool, "m_option");
@@ -226,6 +257,10 @@ void Form1::retranslateUi()
     m_hei->setText(tr(kAverageExportItem));
     m_zahyou->setText(tr(kConvertExportItem));
     m_close->setText(tr(kClose));
+    m_edit->setTitle(tr(kEditMenu));
+    m_undoAction->setText(tr(kUndo));
+    m_redoAction->setText(tr(kRedo));
+    m_deleteExclusion->setText(tr(kDeleteExclusion));
     m_tool->setTitle(tr(kToolMenu));
     m_option->setText(tr(kOptions));
     m_axes->setText(tr(kAxes));

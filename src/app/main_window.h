@@ -12,6 +12,9 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QUndoStack>
+#include <string>
+#include <tuple>
 
 class QAction;
 class QLineEdit;
@@ -42,6 +45,7 @@ public:
     void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
     void scanSettingsChanged() override;
     std::string picturePath() const override { return m_image.imagePath; }
+    QUndoStack &undoStack() override { return m_undo; }
     ViewCommands &viewCommands() { return *m_viewCommands; }
 
     CurrentImage &currentImage() { return m_image; }
@@ -66,6 +70,10 @@ public:
     QAction *m_hei = nullptr;
     QAction *m_zahyou = nullptr;
     QAction *m_close = nullptr;
+    QMenu *m_edit = nullptr; // 編集(&E)
+    QAction *m_undoAction = nullptr; // 元に戻す(&U)
+    QAction *m_redoAction = nullptr; // やり直し(&R)
+    QAction *m_deleteExclusion = nullptr; // 除外を消す(&D)
     QMenu *m_tool = nullptr;
     QAction *m_option = nullptr;
     QAction *m_axes = nullptr; // 基準点で変換(&A)...
@@ -106,6 +114,9 @@ private:
 
     AppContext &m_context;
     CurrentImage m_image;
+    // Every change made on the picture that 元に戻す takes back; its steps go before the windows do.
+    QUndoStack m_undo;
+    std::tuple<std::string, int, int> m_undoPicture; // the file and size its steps were made on
     ScanSettings m_scanSettings;
     ImageIntake *m_intake = nullptr;
     ColourScanCommand *m_scan = nullptr;

@@ -1,6 +1,9 @@
 // JSON lines.
 #include "cli/json_line.h"
 
+#include <charconv>
+#include <cstdio>
+
 namespace perimo {
 
 namespace {
@@ -47,6 +50,29 @@ void appendField(std::string &out, std::string_view name, std::string_view jsonV
     out += jsonValue;
 }
 
+// The shortest text that reads back as the same double.
+std::string jsonNumber(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, result.ptr);
+}
+
+std::string axesObject(const AxesSummary &axes)
+{
+    static const char *const kNames[] = { "x1", "x2", "y1", "y2" };
+    std::string out = "{";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto &[column, row, value] = axes.points[i];
+        appendField(
+            out, kNames[i], "[" + jsonNumber(column) + "," + jsonNumber(row) + "," + jsonNumber(value) + "]");
+    }
+    appendField(out, "log", jsonString(axes.log));
+    appendField(out, "residual_px", jsonNumber(axes.residualPx));
+    out += '}';
+    return out;
+}
+
 std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
 {
     std::string out = "[";
@@ -56,6 +82,13 @@ std::string jsonSpans(const std::vector<std::pair<int, int>> &spans)
         out += "[" + std::to_string(first) + "," + std::to_string(last) + "]";
     }
     return out + "]";
+}
+
+std::string numberText(double value)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "%.10g", value);
+    return number;
 }
 
 std::string jsonCurve(const CurveSummary &c)
@@ -77,6 +110,8 @@ std::string jsonCurve(const CurveSummary &c)
         appendField(trace, "bridged", std::to_string(c.bridged));
         appendField(out, "trace", trace + "}");
     }
+    if (c.tolerance)
+        appendField(out, "tolerance", numberText(*c.tolerance));
     appendField(out, "message", jsonString(c.message));
     appendField(out, "outputs", jsonObject(c.outputs));
     return out + "}";
@@ -149,6 +184,8 @@ std::string jsonLine(const PictureSummary &s)
             "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
                 + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
                 + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
+    if (s.axesAsked)
+        appendField(out, "axes", s.axes ? axesObject(*s.axes) : std::string("null"));
     if (s.curvesShown) {
         std::string curves = "[";
         for (const CurveSummary &c : s.curves) {
@@ -157,6 +194,12 @@ std::string jsonLine(const PictureSummary &s)
             curves += jsonCurve(c);
         }
         appendField(out, "curves", curves + "]");
+    }
+    if (const std::optional<double> &t = s.tolerance) {
+        appendField(out, "tolerance",
+            "{\"value\":" + numberText(*t) + ",\"colour\":[" + std::to_string(s.colour & 0xFF) + ","
+                + std::to_string((s.colour >> 8) & 0xFF) + "," + std::to_string((s.colour >> 16) & 0xFF)
+                + "]}");
     }
     out += '}';
     return out;

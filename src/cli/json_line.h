@@ -1,6 +1,7 @@
 // One JSON object per picture on standard output, for scripts that run the command line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,8 +26,18 @@ struct CurveSummary
     std::vector<std::pair<int, int>> kept; // first and last column of each track kept
     std::vector<std::pair<int, int>> leftOut; // and of each one left out
     std::int64_t bridged = 0; // traced columns without a run of their own
+    std::optional<double> tolerance; // the tolerance found, when it was to be found
     std::string message;
     std::vector<std::pair<std::string, std::string>> outputs; // this curve's own files
+};
+
+// Axes found by themselves: X1, X2, Y1, Y2 as column, row and value, which axes are logarithmic
+// ("none", "x", "y" or "xy"), and the fit's largest residual in pixels.
+struct AxesSummary
+{
+    std::array<std::array<double, 3>, 4> points {};
+    std::string log = "none";
+    double residualPx = 0;
 };
 
 // What the marker finder made of a picture, when markers were asked for.
@@ -50,7 +61,11 @@ struct PictureSummary
     std::string message; // empty when there is nothing to say
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
+    std::optional<double> tolerance; // the tolerance found, when it was to be found
+    std::int32_t colour = 0; // with it: the target colour it was found for
     std::vector<std::pair<std::string, std::string>> refused; // kind and why it was not written
+    bool axesAsked = false; // the line carries "axes": the found axes, or null when none were found
+    std::optional<AxesSummary> axes;
     bool curvesShown = false; // --curve or --trace: the line ends with "curves"
     std::vector<CurveSummary> curves;
 };

@@ -3,6 +3,7 @@
 #include "cli/qt_cli_options.h"
 #include "cli/qt_cli_run.h"
 #include "common/version.h"
+#include "image/qt_local_names.h"
 #include "image/qt_picture_loader.h"
 #include "image/qt_translations.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
+    const QStringList arguments = perimo::localArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("perimo-cli"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(perimo::kVersionText));
@@ -30,7 +32,8 @@ int main(int argc, char *argv[])
     perimo::LanguageSwitch language;
     perimo::useEnvironmentLanguage(language);
 
-    const perimo::ParsedCommandLine parsed = perimo::parseCommandLine(QCoreApplication::arguments());
+    // As the system holds them: a picture's name that is not UTF-8 still opens.
+    const perimo::ParsedCommandLine parsed = perimo::parseCommandLine(arguments);
     switch (parsed.request) {
     case perimo::CliRequest::Help:
         std::fputs(parsed.text.toLocal8Bit().constData(), stdout);

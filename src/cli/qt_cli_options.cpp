@@ -9,6 +9,8 @@
 #include "common/regular_file.h"
 #include "common/text_columns.h"
 #include "convert/reference_store.h"
+#include "image/qt_local_names.h"
+#include "project/qt_project_file.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
@@ -43,6 +45,14 @@ const char *const kPickHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "各画像の、左上から数えた画素 X,Y の色を目標にする。");
 const char *const kToleranceHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲: 3成分に同じ T、または TR,TG,TB。");
+const char *const kMatchHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "色の合わせ方: box (各成分が許容範囲の内、既定) か lab (L*a*b* の色差 ΔE 1976 が --tolerance "
+    "の1つの値未満)。"
+    "--tolerance auto は画像の色から許容範囲を決める (--pick の色も線の中ほどの色に)。");
+const char *const kBadMatch
+    = QT_TRANSLATE_NOOP("perimo::cli", "--match には box か lab を指定してください: %1");
+const char *const kLabNeedsOneTolerance = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--match lab には --tolerance で色差 ΔE を1つ (または auto) 指定してください");
 const char *const kSettingsHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] "
     "を読む。コマンドラインの値が優先。");
@@ -66,6 +76,9 @@ const char *const kRangeHelp = QT_TRANSLATE_NOOP("perimo::cli", "座標変換の
 const char *const kAxesHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "--range の代わりに基準点で変換: 軸上の4点 X1,X2,Y1,Y2 の画素位置と値を C,R=値 で順に、コンマで区切る。");
 const char *const kLogHelp = QT_TRANSLATE_NOOP("perimo::cli", "--axes の対数軸: x、y または xy。");
+const char *const kAutoAxesHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "--range の代わりに、各画像の軸の線・目盛り・数字を読み取って座標変換する。"
+    "--json の行に見つけた軸を書く。");
 const char *const kJobsHelp = QT_TRANSLATE_NOOP(
     "perimo::cli", "同時に読み取る画像の数。既定はすべてのコア。出力は --jobs 1 と同じ。");
 const char *const kJsonHelp
@@ -126,6 +139,9 @@ const char *const kNoOutput
 const char *const kWithoutConverted = QT_TRANSLATE_NOOP("perimo::cli", "%1 は --converted と一緒に使います");
 const char *const kLogWithoutAxes = QT_TRANSLATE_NOOP("perimo::cli", "--log は --axes と一緒に使います");
 const char *const kRangeAndAxes = QT_TRANSLATE_NOOP("perimo::cli", "--range と --axes は一緒に使えません");
+const char *const kAutoAxesAnd = QT_TRANSLATE_NOOP("perimo::cli", "--auto-axes と %1 は一緒に使えません");
+const char *const kAutoAxesWithout = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--auto-axes は --converted、--trace、--markers か --json と一緒に使います");
 const char *const kBadAxes = QT_TRANSLATE_NOOP(
     "perimo::cli", "--axes には X1,X2,Y1,Y2 の順に C,R=値 を4つ、コンマで区切って指定してください: %1");
 const char *const kBadLog = QT_TRANSLATE_NOOP("perimo::cli", "--log には x、y か xy を指定してください: %1");
@@ -134,6 +150,16 @@ const char *const kEqualValues = QT_TRANSLATE_NOOP("perimo::cli", "--axes の %1
 const char *const kParallel = QT_TRANSLATE_NOOP("perimo::cli", "--axes の x 軸と y 軸が平行です");
 const char *const kLogNotPositive
     = QT_TRANSLATE_NOOP("perimo::cli", "--axes の対数軸の値は正の数にしてください");
+const char *const kProjectHelp = QT_TRANSLATE_NOOP("perimo::cli",
+    "プロジェクトファイルの設定で読み取る。画像を指定しなければプロジェクトの画像。コマンドラインの値が優先"
+    "。");
+const char *const kSaveProjectHelp = QT_TRANSLATE_NOOP(
+    "perimo::cli", "コマンドラインの設定を、一つの画像のプロジェクトファイルとして書く。");
+const char *const kFromProject = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1");
+const char *const kProjectAndSettings
+    = QT_TRANSLATE_NOOP("perimo::cli", "--project と --settings は一緒に使えません");
+const char *const kSaveProjectOnePicture
+    = QT_TRANSLATE_NOOP("perimo::cli", "--save-project には画像を一つだけ指定してください");
 const char *const kStoredAxesRefused
     = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1 の基準点では変換できません: %2");
 const char *const kNotFinite = QT_TRANSLATE_NOOP("perimo::cli", "--axes の値が大きすぎます");
@@ -221,7 +247,7 @@ PixelRect rectangle(const QString &option, const QString &value)
 }
 
 // X1, X2, Y1, Y2 as C,R=value each, all separated by commas.
-ReferencePoints referencePoints(const QString &value, const QString &log)
+ReferencePoints referencePoints(const QString &value, const QString &log, std::array<std::string, 4> &texts)
 {
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != 8)
@@ -235,6 +261,7 @@ ReferencePoints referencePoints(const QString &value, const QString &log)
         pixels[i] = { number(QStringLiteral("--axes"), utf8(parts[2 * i])),
             number(QStringLiteral("--axes"), utf8(rowAndValue[0])) };
         values[i] = number(QStringLiteral("--axes"), utf8(rowAndValue[1]));
+        texts[static_cast<std::size_t>(i)] = utf8(rowAndValue[1]);
     }
     if (!log.isEmpty() && log != QLatin1String("x") && log != QLatin1String("y")
         && log != QLatin1String("xy"))
@@ -289,7 +316,30 @@ void storedAxes(CliOptions &o, const std::filesystem::path &file, const QString 
     if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
         fail(tr(kStoredAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
     o.axes = points;
+    o.axesTexts = stored->values;
     o.axesPictureSize = PictureSize { stored->width, stored->height };
+}
+
+// The project's reference points, as the settings file's: a value that is no number is named by its
+// place and file, points that fix no map are refused with the core's reason.
+void projectAxes(CliOptions &o, const ProjectReference &reference, const QString &name)
+{
+    static constexpr const char *kNames[] = { "X1", "X2", "Y1", "Y2" };
+    for (std::size_t i = 0; i < reference.values.size(); ++i) {
+        try {
+            (void)parseNumber(reference.values[i]);
+        } catch (const Error &) {
+            fail(tr(kBadTarget)
+                     .arg(QStringLiteral("reference.%1.value").arg(QString::fromLatin1(kNames[i])),
+                         tr(kFromProject).arg(name)));
+        }
+    }
+    const ReferencePoints points = referencePoints(reference);
+    if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
+        fail(tr(kStoredAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
+    o.axes = points;
+    o.axesTexts = reference.values;
+    o.axesPictureSize = PictureSize { reference.width, reference.height };
 }
 
 // Six significant digits, rounded up, so that the value shown is itself inside the range.
@@ -347,7 +397,7 @@ std::array<std::string, 6> curveTexts(const QString &value)
 // read; the size is seen before anything is read.
 std::filesystem::path settingsFile(const QString &name)
 {
-    std::filesystem::path path = QFile::encodeName(name).toStdString();
+    std::filesystem::path path = localName(name);
     std::int64_t size = 0;
     try {
         size = RegularFile(path).size();
@@ -393,7 +443,7 @@ void checkOutputsApart(const CliOptions &o)
     std::set<fs::path> images;
     std::set<std::pair<dev_t, ino_t>> imageFiles;
     for (const QString &image : o.images) {
-        const std::string path = QFile::encodeName(image).toStdString();
+        const std::string path = localName(image);
         images.insert(key(path));
         if (const auto id = identity(path))
             imageFiles.insert(*id);
@@ -407,8 +457,8 @@ void checkOutputsApart(const CliOptions &o)
                 fail(tr(kOneStandardOutput));
             return;
         }
-        const std::string file
-            = outputName(pattern, baseName(utf8(o.images[static_cast<qsizetype>(picture)])), picture + 1);
+        const std::string file = outputName(
+            pattern, baseName(localName(o.images[static_cast<qsizetype>(picture)])), picture + 1);
         const fs::path k = key(file);
         const auto id = identity(file);
         if (images.count(k) || (id && imageFiles.count(*id)))
@@ -455,7 +505,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption colour = valued({ "c", "colour", "color" }, kColourHelp, "R,G,B");
     const QCommandLineOption pick = valued({ "p", "pick" }, kPickHelp, "X,Y");
     const QCommandLineOption tolerance = valued({ "t", "tolerance" }, kToleranceHelp, "T");
+    const QCommandLineOption match = valued({ "match" }, kMatchHelp, "box|lab");
     const QCommandLineOption settings = valued({ "s", "settings" }, kSettingsHelp, "PM.ini");
+    const QCommandLineOption project = valued({ "project" }, kProjectHelp, "FILE");
+    const QCommandLineOption saveProject = valued({ "save-project" }, kSaveProjectHelp, "FILE");
     const QCommandLineOption density = valued({ "d", "density" }, kDensityHelp, "low|normal|high");
     const QCommandLineOption dpi = valued({ "dpi" }, kDpiHelp, "N");
     const QCommandLineOption area = valued({ "area" }, kAreaHelp, "X0,Y0,X1,Y1");
@@ -467,6 +520,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption range = valued({ "range" }, kRangeHelp, "XMIN,XMAX,YMIN,YMAX");
     const QCommandLineOption axes = valued({ "axes" }, kAxesHelp, "C,R=X1,C,R=X2,C,R=Y1,C,R=Y2");
     const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
+    const QCommandLineOption autoAxes({ QStringLiteral("auto-axes") }, tr(kAutoAxesHelp));
     const QCommandLineOption jobs = valued({ "j", "jobs" }, kJobsHelp, "N");
     const QCommandLineOption curve = valued({ "curve" }, kCurveHelp, "R,G,B[:T]");
     const QCommandLineOption trace = valued({ "trace" }, kTraceHelp, "FILE");
@@ -477,9 +531,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         { QStringLiteral("accept-incomplete") }, tr(kAcceptIncompleteHelp));
     parser.addOption(help);
     parser.addOption(version);
-    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &settings, &density, &dpi, &area,
-             &exclude, &curve, &raw, &averaged, &converted, &trace, &markers, &range, &axes, &log, &jobs,
-             &json, &quiet, &noLimit, &acceptIncomplete })
+    for (const QCommandLineOption *option : { &colour, &pick, &tolerance, &match, &settings, &project,
+             &saveProject, &density, &dpi, &area, &exclude, &curve, &raw, &averaged, &converted, &trace,
+             &markers, &range, &axes, &log, &autoAxes, &jobs, &json, &quiet, &noLimit, &acceptIncomplete })
         parser.addOption(*option);
     parser.addPositionalArgument(tr(kImagesArgument), tr(kImagesHelp), tr(kImagesSyntax));
 
@@ -506,6 +560,23 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     try {
         CliOptions &o = parsed.options;
         o.images = parser.positionalArguments();
+        // A project gives what the settings file would, and more; the command line goes over it.
+        std::optional<Project> read;
+        if (parser.isSet(project)) {
+            if (parser.isSet(settings))
+                fail(tr(kProjectAndSettings));
+            try {
+                read = readProjectFile(parser.value(project));
+            } catch (const ProjectFileError &e) {
+                fail(e.text);
+            }
+            if (o.images.isEmpty() && read->picture) {
+                o.images = QStringList { projectPicturePath(parser.value(project), *read->picture) };
+                o.projectPicture = ProjectPictureCheck { parser.value(project), *read->picture };
+            }
+        }
+        const ProjectCurve projectCurve
+            = read && !read->curves.empty() ? read->curves.front() : ProjectCurve {};
         if (o.images.isEmpty())
             fail(tr(kNoImages));
         if (parser.isSet(colour) && parser.isSet(pick))
@@ -533,6 +604,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             const std::vector<std::string> extent = iniFileGetAll(
                 file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
+        } else if (read && !read->curves.empty()) {
+            for (std::size_t i = 0; i < 6; ++i) {
+                o.targetTexts[i] = projectCurve.targets[i];
+                sources[i] = tr(kFromProject).arg(parser.value(project));
+            }
+            // Several curves are traced together, as several --curve are; none is given here.
+            if (read->curves.size() > 1 && o.curves.empty())
+                for (const ProjectCurve &c : read->curves)
+                    o.curves.push_back(c.targets);
+            if (read->extent)
+                o.range = *read->extent;
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick) && o.curves.empty())
                 fail(tr(kNoColour));
@@ -562,7 +644,35 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i)
                 o.targetTexts[2 * i].assign(1, '0'); // each picture's own pixel, once it is open
         }
-        if (parser.isSet(tolerance)) {
+        if (parser.isSet(match)) {
+            const QString rule = parser.value(match).toLower();
+            if (rule == QLatin1String("lab"))
+                o.match = MatchRule::Lab;
+            else if (rule != QLatin1String("box"))
+                fail(tr(kBadMatch).arg(parser.value(match)));
+        }
+        o.autoTolerance
+            = parser.isSet(tolerance) && parser.value(tolerance).toLower() == QLatin1String("auto");
+        if (o.match == MatchRule::Lab && !parser.isSet(tolerance))
+            fail(tr(kLabNeedsOneTolerance));
+        if (o.autoTolerance) {
+            // Each picture's own, once it is open; the texts stand for it meanwhile.
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i + 1].assign(1, '0');
+                sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        } else if (o.match == MatchRule::Lab) {
+            const QStringList parts = parser.value(tolerance).split(QLatin1Char(','));
+            if (parts.size() != 1)
+                fail(tr(kLabNeedsOneTolerance));
+            o.labTolerance = number(QStringLiteral("--tolerance"), utf8(parts.front()));
+            if (!(o.labTolerance >= 0) || !std::isfinite(o.labTolerance))
+                fail(tr(kNegativeTolerance).arg(parser.value(tolerance)));
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.targetTexts[2 * i + 1] = utf8(parts.front());
+                sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        } else if (parser.isSet(tolerance)) {
             const std::vector<std::string> v
                 = items(QStringLiteral("--tolerance"), parser.value(tolerance), { 1, 3 });
             for (std::size_t i = 0; i < 3; ++i) {
@@ -594,7 +704,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             }
 
         o.densityFactor = parser.isSet(density) ? densityFactorOf(parser.value(density))
+            : read                              ? projectCurve.densityFactor
                                                 : densityFactor(false, true, false);
+        if (read)
+            o.twips = read->twips;
         if (parser.isSet(dpi)) {
             const double value = number(QStringLiteral("--dpi"), utf8(parser.value(dpi)));
             if (!(value > 0 && std::isfinite(value)))
@@ -615,9 +728,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i)
                 if (c[2 * i + 1].empty())
                     c[2 * i + 1] = o.targetTexts[2 * i + 1];
-        o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max() : kPointLimit;
+        o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max()
+                                             : projectCurve.pointLimit.value_or(kPointLimit);
         o.acceptIncomplete = parser.isSet(acceptIncomplete);
 
+        if (read)
+            o.region = read->region;
+        if (parser.isSet(exclude))
+            o.region.exclusions.clear();
         if (parser.isSet(area))
             o.region.area = rectangle(QStringLiteral("--area"), parser.value(area));
         for (const QString &value : parser.values(exclude))
@@ -626,31 +744,71 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         const auto pattern = [&](const QCommandLineOption &option) -> std::optional<std::string> {
             if (!parser.isSet(option))
                 return std::nullopt;
-            return utf8(parser.value(option));
+            return localName(parser.value(option)); // a file name, its bytes as given
         };
         o.outputs = { pattern(raw), pattern(averaged), pattern(converted), pattern(trace), pattern(markers) };
         o.json = parser.isSet(json);
         o.quiet = parser.isSet(quiet);
+        if (parser.isSet(saveProject)) {
+            o.saveProject = parser.value(saveProject);
+            if (o.images.size() != 1)
+                fail(tr(kSaveProjectOnePicture));
+        }
         if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.outputs.trace
-            && !o.outputs.markers && !o.json)
+            && !o.outputs.markers && !o.json && !o.saveProject)
             fail(tr(kNoOutput));
         for (const QCommandLineOption *option : { &range, &axes })
-            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.trace && !o.outputs.markers)
+            if (parser.isSet(*option) && !o.outputs.converted && !o.outputs.trace && !o.outputs.markers
+                && !o.saveProject)
                 fail(tr(kWithoutConverted).arg(QStringLiteral("--") + option->names().constLast()));
         if (parser.isSet(range) && parser.isSet(axes))
             fail(tr(kRangeAndAxes));
         if (parser.isSet(log) && !parser.isSet(axes))
             fail(tr(kLogWithoutAxes));
-        if (parser.isSet(axes))
-            o.axes = referencePoints(parser.value(axes), parser.value(log));
-        else if ((o.outputs.converted || o.outputs.trace) && !parser.isSet(range) && parser.isSet(settings))
-            storedAxes(o, file, parser.value(settings));
+        if (parser.isSet(autoAxes)) {
+            for (const QCommandLineOption *option : { &range, &axes })
+                if (parser.isSet(*option))
+                    fail(tr(kAutoAxesAnd).arg(QStringLiteral("--") + option->names().constLast()));
+            if (!o.outputs.converted && !o.outputs.trace && !o.outputs.markers && !o.json)
+                fail(tr(kAutoAxesWithout));
+            o.autoAxes = true;
+        }
+        // The reference points of the settings file or the project map --converted; a saved project
+        // keeps them whatever the command line asks to write.
+        const auto described = [&](CliOptions &with) {
+            if (parser.isSet(axes))
+                with.axes = referencePoints(parser.value(axes), parser.value(log), with.axesTexts);
+            else if (!parser.isSet(range) && parser.isSet(settings))
+                storedAxes(with, file, parser.value(settings));
+            else if (!parser.isSet(range) && read && read->reference)
+                projectAxes(with, *read->reference, parser.value(project));
+        };
+        if ((o.outputs.converted || o.outputs.trace || parser.isSet(axes)) && !o.autoAxes)
+            described(o);
+        if (o.saveProject) {
+            CliOptions saved;
+            described(saved);
+            if (saved.axes) {
+                const ReferencePoints &r = *saved.axes;
+                ProjectReference &reference = o.savedReference.emplace();
+                reference.points = { r.x1, r.x2, r.y1, r.y2 };
+                reference.values = saved.axesTexts;
+                reference.xLog = r.xScale == AxisScale::Log10;
+                reference.yLog = r.yScale == AxisScale::Log10;
+                if (saved.axesPictureSize) {
+                    reference.width = saved.axesPictureSize->width;
+                    reference.height = saved.axesPictureSize->height;
+                }
+            }
+        }
         if (parser.isSet(range)) {
             const std::vector<std::string> v = items(QStringLiteral("--range"), parser.value(range), { 4 });
             for (std::size_t i = 0; i < 4; ++i)
                 o.range[i] = v[i];
         }
-        if (o.outputs.converted && !o.axes) {
+        const QString rangeSource = read ? tr(kFromProject).arg(parser.value(project))
+                                         : tr(kFromSettings).arg(parser.value(settings));
+        if (o.outputs.converted && !o.axes && !o.autoAxes) {
             for (const std::string &text : o.range)
                 if (text.empty())
                     fail(tr(kNoRange));
@@ -663,13 +821,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 try {
                     (void)parseNumber(o.range[i]);
                 } catch (const Error &) {
-                    fail(tr(kBadTarget)
-                             .arg(latin1(pmIni::kExtentKeys[i]),
-                                 tr(kFromSettings).arg(parser.value(settings))));
+                    fail(tr(kBadTarget).arg(latin1(pmIni::kExtentKeys[i]), rangeSource));
                 }
             }
         }
-        if ((o.outputs.markers || o.outputs.trace) && !o.axes) {
+        if ((o.outputs.markers || o.outputs.trace) && !o.axes && !o.autoAxes) {
             // The markers and the trace are in axis units when the command line or the settings file gives a
             // whole range, and in picture pixels otherwise.
             const bool whole = std::none_of(
@@ -684,10 +840,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                     try {
                         values[i] = parseNumber(o.range[i]);
                     } catch (const Error &) {
-                        static constexpr const char *kKeys[] = { "X_MIN", "X_MAX", "Y_MIN", "Y_MAX" };
-                        fail(tr(kBadTarget)
-                                 .arg(QString::fromLatin1(kKeys[i]),
-                                     tr(kFromSettings).arg(parser.value(settings))));
+                        fail(tr(kBadTarget).arg(latin1(pmIni::kExtentKeys[i]), rangeSource));
                     }
                 }
                 o.markerRange = values;

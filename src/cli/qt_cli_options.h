@@ -3,6 +3,8 @@
 
 #include "common/twips.h"
 #include "convert/reference_calibration.h"
+#include "project/project.h"
+#include "scan/colour_scan.h"
 #include "scan/scan_region.h"
 
 #include <QString>
@@ -39,6 +41,12 @@ struct OutputPatterns
     std::optional<std::string> markers; // one point per plot symbol
 };
 
+struct ProjectPictureCheck
+{
+    QString projectFile;
+    ProjectPicture picture;
+};
+
 struct CliOptions
 {
     QStringList images;
@@ -46,6 +54,10 @@ struct CliOptions
     // scan would read them from PM.ini: from the settings file, replaced by the command line's values.
     std::array<std::string, 6> targetTexts;
     std::optional<PixelPick> pick; // replaces Red, Green and Blue with each picture's own pixel
+    MatchRule match = MatchRule::Box;
+    double labTolerance = 0; // with MatchRule::Lab and a tolerance given
+    // The tolerance found from each picture's colours; with --pick, the colour is steadied too.
+    bool autoTolerance = false;
     // The curves of --curve, numbered from 1 in this order, each as the six target texts; empty for
     // the one curve of targetTexts.
     std::vector<std::array<std::string, 6>> curves;
@@ -56,10 +68,19 @@ struct CliOptions
     OutputPatterns outputs;
     std::array<std::string, 4> range; // x_min, x_max, y_min, y_max as typed, for --converted
     std::optional<ReferencePoints> axes; // in place of the range: the reference-point calibration
+    bool autoAxes = false; // in place of both: each picture's axes found by themselves
     std::optional<std::array<double, 4>>
         markerRange; // the markers' and the trace's axis range, when one is given
     // With points from the settings file's [AXES]: the picture they were placed on, the only size they fit.
     std::optional<PictureSize> axesPictureSize;
+    std::array<std::string, 4> axesTexts; // the reference points' values as typed, for a saved project
+    // The project file to write for the one picture (--save-project).
+    std::optional<QString> saveProject;
+    // The reference points it keeps; a size of 0 stands for the picture's own.
+    std::optional<ProjectReference> savedReference;
+    // When the picture is the project's own: the project, checked before the run for a moved or
+    // changed picture.
+    std::optional<ProjectPictureCheck> projectPicture;
     int jobs = 1;
     bool json = false;
     bool quiet = false;

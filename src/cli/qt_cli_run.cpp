@@ -2,21 +2,27 @@
 // digitisation, table writing); only naming, the pool and the reports are added.
 #include "cli/qt_cli_run.h"
 
+#include "axes/axis_finder.h"
 #include "cli/job_pool.h"
 #include "cli/json_line.h"
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
 #include "cli/stop_signals.h"
+#include "colour/printed_colour.h"
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/file_replace.h"
+#include "common/number_text.h"
 #include "image/image_info.h"
+#include "image/picture_buffer.h"
+#include "image/qt_local_names.h"
 #include "image/qt_picture_loader.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
 #include "points/csv_export.h"
 #include "project/digitisation.h"
+#include "project/qt_project_file.h"
 #include "scan/colour_scan.h"
 #include "settings/pm_ini_schema.h"
 #include "trace/curve_tracks.h"
@@ -46,6 +52,7 @@ const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
 const char *const kConvertFailed = QT_TRANSLATE_NOOP("perimo::cli", "座標変換できません");
+const char *const kNoAxes = QT_TRANSLATE_NOOP("perimo::cli", "軸を見つけられません");
 const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
     "perimo::cli", "座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)");
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
@@ -56,7 +63,13 @@ const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kToleranceFailed = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を決められません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
+const char *const kSaveFailed = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 を保存できません");
+const char *const kPictureChanged
+    = QT_TRANSLATE_NOOP("perimo::cli", "%1: 画像 %2 はプロジェクトを保存したときと内容が違います");
+const char *const kPictureMissing
+    = QT_TRANSLATE_NOOP("perimo::cli", "%1: プロジェクトの画像 %2 がありません");
 const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
 const char *const kNoTrack
@@ -121,6 +134,8 @@ struct PictureRun
     QStringList messages; // each told on a line of its own
     PictureSummary summary;
     std::string standardOutput;
+    std::vector<double> tolerances; // each curve's, when they were to be found
+    std::optional<ReferencePoints> foundAxes; // with --auto-axes, in place of the options' axes
 
     void tell(const QString &message)
     {
@@ -135,6 +150,19 @@ struct PictureRun
         summary.refused.emplace_back(kind, message.toStdString());
     }
 };
+
+AxesSummary axesSummary(const FoundAxes &found)
+{
+    const ReferencePoints &p = found.points;
+    AxesSummary s;
+    s.points = { { { p.x1.column, p.x1.row, p.x1Value }, { p.x2.column, p.x2.row, p.x2Value },
+        { p.y1.column, p.y1.row, p.y1Value }, { p.y2.column, p.y2.row, p.y2Value } } };
+    const bool x = p.xScale == AxisScale::Log10;
+    const bool y = p.yScale == AxisScale::Log10;
+    s.log = x && y ? "xy" : x ? "x" : y ? "y" : "none";
+    s.residualPx = found.residualPx;
+    return s;
+}
 
 std::string tableBytes(const Kekka &kekka)
 {
@@ -152,7 +180,7 @@ public:
 
     void digitise(PictureRun &run) const
     {
-        run.summary.file = run.file.toStdString();
+        run.summary.file = localName(run.file);
         try {
             digitiseSteps(run);
         } catch (const StepFailure &failure) {
@@ -166,7 +194,7 @@ public:
 private:
     void digitiseSteps(PictureRun &run) const
     {
-        const std::filesystem::path path = QFile::encodeName(run.file).toStdString();
+        const std::filesystem::path path = localName(run.file);
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
             throw StepFailure { tr(kMissing) };
@@ -183,6 +211,14 @@ private:
             return;
         }
         const std::shared_ptr<const Picture> picture = loaded.picture;
+
+        // Axes found before the scan, so that a picture without them fails before any output.
+        if (m_options.autoAxes) {
+            run.summary.axesAsked = true;
+            const FoundAxes axes = step(tr(kNoAxes), [&] { return findAxes(*picture); });
+            run.foundAxes = axes.points;
+            run.summary.axes = axesSummary(axes);
+        }
 
         // The curves of --curve, or the one curve of the targets (--pick's pixel taking its colour).
         std::vector<ScanTargets> targets;
@@ -210,6 +246,16 @@ private:
                 targets.front().blue = getBlue(*c);
             }
         }
+        if (m_options.match == MatchRule::Lab)
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                targets[k].rule = MatchRule::Lab;
+                // A curve's own tolerance as typed, fractions kept; else --tolerance's.
+                targets[k].labTolerance = several()
+                    ? step(tr(kScanFailed), [&] { return parseNumber(m_options.curves[k][1]); })
+                    : m_options.labTolerance;
+            }
+        if (m_options.autoTolerance)
+            findTolerances(run, *picture, targets);
         const OutputPatterns &outputs = m_options.outputs;
         run.summary.curvesShown = several() || outputs.trace;
         for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -218,6 +264,7 @@ private:
             c.red = static_cast<int>(targets[k].red);
             c.green = static_cast<int>(targets[k].green);
             c.blue = static_cast<int>(targets[k].blue);
+            c.tolerance = k < run.tolerances.size() ? std::optional<double>(run.tolerances[k]) : std::nullopt;
             run.summary.curves.push_back(c);
         }
 
@@ -235,16 +282,44 @@ private:
             run.outcome = limit ? Outcome::Limit : none ? Outcome::NoPoints : Outcome::Digitised;
         }
 
-        // The markers are the first curve's.
+        // The markers are the first curve's; its trace goes on beneath them.
+        std::vector<std::vector<PixelRect>> symbols;
         if (outputs.markers) {
-            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front());
+            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front(), symbols);
             write(run, run.summary.outputs, "markers", outputs.markers, markers, 0);
         }
         if (outputs.trace)
-            traceAll(run, *picture, targets);
+            traceAll(run, *picture, targets, symbols);
     }
 
     bool several() const { return !m_options.curves.empty(); }
+
+    // Each curve's tolerance from the picture's colours, kept apart from the others' too; a pick is
+    // steadied to the line's inked middle first.
+    void findTolerances(PictureRun &run, const Picture &picture, std::vector<ScanTargets> &targets) const
+    {
+        std::vector<std::int32_t> colours;
+        for (const ScanTargets &t : targets)
+            colours.push_back(
+                colourValue(static_cast<int>(t.red), static_cast<int>(t.green), static_cast<int>(t.blue)));
+        if (const std::optional<PixelPick> &pick = m_options.pick; pick && !several())
+            colours.front() = pickedColour(picture, pick->column, pick->row);
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            std::vector<std::int32_t> others = colours;
+            others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+            const QString failed
+                = several() ? tr(kCurveMessage).arg(k + 1).arg(tr(kToleranceFailed)) : tr(kToleranceFailed);
+            const FoundTolerance found = step(failed, [&] {
+                return findTolerance(picture, colours[k], m_options.match, others, m_options.region);
+            });
+            targets[k] = targetsWith(colours[k], m_options.match, found.tolerance);
+            run.tolerances.push_back(found.tolerance);
+        }
+        if (!several()) {
+            run.summary.tolerance = run.tolerances.front();
+            run.summary.colour = colours.front();
+        }
+    }
 
     // The message as the report tells it: naming the curve when there are several.
     QString ofCurve(PictureRun &run, std::size_t curve, const QString &message) const
@@ -344,7 +419,7 @@ private:
             }
             if (kekka && outputs.converted) {
                 try {
-                    converted = convertedBytes(std::move(*kekka), info);
+                    converted = convertedBytes(std::move(*kekka), info, run.foundAxes);
                 } catch (const StepFailure &failure) {
                     run.refuse("converted", ofCurve(run, k, failure.message));
                 } catch (const std::exception &e) {
@@ -365,11 +440,12 @@ private:
     // Every curve traced from one pass over the picture, in the calibration's units when one is given.
     // A curve with no track is told and left out (the output counts as refused for it); the others are
     // written.
-    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets) const
+    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
+        const std::vector<std::vector<PixelRect>> &symbols) const
     {
         std::vector<CurveTrace> traces;
         try {
-            traces = traceCurves(picture, targets, m_options.region);
+            traces = traceCurves(picture, targets, m_options.region, symbols);
         } catch (const std::exception &e) {
             run.refuse("trace", because(tr(kTraceFailed), e));
             return;
@@ -390,7 +466,9 @@ private:
         }
         PixelMapping mapping = pixelUnits();
         try {
-            if (m_options.axes) {
+            if (run.foundAxes) {
+                mapping = calibratedUnits(AxisCalibration(*run.foundAxes));
+            } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
                     if (size->width != picture.width() || size->height != picture.height())
                         throw StepFailure { tr(kAxesDoNotFit)
@@ -432,8 +510,8 @@ private:
     }
 
     // The markers file of one picture; none when no symbol was found, which the run reports.
-    std::optional<std::string> markerBytes(
-        PictureRun &run, const Picture &picture, const ScanTargets &targets) const
+    std::optional<std::string> markerBytes(PictureRun &run, const Picture &picture,
+        const ScanTargets &targets, std::vector<std::vector<PixelRect>> &symbols) const
     {
         MarkerOptions options;
         options.region = m_options.region;
@@ -441,6 +519,7 @@ private:
             options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
                 static_cast<double>(m_options.pick->row) };
         const MarkerFind find = findMarkers(picture, targets, options);
+        symbols.assign(1, markerBoxes(find));
         MarkerSummary &summary = run.summary.markers.emplace();
         summary.found = static_cast<std::int64_t>(find.markers.size());
         summary.leftOut = find.leftOut;
@@ -455,7 +534,10 @@ private:
         std::vector<MarkerRow> rows;
         try {
             MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
-            if (m_options.axes) {
+            if (run.foundAxes) {
+                const AxisCalibration calibration(*run.foundAxes);
+                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
                     if (size->width != picture.width() || size->height != picture.height())
                         throw StepFailure { tr(kAxesDoNotFit)
@@ -479,11 +561,15 @@ private:
         return std::string(kMarkerHeader) + markerLines("1", rows);
     }
 
-    // The averaged rows mapped onto the axes: through the reference points, or the extent of 座標変換.
-    std::string convertedBytes(Kekka kekka, const ImageInfo &info) const
+    // The averaged rows mapped onto the axes: through the axes found in the picture, the reference
+    // points, or the extent of 座標変換.
+    std::string convertedBytes(
+        Kekka kekka, const ImageInfo &info, const std::optional<ReferencePoints> &found) const
     {
         Calibration calibration = ExtentCalibration { m_options.range };
-        if (m_options.axes) {
+        if (found) {
+            calibration = ReferenceCalibration { *found, info.height };
+        } else if (m_options.axes) {
             std::int32_t height = info.height;
             if (const std::optional<PictureSize> &size = m_options.axesPictureSize) {
                 // The stored points fit only the picture they were placed on, as in the window.
@@ -581,7 +667,7 @@ std::uint64_t largestPictureBytes(const QStringList &images)
     std::uint64_t largest = 0;
     for (const QString &image : images) {
         try {
-            const ImageInfo info = getImageInfo(QFile::encodeName(image).toStdString());
+            const ImageInfo info = getImageInfo(localName(image));
             largest = std::max(largest,
                 static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height)
                     * kBytesPerPixel);
@@ -600,7 +686,7 @@ std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
         const auto add = [&](const std::optional<std::string> &pattern, std::size_t curve) {
             if (pattern && *pattern != kStandardOutput)
                 files.emplace_back(outputName(curve > 0 ? withCurve(*pattern, curve) : *pattern,
-                    baseName(options.images[i].toStdString()), static_cast<std::size_t>(i) + 1));
+                    baseName(localName(options.images[i])), static_cast<std::size_t>(i) + 1));
         };
         for (std::size_t c = 1; c <= curves; ++c)
             for (const auto *pattern : { &o.raw, &o.averaged, &o.converted })
@@ -618,6 +704,57 @@ bool writeStandardOutput(const std::string &bytes)
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
 }
 
+// The project the command line describes, for its one picture: a picked colour is saved as the
+// colour picked, and reference points without a size belong to this picture.
+void saveProject(const CliOptions &o)
+{
+    const QString &image = o.images.front();
+    Project project;
+    project.picture = describePicture(image, *o.saveProject);
+    ProjectCurve curve;
+    curve.name = "1";
+    curve.targets = o.targetTexts;
+    if (const std::optional<PixelPick> &pick = o.pick) {
+        const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
+        const std::optional<std::int32_t> c = pickPixel(*picture, pick->column, pick->row, o.twips);
+        if (!c)
+            throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+        curve.targets[0] = std::to_string(getRed(*c));
+        curve.targets[2] = std::to_string(getGreen(*c));
+        curve.targets[4] = std::to_string(getBlue(*c));
+    }
+    curve.densityFactor = o.densityFactor;
+    if (o.pointLimit != kPointLimit)
+        curve.pointLimit = o.pointLimit;
+    project.curves = { curve };
+    // Several curves keep their own targets, numbered as the run numbers them.
+    for (std::size_t i = 0; i < o.curves.size(); ++i) {
+        if (i > 0)
+            project.curves.push_back(curve);
+        project.curves[i].name = std::to_string(i + 1);
+        project.curves[i].targets = o.curves[i];
+    }
+    project.region = o.region;
+    project.twips = o.twips;
+    if (std::none_of(o.range.begin(), o.range.end(), [](const std::string &t) { return t.empty(); }))
+        project.extent = o.range;
+    if (o.savedReference) {
+        ProjectReference reference = *o.savedReference;
+        if (reference.width == 0) {
+            reference.width = project.picture->width;
+            reference.height = project.picture->height;
+        }
+        project.reference = reference;
+    }
+    writeProjectFile(*o.saveProject, project);
+}
+
+void report(const QString &message)
+{
+    std::fputs(
+        (QString::fromLatin1(kProgramName) + message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+}
+
 } // namespace
 
 int runCli(const CliOptions &options)
@@ -625,6 +762,38 @@ int runCli(const CliOptions &options)
     // Before the jobs start, so that no thread but the waiting one takes a stop signal.
     endOnStopSignals();
     removeStaleTemporaries(outputFiles(options));
+    bool saveFailed = false;
+    if (const std::optional<ProjectPictureCheck> &check = options.projectPicture) {
+        const QString picture = projectPicturePath(check->projectFile, check->picture);
+        switch (checkPicture(check->projectFile, check->picture)) {
+        case PictureCheck::Same:
+            break;
+        case PictureCheck::Missing:
+            report(tr(kPictureMissing).arg(check->projectFile, picture));
+            break;
+        case PictureCheck::Changed:
+            report(tr(kPictureChanged).arg(check->projectFile, picture));
+            break;
+        }
+    }
+    if (options.saveProject) {
+        try {
+            saveProject(options);
+        } catch (const ProjectFileError &e) {
+            report(e.text);
+            saveFailed = true;
+        } catch (const StepFailure &failure) {
+            report(tr(kSaveFailed).arg(*options.saveProject) + QStringLiteral(": ") + failure.message);
+            saveFailed = true;
+        } catch (const std::exception &e) {
+            report(because(tr(kSaveFailed).arg(*options.saveProject), e));
+            saveFailed = true;
+        }
+        const OutputPatterns &o = options.outputs;
+        if (!o.raw && !o.averaged && !o.converted && !o.trace && !o.markers && !options.json)
+            return saveFailed ? kExitFailed : kExitDigitised;
+    }
+
     const Digitiser digitiser(options);
     std::vector<PictureRun> runs(static_cast<std::size_t>(options.images.size()));
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -635,6 +804,10 @@ int runCli(const CliOptions &options)
     bool failed = false;
     const int jobs = boundedJobs(options.jobs, std::thread::hardware_concurrency(), availableMemory(),
         largestPictureBytes(options.images));
+    // Each job's next picture reuses memory already mapped: as many kept buffers as jobs, so that
+    // the run holds no more pictures than before.
+    if (runs.size() > 1)
+        keepPictureBuffers(static_cast<std::size_t>(jobs));
     runJobs(
         runs.size(), jobs,
         [&](std::size_t i) {
@@ -666,7 +839,7 @@ int runCli(const CliOptions &options)
             run = PictureRun {}; // the next pictures need the memory more
         });
     progress.close();
-    return failed ? kExitFailed : kExitDigitised;
+    return failed || saveFailed ? kExitFailed : kExitDigitised;
 }
 
 } // namespace perimo

@@ -21,6 +21,8 @@ struct TwipsPerPixel
     float x = 15.0f;
     float y = 15.0f;
 
+    bool operator==(const TwipsPerPixel &) const = default;
+
     int pixelsX(double twips) const { return pixels(twips / x); }
     int pixelsY(double twips) const { return pixels(twips / y); }
 

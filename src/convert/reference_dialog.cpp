@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QUndoStack>
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +111,47 @@ void makeRoomFor(QLineEdit *box, const QStringList &texts)
 }
 
 } // namespace
+
+// One placing, drag or run of arrow-key nudges of the reference points. A step whose window was
+// closed since has nothing to set and leaves the stack when reached.
+class ReferenceDialog::PointsChange : public QUndoCommand
+{
+public:
+    PointsChange(ReferenceDialog *dialog, Placed before, Placed after, int nudged)
+        : m_dialog(dialog)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+        , m_nudged(nudged)
+    { }
+
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+    int id() const override { return m_nudged >= 0 ? kNudgeId : -1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const PointsChange *>(other);
+        if (next->m_nudged != m_nudged || next->m_dialog != m_dialog)
+            return false;
+        m_after = next->m_after;
+        return true;
+    }
+
+private:
+    static constexpr int kNudgeId = 0x5245; // any number of this program's own
+    void apply(const Placed &placed)
+    {
+        if (!m_dialog) {
+            setObsolete(true);
+            return;
+        }
+        m_dialog->setPlaced(placed);
+    }
+
+    QPointer<ReferenceDialog> m_dialog;
+    Placed m_before;
+    Placed m_after;
+    int m_nudged;
+};
 
 ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentImage &image, WindowHub &hub)
     : QWidget(owner, Qt::Window)
@@ -256,20 +298,22 @@ void ReferenceDialog::loadStored()
     const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
     if (!stored)
         return;
+    const QSize storedSize(stored->width, stored->height);
+    const std::optional<QSize> now = pictureSize();
+    if (now && *now != storedSize) {
+        // The values belong to the other picture's axes, so none is offered beside 未配置. The window
+        // the user just opened says so on its status line; a message box would repeat the one the
+        // new picture brought while this window was open.
+        m_notice = tr(kStoredDoesNotFit)
+                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
+                           sizeText(now->height()));
+        showStatus();
+        return;
+    }
     for (int i = 0; i < 4; ++i)
         value[i]->setText(QString::fromStdString(stored->values[static_cast<std::size_t>(i)]));
     logX->setChecked(stored->xLog);
     logY->setChecked(stored->yLog);
-    const QSize storedSize(stored->width, stored->height);
-    const std::optional<QSize> now = pictureSize();
-    if (now && *now != storedSize) {
-        m_notice = tr(kStoredDoesNotFit)
-                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
-                           sizeText(now->height()));
-        m_context.prompts.message(m_notice);
-        showStatus();
-        return;
-    }
     // With no picture open the stored points still convert the point file of the last scan; the
     // next picture opened is checked against their size.
     for (std::size_t i = 0; i < 4; ++i)
@@ -293,6 +337,10 @@ void ReferenceDialog::pictureOpened()
     m_points = {};
     m_pointsSize.reset();
     m_selected = -1;
+    // Their values were read off the other picture's axes: left beside 未配置 they would be taken
+    // for this one's.
+    for (QLineEdit *box : value)
+        box->clear();
     showPoints();
     m_notice = text;
     showStatus();
@@ -426,8 +474,25 @@ PictureTool *ReferenceDialog::grabAt(QPoint pixel, double zoom)
     return m_grabbed >= 0 ? this : nullptr;
 }
 
+void ReferenceDialog::setPlaced(const Placed &placed)
+{
+    m_points = placed.points;
+    m_pointsSize = placed.size;
+    m_notice.clear();
+    showPoints();
+    showStatus();
+}
+
+void ReferenceDialog::recordMove(const Placed &before, int nudged)
+{
+    if (before == placed())
+        return;
+    m_hub.undoStack().push(new PointsChange(this, before, placed(), nudged));
+}
+
 void ReferenceDialog::pressed(QPoint pixel)
 {
+    m_beforePress = placed();
     if (m_active >= 0)
         movePoint(m_active, pixel);
 }
@@ -444,6 +509,8 @@ void ReferenceDialog::released(QPoint pixel)
 {
     dragged(pixel);
     m_grabbed = -1;
+    if (m_beforePress)
+        recordMove(*std::exchange(m_beforePress, std::nullopt));
     // A placed point lets its button go, so the next press picks a colour again.
     if (m_active >= 0)
         setActive(-1);
@@ -472,7 +539,9 @@ bool ReferenceDialog::keyPressed(QKeyEvent *event)
     default:
         return false;
     }
+    const Placed before = placed();
     movePoint(which, m_view->heldInside(at));
+    recordMove(before, which);
     return true;
 }
 

@@ -73,6 +73,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    class PointsChange;
     void buildControls();
     void retranslateUi();
     // Shows the stored calibration when it fits the picture now open; says so when it does not.
@@ -84,6 +85,18 @@ private:
     void detach();
     void setActive(int which);
     void movePoint(int which, QPoint pixel);
+    // The points as placed, which 元に戻す and やり直し set again.
+    struct Placed
+    {
+        std::array<std::optional<PlacedPoint>, 4> points;
+        std::optional<QSize> size;
+        bool operator==(const Placed &) const = default;
+    };
+    Placed placed() const { return { m_points, m_pointsSize }; }
+    void setPlaced(const Placed &placed);
+    // A press or a key moved points since `before`: one step on the undo stack, nudges of one
+    // point by the arrow keys merged into one.
+    void recordMove(const Placed &before, int nudged = -1);
     // The axis values at a pixel for the preview's status line, once points and values make a map.
     QString axisTextAt(QPoint pixel) const;
     void showPoints();
@@ -108,6 +121,7 @@ private:
     int m_selected = -1; // the point placed or dragged last, which the arrow keys nudge
     QPointer<Form2> m_preview; // the preview whose tool bar and status line show the placing
     QPoint m_grabOffset; // from the pressed pixel to that point
+    std::optional<Placed> m_beforePress; // the points as they were when the press began
     QString m_notice; // why the points were dropped, until a point is placed again
     // The size the window had before a language widened it, and the size it was widened to.
     std::optional<std::pair<QSize, QSize>> m_sizeBeforeLanguage;

@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "image/file_name.h"
 #include "image/image_info.h"
+#include "image/qt_local_names.h"
 #include "image/qt_picture_loader.h"
 #include "ui/qt_trap.h"
 
@@ -103,7 +104,7 @@ void ImageIntake::Text1_OLEDragDrop(QDropEvent *event)
         event->setDropAction(Qt::CopyAction);
         event->accept();
         const QList<QUrl> urls = data->urls();
-        const QString path = urls.isEmpty() ? QString() : urls.last().toLocalFile();
+        const QString path = urls.isEmpty() ? QString() : localFileOf(urls.last());
         if (!isOfferedPicture(path)) {
             m_context.prompts.message(tr(kUnsupported));
             return;
@@ -167,13 +168,13 @@ void ImageIntake::openImage(const QString &path)
         // The rectangles drawn over a picture stay when the same file is opened again at the same size.
         const std::string previousPath = m_image.imagePath;
         const std::shared_ptr<const Picture> previous = m_image.pictureStale ? nullptr : m_image.picture;
-        m_image.imagePath = path.toStdString();
-        m_image.imageInfo = getImageInfo(QFile::encodeName(path).toStdString());
+        m_image.imagePath = localName(path);
+        m_image.imageInfo = getImageInfo(m_image.imagePath);
         m_image.pictureStale = true;
         // The file-name part; the empty text after its own error, and the steps go on.
         QString name;
         trap(m_context.prompts, tr(kFNameError),
-            [&] { name = QString::fromStdString(fName(path.toStdString())); });
+            [&] { name = QString::fromStdString(fName(m_image.imagePath)); });
         m_text1->setText(name);
         Form2 &preview = showPreview();
         const TwipsPerPixel &t = m_context.twips;

@@ -190,6 +190,17 @@ void RegionOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
     };
     for (const PixelRect &r : m_region.exclusions)
         exclusion(r, Qt::SolidLine);
+    // The selected exclusion in a wider frame, inside the picture's own colours.
+    if (m_selected >= 0 && m_selected < static_cast<int>(m_region.exclusions.size())) {
+        const QRectF on
+            = toWidget.mapRect(pixelRect(m_region.exclusions[static_cast<std::size_t>(m_selected)]));
+        for (const auto &[colour, width] :
+            { std::pair { QColor(Qt::white), 5.0 }, std::pair { exclusionColour, 3.0 } }) {
+            painter.setPen(QPen(colour, width));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(on.adjusted(1.5, 1.5, -1.5, -1.5));
+        }
+    }
     if (m_region.area)
         area(*m_region.area, Qt::SolidLine);
     if (m_dragged) {
@@ -228,6 +239,8 @@ void RegionTool::released(QPoint pixel)
         onDragging(std::nullopt);
     if (start != pixel && onDrawn)
         onDrawn(spanning(start, pixel));
+    else if (start == pixel && onClicked)
+        onClicked(pixel);
 }
 
 bool RegionTool::keyPressed(QKeyEvent *event)

@@ -82,6 +82,8 @@ public:
         m_dragged = rect;
         m_kind = kind;
     }
+    // The exclusion drawn as selected, -1 for none.
+    void setSelected(int exclusion) { m_selected = exclusion; }
 
     void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
 
@@ -89,6 +91,7 @@ private:
     const ScanRegion &m_region;
     std::optional<PixelRect> m_dragged;
     Kind m_kind = Kind::Area;
+    int m_selected = -1;
 };
 
 // The left-button drag that makes one rectangle; a press and release on one pixel makes none, and
@@ -98,6 +101,7 @@ class RegionTool : public PictureTool
 public:
     std::function<void(std::optional<PixelRect>)> onDragging; // the rectangle so far, none at the end
     std::function<void(PixelRect)> onDrawn;
+    std::function<void(QPoint)> onClicked; // a press and release on one pixel
 
     void pressed(QPoint pixel) override;
     void dragged(QPoint pixel) override;

@@ -52,8 +52,8 @@ const char *const kPlacingTool = QT_TRANSLATE_NOOP("perimo::Form2", "%1 を置�
 const char *const kPickHint = QT_TRANSLATE_NOOP("perimo::Form2", "クリックで色を取ります");
 const char *const kAreaHint
     = QT_TRANSLATE_NOOP("perimo::Form2", "ドラッグでスキャン範囲を囲みます（Esc で色を取るに戻ります）");
-const char *const kExclusionHint
-    = QT_TRANSLATE_NOOP("perimo::Form2", "ドラッグで除外範囲を囲みます（Esc で色を取るに戻ります）");
+const char *const kExclusionHint = QT_TRANSLATE_NOOP("perimo::Form2",
+    "ドラッグで除外範囲を囲みます。クリックで選んだ除外は Del で消せます（Esc で色を取るに戻ります）");
 const char *const kPlacingHint
     = QT_TRANSLATE_NOOP("perimo::Form2", "クリックで %1 を置きます（Esc でやめます）");
 const char *const kPixel = QT_TRANSLATE_NOOP("perimo::Form2", "画素 (%1, %2)");

@@ -9,6 +9,7 @@
 #include "ui/qt_window_hub.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -124,9 +125,10 @@ private:
     PictureView *m_view = nullptr;
     QWidget *m_body = nullptr; // the design's client area, between the tool bar and the status line
     QLabel *m_counts = nullptr;
-    QAction *m_pick = nullptr;
-    QAction *m_area = nullptr;
-    QAction *m_exclusion = nullptr;
+    // The main window's click modes: it may go first when both close, so they are watched.
+    QPointer<QAction> m_pick;
+    QPointer<QAction> m_area;
+    QPointer<QAction> m_exclusion;
     QAction *m_placing = nullptr;
     QString m_placingName;
     std::function<void()> m_release;

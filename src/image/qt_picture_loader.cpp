@@ -7,6 +7,8 @@
 #include "image/image_info.h"
 #include "image/picture.h"
 #include "image/picture_end.h"
+#include "image/picture_readers.h"
+#include "image/qt_local_names.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -40,12 +42,11 @@ void checkAllocation(QSize size)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像が大きすぎて読み込めません"));
 }
 
-// Whether the open file reaches its format's end, read with pread so that the reader still finds the
-// file where it left it.
-bool reachesItsEnd(const QFile &file, const QByteArray &head)
+// The open file's bytes, read with pread so that Qt's reader still finds the file where it left it.
+PictureFileBytes fileBytes(const QFile &file)
 {
     const int fd = file.handle();
-    const PictureFileBytes bytes { static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0)),
+    return { static_cast<std::uint64_t>(std::max<qint64>(file.size(), 0)),
         [fd](std::uint64_t offset, unsigned char *destination, std::size_t count) {
             std::size_t done = 0;
             while (done < count) {
@@ -59,25 +60,26 @@ bool reachesItsEnd(const QFile &file, const QByteArray &head)
             }
             return done;
         } };
-    return pictureReachesItsEnd(formatBySignature(reinterpret_cast<const unsigned char *>(head.constData()),
-                                    static_cast<std::size_t>(head.size())),
-        bytes);
 }
 
 } // namespace
 
-LoadedPicture loadPicture(const QString &path, QColor background)
+LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders readers)
 {
     QFile file;
     {
-        RegularFile regular(QFile::encodeName(path).toStdString());
+        RegularFile regular(localName(path));
         if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を開けません"));
     }
     const QByteArray format = formatByContent(file.peek(4));
     if (format.isEmpty())
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "このプログラムが読む画像ではありません"));
-    const bool incomplete = !reachesItsEnd(file, file.peek(4));
+    const QByteArray head = file.peek(4);
+    const std::int32_t probed = formatBySignature(
+        reinterpret_cast<const unsigned char *>(head.constData()), static_cast<std::size_t>(head.size()));
+    const PictureFileBytes bytes = fileBytes(file);
+    const bool incomplete = !pictureReachesItsEnd(probed, bytes);
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
     // as they lay in memory: such a picture would be scanned as stray pixels.
@@ -87,6 +89,18 @@ LoadedPicture loadPicture(const QString &path, QColor background)
             static_cast<std::size_t>(header.size()));
         if (end > static_cast<std::uint64_t>(file.size()))
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像ファイルが途中で切れています"));
+    }
+    // The usual BMP, PNG and JPEG files at memory speed, with exactly Qt's pixels. Qt's reader takes
+    // every other file and decides how a damaged one fails; a file cut short goes to it too, so that
+    // its missing part is filled as Qt fills it and the picture is marked incomplete.
+    if (readers == PictureReaders::Fast && !incomplete) {
+        const int limitMb = QImageReader::allocationLimit();
+        const std::uint64_t byteLimit
+            = limitMb > 0 ? std::uint64_t { static_cast<unsigned>(limitMb) } << 20 : 0;
+        if (std::optional<Picture> fast = readPictureFast(probed, bytes, byteLimit)) {
+            auto picture = std::make_shared<const Picture>(std::move(*fast));
+            return { picture, toImage(*picture), false };
+        }
     }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);

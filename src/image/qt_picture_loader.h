@@ -26,10 +26,15 @@ struct LoadedPicture
     bool incomplete = false;
 };
 
+// Which readers loadPicture may use: the fast ones first, Qt's for what they decline (the
+// program's choice), or Qt's alone (to compare the two).
+enum class PictureReaders { Fast, QtOnly };
+
 // Loads a BMP, GIF, JPEG or PNG file, chosen by its content. Transparent pixels show `background`.
 // Throws IoError when the file cannot be read or decoded, or when the picture it claims would
 // exceed QImageReader's allocation limit. A GIF, JPEG or PNG cut short loads, marked incomplete.
-LoadedPicture loadPicture(const QString &path, QColor background);
+LoadedPicture loadPicture(
+    const QString &path, QColor background, PictureReaders readers = PictureReaders::Fast);
 
 // loadPicture with transparent pixels showing the empty preview surface's grey, as the preview, the
 // picker and the scan see the picture.

@@ -10,17 +10,42 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QUndoStack>
 
 namespace perimo {
 
+namespace {
+
+// One change of the scan area and exclusions, undone by setting the region it replaced.
+class RegionChange : public QUndoCommand
+{
+public:
+    RegionChange(ViewCommands &commands, ScanRegion before, ScanRegion after)
+        : m_commands(commands)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    { }
+
+    void undo() override { m_commands.setRegion(m_before); }
+    void redo() override { m_commands.setRegion(m_after); }
+
+private:
+    ViewCommands &m_commands;
+    ScanRegion m_before;
+    ScanRegion m_after;
+};
+
+} // namespace
+
 ViewCommands::ViewCommands(QObject *owner, ViewActions actions, AppContext &context, CurrentImage &image,
-    ImageIntake &intake, const ScanSettings &settings)
+    ImageIntake &intake, const ScanSettings &settings, QUndoStack &undo)
     : QObject(owner)
     , m_actions(actions)
     , m_context(context)
     , m_image(image)
     , m_settings(settings)
     , m_regionOverlay(image.scanRegion)
+    , m_undo(undo)
 {
     // One build at a time: a newer request supersedes the waiting one.
     m_pool.setMaxThreadCount(1);
@@ -30,6 +55,13 @@ ViewCommands::ViewCommands(QObject *owner, ViewActions actions, AppContext &cont
         updatePreview();
     };
     m_regionTool.onDrawn = [this](PixelRect rect) { regionDrawn(rect); };
+    // A click without a drag in 除外範囲 selects the exclusion under it, for 除外を消す.
+    m_regionTool.onClicked = [this](QPoint pixel) {
+        if (m_actions.exclusion->isChecked())
+            select(exclusionAt(pixel));
+    };
+    if (m_actions.deleteExclusion)
+        m_actions.deleteExclusion->setEnabled(false);
     intake.whenPreviewMade(this, [this](Form2 &preview) { attach(preview); });
     intake.whenPictureOpened(this, [this] { pictureOpened(); });
 }
@@ -65,12 +97,21 @@ void ViewCommands::attach(Form2 &preview)
     if (!m_actions.pick->isChecked())
         view.setTool(&m_regionTool);
     view.onContextMenu = [this, form = &preview](QPoint globalPos) {
+        // A right press on an exclusion selects it, so the menu can delete it.
+        PictureView &at = form->pictureView();
+        if (const int under = exclusionAt(at.surfacePixelAt(at.surface()->mapFromGlobal(QPointF(globalPos))));
+            under >= 0)
+            select(under);
         QMenu *menu = contextMenu(form);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(globalPos);
     };
     preview.onRepaint = [this] { refreshMatch(); };
     preview.setToolActions(m_actions.pick, m_actions.area, m_actions.exclusion);
+    // Ctrl+Z, Ctrl+Y and Del work while the preview is the window in use.
+    for (QAction *act : { m_actions.undo, m_actions.redo, m_actions.deleteExclusion })
+        if (act)
+            preview.addAction(act);
     showCounts();
 }
 
@@ -82,6 +123,8 @@ QMenu *ViewCommands::contextMenu(QWidget *parent) const
     menu->addAction(m_actions.area);
     menu->addAction(m_actions.exclusion);
     menu->addSeparator();
+    if (m_actions.deleteExclusion)
+        menu->addAction(m_actions.deleteExclusion);
     menu->addAction(m_actions.clear);
     return menu;
 }
@@ -96,6 +139,7 @@ void ViewCommands::pictureOpened()
         loadResult();
     }
     m_regionOverlay.setDragged(std::nullopt, RegionOverlay::Kind::Area);
+    select(-1);
     if (!m_key || m_key->picture != m_image.picture.get())
         m_matchOverlay.setMap(nullptr);
     refreshMatch();
@@ -140,18 +184,59 @@ void ViewCommands::dragKindChosen()
 
 void ViewCommands::m_clearRegion_Click()
 {
-    m_image.scanRegion = {};
-    refreshMatch();
-    updatePreview();
+    changeRegion({});
+}
+
+void ViewCommands::m_deleteExclusion_Click()
+{
+    if (m_selected < 0 || m_selected >= static_cast<int>(m_image.scanRegion.exclusions.size()))
+        return;
+    ScanRegion after = m_image.scanRegion;
+    after.exclusions.erase(after.exclusions.begin() + m_selected);
+    changeRegion(std::move(after));
 }
 
 void ViewCommands::regionDrawn(PixelRect rect)
 {
+    ScanRegion after = m_image.scanRegion;
     if (m_actions.area->isChecked())
-        m_image.scanRegion.area = rect;
+        after.area = rect;
     else
-        m_image.scanRegion.exclusions.push_back(rect);
+        after.exclusions.push_back(rect);
+    changeRegion(std::move(after));
+}
+
+void ViewCommands::changeRegion(ScanRegion after)
+{
+    // Nothing to take back: the undo stack keeps only real changes.
+    if (after == m_image.scanRegion)
+        return;
+    m_undo.push(new RegionChange(*this, m_image.scanRegion, std::move(after)));
+}
+
+void ViewCommands::setRegion(const ScanRegion &region)
+{
+    m_image.scanRegion = region;
+    select(-1);
     refreshMatch();
+    updatePreview();
+}
+
+int ViewCommands::exclusionAt(QPoint pixel) const
+{
+    const std::vector<PixelRect> &all = m_image.scanRegion.exclusions;
+    for (auto at = all.rbegin(); at != all.rend(); ++at)
+        if (at->contains(pixel.x(), pixel.y()))
+            return static_cast<int>(all.rend() - at) - 1;
+    return -1;
+}
+
+void ViewCommands::select(int exclusion)
+{
+    m_selected = exclusion;
+    m_regionOverlay.setSelected(exclusion);
+    if (m_actions.deleteExclusion)
+        m_actions.deleteExclusion->setEnabled(exclusion >= 0);
     updatePreview();
 }
 

@@ -20,6 +20,7 @@
 
 class QAction;
 class QMenu;
+class QUndoStack;
 
 namespace perimo {
 
@@ -35,13 +36,17 @@ struct ViewActions
     QAction *area = nullptr; // ... the scan area
     QAction *exclusion = nullptr; // ... an exclusion
     QAction *clear = nullptr; // clears the area and the exclusions
+    QAction *undo = nullptr; // 元に戻す(&U) and やり直し(&R), which the preview offers too
+    QAction *redo = nullptr;
+    QAction *deleteExclusion = nullptr; // 除外を消す(&D): the exclusion selected on the preview
 };
 
 class ViewCommands : public QObject
 {
 public:
+    // Each change of the scan area and exclusions goes on `undo`.
     ViewCommands(QObject *owner, ViewActions actions, AppContext &context, CurrentImage &image,
-        ImageIntake &intake, const ScanSettings &settings);
+        ImageIntake &intake, const ScanSettings &settings, QUndoStack &undo);
     // The intake is used during construction only, so it may go before this.
     ~ViewCommands() override;
 
@@ -50,6 +55,12 @@ public:
     // One of the drag items was chosen.
     void dragKindChosen();
     void m_clearRegion_Click();
+    // 除外を消す(&D): the exclusion selected by a click in 除外範囲 or by the right-click menu.
+    void m_deleteExclusion_Click();
+    // The exclusion selected, -1 while none is.
+    int selectedExclusion() const { return m_selected; }
+    // The scan area and exclusions as a step of the undo stack sets them.
+    void setRegion(const ScanRegion &region);
 
     // After スキャン開始！: the result overlay reads the point file again when the scan wrote it.
     void scanEnded(bool pointFileWritten);
@@ -82,6 +93,10 @@ private:
     void loadResult();
     void showCounts();
     void regionDrawn(PixelRect rect);
+    void changeRegion(ScanRegion after);
+    // The topmost exclusion holding a picture pixel, or -1.
+    int exclusionAt(QPoint pixel) const;
+    void select(int exclusion);
     void updatePreview();
     Form2 *preview() const;
 
@@ -97,6 +112,8 @@ private:
     RegionTool m_regionTool;
     std::optional<Key> m_key;
     bool m_pending = false;
+    QUndoStack &m_undo;
+    int m_selected = -1;
     std::tuple<std::string, int, int> resultSource() const;
     bool m_haveResult = false; // a scan of this picture has written the point file
     std::tuple<std::string, int, int> m_resultSource; // the file and size it was scanned from

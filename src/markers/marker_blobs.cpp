@@ -446,6 +446,20 @@ std::vector<std::uint8_t> ringOf(const MarkerSymbol &symbol, int &count)
 
 } // namespace
 
+std::vector<PixelRect> markerBoxes(const MarkerFind &find)
+{
+    std::vector<PixelRect> boxes;
+    for (const Marker &m : find.markers) {
+        const double halfWidth = 0.5 * (m.width - 1) + 1;
+        const double halfHeight = 0.5 * (m.height - 1) + 1;
+        boxes.push_back({ static_cast<int>(std::floor(m.column - halfWidth)),
+            static_cast<int>(std::floor(m.row - halfHeight)),
+            static_cast<int>(std::ceil(m.column + halfWidth)),
+            static_cast<int>(std::ceil(m.row + halfHeight)) });
+    }
+    return boxes;
+}
+
 MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options)
 {
     MarkerFind found;
@@ -463,7 +477,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
         const std::uint32_t *words = picture.row(r);
         std::uint8_t *m = mask.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
         for (int c = 0; c < width; ++c)
-            m[c] = bands.matchesWord(words[c]) ? 1 : 0;
+            m[c] = bands.matchesExactly(words[c]) ? 1 : 0;
         if (!options.region.empty())
             for (int c = 0; c < width; ++c)
                 if (m[c] != 0 && !options.region.allows(c, r))

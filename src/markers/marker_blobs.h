@@ -59,4 +59,8 @@ struct MarkerOptions
 // a thin line through symbols does not move them. Blobs smaller than a symbol are left out.
 MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options = {});
 
+// The pixels each marker covers, a pixel wider on every side: where a line through the markers is
+// hidden under them.
+std::vector<PixelRect> markerBoxes(const MarkerFind &find);
+
 } // namespace perimo

@@ -61,8 +61,59 @@ ScanTargets readTargets(const std::filesystem::path &folder)
     return parseTargets([&](std::string_view) { return texts[next++]; });
 }
 
+namespace {
+
+// Bands holding every colour of the L*a*b* ball: its surface mapped back to sRGB, densely enough, with
+// a margin for the gaps between the points taken.
+ColourBands labBands(const ScanTargets &t)
+{
+    ColourBands bands;
+    const Lab centre = labOf(static_cast<int>(std::clamp(t.red, 0.0, 255.0)),
+        static_cast<int>(std::clamp(t.green, 0.0, 255.0)), static_cast<int>(std::clamp(t.blue, 0.0, 255.0)));
+    const double radius = t.labTolerance;
+    if (!(radius > 0) || !std::isfinite(radius))
+        return bands;
+    double low[3] = { 255, 255, 255 };
+    double high[3] = { 0, 0, 0 };
+    const auto add = [&](const Lab &p) {
+        double c[3];
+        rgbOf(p, c[0], c[1], c[2]);
+        for (int i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], c[i]);
+            high[i] = std::max(high[i], c[i]);
+        }
+    };
+    constexpr int kSteps = 48;
+    const double pi = std::acos(-1.0);
+    add(centre);
+    for (int i = 0; i <= kSteps; ++i) {
+        const double polar = pi * i / kSteps;
+        for (int j = 0; j < 2 * kSteps; ++j) {
+            const double around = pi * j / kSteps;
+            add({ centre.l + radius * std::cos(polar), centre.a + radius * std::sin(polar) * std::cos(around),
+                centre.b + radius * std::sin(polar) * std::sin(around) });
+        }
+    }
+    const double margin = 3 + radius / 8;
+    const auto band = [&](int i) {
+        const int from = static_cast<int>(std::floor(std::clamp(low[i] - margin, 0.0, 255.0)));
+        const int to = static_cast<int>(std::ceil(std::clamp(high[i] + margin, 0.0, 255.0)));
+        return ComponentBand { from, static_cast<std::uint32_t>(to - from) };
+    };
+    bands.red = band(0);
+    bands.green = band(1);
+    bands.blue = band(2);
+    bands.possible = true;
+    bands.lab = std::make_shared<const LabBall>(centre, radius);
+    return bands;
+}
+
+} // namespace
+
 ColourBands ColourBands::from(const ScanTargets &t)
 {
+    if (t.rule == MatchRule::Lab)
+        return labBands(t);
     ColourBands bands;
     bands.possible = true;
     bands.red = bandOf(t.red, t.redRange, bands.possible);

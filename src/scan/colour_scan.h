@@ -2,12 +2,14 @@
 #pragma once
 
 #include "common/colour.h"
+#include "common/colour_lab.h"
 #include "common/twips.h"
 #include "image/picture.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,10 @@ constexpr double kExactPositions = 16777216.0;
 // The first value the 16-bit sample counter cannot hold.
 constexpr int kSampleCounterOverflow = 32768;
 
+// How a colour is told to be the target's: each component inside its band (the program's own test), or
+// within a distance in L*a*b*, as the eye sees colours.
+enum class MatchRule { Box, Lab };
+
 // The target colour and its tolerances as read from PM.ini, each rounded down to a whole number.
 struct ScanTargets
 {
@@ -32,6 +38,8 @@ struct ScanTargets
     double greenRange = 0;
     double blue = 0;
     double blueRange = 0;
+    MatchRule rule = MatchRule::Box;
+    double labTolerance = 0; // with MatchRule::Lab: the largest ΔE 1976 (strictly less matches)
 };
 
 // The targets from the texts `text` gives for each key of pmIni::kTargetKeys, asked in that order.
@@ -48,11 +56,36 @@ struct ComponentBand
     std::uint32_t span = 0;
 };
 
-// The three strict bands target - range < component < target + range.
+// Colours nearer a target in L*a*b* than the tolerance.
+class LabBall
+{
+public:
+    LabBall(const Lab &centre, double tolerance)
+        : m_centre(centre)
+        , m_tolerance2(tolerance * tolerance)
+    { }
+
+    bool containsWord(std::uint32_t word) const
+    {
+        const Lab p = labOf(static_cast<int>((word >> 16) & 0xFFu), static_cast<int>((word >> 8) & 0xFFu),
+            static_cast<int>(word & 0xFFu));
+        const double dl = p.l - m_centre.l, da = p.a - m_centre.a, db = p.b - m_centre.b;
+        return dl * dl + da * da + db * db < m_tolerance2;
+    }
+
+private:
+    Lab m_centre;
+    double m_tolerance2;
+};
+
+// The three strict bands target - range < component < target + range. With the L*a*b* rule the bands
+// hold the ball's colours with room to spare, so the fast band test passes over the paper and only
+// what it lets through is measured in L*a*b*.
 struct ColourBands
 {
     ComponentBand red, green, blue;
     bool possible = false; // false when some band is empty: no colour matches
+    std::shared_ptr<const LabBall> lab; // set by the L*a*b* rule
 
     static ColourBands from(const ScanTargets &targets);
 
@@ -67,7 +100,13 @@ struct ColourBands
             != 0;
     }
 
-    bool matches(std::int32_t colour) const { return matchesWord(pixelWord(colour)); }
+    // The whole test: the bands, and the L*a*b* distance where the rule asks for it.
+    bool matchesExactly(std::uint32_t word) const
+    {
+        return matchesWord(word) && (!lab || lab->containsWord(word));
+    }
+
+    bool matches(std::int32_t colour) const { return matchesExactly(pixelWord(colour)); }
 };
 
 // 0.5 for 低, 1 for 並, 2 for 高; the last option set decides. Error when none is set.

@@ -132,6 +132,9 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
     run.refresh();
     const ScanResult result
         = digitisation.scan(run.surface, &m_stopFlag, writer, [&](float x, std::int32_t points) {
+              // Between the desktop's frames the scan goes on: nothing can change without events.
+              if (!m_context.prompts.yieldDue())
+                  return run.surface;
               if (Form4 *form = progressWindow())
                   form->showProgress(
                       x, static_cast<double>(m_context.twips.x) * m_image.imageInfo.width, points);

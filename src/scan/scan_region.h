@@ -19,6 +19,7 @@ struct PixelRect
     {
         return column >= left && column <= right && row >= top && row <= bottom;
     }
+    bool operator==(const PixelRect &) const = default;
 };
 
 // Where the scan looks: inside `area` (the whole picture when absent) and outside every exclusion.
@@ -27,6 +28,8 @@ struct ScanRegion
 {
     std::optional<PixelRect> area;
     std::vector<PixelRect> exclusions;
+
+    bool operator==(const ScanRegion &) const = default;
 
     // True when the region allows every pixel, as a scan without rectangles does.
     bool empty() const { return !area && exclusions.empty(); }

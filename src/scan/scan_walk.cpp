@@ -106,6 +106,14 @@ public:
                     any |= out[k];
                 }
             }
+            if (any != 0 && bands.lab) {
+                any = 0;
+                for (int k = 0; k < count; ++k)
+                    if (out[k] != 0) {
+                        out[k] = bands.lab->containsWord(words[k]) ? 1 : 0;
+                        any |= out[k];
+                    }
+            }
             if (any != 0 && !region.empty())
                 any = applyRegion(region, row, out, count);
             if (any == 0)
@@ -270,7 +278,7 @@ private:
     // The pixel test: the colour passes the bands and the region allows its pixel.
     bool matches(std::uint32_t word, int column, int row) const
     {
-        return m_plan.bands.matchesWord(word) && m_region.allows(column, row);
+        return m_plan.bands.matchesExactly(word) && m_region.allows(column, row);
     }
 
     // One sample read from the picture by its position.

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace perimo {
 
@@ -126,10 +127,12 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
     // Per component value, the curves whose band lets it through, one bit each: a pixel matches the
     // curves of all three of its components' bits, the scan's own test for every curve at once.
     std::uint8_t red[256] = {}, green[256] = {}, blue[256] = {};
+    std::vector<std::shared_ptr<const LabBall>> labs(count);
     for (std::size_t k = 0; k < count; ++k) {
         const ColourBands b = ColourBands::from(targets[k]);
         if (!b.possible)
             continue;
+        labs[k] = b.lab;
         const auto bit = static_cast<std::uint8_t>(1u << k);
         for (std::uint32_t v = 0; v < 256; ++v) {
             const auto inside = [v](const ComponentBand &band) {
@@ -153,6 +156,16 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
                 const std::uint32_t w = words[c];
                 m[c] = static_cast<std::uint8_t>(
                     red[(w >> 16) & 0xFFu] & green[(w >> 8) & 0xFFu] & blue[w & 0xFFu]);
+            }
+            // The L*a*b* rule measures only what its bands let through.
+            for (std::size_t k = 0; k < count; ++k) {
+                const LabBall *lab = labs[k].get();
+                if (lab == nullptr)
+                    continue;
+                const auto bit = static_cast<std::uint8_t>(1u << k);
+                for (int c = 0; c < width; ++c)
+                    if ((m[c] & bit) != 0 && !lab->containsWord(words[c]))
+                        m[c] = static_cast<std::uint8_t>(m[c] & ~bit);
             }
             // A pixel in the bands of several curves belongs to the one whose colour it is nearest.
             for (int c = 0; c < width; ++c)

@@ -543,10 +543,21 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
     return chooseTracks(std::move(tracks));
 }
 
-std::vector<CurveTrace> traceCurves(
-    const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region)
+std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
+    const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden)
 {
-    const std::vector<CurveRuns> all = findColumnRuns(picture, curves, region);
+    std::vector<CurveRuns> all = findColumnRuns(picture, curves, region);
+    for (std::size_t k = 0; k < all.size() && k < hidden.size(); ++k) {
+        if (hidden[k].empty())
+            continue;
+        const auto underMark = [&](const ColumnRun &run) {
+            return std::any_of(hidden[k].begin(), hidden[k].end(), [&](const PixelRect &r) {
+                return run.column >= r.left && run.column <= r.right && run.bottom >= r.top
+                    && run.top <= r.bottom;
+            });
+        };
+        all[k].erase(std::remove_if(all[k].begin(), all[k].end(), underMark), all[k].end());
+    }
     std::vector<CurveTrace> out;
     for (std::size_t k = 0; k < all.size(); ++k) {
         // What the other curves draw, column by column and down each column.

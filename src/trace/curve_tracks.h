@@ -49,9 +49,11 @@ struct CurveTrace
 // goes on beneath it.
 CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others = {});
 
-// Every curve of a picture traced, from one pass over its pixels.
-std::vector<CurveTrace> traceCurves(
-    const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region = {});
+// Every curve of a picture traced, from one pass over its pixels. `hidden` holds, curve by curve,
+// rectangles where the curve's line is drawn over by its own marks (its plot symbols): their runs,
+// wider than the line, are left out and the track bridges them, so a symbol's arms do not pull it.
+std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
+    const ScanRegion &region = {}, const std::vector<std::vector<PixelRect>> &hidden = {});
 
 // How many columns without a run a track bridges before it ends.
 inline constexpr int kMostBridgedColumns = 24;

@@ -47,7 +47,8 @@ PixelMapping rangeUnits(const std::vector<CurveTrace> &traces, const std::array<
                 bottom = std::max(bottom, p.row);
             }
     if (!(right > left) || !(bottom > top))
-        throw RangeError("the traced curves span one column or one row; a range cannot scale them");
+        throw RangeError(PERIMO_TRANSLATE_NOOP(
+            "perimo::core", "トレースした曲線が一つの列か一つの行にしかなく、範囲で目盛れません"));
     const double xScale = (range[1] - range[0]) / (right - left);
     const double yScale = (range[3] - range[2]) / (bottom - top);
     return [=](PixelPoint p) {

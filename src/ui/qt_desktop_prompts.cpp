@@ -126,6 +126,14 @@ std::optional<QString> QtPrompts::saveFileName(
 void QtPrompts::yield()
 {
     QCoreApplication::processEvents();
+    m_lastYield = std::chrono::steady_clock::now();
+}
+
+bool QtPrompts::yieldDue()
+{
+    // About 30 times a second: the window stays live and 中止 acts within a frame or two.
+    constexpr auto kEvery = std::chrono::microseconds(33333);
+    return std::chrono::steady_clock::now() - m_lastYield >= kEvery;
 }
 
 } // namespace perimo

@@ -4,6 +4,7 @@
 #include "ui/qt_prompts.h"
 
 #include <QStringList>
+#include <chrono>
 
 namespace perimo {
 
@@ -16,6 +17,10 @@ public:
     std::optional<QString> saveFileName(
         const QString &filter, int flags, const QString &name, const QString &suggestion) override;
     void yield() override;
+    bool yieldDue() override;
+
+private:
+    std::chrono::steady_clock::time_point m_lastYield {};
 };
 
 // "画像(*.bmp;*.JPG)|*.bmp;*.JPG" as a Qt name filter whose patterns ignore letter case.

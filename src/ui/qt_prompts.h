@@ -33,6 +33,10 @@ public:
 
     // Lets the event loop run all pending events.
     virtual void yield() = 0;
+
+    // Whether a long task that checks often should show its progress and yield now. The desktop
+    // says so about 30 times a second, so the checks cost next to nothing; by default, every time.
+    virtual bool yieldDue() { return true; }
 };
 
 } // namespace perimo

@@ -5,6 +5,7 @@
 #include <string>
 
 class QObject;
+class QUndoStack;
 
 namespace perimo {
 
@@ -29,6 +30,8 @@ public:
     virtual void scanSettingsChanged() = 0;
     // The file of the picture last opened (UTF-8), the empty text before any.
     virtual std::string picturePath() const = 0;
+    // The one undo stack of 元に戻す and やり直し: every change made on the picture goes on it.
+    virtual QUndoStack &undoStack() = 0;
 
 protected:
     ~WindowHub() = default;

@@ -142,9 +142,10 @@ TEST_F(MainWindowTest, MenuItemsSitInTheirMenus)
     QStringList bar;
     for (const QAction *act : form1.menuBar()->actions())
         bar << act->menu()->objectName();
-    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_edit", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(names(form1.m_file), (QStringList { "m_open", "a", "m_close" }));
     EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou" }));
+    EXPECT_EQ(names(form1.m_edit), (QStringList { "m_undo", "m_redo", "", "m_deleteExclusion" }));
     EXPECT_EQ(names(form1.m_tool), (QStringList { "m_option", "m_axes", "m_language" }));
     EXPECT_EQ(names(form1.m_help), QStringList { "m_ver" });
     EXPECT_EQ(form1.a->title(), QStringLiteral("結果を出力(&S)"));

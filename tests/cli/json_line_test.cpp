@@ -22,6 +22,23 @@ TEST(JsonLine, HoldsEveryFieldOnOneLine)
         R"("multiRunColumns":1,"outcome":"digitised","message":"","outputs":{"raw":"a.te_","averaged":"-"}})");
 }
 
+TEST(JsonLine, FoundAxesCloseTheLineAndNoneFoundIsNull)
+{
+    PictureSummary s;
+    s.file = "g.png";
+    s.outcome = "digitised";
+    s.axesAsked = true;
+    s.axes = AxesSummary {
+        { { { 101, 535.5, 0 }, { 761, 535.5, 100 }, { 100.5, 535, 0.01 }, { 100.5, 23, 1e2 } } }, "y", 0.25
+    };
+    EXPECT_EQ(jsonLine(s),
+        R"({"file":"g.png","size":{"width":0,"height":0},"points":0,"columns":0,"multiRunColumns":0,)"
+        R"("outcome":"digitised","message":"","outputs":{},"axes":{"x1":[101,535.5,0],"x2":[761,535.5,100],)"
+        R"("y1":[100.5,535,0.01],"y2":[100.5,23,100],"log":"y","residual_px":0.25}})");
+    s.axes.reset();
+    EXPECT_TRUE(jsonLine(s).ends_with(R"("outputs":{},"axes":null})"));
+}
+
 TEST(JsonLine, StringsEscapeControlsAndReplaceStrayBytes)
 {
     const std::pair<std::string, std::string> cases[] = {

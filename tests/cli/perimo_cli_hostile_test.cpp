@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -188,11 +189,13 @@ TEST_F(PerimoCliHostileTest, AStopSignalMidBatchRemovesTheTemporariesAndExitsWit
             ::_exit(127);
         }
         // Once an output is being written.
+        // (The listing that saw it is the one checked: the output may be finished a moment later.)
         const auto start = std::chrono::steady_clock::now();
-        while (temporaries(folder.path()).empty()
+        bool writing = false;
+        while (!(writing = !temporaries(folder.path()).empty())
             && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        EXPECT_FALSE(temporaries(folder.path()).empty());
+        EXPECT_TRUE(writing);
         ::kill(pid, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -223,6 +226,60 @@ TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
         (std::vector<std::string> { ".a.te_.Wx81pL", ".a.te_.k3J9zQ.keep", ".b.te_.k3J9zQ", "a.te_" }));
+}
+
+// perimo-cli with arguments given as bytes, as a shell hands them over (QProcess would take text).
+test::CliRun runWithBytes(const std::vector<std::string> &arguments, const std::filesystem::path &folder)
+{
+    std::vector<std::string> words = { test::perimoCliPath() };
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string where = folder.string();
+    const std::string out = (folder / "stdout.txt").string();
+    const std::string err = (folder / "stderr.txt").string();
+    test::CliRun run;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return run;
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || ::dup2(o, STDOUT_FILENO) < 0 || ::dup2(e, STDERR_FILENO) < 0
+            || ::chdir(where.c_str()) != 0)
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return run;
+    run.exitCode = WEXITSTATUS(status);
+    run.out = readFile(folder / "stdout.txt");
+    run.err = readFile(folder / "stderr.txt");
+    std::filesystem::remove(folder / "stdout.txt");
+    std::filesystem::remove(folder / "stderr.txt");
+    return run;
+}
+
+TEST_F(PerimoCliHostileTest, APictureWhoseNameIsNotUtf8Opens)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    std::filesystem::create_directory(folder / "gr\xe4phs");
+    std::filesystem::copy_file(folder / "a.png", folder / "gr\xe4phs" / "gr\xe4ph.png");
+    const test::CliRun run = runWithBytes({ "--colour", "220,20,20", "--tolerance", "60", "--json", "--raw",
+                                              "gr\xe4phs/{name}.te_", "gr\xe4phs/gr\xe4ph.png" },
+        folder.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The output keeps the picture's name, bytes and all; the JSON line stays UTF-8.
+    EXPECT_EQ(readFile(folder / "gr\xe4phs" / "gr\xe4ph.te_"),
+        runWithBytes({ "--colour", "220,20,20", "--tolerance", "60", "--raw", "-", "a.png" }, folder.path())
+            .out);
+    EXPECT_NE(run.out.find("\"file\":\"gr\\ufffdphs/gr\\ufffdph.png\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"outcome\":\"digitised\""), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -175,5 +175,49 @@ TEST_F(PerimoCliMarkersTest, SeveralPicturesNeedANamePattern)
     EXPECT_EQ(readFile(folder / "a.csv"), readFile(folder / "b.csv"));
 }
 
+TEST_F(PerimoCliMarkersTest, TheTraceGoesOnBeneathTheMarkersOfItsLine)
+{
+    // A sloped line through symbols, and two symbols apart from it, as a legend shows them.
+    QImage image(240, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const auto lineRow = [](double column) { return 100 - 0.35 * (column - 10); };
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kSymbolColour, 1.5));
+        painter.drawLine(QPointF(10.5, lineRow(10) + 0.5), QPointF(200.5, lineRow(200) + 0.5));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kSymbolColour);
+        for (const double c : { 30.0, 70.0, 110.0, 150.0, 190.0 })
+            painter.drawEllipse(QPointF(c + 0.5, lineRow(c) + 0.5), 6, 6);
+        painter.drawEllipse(QPointF(215.5, 10.5), 6, 6);
+        painter.drawEllipse(QPointF(230.5, 10.5), 6, 6);
+    }
+    save(image, "a.png");
+    const auto worst = [&](const std::string &csv) {
+        std::istringstream in(csv);
+        std::string line;
+        std::getline(in, line);
+        double most = 0;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string curve, x, y;
+            std::getline(fields, curve, ',');
+            std::getline(fields, x, ',');
+            std::getline(fields, y, ',');
+            if (std::stod(x) >= 12 && std::stod(x) <= 198)
+                most = std::max(most, std::abs(std::stod(y) - lineRow(std::stod(x))));
+        }
+        return most;
+    };
+    const test::CliRun alone = cli(kBlue + QStringList { "--trace", "-", "a.png" });
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_GT(worst(alone.out), 1.5); // the symbols pull the line
+    const test::CliRun beneath = cli(kBlue + QStringList { "--trace", "-", "--markers", "m.csv", "a.png" });
+    ASSERT_EQ(beneath.exitCode, 0) << beneath.err;
+    EXPECT_LE(worst(beneath.out), 0.75);
+    EXPECT_EQ(rows(readFile(folder / "m.csv")).size(), 7u);
+}
+
 } // namespace
 } // namespace perimo

@@ -237,6 +237,18 @@ TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
                           "てください" });
         EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
         EXPECT_EQ(dialog->status->text(), prompts.messages.last());
+        // The values read off the other picture's axes go with its points.
+        for (const QLineEdit *box : dialog->value)
+            EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+        // Opened again on this picture, the window says once more on its status line only.
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialog = openDialog(form1);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(prompts.messages.size(), 1);
+        EXPECT_TRUE(dialog->status->text().startsWith(QStringLiteral("保存された基準点は 40×30 ")));
+        EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
+        EXPECT_TRUE(dialog->value[1]->text().isEmpty());
     }
     prompts.messages.clear();
     const std::string stored = test::readFile(iniPath(folder.path()));
@@ -249,10 +261,10 @@ TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
     const QString refusal
         = QStringLiteral("保存された基準点は 40×30 "
                          "の画像のもので、この画像（40×20）には合いません。基準点を置き直してください");
-    EXPECT_EQ(prompts.messages, QStringList { refusal });
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
     EXPECT_EQ(dialog->status->text(), refusal);
     EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
-    EXPECT_EQ(dialog->value[1]->text(), QStringLiteral("10")); // the values stay for the new points
+    EXPECT_TRUE(dialog->value[1]->text().isEmpty()); // the values of the other picture's axes
     QTest::mouseClick(dialog->convertAveraged, Qt::LeftButton);
     EXPECT_EQ(prompts.messages.last(), QStringLiteral("X1 を置いてください"));
     EXPECT_EQ(prompts.saveRequests.size(), 1u); // the first run's only
@@ -431,6 +443,49 @@ TEST_F(ReferenceDialogTest, ThePointBeingPlacedShowsInThePreviewAndLetsGoOncePla
     dialog->close();
     QCoreApplication::sendEvent(preview->Picture1, &move);
     EXPECT_EQ(preview->pointerText(), QStringLiteral("画素 (20, 15)  100 %"));
+}
+
+// Each placing, drag and run of arrow-key nudges of one point is one step of 元に戻す; a step of a
+// window closed since is passed over.
+TEST_F(ReferenceDialogTest, PlacedPointsAreUndoneAndRedoneStepByStep)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    preview->pictureView().setZoom(1);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->place[0], Qt::LeftButton);
+    clickPixel(preview, kX1);
+    QTest::mouseClick(dialog->place[1], Qt::LeftButton);
+    clickPixel(preview, kX2);
+    // X1 dragged by its mark with no button active, then X2 nudged twice: one step each.
+    mouse(preview, QEvent::MouseButtonPress, kX1, Qt::LeftButton);
+    mouse(preview, QEvent::MouseMove, kX1 + QPoint(2, -1), Qt::LeftButton);
+    mouse(preview, QEvent::MouseButtonRelease, kX1 + QPoint(2, -1), Qt::NoButton);
+    EXPECT_EQ(positions(dialog), (QStringList { "(7, 24)", "(35, 25)", "未配置", "未配置" }));
+    mouse(preview, QEvent::MouseButtonPress, kX2, Qt::LeftButton);
+    mouse(preview, QEvent::MouseButtonRelease, kX2, Qt::NoButton); // grabbed, not moved: no step
+    QTest::keyClick(&preview->pictureView(), Qt::Key_Up);
+    QTest::keyClick(&preview->pictureView(), Qt::Key_Up);
+    EXPECT_EQ(positions(dialog)[1], QStringLiteral("(35, 23)"));
+    EXPECT_EQ(form1.undoStack().count(), 4);
+
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(positions(dialog), (QStringList { "(7, 24)", "(35, 25)", "未配置", "未配置" }));
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "未配置", "未配置", "未配置" }));
+    form1.m_redoAction->trigger();
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
+
+    // Closed, the window's steps are passed over.
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form1.m_undoAction->trigger();
+    form1.m_redoAction->trigger();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
 }
 
 TEST_F(ReferenceDialogTest, PlacingNeedsAPicture)

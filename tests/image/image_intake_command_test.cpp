@@ -138,6 +138,23 @@ TEST_F(ImageIntakeTest, ADropOpensTheLastFileOfTheList)
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
+TEST_F(ImageIntakeTest, ADroppedPictureWhoseNameIsNotUtf8Opens)
+{
+    // A name of Latin-1 bytes, as an older system or a copied archive leaves it.
+    const std::filesystem::path path = folder / "gr\xe4ph.bmp";
+    ASSERT_TRUE(test::saveImage(test::solidImage(12, 8, Qt::blue), folder / "tmp.bmp", "bmp"));
+    std::filesystem::rename(folder / "tmp.bmp", path);
+    QMimeData data;
+    data.setUrls(
+        { QUrl::fromEncoded("file://" + QByteArray::fromStdString(path.string()).toPercentEncoding("/")) });
+    EXPECT_TRUE(drop(data));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(image().imagePath, path.string());
+    EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 12, 8, 24 }));
+    ASSERT_NE(image().picture, nullptr);
+    EXPECT_EQ(image().picture->width(), 12);
+}
+
 TEST_F(ImageIntakeTest, UnsupportedDropsAreRefused)
 {
     const auto png = folder / "plot.png";

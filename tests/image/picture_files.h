@@ -1,11 +1,14 @@
 // Picture files for the image tests, made from QImages in the formats the program reads.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,6 +164,111 @@ inline std::string gifBytes(int width, int height, const QRgb (&palette)[4], con
     }
     b += '\0';
     b += ';';
+    return b;
+}
+
+// PNG files made by hand, for the kinds Qt's writer never makes (other depths, every filter,
+// interlacing, transparency chunks, split or damaged image data).
+struct PngSpec
+{
+    int width = 1;
+    int height = 1;
+    int depth = 8;
+    int colourType = 2;
+    // Row y's unfiltered bytes, without the filter byte; the filter is y % 5 when `everyFilter`.
+    std::vector<std::string> rows;
+    bool everyFilter = true;
+    bool interlaced = false;
+    std::string beforeData; // whole chunks (pngChunk) placed before the image data
+    int dataChunks = 1; // the image data split over this many chunks
+};
+
+inline std::uint32_t crc32Of(const std::string &bytes)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+inline void appendBigEndian(std::string &out, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+inline std::string pngChunk(const char *type, const std::string &data)
+{
+    std::string body = std::string(type, 4) + data;
+    std::string out;
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    out += body;
+    appendBigEndian(out, crc32Of(body));
+    return out;
+}
+
+// Filters a row as an encoder would: the byte minus the predictor from the unfiltered bytes.
+inline std::string filterRow(int filter, const std::string &row, const std::string &prior, std::size_t bpp)
+{
+    std::string out(1, static_cast<char>(filter));
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int a = i >= bpp ? static_cast<unsigned char>(row[i - bpp]) : 0;
+        const int b = static_cast<unsigned char>(prior[i]);
+        const int c = i >= bpp ? static_cast<unsigned char>(prior[i - bpp]) : 0;
+        int predictor = 0;
+        if (filter == 1)
+            predictor = a;
+        else if (filter == 2)
+            predictor = b;
+        else if (filter == 3)
+            predictor = (a + b) / 2;
+        else if (filter == 4) {
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        out += static_cast<char>(static_cast<unsigned char>(row[i]) - predictor);
+    }
+    return out;
+}
+
+inline std::string pngBytes(const PngSpec &spec)
+{
+    static const int channels[7] = { 1, 0, 3, 1, 2, 0, 4 };
+    const std::size_t bpp
+        = std::max<std::size_t>(1, static_cast<std::size_t>(channels[spec.colourType] * spec.depth / 8));
+    std::string raw;
+    std::string prior;
+    for (std::size_t y = 0; y < spec.rows.size(); ++y) {
+        if (prior.size() != spec.rows[y].size())
+            prior.assign(spec.rows[y].size(), '\0');
+        const int filter = spec.everyFilter ? static_cast<int>(y % 5) : 0;
+        raw += filterRow(filter, spec.rows[y], prior, bpp);
+        prior = spec.rows[y];
+    }
+    // Qt's zlib stream, without the length qCompress puts before it.
+    const QByteArray packed = qCompress(QByteArray::fromStdString(raw));
+    const std::string zlib = packed.toStdString().substr(4);
+
+    std::string ihdr;
+    appendBigEndian(ihdr, static_cast<std::uint32_t>(spec.width));
+    appendBigEndian(ihdr, static_cast<std::uint32_t>(spec.height));
+    ihdr += static_cast<char>(spec.depth);
+    ihdr += static_cast<char>(spec.colourType);
+    ihdr += '\0';
+    ihdr += '\0';
+    ihdr += static_cast<char>(spec.interlaced ? 1 : 0);
+    std::string b = "\x89PNG\r\n\x1a\n";
+    b += pngChunk("IHDR", ihdr);
+    b += spec.beforeData;
+    const std::size_t piece = (zlib.size() + static_cast<std::size_t>(spec.dataChunks) - 1)
+        / static_cast<std::size_t>(spec.dataChunks);
+    for (std::size_t at = 0; at < zlib.size(); at += piece)
+        b += pngChunk("IDAT", zlib.substr(at, piece));
+    b += pngChunk("IEND", "");
     return b;
 }
 

@@ -3,6 +3,7 @@
 #include "image/image_info.h"
 #include "image/picture_end.h"
 #include "image/picture_files.h"
+#include "image/qt_local_names.h"
 #include "image/qt_picture_loader.h"
 #include "support/temp_folder.h"
 
@@ -208,6 +209,34 @@ TEST(PictureFiles, AJpegCutInHalfLoadsMarkedIncomplete)
     // The lost half decodes as a grey that a grey curve's scan would take whole.
     ASSERT_EQ(cut.picture->height(), 130);
     EXPECT_EQ(cut.picture->pixel(69, 129), 128 + 128 * 256 + 128 * 65536);
+}
+
+TEST(LocalNames, EveryNameGoesThroughTextAndBackByteForByte)
+{
+    const std::string names[] = { "graph.png", "グラフ.png", "\xf0\x9f\x93\x88.png", "gr\xe4ph.png",
+        "cut\xe3\x82.png", "\xed\xb2\x80 encoded surrogate", "\xff\xfe", "\xc0\xaf overlong", "" };
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const QString text = localNameText(QByteArray::fromStdString(name));
+        EXPECT_EQ(localName(text), name);
+        // Well-formed UTF-8 reads as ever.
+        if (QString::fromUtf8(name).toStdString() == name)
+            EXPECT_EQ(text, QString::fromUtf8(name));
+    }
+    EXPECT_EQ(localName(QStringLiteral("\U0001F4C8")), "\xf0\x9f\x93\x88");
+    EXPECT_EQ(localName(localFileOf(QUrl::fromEncoded("file:///tmp/gr%E4ph.png"))), "/tmp/gr\xe4ph.png");
+    EXPECT_EQ(localFileOf(QUrl::fromLocalFile(QStringLiteral("/tmp/グラフ.png"))),
+        QStringLiteral("/tmp/グラフ.png"));
+}
+
+TEST(PictureFiles, APictureWhoseNameIsNotUtf8Loads)
+{
+    test::TempFolder folder;
+    ASSERT_TRUE(test::saveImage(patterned(), folder / "a.png", "png"));
+    std::filesystem::rename(folder / "a.png", folder / "gr\xe4ph.png");
+    const LoadedPicture loaded = loadPicture(
+        localNameText(QByteArray::fromStdString((folder / "gr\xe4ph.png").string())), Qt::white);
+    EXPECT_EQ(loaded.picture->width(), 70);
 }
 
 } // namespace

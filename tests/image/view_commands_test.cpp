@@ -158,7 +158,7 @@ TEST_F(ViewCommandsTest, TheViewMenuSitsBetweenToolsAndHelpWithItsItemsAndChecks
     QStringList bar;
     for (const QAction *act : form1.menuBar()->actions())
         bar << act->menu()->objectName();
-    EXPECT_EQ(bar, (QStringList { "m_file", "m_tool", "m_view", "m_help" }));
+    EXPECT_EQ(bar, (QStringList { "m_file", "m_edit", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(form1.m_view->title(), QStringLiteral("表示(&V)"));
     EXPECT_EQ(names(form1.m_view),
         (QStringList { "m_matchView", "m_resultView", "", "m_dragPicks", "m_dragArea", "m_dragExclusion", "",
@@ -197,8 +197,9 @@ TEST_F(ViewCommandsTest, ARightPressOnThePreviewOffersTheDragKindsAndClearing)
     auto *menu = form2->findChild<QMenu *>(QStringLiteral("regionMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(
-        names(menu), (QStringList { "m_dragPicks", "m_dragArea", "m_dragExclusion", "", "m_clearRegion" }));
+    EXPECT_EQ(names(menu),
+        (QStringList {
+            "m_dragPicks", "m_dragArea", "m_dragExclusion", "", "m_deleteExclusion", "m_clearRegion" }));
     // The same items as the main window's: choosing one here chooses it there.
     menu->actions()[2]->trigger();
     EXPECT_TRUE(form1.m_dragExclusion->isChecked());
@@ -393,6 +394,77 @@ TEST_F(ViewCommandsTest, AnExclusionOverTheLegendScansAsIfTheLegendWereNotThere)
     form1.m_clearRegion->trigger();
     EXPECT_TRUE(form1.currentImage().scanRegion.empty());
     EXPECT_EQ(scan(), withSwatch);
+}
+
+// Every change of the rectangles is one step of 元に戻す and やり直し, from the main window's 編集 menu
+// or by Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z on the preview; one exclusion is selected by a click and deleted
+// by Del; another picture starts with nothing to undo.
+TEST_F(ViewCommandsTest, RectanglesAreUndoneAndRedoneAndOneExclusionIsDeleted)
+{
+    open(graph());
+    const auto rects = [&] {
+        const ScanRegion &region = form1.currentImage().scanRegion;
+        std::vector<std::array<int, 4>> out;
+        if (region.area)
+            out.push_back({ region.area->left, region.area->top, region.area->right, region.area->bottom });
+        for (const PixelRect &r : region.exclusions)
+            out.push_back({ r.left, r.top, r.right, r.bottom });
+        return out;
+    };
+    using Rects = std::vector<std::array<int, 4>>;
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+    EXPECT_FALSE(form1.m_redoAction->isEnabled());
+    EXPECT_FALSE(form1.m_deleteExclusion->isEnabled());
+    form1.m_dragExclusion->trigger();
+    drag({ 10, 10 }, { 20, 20 });
+    drag({ 30, 5 }, { 40, 15 });
+    form1.m_dragArea->trigger();
+    drag({ 2, 2 }, { 60, 30 });
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+
+    QTest::keyClick(form2, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rects(), (Rects { { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(rects(), (Rects { { 10, 10, 20, 20 } }));
+    QTest::keyClick(form2, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(rects(), (Rects { { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    QTest::keyClick(form2, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    EXPECT_FALSE(form1.m_redoAction->isEnabled());
+
+    // A click in 除外範囲 selects the exclusion under it; Del deletes that one alone, undoably.
+    form1.m_dragExclusion->trigger();
+    drag({ 15, 12 }, { 15, 12 });
+    EXPECT_EQ(view().selectedExclusion(), 0);
+    EXPECT_TRUE(form1.m_deleteExclusion->isEnabled());
+    QTest::keyClick(form2, Qt::Key_Delete);
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 30, 5, 40, 15 } }));
+    EXPECT_FALSE(form1.m_deleteExclusion->isEnabled());
+    QTest::keyClick(form2, Qt::Key_Delete); // nothing selected: nothing goes
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 30, 5, 40, 15 } }));
+    // A right press on an exclusion selects it for the menu's 除外を消す.
+    QContextMenuEvent event(
+        QContextMenuEvent::Mouse, QPoint(35, 10), form2->Picture1->mapToGlobal(QPoint(35, 10)));
+    QCoreApplication::sendEvent(form2->Picture1, &event);
+    EXPECT_EQ(view().selectedExclusion(), 0);
+    if (auto *menu = form2->findChild<QMenu *>(QStringLiteral("regionMenu")))
+        menu->close();
+    form1.m_deleteExclusion->trigger();
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 } }));
+    form1.m_clearRegion->trigger();
+    EXPECT_TRUE(rects().empty());
+    form1.m_undoAction->trigger();
+    form1.m_undoAction->trigger();
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(rects(), (Rects { { 2, 2, 60, 30 }, { 10, 10, 20, 20 }, { 30, 5, 40, 15 } }));
+    EXPECT_EQ(form1.undoStack().count(), 6);
+
+    // The same picture opened again keeps its steps; another picture has none.
+    open(graph());
+    EXPECT_TRUE(form1.m_undoAction->isEnabled());
+    open(graph(false), "plain.bmp");
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+    EXPECT_EQ(form1.undoStack().count(), 0);
 }
 
 TEST_F(ViewCommandsTest, EscDuringADragMakesNoRectangle)

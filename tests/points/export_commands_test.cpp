@@ -83,6 +83,31 @@ TEST_F(ExportCommandsTest, WritesTheChosenFileAndOpensTheNextDialogWithNoName)
     form1.hide();
 }
 
+// A dialog that offers no name starts beside the picture with its name and the export's suffix;
+// before any picture it starts where the dialog itself does.
+TEST_F(ExportCommandsTest, TheDialogSuggestsThePicturesFolderAndName)
+{
+    test::writeFile(pointFile, kPoints);
+    EXPECT_EQ(suggestedExportName({}), QString());
+    EXPECT_EQ(suggestedExportName("/data/figs/fig.3.png"), QStringLiteral("/data/figs/fig.3.csv"));
+    for (const Export &e : kExports) {
+        Form1 form1(context);
+        prompts.saveRequests.clear();
+        prompts.saveAnswers = { std::nullopt, std::nullopt, qPath(folder / "out.csv"), std::nullopt };
+        run(form1, e);
+        form1.currentImage().imagePath = (folder / "グラフ.bmp").string();
+        run(form1, e);
+        run(form1, e);
+        run(form1, e);
+        ASSERT_EQ(prompts.saveRequests.size(), 4u) << e.name;
+        EXPECT_EQ(prompts.saveRequests[0].suggestion, QString()) << e.name;
+        // After a write too, as the next dialog offers no name.
+        for (std::size_t i = 1; i < 4; ++i)
+            EXPECT_EQ(prompts.saveRequests[i].suggestion, qPath(folder / "グラフ.csv")) << e.name;
+    }
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
 TEST_F(ExportCommandsTest, CancelWritesNothing)
 {
     test::writeFile(pointFile, kPoints);

@@ -233,6 +233,22 @@ TEST_F(ColourScanCommandTest, TheFirstProgressUpdateShowsPositionAndBar)
     EXPECT_EQ(maximum, 300);
 }
 
+TEST_F(ColourScanCommandTest, ProgressComesWhenTheDesktopSaysSoAndThePointFileIsTheSame)
+{
+    openAllMatching(40, 400); // 41 x 401 samples: 10 progress checks
+    scan();
+    const std::string everyCheck = points();
+    const int everyCheckYields = prompts.yields;
+    // Only every fourth check finds a yield due.
+    int checks = 0;
+    prompts.yields = 0;
+    prompts.onYieldDue = [&] { return ++checks % 4 == 0; };
+    scan();
+    EXPECT_EQ(checks, everyCheckYields);
+    EXPECT_EQ(prompts.yields, checks / 4);
+    EXPECT_EQ(points(), everyCheck);
+}
+
 TEST_F(ColourScanCommandTest, AStopRequestLeftFromAFailedScanDoesNotStopTheNextOne)
 {
     openAllMatching(20, 200);

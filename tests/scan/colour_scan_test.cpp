@@ -624,8 +624,11 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
         const Picture first = randomPicture(), second = randomPicture();
         const TwipsPerPixel twips { screens[rng() % 7], screens[rng() % 7] };
         const double factor = factors[rng() % 3];
-        const ScanTargets targets
-            = rng() % 2 ? ScanTargets { 250, 5, 250, 5, 250, 5 } : ScanTargets { 255, 1, 255, 1, 255, 1 };
+        // The box around one colour or another, or the L*a*b* ball round the light grey that takes the
+        // white in too.
+        const ScanTargets choices[] = { { 250, 5, 250, 5, 250, 5 }, { 255, 1, 255, 1, 255, 1 },
+            { 250, 0, 250, 0, 250, 0, MatchRule::Lab, 2.5 } };
+        const ScanTargets targets = choices[rng() % 3];
         const std::int32_t width = rng() % 2 ? first.width() : static_cast<std::int32_t>(rng() % 40);
         const std::int32_t height = rng() % 2 ? first.height() : static_cast<std::int32_t>(rng() % 40);
         SCOPED_TRACE(testing::Message() << "run " << run);
@@ -707,8 +710,11 @@ TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
             ? randomPicture(w, h)
             : randomPicture(static_cast<int>(rng() % 200), static_cast<int>(rng() % 60));
         const TwipsPerPixel twips { screens[rng() % 6], screens[rng() % 6] };
-        const ScanTargets targets
-            = rng() % 2 ? ScanTargets { 250, 5, 250, 5, 250, 5 } : ScanTargets { 255, 1, 255, 1, 255, 1 };
+        // The box around one colour or another, or the L*a*b* ball round the light grey that takes the
+        // white in too.
+        const ScanTargets choices[] = { { 250, 5, 250, 5, 250, 5 }, { 255, 1, 255, 1, 255, 1 },
+            { 250, 0, 250, 0, 250, 0, MatchRule::Lab, 2.5 } };
+        const ScanTargets targets = choices[rng() % 3];
         ScanPlan plan = makePlan(targets, factors[rng() % 3], twips, w, h);
         if (rng() % 2)
             plan.pointLimit = static_cast<std::int32_t>(rng() % 300);

@@ -42,6 +42,8 @@ public:
     // Runs at every yield with its number (1, 2, ...); pending events are run afterwards.
     std::function<void(int)> onYield;
     int yields = 0;
+    // Whether a long task's check finds a yield due; unset, every check does.
+    std::function<bool()> onYieldDue;
 
     void message(const QString &text) override;
     bool question(const QString &text) override;
@@ -49,6 +51,7 @@ public:
     std::optional<QString> saveFileName(
         const QString &filter, int flags, const QString &name, const QString &suggestion) override;
     void yield() override;
+    bool yieldDue() override { return !onYieldDue || onYieldDue(); }
 };
 
 } // namespace perimo::test

@@ -160,3 +160,22 @@ TEST(ColumnRuns, EveryCurvesRunsAreWhatThePlainPixelTestFinds)
 
 } // namespace
 } // namespace perimo
+
+namespace perimo {
+namespace {
+
+TEST(ColumnRuns, TheLabRuleLeavesOutWhatOnlyTheBoxTakesIn)
+{
+    // A red run and, below it, grey of the red's lightness that a wide box lets through.
+    PictureBuilder b(1, 10, kPaper);
+    b.rect({ 0, 1, 0, 2 }, kRed).rect({ 0, 6, 0, 7 }, colourValue(120, 100, 100));
+    const ScanTargets box { 200, 110, 30, 110, 30, 110 };
+    ScanTargets lab { 200, 0, 30, 0, 30, 0 };
+    lab.rule = MatchRule::Lab;
+    lab.labTolerance = 30;
+    expectRuns(findColumnRuns(b.build(), { box })[0], { { 0, 1, 2, 1.5 }, { 0, 6, 7, 6.5 } });
+    expectRuns(findColumnRuns(b.build(), { lab })[0], { { 0, 1, 2, 1.5 } });
+}
+
+} // namespace
+} // namespace perimo

@@ -51,5 +51,15 @@ TEST(QtPromptsTest, AQuestionIsAnsweredByItsButtonsAndEscOrEnterSayNo)
     EXPECT_FALSE(answer([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); }));
 }
 
+TEST(QtPromptsTest, ALongTaskYieldsAboutThirtyTimesASecond)
+{
+    QtPrompts prompts;
+    EXPECT_TRUE(prompts.yieldDue()); // never yielded: the first progress shows at once
+    prompts.yield();
+    EXPECT_FALSE(prompts.yieldDue());
+    QTest::qSleep(40);
+    EXPECT_TRUE(prompts.yieldDue());
+}
+
 } // namespace
 } // namespace perimo

@@ -1,0 +1,124 @@
+// Robust axis fits.
+#include "axes/robust_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace perimo {
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    const std::size_t mid = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid), values.end());
+    const double upper = values[mid];
+    if (values.size() % 2 == 1)
+        return upper;
+    return (upper + *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(mid))) / 2;
+}
+
+struct Line
+{
+    double intercept = 0;
+    double slope = 0;
+};
+
+// Distance in pixels between a sample and where the line places its value.
+double distancePx(const Line &line, double pixel, double t)
+{
+    return std::abs(pixel - (t - line.intercept) / line.slope);
+}
+
+std::optional<AxisFit> fitScale(const std::vector<AxisSample> &samples, AxisScale scale, double tolerancePx)
+{
+    std::vector<double> t(samples.size());
+    std::vector<bool> usable(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double v = samples[i].value;
+        usable[i] = scale == AxisScale::Linear || v > 0;
+        t[i] = scale == AxisScale::Linear ? v : (v > 0 ? std::log10(v) : 0);
+    }
+    std::optional<Line> best;
+    std::size_t bestCount = 0;
+    double bestSpread = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        for (std::size_t j = i + 1; j < samples.size(); ++j) {
+            if (!usable[i] || !usable[j] || samples[i].pixel == samples[j].pixel || t[i] == t[j])
+                continue;
+            Line line;
+            line.slope = (t[j] - t[i]) / (samples[j].pixel - samples[i].pixel);
+            line.intercept = t[i] - line.slope * samples[i].pixel;
+            std::size_t count = 0;
+            double spread = 0;
+            for (std::size_t k = 0; k < samples.size(); ++k) {
+                if (!usable[k])
+                    continue;
+                const double d = distancePx(line, samples[k].pixel, t[k]);
+                if (d <= tolerancePx) {
+                    ++count;
+                    spread += d;
+                }
+            }
+            if (count > bestCount || (count == bestCount && spread < bestSpread)) {
+                best = line;
+                bestCount = count;
+                bestSpread = spread;
+            }
+        }
+    if (!best)
+        return std::nullopt;
+
+    AxisFit fit;
+    fit.scale = scale;
+    fit.inlier.assign(samples.size(), false);
+    std::size_t onTick = 0;
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        if (usable[k] && distancePx(*best, samples[k].pixel, t[k]) <= tolerancePx) {
+            fit.inlier[k] = true;
+            ++fit.inliers;
+            onTick += samples[k].onTick ? 1 : 0;
+        }
+    // Theil–Sen: the median of the slopes between inliers, then the median intercept.
+    const auto counts = [&](std::size_t k) { return fit.inlier[k] && (onTick < 2 || samples[k].onTick); };
+    std::vector<double> slopes;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        for (std::size_t j = i + 1; j < samples.size(); ++j)
+            if (counts(i) && counts(j) && samples[i].pixel != samples[j].pixel)
+                slopes.push_back((t[j] - t[i]) / (samples[j].pixel - samples[i].pixel));
+    fit.slope = median(slopes);
+    if (fit.slope == 0 || !std::isfinite(fit.slope))
+        return std::nullopt;
+    std::vector<double> intercepts;
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        if (counts(k))
+            intercepts.push_back(t[k] - fit.slope * samples[k].pixel);
+    fit.intercept = median(intercepts);
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        if (fit.inlier[k])
+            fit.residualPx
+                = std::max(fit.residualPx, distancePx({ fit.intercept, fit.slope }, samples[k].pixel, t[k]));
+    return fit;
+}
+
+} // namespace
+
+double AxisFit::pixelOf(double value) const
+{
+    const double t = scale == AxisScale::Linear ? value : std::log10(value);
+    return (t - intercept) / slope;
+}
+
+std::optional<AxisFit> fitAxis(const std::vector<AxisSample> &samples, double tolerancePx)
+{
+    std::optional<AxisFit> linear = fitScale(samples, AxisScale::Linear, tolerancePx);
+    std::optional<AxisFit> log = fitScale(samples, AxisScale::Log10, tolerancePx);
+    if (!linear || !log)
+        return linear ? linear : log;
+    if (log->inliers > linear->inliers
+        || (log->inliers == linear->inliers && log->residualPx + 1e-9 < linear->residualPx))
+        return log;
+    return linear;
+}
+
+} // namespace perimo

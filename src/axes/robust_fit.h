@@ -1,0 +1,40 @@
+// The map from a position along an axis to its value, fitted robustly through the tick labels read.
+#pragma once
+
+#include "convert/reference_calibration.h"
+
+#include <optional>
+#include <vector>
+
+namespace perimo {
+
+// A label read on an axis: where its tick is (in pixels along the axis) and the value it says.
+struct AxisSample
+{
+    double pixel = 0;
+    double value = 0;
+    bool onTick = true; // placed at a tick mark found beside it, not only at the label's middle
+};
+
+// value (or log10 value) = intercept + slope * pixel.
+struct AxisFit
+{
+    AxisScale scale = AxisScale::Linear;
+    double intercept = 0;
+    double slope = 0;
+    std::vector<bool> inlier; // per sample: agrees with the fit
+    std::size_t inliers = 0;
+    double residualPx = 0; // the largest distance, in pixels, of an inlier from the fit
+
+    // The pixel where the fit places a value.
+    double pixelOf(double value) const;
+};
+
+// The best fit through the samples on a linear and on a base-10 logarithmic scale: every pair of
+// samples is tried as a line (an exhaustive RANSAC), the line that most samples agree with within
+// `tolerancePx` wins, ties going to the smaller spread, then linear before logarithmic; the winner
+// is refined by Theil–Sen over its inliers (over those on ticks, when two or more are). Nothing when
+// no two samples with different positions and values agree.
+std::optional<AxisFit> fitAxis(const std::vector<AxisSample> &samples, double tolerancePx);
+
+} // namespace perimo

@@ -1,0 +1,533 @@
+// BMP rows converted in blocks as they are read; PNG inflated whole by libdeflate inside the picture's
+// own buffer; JPEG through libjpeg-turbo with Qt's settings. Anything unusual is declined.
+#include "image/picture_readers.h"
+
+#include "image/picture_buffer.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <libdeflate.h>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace perimo {
+
+namespace {
+
+std::uint32_t le16(const unsigned char *p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
+}
+
+std::uint32_t le32(const unsigned char *p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+
+std::uint32_t be32(const unsigned char *p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16
+        | static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+constexpr std::uint32_t kOpaque = 0xff000000u;
+
+std::uint32_t rgbWord(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
+{
+    return kOpaque | red << 16 | green << 8 | blue;
+}
+
+bool withinLimit(std::uint64_t width, std::uint64_t height, std::uint64_t byteLimit)
+{
+    return byteLimit == 0 || 8 * width * height <= byteLimit;
+}
+
+// A picture over words of a fresh buffer of at least `bytes` bytes (rows of `width` words).
+struct PictureMemory
+{
+    std::shared_ptr<std::uint32_t> words;
+    Picture picture(int width, int height) const { return Picture(width, height, words.get(), width, words); }
+};
+
+// ---- BMP -------------------------------------------------------------------------------------
+
+// Rows converted per read: big enough that the reads cost nothing, small enough to stay in cache.
+constexpr std::size_t kBmpBlockBytes = std::size_t { 256 } << 10;
+
+// Uncompressed 24- and 32-bit bitmaps with the common 40-byte header, bottom-up or top-down.
+std::optional<Picture> readBmp(const PictureFileBytes &bytes, std::uint64_t byteLimit)
+{
+    unsigned char h[54];
+    if (bytes.size < 54 || bytes.readAt(0, h, 54) != 54 || h[0] != 'B' || h[1] != 'M')
+        return std::nullopt;
+    const std::uint32_t offset = le32(h + 10);
+    const std::uint32_t infoSize = le32(h + 14);
+    const auto width = static_cast<std::int32_t>(le32(h + 18));
+    const auto storedHeight = static_cast<std::int32_t>(le32(h + 22));
+    const std::uint32_t planes = le16(h + 26);
+    const std::uint32_t bits = le16(h + 28);
+    const std::uint32_t compression = le32(h + 30);
+    if (infoSize != 40 || planes != 1 || (bits != 24 && bits != 32) || compression != 0 || width <= 0
+        || storedHeight == 0 || storedHeight == INT32_MIN || offset < 54)
+        return std::nullopt;
+    const bool topDown = storedHeight < 0;
+    const std::int32_t height = topDown ? -storedHeight : storedHeight;
+    const std::uint64_t w = static_cast<std::uint64_t>(width);
+    const std::uint64_t rows = static_cast<std::uint64_t>(height);
+    if (!withinLimit(w, rows, byteLimit) || w * rows > (std::uint64_t { 1 } << 31))
+        return std::nullopt;
+    const std::uint64_t rowBytes = (w * bits + 31) / 32 * 4;
+    if (offset + rowBytes * rows > bytes.size)
+        return std::nullopt;
+
+    PictureMemory memory { pictureWords(static_cast<std::size_t>(4 * w * rows)) };
+    const std::size_t blockRows = std::max<std::size_t>(1, kBmpBlockBytes / rowBytes);
+    std::vector<unsigned char> block(static_cast<std::size_t>(blockRows * rowBytes));
+    const std::size_t pixels = static_cast<std::size_t>(w);
+    for (std::uint64_t first = 0; first < rows; first += blockRows) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(blockRows, rows - first));
+        const std::size_t want = static_cast<std::size_t>(count * rowBytes);
+        if (bytes.readAt(offset + first * rowBytes, block.data(), want) != want)
+            return std::nullopt;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t fileRow = first + i;
+            const std::uint64_t y = topDown ? fileRow : rows - 1 - fileRow;
+            std::uint32_t *out = memory.words.get() + y * w;
+            const unsigned char *in = block.data() + i * rowBytes;
+            if (bits == 24) {
+                for (std::size_t x = 0; x < pixels; ++x, in += 3)
+                    out[x] = rgbWord(in[2], in[1], in[0]);
+            } else {
+                for (std::size_t x = 0; x < pixels; ++x, in += 4)
+                    out[x] = rgbWord(in[2], in[1], in[0]);
+            }
+        }
+    }
+    return memory.picture(width, height);
+}
+
+// ---- PNG -------------------------------------------------------------------------------------
+
+constexpr std::uint32_t chunkType(const char (&name)[5])
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 24
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 16
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(name[3]));
+}
+
+constexpr std::uint32_t kIHDR = chunkType("IHDR");
+constexpr std::uint32_t kPLTE = chunkType("PLTE");
+constexpr std::uint32_t kIDAT = chunkType("IDAT");
+constexpr std::uint32_t kIEND = chunkType("IEND");
+
+// The largest side libpng reads by default; Qt's reader refuses anything bigger.
+constexpr std::uint32_t kPngMaxSide = 1000000;
+// Larger ancillary chunks are left to Qt's reader, which may refuse them.
+constexpr std::uint32_t kPngMaxAncillary = std::uint32_t { 1 } << 20;
+
+bool isLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+struct PngHeader
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t depth = 0;
+    std::uint32_t colourType = 0;
+    std::size_t channels = 0;
+    std::size_t rowBytes = 0; // without the filter byte
+    std::size_t pixelBytes = 0; // the filters' distance, at least 1
+};
+
+std::optional<PngHeader> pngHeader(const unsigned char *d)
+{
+    PngHeader p;
+    p.width = be32(d);
+    p.height = be32(d + 4);
+    p.depth = d[8];
+    p.colourType = d[9];
+    // Compression and filter method 0; interlaced pictures go to Qt's reader.
+    if (d[10] != 0 || d[11] != 0 || d[12] != 0)
+        return std::nullopt;
+    if (p.width == 0 || p.height == 0 || p.width > kPngMaxSide || p.height > kPngMaxSide)
+        return std::nullopt;
+    switch (p.colourType) {
+    case 0:
+        if (p.depth != 1 && p.depth != 2 && p.depth != 4 && p.depth != 8)
+            return std::nullopt;
+        p.channels = 1;
+        break;
+    case 3:
+        if (p.depth != 1 && p.depth != 2 && p.depth != 4 && p.depth != 8)
+            return std::nullopt;
+        p.channels = 1;
+        break;
+    case 2:
+        p.channels = 3;
+        break;
+    case 4:
+        p.channels = 2;
+        break;
+    case 6:
+        p.channels = 4;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if ((p.colourType == 2 || p.colourType == 4 || p.colourType == 6) && p.depth != 8)
+        return std::nullopt;
+    p.rowBytes = (static_cast<std::size_t>(p.width) * p.channels * p.depth + 7) / 8;
+    p.pixelBytes = std::max<std::size_t>(1, p.channels * p.depth / 8);
+    return p;
+}
+
+int paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = p > a ? p - a : a - p;
+    const int pb = p > b ? p - b : b - p;
+    const int pc = p > c ? p - c : c - p;
+    if (pa <= pb && pa <= pc)
+        return a;
+    return pb <= pc ? b : c;
+}
+
+// Undoes one row's filter into `row`, given the previous row (all zero above the first).
+bool unfilter(unsigned filter, const unsigned char *in, unsigned char *row, const unsigned char *prior,
+    std::size_t length, std::size_t bpp)
+{
+    switch (filter) {
+    case 0:
+        std::memcpy(row, in, length);
+        return true;
+    case 1:
+        for (std::size_t i = 0; i < length; ++i)
+            row[i] = static_cast<unsigned char>(in[i] + (i >= bpp ? row[i - bpp] : 0));
+        return true;
+    case 2:
+        for (std::size_t i = 0; i < length; ++i)
+            row[i] = static_cast<unsigned char>(in[i] + prior[i]);
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < length; ++i)
+            row[i] = static_cast<unsigned char>(in[i] + ((i >= bpp ? row[i - bpp] : 0) + prior[i]) / 2);
+        return true;
+    case 4:
+        for (std::size_t i = 0; i < length; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0;
+            const int c = i >= bpp ? prior[i - bpp] : 0;
+            row[i] = static_cast<unsigned char>(in[i] + paeth(a, prior[i], c));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Converts one unfiltered row into words; false when the row holds what Qt's reader would show
+// differently (transparency, a palette index without a colour).
+bool convertRow(const PngHeader &p, const unsigned char *row, std::uint32_t *out,
+    const std::array<std::uint32_t, 256> &palette, std::size_t paletteSize)
+{
+    const std::size_t w = p.width;
+    switch (p.colourType) {
+    case 2:
+        for (std::size_t x = 0; x < w; ++x, row += 3)
+            out[x] = rgbWord(row[0], row[1], row[2]);
+        return true;
+    case 6: {
+        unsigned char alpha = 0xff;
+        for (std::size_t x = 0; x < w; ++x, row += 4) {
+            out[x] = rgbWord(row[0], row[1], row[2]);
+            alpha &= row[3];
+        }
+        return alpha == 0xff;
+    }
+    case 4: {
+        unsigned char alpha = 0xff;
+        for (std::size_t x = 0; x < w; ++x, row += 2) {
+            out[x] = kOpaque | 0x010101u * row[0];
+            alpha &= row[1];
+        }
+        return alpha == 0xff;
+    }
+    default:
+        break;
+    }
+    // One channel: grey levels or palette indices, 1 to 8 bits each, most significant first.
+    const unsigned depth = p.depth;
+    const unsigned mask = (1u << depth) - 1;
+    const unsigned perByte = 8 / depth;
+    const bool grey = p.colourType == 0;
+    const std::uint32_t greyStep = 255 / mask;
+    unsigned used = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+        const unsigned shift = 8 - depth * static_cast<unsigned>(x % perByte + 1);
+        const unsigned v = (row[x / perByte] >> shift) & mask;
+        if (grey) {
+            out[x] = kOpaque | 0x010101u * (v * greyStep);
+        } else {
+            used = std::max(used, v);
+            out[x] = palette[v];
+        }
+    }
+    return grey || used < paletteSize;
+}
+
+std::optional<Picture> readPng(const PictureFileBytes &bytes, std::uint64_t byteLimit)
+{
+    // The whole file in memory: its compressed data is usually a small part of the picture.
+    if (bytes.size < 8 + 25 + 12 + 12 || (byteLimit != 0 && bytes.size > byteLimit))
+        return std::nullopt;
+    std::vector<unsigned char> file(static_cast<std::size_t>(bytes.size));
+    if (bytes.readAt(0, file.data(), file.size()) != file.size())
+        return std::nullopt;
+    static const unsigned char kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (std::memcmp(file.data(), kSignature, 8) != 0)
+        return std::nullopt;
+
+    std::optional<PngHeader> header;
+    std::array<std::uint32_t, 256> palette {};
+    std::size_t paletteSize = 0;
+    bool seenPalette = false;
+    bool seenData = false;
+    bool dataEnded = false;
+    bool ended = false;
+    std::vector<std::pair<const unsigned char *, std::size_t>> data;
+    std::size_t compressedBytes = 0;
+    std::size_t at = 8;
+    while (!ended) {
+        if (file.size() - at < 12)
+            return std::nullopt;
+        const unsigned char *chunk = file.data() + at;
+        const std::uint32_t length = be32(chunk);
+        const std::uint32_t type = be32(chunk + 4);
+        if (length > 0x7fffffffu || file.size() - at - 12 < length)
+            return std::nullopt;
+        for (int i = 4; i < 8; ++i)
+            if (!isLetter(chunk[i]))
+                return std::nullopt;
+        const unsigned char *body = chunk + 8;
+        if (libdeflate_crc32(0, chunk + 4, std::size_t { length } + 4) != be32(body + length))
+            return std::nullopt;
+        at += std::size_t { length } + 12;
+        const bool first = !header;
+        if (first != (type == kIHDR))
+            return std::nullopt;
+        if (seenData && type != kIDAT)
+            dataEnded = true;
+        if (type == kIHDR) {
+            if (length != 13 || !(header = pngHeader(body)))
+                return std::nullopt;
+        } else if (type == kPLTE) {
+            if (header->colourType != 3 || seenPalette || seenData || length % 3 != 0 || length == 0
+                || length / 3 > (std::size_t { 1 } << header->depth))
+                return std::nullopt;
+            seenPalette = true;
+            paletteSize = length / 3;
+            for (std::size_t i = 0; i < paletteSize; ++i)
+                palette[i] = rgbWord(body[3 * i], body[3 * i + 1], body[3 * i + 2]);
+        } else if (type == kIDAT) {
+            if (dataEnded || (header->colourType == 3 && !seenPalette))
+                return std::nullopt;
+            seenData = true;
+            data.emplace_back(body, length);
+            compressedBytes += length;
+        } else if (type == kIEND) {
+            if (length != 0 || !seenData)
+                return std::nullopt;
+            ended = true;
+        } else if ((chunk[4] & 0x20) == 0 || type == chunkType("tRNS") || length > kPngMaxAncillary) {
+            // An unknown critical chunk, transparency, or an ancillary chunk too large to trust.
+            return std::nullopt;
+        }
+    }
+    const PngHeader &p = *header;
+    if (!withinLimit(p.width, p.height, byteLimit))
+        return std::nullopt;
+
+    // The filtered rows are inflated into the tail of the picture's own buffer and converted front
+    // to back: a row's words never reach the filtered rows not yet read.
+    const std::size_t filtered = (p.rowBytes + 1) * p.height;
+    const std::size_t words = std::size_t { 4 } * p.width * p.height;
+    const std::size_t total = std::max(words, filtered);
+    PictureMemory memory { pictureWords(total) };
+    auto *base = reinterpret_cast<unsigned char *>(memory.words.get());
+    unsigned char *inflated = base + (total - filtered);
+
+    std::vector<unsigned char> joined;
+    const unsigned char *compressed = data.front().first;
+    if (data.size() > 1) {
+        joined.reserve(compressedBytes);
+        for (const auto &[start, count] : data)
+            joined.insert(joined.end(), start, start + count);
+        compressed = joined.data();
+    }
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater)
+        return std::nullopt;
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+    if (libdeflate_zlib_decompress_ex(
+            inflater.get(), compressed, compressedBytes, inflated, filtered, &consumed, &produced)
+            != LIBDEFLATE_SUCCESS
+        || consumed != compressedBytes || produced != filtered)
+        return std::nullopt;
+
+    std::vector<unsigned char> rows(2 * p.rowBytes, 0);
+    unsigned char *prior = rows.data();
+    unsigned char *row = rows.data() + p.rowBytes;
+    for (std::size_t y = 0; y < p.height; ++y) {
+        const unsigned char *in = inflated + y * (p.rowBytes + 1);
+        if (!unfilter(in[0], in + 1, row, prior, p.rowBytes, p.pixelBytes))
+            return std::nullopt;
+        if (!convertRow(p, row, memory.words.get() + y * p.width, palette, paletteSize))
+            return std::nullopt;
+        std::swap(prior, row);
+    }
+    return memory.picture(static_cast<int>(p.width), static_cast<int>(p.height));
+}
+
+// ---- JPEG ------------------------------------------------------------------------------------
+
+struct JpegErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    bool warned = false;
+};
+
+extern "C" void jpegFail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->jump, 1);
+}
+
+extern "C" void jpegMessage(j_common_ptr info, int level)
+{
+    // Level -1 is a warning: libjpeg went on over damage that Qt's reader leaves to its own rules.
+    if (level < 0)
+        reinterpret_cast<JpegErrors *>(info->err)->warned = true;
+}
+
+extern "C" void jpegSilent(j_common_ptr) { }
+
+// Decodes into `target` (asked for once the size is known); false on any error or warning. Holds
+// nothing that a long jump could leak.
+bool decodeJpeg(const unsigned char *data, std::size_t size, std::uint64_t byteLimit,
+    std::uint32_t *(*target)(void *, int, int), void *context)
+{
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFail;
+    errors.manager.emit_message = jpegMessage;
+    errors.manager.output_message = jpegSilent;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.warned) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Grey, YCbCr and RGB files; four-channel ones have Qt's own CMYK conversion.
+    if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr
+        && info.jpeg_color_space != JCS_RGB) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Qt's settings at its default quality: accurate integer transform, smooth upsampling.
+    info.out_color_space = JCS_EXT_BGRX;
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+    jpeg_calc_output_dimensions(&info);
+    if (!withinLimit(info.output_width, info.output_height, byteLimit) || info.output_width == 0
+        || info.output_height == 0 || info.output_components != 4
+        || std::uint64_t { info.output_width } * info.output_height > (std::uint64_t { 1 } << 31)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    std::uint32_t *words = target(context, width, height);
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[8];
+        const JDIMENSION at = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(8, info.output_height - at);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(words + std::size_t { at + i } * info.output_width);
+        if (jpeg_read_scanlines(&info, rows, count) == 0)
+            break;
+    }
+    const bool whole = info.output_scanline == info.output_height;
+    if (whole)
+        jpeg_finish_decompress(&info);
+    const bool clean = whole && !errors.warned;
+    jpeg_destroy_decompress(&info);
+    return clean;
+}
+
+std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byteLimit)
+{
+    if (bytes.size < 4 || (byteLimit != 0 && bytes.size > byteLimit))
+        return std::nullopt;
+    std::vector<unsigned char> file(static_cast<std::size_t>(bytes.size));
+    if (bytes.readAt(0, file.data(), file.size()) != file.size())
+        return std::nullopt;
+    struct Target
+    {
+        std::shared_ptr<std::uint32_t> words;
+        int width = 0;
+        int height = 0;
+    } target;
+    const auto allocate = [](void *context, int width, int height) {
+        auto *t = static_cast<Target *>(context);
+        t->words = pictureWords(
+            std::size_t { 4 } * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        t->width = width;
+        t->height = height;
+        return t->words.get();
+    };
+    if (!decodeJpeg(file.data(), file.size(), byteLimit, allocate, &target))
+        return std::nullopt;
+    // The pad byte of each word is the opaque alpha Qt's RGB32 holds.
+    const std::size_t count
+        = static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height);
+    std::uint32_t *w = target.words.get();
+    for (std::size_t i = 0; i < count; ++i)
+        w[i] |= kOpaque;
+    return Picture(target.width, target.height, w, target.width, target.words);
+}
+
+} // namespace
+
+std::optional<Picture> readPictureFast(
+    std::int32_t format, const PictureFileBytes &bytes, std::uint64_t byteLimit)
+{
+    switch (format) {
+    case 1:
+        return readBmp(bytes, byteLimit);
+    case 3:
+        return readJpeg(bytes, byteLimit);
+    case 4:
+        return readPng(bytes, byteLimit);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace perimo

@@ -1,0 +1,76 @@
+// A digitisation as a project file keeps it: the picture, the curves and their settings, the scan
+// area, the calibration and the screen, so that it can be saved, reopened and handed to a script.
+#pragma once
+
+#include "common/twips.h"
+#include "convert/reference_calibration.h"
+#include "scan/scan_region.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace perimo {
+
+// The version of the project file this program writes; it reads this one and every one before.
+inline constexpr int kProjectVersion = 1;
+
+// The picture a project was made on, so that reopening it can tell a moved or changed file.
+struct ProjectPicture
+{
+    std::string file; // UTF-8, relative to the project file's folder where it lies beneath it
+    std::int32_t width = 0; // as the header probe reads it
+    std::int32_t height = 0;
+    std::string sha256; // of the file's bytes, in lower-case hexadecimal
+
+    bool operator==(const ProjectPicture &) const = default;
+};
+
+// One curve: its name and its own extraction settings.
+struct ProjectCurve
+{
+    std::string name;
+    // Red, Red_Range, Green, Green_Range, Blue, Blue_Range (pmIni::kTargetKeys' order), as PM.ini
+    // holds them: the scan reads them as it reads PM.ini.
+    std::array<std::string, 6> targets;
+    double densityFactor = 1; // 0.5 for 低, 1 for 並, 2 for 高
+    std::optional<std::int32_t> pointLimit; // the scan's own limit unless set
+
+    bool operator==(const ProjectCurve &) const = default;
+};
+
+// The reference points of 基準点で変換: picture pixels from the top-left, each value as typed, the
+// two log choices, and the size of the picture they were placed on (they fit no other).
+struct ProjectReference
+{
+    std::array<PixelPoint, 4> points; // X1, X2, Y1, Y2
+    std::array<std::string, 4> values;
+    bool xLog = false;
+    bool yLog = false;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool operator==(const ProjectReference &) const = default;
+};
+
+struct Project
+{
+    std::optional<ProjectPicture> picture;
+    std::vector<ProjectCurve> curves; // one today
+    ScanRegion region;
+    // The calibration: the extent range of 座標変換 as typed (x_min, x_max, y_min, y_max), the
+    // reference points of 基準点で変換, or both, as PM.ini may hold both; the points go first.
+    std::optional<std::array<std::string, 4>> extent;
+    std::optional<ProjectReference> reference;
+    TwipsPerPixel twips;
+
+    bool operator==(const Project &) const = default;
+};
+
+// The reference points as the calibration reads them; ConversionError or OverflowError for a value
+// that is not a number.
+ReferencePoints referencePoints(const ProjectReference &reference);
+
+} // namespace perimo

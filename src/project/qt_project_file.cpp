@@ -1,0 +1,329 @@
+// Project files in JSON: {"format": "perimo-project", "version": 1, "picture", "twipsPerPixel",
+// "curves", "scanArea", "exclusions", "extent", "reference"}.
+#include "project/qt_project_file.h"
+
+#include "common/errors.h"
+#include "image/image_info.h"
+#include "points/csv_export.h"
+#include "settings/pm_ini_schema.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <limits>
+
+namespace perimo {
+
+namespace {
+
+const char *const kCannotRead = QT_TRANSLATE_NOOP("perimo::ProjectFile", "プロジェクト %1 を読めません");
+const char *const kNotProject
+    = QT_TRANSLATE_NOOP("perimo::ProjectFile", "%1 はペリモのプロジェクトではありません");
+const char *const kNewer = QT_TRANSLATE_NOOP(
+    "perimo::ProjectFile", "プロジェクト %1 は新しい版 (%2) のものです。この版で読めるのは %3 までです");
+const char *const kDamaged = QT_TRANSLATE_NOOP("perimo::ProjectFile", "プロジェクト %1 の %2 が壊れています");
+const char *const kCannotWrite = QT_TRANSLATE_NOOP("perimo::ProjectFile", "プロジェクト %1 に書き込めません");
+
+const char *const kFormat = "perimo-project";
+constexpr qint64 kLargestProject = qint64 { 16 } << 20;
+constexpr const char *kReferenceNames[4] = { "X1", "X2", "Y1", "Y2" };
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("perimo::ProjectFile", text);
+}
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const char *densityName(double factor)
+{
+    return factor == 0.5 ? "low" : factor == 2 ? "high" : "normal";
+}
+
+QJsonArray rectangle(const PixelRect &r)
+{
+    return { r.left, r.top, r.right, r.bottom };
+}
+
+// Reading: each value checked for its kind, a wrong one named by its place in the file.
+class Reader
+{
+public:
+    explicit Reader(const QString &path)
+        : m_path(path)
+    { }
+
+    [[noreturn]] void damaged(const QString &where) const
+    {
+        throw ProjectFileError(tr(kDamaged).arg(m_path, where));
+    }
+
+    QJsonObject object(const QJsonValue &value, const QString &where) const
+    {
+        if (!value.isObject())
+            damaged(where);
+        return value.toObject();
+    }
+    QJsonArray array(const QJsonValue &value, const QString &where) const
+    {
+        if (!value.isArray())
+            damaged(where);
+        return value.toArray();
+    }
+    std::string text(const QJsonValue &value, const QString &where) const
+    {
+        if (!value.isString())
+            damaged(where);
+        return value.toString().toStdString();
+    }
+    double number(const QJsonValue &value, const QString &where) const
+    {
+        if (!value.isDouble())
+            damaged(where);
+        return value.toDouble();
+    }
+    std::int32_t whole(const QJsonValue &value, const QString &where) const
+    {
+        const double v = number(value, where);
+        if (!(v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+            || v != static_cast<double>(static_cast<std::int32_t>(v)))
+            damaged(where);
+        return static_cast<std::int32_t>(v);
+    }
+    bool flag(const QJsonValue &value, const QString &where) const
+    {
+        if (!value.isBool())
+            damaged(where);
+        return value.toBool();
+    }
+    PixelRect rect(const QJsonValue &value, const QString &where) const
+    {
+        const QJsonArray a = array(value, where);
+        if (a.size() != 4)
+            damaged(where);
+        return { whole(a[0], where), whole(a[1], where), whole(a[2], where), whole(a[3], where) };
+    }
+
+private:
+    QString m_path;
+};
+
+Project fromJson(const QJsonObject &root, const Reader &read)
+{
+    Project project;
+    if (root.contains(u"picture")) {
+        const QJsonObject p = read.object(root[u"picture"], QStringLiteral("picture"));
+        project.picture = ProjectPicture { read.text(p[u"file"], QStringLiteral("picture.file")),
+            read.whole(p[u"width"], QStringLiteral("picture.width")),
+            read.whole(p[u"height"], QStringLiteral("picture.height")),
+            read.text(p[u"sha256"], QStringLiteral("picture.sha256")) };
+    }
+    if (root.contains(u"twipsPerPixel")) {
+        const QJsonObject t = read.object(root[u"twipsPerPixel"], QStringLiteral("twipsPerPixel"));
+        const double x = read.number(t[u"x"], QStringLiteral("twipsPerPixel.x"));
+        const double y = read.number(t[u"y"], QStringLiteral("twipsPerPixel.y"));
+        if (!(x > 0 && y > 0 && x <= std::numeric_limits<float>::max()
+                && y <= std::numeric_limits<float>::max()))
+            read.damaged(QStringLiteral("twipsPerPixel"));
+        project.twips = { static_cast<float>(x), static_cast<float>(y) };
+    }
+    const QJsonArray curves = read.array(root[u"curves"], QStringLiteral("curves"));
+    for (qsizetype i = 0; i < curves.size(); ++i) {
+        const QString where = QStringLiteral("curves[%1]").arg(i);
+        const QJsonObject c = read.object(curves[i], where);
+        ProjectCurve curve;
+        curve.name = read.text(c[u"name"], where + QStringLiteral(".name"));
+        const QJsonObject colour = read.object(c[u"colour"], where + QStringLiteral(".colour"));
+        for (std::size_t k = 0; k < curve.targets.size(); ++k) {
+            const QString key = latin1(pmIni::kTargetKeys[k]);
+            curve.targets[k] = read.text(colour[key], where + QStringLiteral(".colour.") + key);
+        }
+        const std::string density = read.text(c[u"density"], where + QStringLiteral(".density"));
+        if (density == "low")
+            curve.densityFactor = 0.5;
+        else if (density == "high")
+            curve.densityFactor = 2;
+        else if (density != "normal")
+            read.damaged(where + QStringLiteral(".density"));
+        if (c.contains(u"pointLimit"))
+            curve.pointLimit = read.whole(c[u"pointLimit"], where + QStringLiteral(".pointLimit"));
+        project.curves.push_back(curve);
+    }
+    if (root.contains(u"scanArea"))
+        project.region.area = read.rect(root[u"scanArea"], QStringLiteral("scanArea"));
+    if (root.contains(u"exclusions")) {
+        const QJsonArray exclusions = read.array(root[u"exclusions"], QStringLiteral("exclusions"));
+        for (qsizetype i = 0; i < exclusions.size(); ++i)
+            project.region.exclusions.push_back(
+                read.rect(exclusions[i], QStringLiteral("exclusions[%1]").arg(i)));
+    }
+    if (root.contains(u"extent")) {
+        const QJsonObject e = read.object(root[u"extent"], QStringLiteral("extent"));
+        std::array<std::string, 4> range;
+        for (std::size_t k = 0; k < range.size(); ++k) {
+            const QString key = latin1(pmIni::kExtentKeys[k]);
+            range[k] = read.text(e[key], QStringLiteral("extent.") + key);
+        }
+        project.extent = range;
+    }
+    if (root.contains(u"reference")) {
+        const QJsonObject r = read.object(root[u"reference"], QStringLiteral("reference"));
+        ProjectReference reference;
+        reference.width = read.whole(r[u"width"], QStringLiteral("reference.width"));
+        reference.height = read.whole(r[u"height"], QStringLiteral("reference.height"));
+        for (std::size_t k = 0; k < 4; ++k) {
+            const QString name = QString::fromLatin1(kReferenceNames[k]);
+            const QJsonObject point = read.object(r[name], QStringLiteral("reference.") + name);
+            reference.points[k]
+                = { read.number(point[u"column"], QStringLiteral("reference.%1.column").arg(name)),
+                      read.number(point[u"row"], QStringLiteral("reference.%1.row").arg(name)) };
+            reference.values[k] = read.text(point[u"value"], QStringLiteral("reference.%1.value").arg(name));
+        }
+        reference.xLog = read.flag(r[u"xLog"], QStringLiteral("reference.xLog"));
+        reference.yLog = read.flag(r[u"yLog"], QStringLiteral("reference.yLog"));
+        project.reference = reference;
+    }
+    return project;
+}
+
+QJsonObject toJson(const Project &project)
+{
+    QJsonObject root;
+    root[u"format"] = QString::fromLatin1(kFormat);
+    root[u"version"] = kProjectVersion;
+    if (const std::optional<ProjectPicture> &p = project.picture)
+        root[u"picture"] = QJsonObject { { QStringLiteral("file"), QString::fromStdString(p->file) },
+            { QStringLiteral("width"), p->width }, { QStringLiteral("height"), p->height },
+            { QStringLiteral("sha256"), QString::fromStdString(p->sha256) } };
+    root[u"twipsPerPixel"] = QJsonObject { { QStringLiteral("x"), static_cast<double>(project.twips.x) },
+        { QStringLiteral("y"), static_cast<double>(project.twips.y) } };
+    QJsonArray curves;
+    for (const ProjectCurve &curve : project.curves) {
+        QJsonObject colour;
+        for (std::size_t k = 0; k < curve.targets.size(); ++k)
+            colour[latin1(pmIni::kTargetKeys[k])] = QString::fromStdString(curve.targets[k]);
+        QJsonObject c { { QStringLiteral("name"), QString::fromStdString(curve.name) },
+            { QStringLiteral("colour"), colour },
+            { QStringLiteral("density"), QString::fromLatin1(densityName(curve.densityFactor)) } };
+        if (curve.pointLimit)
+            c[u"pointLimit"] = *curve.pointLimit;
+        curves.append(c);
+    }
+    root[u"curves"] = curves;
+    if (project.region.area)
+        root[u"scanArea"] = rectangle(*project.region.area);
+    if (!project.region.exclusions.empty()) {
+        QJsonArray exclusions;
+        for (const PixelRect &r : project.region.exclusions)
+            exclusions.append(rectangle(r));
+        root[u"exclusions"] = exclusions;
+    }
+    if (const auto &range = project.extent) {
+        QJsonObject e;
+        for (std::size_t k = 0; k < range->size(); ++k)
+            e[latin1(pmIni::kExtentKeys[k])] = QString::fromStdString((*range)[k]);
+        root[u"extent"] = e;
+    }
+    if (const std::optional<ProjectReference> &r = project.reference) {
+        QJsonObject reference { { QStringLiteral("width"), r->width },
+            { QStringLiteral("height"), r->height }, { QStringLiteral("xLog"), r->xLog },
+            { QStringLiteral("yLog"), r->yLog } };
+        for (std::size_t k = 0; k < 4; ++k)
+            reference[QString::fromLatin1(kReferenceNames[k])]
+                = QJsonObject { { QStringLiteral("column"), r->points[k].column },
+                      { QStringLiteral("row"), r->points[k].row },
+                      { QStringLiteral("value"), QString::fromStdString(r->values[k]) } };
+        root[u"reference"] = reference;
+    }
+    return root;
+}
+
+std::filesystem::path localPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+Project readProjectFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw ProjectFileError(tr(kCannotRead).arg(path));
+    if (file.size() > kLargestProject)
+        throw ProjectFileError(tr(kNotProject).arg(path));
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()
+        || document.object()[u"format"].toString() != QLatin1String(kFormat))
+        throw ProjectFileError(tr(kNotProject).arg(path));
+    const QJsonObject root = document.object();
+    const Reader read(path);
+    const std::int32_t version = read.whole(root[u"version"], QStringLiteral("version"));
+    if (version > kProjectVersion)
+        throw ProjectFileError(tr(kNewer).arg(path).arg(version).arg(kProjectVersion));
+    if (version < 1)
+        read.damaged(QStringLiteral("version"));
+    return fromJson(root, read);
+}
+
+void writeProjectFile(const QString &path, const Project &project)
+{
+    const QByteArray bytes = QJsonDocument(toJson(project)).toJson(QJsonDocument::Indented);
+    try {
+        writeBytesFile(
+            localPath(path), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::exception &) {
+        throw ProjectFileError(tr(kCannotWrite).arg(path));
+    }
+}
+
+QString projectPicturePath(const QString &projectPath, const ProjectPicture &picture)
+{
+    const QString file = QString::fromStdString(picture.file);
+    if (QDir::isAbsolutePath(file))
+        return file;
+    return QDir::cleanPath(QFileInfo(projectPath).absoluteDir().filePath(file));
+}
+
+ProjectPicture describePicture(const QString &picturePath, const QString &projectPath)
+{
+    ProjectPicture picture;
+    const QDir folder = QFileInfo(projectPath).absoluteDir();
+    picture.file
+        = QDir::fromNativeSeparators(folder.relativeFilePath(QFileInfo(picturePath).absoluteFilePath()))
+              .toStdString();
+    const ImageInfo info = getImageInfo(localPath(picturePath));
+    picture.width = info.width;
+    picture.height = info.height;
+    QFile file(picturePath);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw IoError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルを読めません"), picturePath.toStdString());
+    picture.sha256 = hash.result().toHex().toStdString();
+    return picture;
+}
+
+PictureCheck checkPicture(const QString &projectPath, const ProjectPicture &picture)
+{
+    const QString path = projectPicturePath(projectPath, picture);
+    if (!QFileInfo(path).isFile())
+        return PictureCheck::Missing;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return PictureCheck::Missing;
+    return hash.result().toHex().toStdString() == picture.sha256 ? PictureCheck::Same : PictureCheck::Changed;
+}
+
+} // namespace perimo

@@ -1,0 +1,166 @@
+// Project files through perimo-cli: a command line saved and read back gives the same bytes, the
+// command line goes over the project, old versions are read, newer ones refused, and a moved or
+// changed picture is told.
+#include "cli/cli_process.h"
+#include "cli/fixture_pictures.h"
+#include "image/picture_files.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace perimo {
+namespace {
+
+using test::readFile;
+
+struct PerimoCliProjectTest : testing::Test
+{
+    test::TempFolder folder;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directory(folder / "pictures");
+        ASSERT_TRUE(test::saveImage(test::curvePicture(60, 40), folder / "pictures/a.png", "png"));
+    }
+    test::CliRun cli(const QStringList &arguments, const QStringList &variables = {}) const
+    {
+        return test::runPerimoCli(arguments, folder.path(), {}, variables);
+    }
+    // The three outputs of one run.
+    std::vector<std::string> outputs(const QStringList &arguments) const
+    {
+        const test::CliRun run = cli(arguments
+            + QStringList { "--raw", "out.te_", "--averaged", "out.csv", "--converted", "out.c.csv" });
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> all;
+        for (const char *output : { "out.te_", "out.csv", "out.c.csv" }) {
+            all.push_back(readFile(folder / output));
+            EXPECT_FALSE(all.back().empty()) << output;
+            std::filesystem::remove(folder / output);
+        }
+        return all;
+    }
+};
+
+TEST_F(PerimoCliProjectTest, ASavedCommandLineReadBackGivesTheSameBytes)
+{
+    test::writeFile(folder / "axes.ini",
+        "[RGB]\r\nRed=220\r\nRed_Range=60\r\nGreen=20\r\nGreen_Range=60\r\nBlue=20\r\nBlue_Range=60\r\n"
+        "[AXES]\r\nWIDTH=60\r\nHEIGHT=40\r\nX1=0,39\r\nX1_VALUE=0\r\nX2=59,39\r\nX2_VALUE=1E2\r\n"
+        "Y1=0,39\r\nY1_VALUE=1\r\nY2=0,0\r\nY2_VALUE=1000\r\nX_LOG=0\r\nY_LOG=1\r\n");
+    const std::vector<QStringList> cases = {
+        { "--colour", "220,20,20", "-t", "60", "--range", "0,10,-1,1" },
+        { "--pick", "30,20", "-t", "50,60,70", "--range", "0,10,-1,1", "--density", "high", "--dpi", "97" },
+        { "--colour", "220,20,20", "-t", "60", "--density", "low", "--area", "5,0,50,39", "--exclude",
+            "20,0,25,39", "--exclude", "30,0,31,39", "--axes", "0,39=0,59,39=100,0,39=0.5,0,0=1E3", "--log",
+            "y" },
+        { "--settings", "axes.ini", "--no-limit" },
+        { "--settings", "axes.ini", "--range", "1,2,3,4" },
+    };
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun saved
+            = cli(arguments + QStringList { "--save-project", "p.perimo", "pictures/a.png" });
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(saved.out, "");
+        // Read from another folder, the picture is still found beside the project's own place.
+        std::filesystem::create_directories(folder / "elsewhere");
+        EXPECT_EQ(
+            outputs({ "--project", "p.perimo" }), outputs(arguments + QStringList { "pictures/a.png" }));
+        const test::CliRun moved
+            = test::runPerimoCli({ "--project", "../p.perimo", "--raw", "-" }, folder / "elsewhere", {}, {});
+        EXPECT_EQ(moved.exitCode, 0) << moved.err;
+        EXPECT_EQ(moved.out, outputs({ "--project", "p.perimo" })[0]);
+    }
+}
+
+TEST_F(PerimoCliProjectTest, TheCommandLineGoesOverTheProject)
+{
+    ASSERT_TRUE(test::saveImage(test::curvePicture(60, 40, 1), folder / "b.png", "png"));
+    ASSERT_EQ(cli({ "--colour", "220,20,20", "-t", "60", "--range", "0,10,-1,1", "--area", "0,0,30,39",
+                      "--save-project", "p.perimo", "pictures/a.png" })
+                  .exitCode,
+        0);
+    EXPECT_EQ(outputs({ "--project", "p.perimo", "-t", "30", "--range", "5,6,7,8" }),
+        outputs({ "--colour", "220,20,20", "-t", "30", "--range", "5,6,7,8", "--area", "0,0,30,39",
+            "pictures/a.png" }));
+    // A picture named on the command line takes the project's place.
+    EXPECT_EQ(outputs({ "--project", "p.perimo", "b.png" }),
+        outputs(
+            { "--colour", "220,20,20", "-t", "60", "--range", "0,10,-1,1", "--area", "0,0,30,39", "b.png" }));
+    EXPECT_EQ(cli({ "--project", "p.perimo", "--settings", "x.ini", "--raw", "-" }).exitCode, 2);
+    EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "5", "--save-project", "q.perimo", "pictures/a.png", "b.png" })
+                  .exitCode,
+        2);
+}
+
+TEST_F(PerimoCliProjectTest, EveryVersionWrittenIsReadAndANewerOneIsRefused)
+{
+    // Version 1, as this program first wrote it.
+    const std::string version1 = R"({
+    "curves": [ { "colour": { "Blue": "20", "Blue_Range": "60", "Green": "20", "Green_Range": "60",
+                              "Red": "220", "Red_Range": "60" }, "density": "normal", "name": "1" } ],
+    "extent": { "X_MAX": "10", "X_MIN": "0", "Y_MAX": "1", "Y_MIN": "-1" },
+    "format": "perimo-project",
+    "picture": { "file": "pictures/a.png", "height": 40, "sha256": "0", "width": 60 },
+    "scanArea": [ 2, 0, 57, 39 ],
+    "twipsPerPixel": { "x": 15, "y": 15 },
+    "version": 1
+})";
+    test::writeFile(folder / "v1.perimo", version1);
+    const test::CliRun changed = cli({ "--project", "v1.perimo", "--converted", "-" });
+    EXPECT_EQ(changed.exitCode, 0) << changed.err;
+    EXPECT_EQ(changed.out,
+        cli({ "--colour", "220,20,20", "-t", "60", "--range", "0,10,-1,1", "--area", "2,0,57,39",
+                "--converted", "-", "pictures/a.png" })
+            .out);
+    // Its picture's content is not the one saved: said, and the rest still used.
+    EXPECT_NE(changed.err.find("v1.perimo: 画像 "), std::string::npos) << changed.err;
+    EXPECT_NE(
+        changed.err.find("pictures/a.png はプロジェクトを保存したときと内容が違います"), std::string::npos)
+        << changed.err;
+
+    std::string version2 = version1;
+    version2.replace(version2.find("\"version\": 1"), 12, "\"version\": 2");
+    test::writeFile(folder / "v2.perimo", version2);
+    const test::CliRun newer = cli({ "--project", "v2.perimo", "--raw", "-" });
+    EXPECT_EQ(newer.exitCode, 2);
+    EXPECT_EQ(
+        newer.err.rfind(
+            "perimo-cli: プロジェクト v2.perimo は新しい版 (2) のものです。この版で読めるのは 1 までです\n",
+            0),
+        0u)
+        << newer.err;
+    const test::CliRun english = cli({ "--project", "v2.perimo", "--raw", "-" }, { "LANG=en_US.UTF-8" });
+    EXPECT_NE(english.err.find("v2.perimo comes from a newer version (2)"), std::string::npos) << english.err;
+
+    for (const std::string &bad : { std::string("{}"), std::string("not json"), version1.substr(0, 40),
+             std::string(R"({"format": "perimo-project", "version": 1, "curves": 3})") }) {
+        test::writeFile(folder / "bad.perimo", bad);
+        const test::CliRun run = cli({ "--project", "bad.perimo", "--raw", "-" });
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_NE(run.err.find("bad.perimo"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(PerimoCliProjectTest, AMissingPictureIsToldAndItsRunFails)
+{
+    ASSERT_EQ(
+        cli({ "--colour", "220,20,20", "-t", "60", "--save-project", "p.perimo", "pictures/a.png" }).exitCode,
+        0);
+    const std::string saved = readFile(folder / "p.perimo");
+    EXPECT_NE(saved.find("\"sha256\""), std::string::npos) << saved;
+    std::filesystem::remove(folder / "pictures/a.png");
+    const test::CliRun run = cli({ "--project", "p.perimo", "--raw", "-" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("p.perimo: プロジェクトの画像 "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ファイルがありません"), std::string::npos) << run.err;
+    // A project whose picture cannot be read is not written.
+    const test::CliRun unsaved
+        = cli({ "--colour", "220,20,20", "-t", "60", "--save-project", "q.perimo", "pictures/a.png" });
+    EXPECT_EQ(unsaved.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "q.perimo"));
+}
+
+} // namespace
+} // namespace perimo
