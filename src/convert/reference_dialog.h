@@ -75,6 +75,7 @@ protected:
 private:
     class PointsChange;
     void buildControls();
+    void placeBeside();
     void retranslateUi();
     // Shows the stored calibration when it fits the picture now open; says so when it does not.
     void loadStored();
@@ -122,6 +123,7 @@ private:
     QPointer<Form2> m_preview; // the preview whose tool bar and status line show the placing
     QPoint m_grabOffset; // from the pressed pixel to that point
     std::optional<Placed> m_beforePress; // the points as they were when the press began
+    std::optional<QPoint> m_placedAt; // where the window was first placed, until the user moves it
     QString m_notice; // why the points were dropped, until a point is placed again
     // The size the window had before a language widened it, and the size it was widened to.
     std::optional<std::pair<QSize, QSize>> m_sizeBeforeLanguage;

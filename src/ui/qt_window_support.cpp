@@ -390,4 +390,40 @@ void KeepOnScreen::keep()
         m_window->move(m_window->pos() + (at - frame.topLeft()));
 }
 
+QPoint besideWindows(QSize size, const QRect &area, const QList<QRect> &windows)
+{
+    // The gap the preview keeps beside the main window.
+    constexpr int kGap = 8;
+    const auto inside = [&](QPoint at) {
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
+        return at;
+    };
+    const auto covered = [&](QPoint at) {
+        const QRect placed(at, size);
+        qint64 sum = 0;
+        for (const QRect &w : windows) {
+            const QRect both = placed.intersected(w);
+            sum += static_cast<qint64>(both.width()) * both.height();
+        }
+        return sum;
+    };
+    QPoint best = inside(area.topLeft());
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (const QRect &w : windows) {
+        for (const QPoint at : { QPoint(w.right() + 1 + kGap, w.top()),
+                 QPoint(w.left(), w.bottom() + 1 + kGap), QPoint(w.left() - kGap - size.width(), w.top()),
+                 QPoint(w.left(), w.top() - kGap - size.height()) }) {
+            const QPoint in = inside(at);
+            if (const qint64 c = covered(in); c < least) {
+                least = c;
+                best = in;
+            }
+            if (least == 0)
+                return best;
+        }
+    }
+    return best;
+}
+
 } // namespace perimo

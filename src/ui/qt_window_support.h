@@ -98,6 +98,11 @@ private:
     std::function<void()> m_onEscape;
 };
 
+// Where a window of outer size `size` opens beside `windows` (frames, the one it serves first) within
+// `area`: right of, below, left of or above one of them, moved into the area, at the first place that
+// covers the least of them.
+QPoint besideWindows(QSize size, const QRect &area, const QList<QRect> &windows);
+
 // Keeps a top-level window wholly inside the available area of the screen its owner is on, each
 // time it is shown and once the window manager has framed it: moved in, never resized; a window
 // larger than that area keeps its top-left corner inside.
