@@ -644,6 +644,18 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>x: %1  y: %2</source>
         <translation>x: %1  y: %2</translation>
     </message>
+    <message>
+        <source>軸を自動検出</source>
+        <translation>Find axes</translation>
+    </message>
+    <message>
+        <source>軸を自動検出しました (ずれ %1 画素)。点と値を確かめ、違っていれば動かすか直してください</source>
+        <translation>Axes found (off by %1 pixels). Check the points and values; move or correct any that are wrong</translation>
+    </message>
+    <message>
+        <source>軸を自動検出できませんでした (%1)</source>
+        <translation>The axes could not be found (%1)</translation>
+    </message>
 </context>
 <context>
     <name>perimo::cli</name>
