@@ -4,6 +4,8 @@
 // after another, so each ratio is taken within one round; the counters give the median ratio and its
 // spread (the smallest and largest round). Processor time: the thread's own for what runs here, the
 // child's for perimo-cli, so that other programs on a busy machine count little.
+#include "image/image_info.h"
+#include "image/picture_end.h"
 #include "image/qt_picture_loader.h"
 
 #include <QImage>
@@ -13,10 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace perimo {
@@ -86,6 +90,24 @@ std::uint64_t bandwidthPass(const Picture &picture)
     return sum;
 }
 
+// The walk that tells whether the file reaches its format's end, as the loader runs it before decoding.
+bool reachesItsEnd(const QString &file)
+{
+    const int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char head[4] = {};
+    const bool headRead = ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+    const PictureFileBytes bytes { static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END)),
+        [fd](std::uint64_t offset, unsigned char *to, std::size_t count) {
+            const ssize_t got = ::pread(fd, to, count, static_cast<off_t>(offset));
+            return got > 0 ? static_cast<std::size_t>(got) : std::size_t { 0 };
+        } };
+    const bool whole = headRead && pictureReachesItsEnd(formatBySignature(head, sizeof head), bytes);
+    ::close(fd);
+    return whole;
+}
+
 // The median of the rounds' ratios, and the smallest and largest.
 void ratioCounters(benchmark::State &state, const std::string &name, std::vector<double> ratios)
 {
@@ -99,7 +121,8 @@ void ratioCounters(benchmark::State &state, const std::string &name, std::vector
 // Arguments: picture (0: 12 MP, 1: 48 MP), format (0 PNG, 1 BMP, 2 JPEG), curve (0 thin, 1 thick).
 // Time: the program's loader. Counters: Qt's decode alone and the bandwidth pass in ms, and the
 // ratios of the loader, of Qt's reader through the loader and of perimo-cli to each; perimo-cli's own
-// start and end (on a one-pixel picture) in ms, which each perimo-cli figure includes.
+// start and end (on a one-pixel picture) in ms, which each perimo-cli figure includes; the walk to the
+// file's end (part of the loader) in ms and as a share of the loader.
 void BM_ReadPicture(benchmark::State &state)
 {
     const Size size = kSizes[state.range(0)];
@@ -123,8 +146,8 @@ void BM_ReadPicture(benchmark::State &state)
     QImage(1, 1, QImage::Format_RGB32).save(dot, "png");
     std::vector<double> starts;
 
-    std::vector<double> fastVsQt, qtLoaderVsQt, cliVsQt, fastVsBandwidth, cliVsBandwidth;
-    double qtTotal = 0, bandwidthTotal = 0, fastTotal = 0;
+    std::vector<double> fastVsQt, qtLoaderVsQt, cliVsQt, fastVsBandwidth, cliVsBandwidth, endVsLoad;
+    double qtTotal = 0, bandwidthTotal = 0, fastTotal = 0, endTotal = 0;
     for (auto _ : state) {
         LoadedPicture loaded;
         const double fast = seconds([&] { loaded = loadPicture(file); });
@@ -136,6 +159,7 @@ void BM_ReadPicture(benchmark::State &state)
         const double qtLoader = seconds(
             [&] { benchmark::DoNotOptimize(loadPicture(file, Qt::white, PictureReaders::QtOnly)); });
         const double bandwidth = seconds([&] { benchmark::DoNotOptimize(bandwidthPass(*loaded.picture)); });
+        const double end = seconds([&] { benchmark::DoNotOptimize(reachesItsEnd(file)); });
         loaded = {};
         const double before = childSeconds();
         QProcess cli;
@@ -156,6 +180,8 @@ void BM_ReadPicture(benchmark::State &state)
         qtLoaderVsQt.push_back(qtLoader / qt);
         cliVsQt.push_back(whole / qt);
         fastVsBandwidth.push_back(fast / bandwidth);
+        endVsLoad.push_back(end / fast);
+        endTotal += end;
         cliVsBandwidth.push_back(whole / bandwidth);
         qtTotal += qt;
         bandwidthTotal += bandwidth;
@@ -169,6 +195,8 @@ void BM_ReadPicture(benchmark::State &state)
         state.counters["bandwidth_ms"] = bandwidthTotal / n * 1e3;
         std::sort(starts.begin(), starts.end());
         state.counters["cli_start_ms"] = starts[starts.size() / 2] * 1e3;
+        state.counters["end_walk_ms"] = endTotal / n * 1e3;
+        ratioCounters(state, "end_x_load", endVsLoad);
         ratioCounters(state, "load_x_qt", fastVsQt);
         ratioCounters(state, "qtload_x_qt", qtLoaderVsQt);
         ratioCounters(state, "cli_x_qt", cliVsQt);

@@ -79,6 +79,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::Form1</name>
     <message>
+        <source>プロジェクトを開く(&amp;P)...</source>
+        <translation>Open &amp;Project...</translation>
+    </message>
+    <message>
+        <source>プロジェクトを保存(&amp;V)...</source>
+        <translation>Sa&amp;ve Project...</translation>
+    </message>
+    <message>
         <source>ペリモ</source>
         <translation>Perimo</translation>
     </message>
@@ -635,6 +643,18 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>x: %1  y: %2</source>
         <translation>x: %1  y: %2</translation>
+    </message>
+    <message>
+        <source>軸を自動検出</source>
+        <translation>Find axes</translation>
+    </message>
+    <message>
+        <source>軸を自動検出しました (ずれ %1 画素)。点と値を確かめ、違っていれば動かすか直してください</source>
+        <translation>Axes found (off by %1 pixels). Check the points and values; move or correct any that are wrong</translation>
+    </message>
+    <message>
+        <source>軸を自動検出できませんでした (%1)</source>
+        <translation>The axes could not be found (%1)</translation>
     </message>
 </context>
 <context>
@@ -1417,6 +1437,29 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プロジェクト %1 に書き込めません</source>
         <translation>Cannot write project %1</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::ProjectCommands</name>
+    <message>
+        <source>ペリモのプロジェクト(*.perimo)|*.perimo</source>
+        <translation>Perimo projects(*.perimo)|*.perimo</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 を保存できません</source>
+        <translation>Cannot save project %1</translation>
+    </message>
+    <message>
+        <source>PM.ini にプロジェクトの設定を保存できませんでした</source>
+        <translation>The project's settings could not be stored in PM.ini</translation>
+    </message>
+    <message>
+        <source>プロジェクトの画像 %1 が見つかりません。画像のほかの設定を使いますか？</source>
+        <translation>The project's picture %1 is not found. Use the rest of its settings?</translation>
+    </message>
+    <message>
+        <source>画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？</source>
+        <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "image/image_intake_command.h"
 #include "image/view_commands.h"
 #include "points/export_commands.h"
+#include "project/project_commands.h"
 #include "scan/colour_scan_command.h"
 #include "settings/settings_dialog.h"
 #include "ui/qt_trap.h"
@@ -39,6 +40,8 @@ const char *const kConvertExport = QT_TRANSLATE_NOOP("perimo::Form1", "平均化
 const char *const kQuit = QT_TRANSLATE_NOOP("perimo::Form1", "終了");
 const char *const kFileMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ファイル(&F)");
 const char *const kOpen = QT_TRANSLATE_NOOP("perimo::Form1", "開く(&O)...");
+const char *const kOpenProject = QT_TRANSLATE_NOOP("perimo::Form1", "プロジェクトを開く(&P)...");
+const char *const kSaveProject = QT_TRANSLATE_NOOP("perimo::Form1", "プロジェクトを保存(&V)...");
 const char *const kExportMenu = QT_TRANSLATE_NOOP("perimo::Form1", "結果を出力(&S)");
 const char *const kExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "出力...");
 const char *const kAverageExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→出力...");
@@ -90,6 +93,8 @@ Form1::Form1(AppContext &context)
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion, m_undoAction,
             m_redoAction, m_deleteExclusion },
         m_context, m_image, *m_intake, m_scanSettings, m_undo);
+    m_project
+        = new ProjectCommands(this, m_context, m_image, m_scanSettings, *m_intake, *m_viewCommands, *this);
     // What the undo stack holds was done to one picture: another picture starts with none.
     m_intake->whenPictureOpened(this, [this] {
         const std::tuple<std::string, int, int> now { m_image.imagePath,
@@ -109,6 +114,8 @@ Form1::Form1(AppContext &context)
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     // A menu item runs the very handler of its button.
     connect(m_open, &QAction::triggered, m_intake, [this] { m_intake->Command1_Click(); });
+    connect(m_openProject, &QAction::triggered, m_project, [this] { m_project->m_openProject_Click(); });
+    connect(m_saveProject, &QAction::triggered, m_project, [this] { m_project->m_saveProject_Click(); });
     connect(m_save, &QAction::triggered, m_exports, [this] { m_exports->Command2_Click(); });
     connect(m_hei, &QAction::triggered, m_exports, [this] { m_exports->Command5_Click(); });
     connect(m_zahyou, &QAction::triggered, this, [this] { Command6_Click(); });
@@ -186,6 +193,9 @@ void Form1::buildMenus()
     m_file = menuBar()->addMenu(QString());
     m_file->setObjectName(QStringLiteral("m_file"));
     m_open = action(m_file, "m_open");
+    m_openProject = action(m_file, "m_openProject");
+    m_saveProject = action(m_file, "m_saveProject");
+    m_saveProject->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     a = m_file->addMenu(QString());
     a->setObjectName(QStringLiteral("a"));
     m_save = action(a, "m_save");
@@ -252,6 +262,8 @@ void Form1::retranslateUi()
     Command3->setText(tr(kQuit));
     m_file->setTitle(tr(kFileMenu));
     m_open->setText(tr(kOpen));
+    m_openProject->setText(tr(kOpenProject));
+    m_saveProject->setText(tr(kSaveProject));
     a->setTitle(tr(kExportMenu));
     m_save->setText(tr(kExportItem));
     m_hei->setText(tr(kAverageExportItem));

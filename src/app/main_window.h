@@ -27,6 +27,7 @@ class ColourScanCommand;
 class ExportCommands;
 class Form3;
 class ImageIntake;
+class ProjectCommands;
 class ViewCommands;
 
 class Form1 : public QMainWindow, public WindowHub
@@ -65,6 +66,8 @@ public:
     QPushButton *Command3 = nullptr; // 終了
     QMenu *m_file = nullptr;
     QAction *m_open = nullptr;
+    QAction *m_openProject = nullptr; // プロジェクトを開く(&P)...
+    QAction *m_saveProject = nullptr; // プロジェクトを保存(&V)... (Ctrl+S)
     QMenu *a = nullptr;
     QAction *m_save = nullptr;
     QAction *m_hei = nullptr;
@@ -122,6 +125,7 @@ private:
     ColourScanCommand *m_scan = nullptr;
     ExportCommands *m_exports = nullptr;
     ViewCommands *m_viewCommands = nullptr;
+    ProjectCommands *m_project = nullptr;
     QPointer<Form3> m_settings;
     QPointer<Form6> m_calibration;
     QPointer<ReferenceDialog> m_reference;

@@ -12,6 +12,7 @@
 #include "ui/qt_window_support.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,6 +74,10 @@ const char *const kResultTooLarge
 const char *const kCannotWrite = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "%1 に書き込めませんでした");
 const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "基準点で変換できませんでした");
 const char *const kAxisValues = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "x: %1  y: %2");
+const char *const kAutoAxes = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "軸を自動検出");
+const char *const kProposed = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
+    "軸を自動検出しました (ずれ %1 画素)。点と値を確かめ、違っていれば動かすか直してください");
+const char *const kNoAxes = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "軸を自動検出できませんでした (%1)");
 
 const QString kNames[4]
     = { QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Y1"), QStringLiteral("Y2") };
@@ -110,7 +115,44 @@ void makeRoomFor(QLineEdit *box, const QStringList &texts)
     box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, box).width());
 }
 
+// How sure a label's reading is: agreeing with its axis and read with Tesseract's confidence of 80 or
+// more (green), agreeing but less sure (orange), or left out of the fit (red).
+QColor confidenceColour(const FoundLabel &label)
+{
+    if (!label.inlier)
+        return QColor(220, 0, 0);
+    return label.confidence >= 80 ? QColor(0, 160, 60) : QColor(240, 140, 0);
+}
+
 } // namespace
+
+// One proposal of 軸を自動検出: the points, the values and the log choices set at once, undone at once.
+class ReferenceDialog::ProposalChange : public QUndoCommand
+{
+public:
+    ProposalChange(ReferenceDialog *dialog, Proposal before, Proposal after)
+        : m_dialog(dialog)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    { }
+
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const Proposal &proposal)
+    {
+        if (!m_dialog) {
+            setObsolete(true);
+            return;
+        }
+        m_dialog->setProposal(proposal);
+    }
+
+    QPointer<ReferenceDialog> m_dialog;
+    Proposal m_before;
+    Proposal m_after;
+};
 
 // One placing, drag or run of arrow-key nudges of the reference points. A step whose window was
 // closed since has nothing to set and leaves the stack when reached.
@@ -166,6 +208,15 @@ ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentIma
     m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
     new WindowKeys(this);
     new KeepOnScreen(this);
+    // Beside the preview whose points it places, clear of the main window: never over either.
+    new OpensBeside(this, [this] {
+        QList<QRect> windows;
+        if (const Form2 *preview = m_hub.previewWindow(); preview && preview->isVisible())
+            windows << preview->frameGeometry();
+        if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
+            windows << owner->window()->frameGeometry();
+        return windows;
+    });
 }
 
 ReferenceDialog::~ReferenceDialog()
@@ -216,6 +267,10 @@ void ReferenceDialog::buildControls()
     convertRaw->setObjectName(QStringLiteral("convertRaw"));
     closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
+    autoAxes = new QPushButton(this);
+    autoAxes->setObjectName(QStringLiteral("autoAxes"));
+    grid->addWidget(autoAxes, 0, 3);
+    connect(autoAxes, &QPushButton::clicked, this, [this] { autoAxes_Click(); });
     buttons->addWidget(convertAveraged);
     buttons->addWidget(convertRaw);
     buttons->addStretch();
@@ -242,6 +297,7 @@ void ReferenceDialog::retranslateUi()
     convertAveraged->setText(tr(kConvert));
     convertRaw->setText(tr(kConvertRaw));
     closeButton->setText(tr(kClose));
+    autoAxes->setText(tr(kAutoAxes));
     showPoints();
     setActive(m_active);
 }
@@ -326,6 +382,7 @@ void ReferenceDialog::pictureOpened()
 {
     if (isVisible())
         attach();
+    m_found.reset();
     const std::optional<QSize> now = pictureSize();
     const bool placed
         = std::any_of(m_points.begin(), m_points.end(), [](const auto &p) { return p.has_value(); });
@@ -483,6 +540,71 @@ void ReferenceDialog::setPlaced(const Placed &placed)
     showStatus();
 }
 
+ReferenceDialog::Proposal ReferenceDialog::proposal() const
+{
+    Proposal p;
+    p.placed = placed();
+    for (std::size_t i = 0; i < 4; ++i)
+        p.values[i] = value[i]->text();
+    p.xLog = logX->isChecked();
+    p.yLog = logY->isChecked();
+    return p;
+}
+
+void ReferenceDialog::setProposal(const Proposal &proposal)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        value[i]->setText(proposal.values[i]);
+    logX->setChecked(proposal.xLog);
+    logY->setChecked(proposal.yLog);
+    setPlaced(proposal.placed);
+}
+
+void ReferenceDialog::autoAxes_Click()
+{
+    trap(m_context.prompts, tr(kFailed), [&] {
+        setActive(-1);
+        attach();
+        const std::optional<QSize> now = pictureSize();
+        if (!now) {
+            m_context.prompts.message(tr(kOpenPicture));
+            return;
+        }
+        FoundAxes found;
+        try {
+            found = findAxes(*m_image.picture);
+        } catch (const AxisFindingError &e) {
+            m_found.reset();
+            if (m_view)
+                m_view->updateOverlays();
+            m_notice = tr(kNoAxes).arg(QCoreApplication::translate("perimo::core", e.reason()));
+            showStatus();
+            m_context.prompts.message(m_notice);
+            return;
+        }
+        const Proposal before = proposal();
+        Proposal after;
+        const ReferencePoints &r = found.points;
+        const PixelPoint at[4] = { r.x1, r.x2, r.y1, r.y2 };
+        const double values[4] = { r.x1Value, r.x2Value, r.y1Value, r.y2Value };
+        for (std::size_t i = 0; i < 4; ++i) {
+            // Held on the picture: a point on its last row or column stays there.
+            const int column = std::clamp(static_cast<int>(std::lround(at[i].column)), 0, now->width() - 1);
+            const int row = std::clamp(static_cast<int>(std::lround(at[i].row)), 0, now->height() - 1);
+            after.placed.points[i] = PlacedPoint { column, row };
+            after.values[i] = QString::number(values[i], 'g', 12);
+        }
+        after.placed.size = *now;
+        after.xLog = r.xScale == AxisScale::Log10;
+        after.yLog = r.yScale == AxisScale::Log10;
+        m_found = std::move(found);
+        m_selected = -1;
+        m_hub.undoStack().push(new ProposalChange(this, before, after));
+        m_notice = tr(kProposed).arg(QString::number(m_found->residualPx, 'g', 2));
+        showStatus();
+    });
+}
+
 void ReferenceDialog::recordMove(const Placed &before, int nudged)
 {
     if (before == placed())
@@ -556,9 +678,40 @@ void ReferenceDialog::showPoints()
     showResolution();
 }
 
+void ReferenceDialog::paintFound(QPainter &painter, const QTransform &toWidget) const
+{
+    const FoundAxes &f = *m_found;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    // The ticks read: short marks across each axis line.
+    painter.setPen(QPen(QColor(0, 120, 220), 1));
+    for (double t : f.x.ticks)
+        painter.drawLine(
+            toWidget.map(QPointF(t + 0.5, f.x.line - 3)), toWidget.map(QPointF(t + 0.5, f.x.line + 4)));
+    for (double t : f.y.ticks)
+        painter.drawLine(
+            toWidget.map(QPointF(f.y.line - 3, t + 0.5)), toWidget.map(QPointF(f.y.line + 4, t + 0.5)));
+    // The labels: a box around each in its confidence's colour, with the text read above it.
+    QFont font = painter.font();
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.8));
+    painter.setFont(font);
+    for (const FoundAxis *axis : { &f.x, &f.y })
+        for (const FoundLabel &l : axis->labels) {
+            const QRectF box = toWidget.mapRect(
+                QRectF(QPointF(l.box.left, l.box.top), QPointF(l.box.right + 1, l.box.bottom + 1)));
+            const QColor colour = confidenceColour(l);
+            painter.setPen(QPen(colour, 1, l.inlier ? Qt::SolidLine : Qt::DashLine));
+            painter.drawRect(box.adjusted(-1, -1, 1, 1));
+            painter.drawText(box.topLeft() + QPointF(0, -3), QString::fromStdString(l.text));
+        }
+    painter.restore();
+}
+
 void ReferenceDialog::paintOverlay(QPainter &painter, const QTransform &toWidget)
 {
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_found)
+        paintFound(painter, toWidget);
     const auto centre = [&](std::size_t i) {
         return toWidget.map(QPointF(m_points[i]->column + 0.5, m_points[i]->row + 0.5));
     };

@@ -2,6 +2,7 @@
 // curve in the graph's own units.
 #pragma once
 
+#include "axes/axis_finder.h"
 #include "convert/reference_store.h"
 #include "image/picture_view.h"
 #include "points/averaging.h"
@@ -45,6 +46,7 @@ public:
     QPushButton *convertAveraged = nullptr; // 変換: the averaged curve
     QPushButton *convertRaw = nullptr; // every point, one row each
     QPushButton *closeButton = nullptr;
+    QPushButton *autoAxes = nullptr; // 軸を自動検出: proposes the four points, their values and log choices
     // The save dialog of both exports.
     SaveDialog CommonDialog1;
 
@@ -55,6 +57,9 @@ public:
     void place_Click(int which);
     void convertAveraged_Click();
     void convertRaw_Click();
+    void autoAxes_Click();
+    // What 軸を自動検出 read last on the picture now open, drawn over it; nothing once the picture changes.
+    const std::optional<FoundAxes> &foundAxes() const { return m_found; }
 
     // PictureTool: presses, drags and arrow keys move the active point; with none active, a drag that
     // starts on a placed point moves that point.
@@ -74,6 +79,7 @@ protected:
 
 private:
     class PointsChange;
+    class ProposalChange;
     void buildControls();
     void retranslateUi();
     // Shows the stored calibration when it fits the picture now open; says so when it does not.
@@ -94,6 +100,18 @@ private:
     };
     Placed placed() const { return { m_points, m_pointsSize }; }
     void setPlaced(const Placed &placed);
+    // The points with the values typed and the log choices, which a proposal sets at once.
+    struct Proposal
+    {
+        Placed placed;
+        std::array<QString, 4> values;
+        bool xLog = false;
+        bool yLog = false;
+    };
+    Proposal proposal() const;
+    void setProposal(const Proposal &proposal);
+    // The ticks and labels read, each label marked by how sure the reading is.
+    void paintFound(QPainter &painter, const QTransform &toWidget) const;
     // A press or a key moved points since `before`: one step on the undo stack, nudges of one
     // point by the arrow keys merged into one.
     void recordMove(const Placed &before, int nudged = -1);
@@ -123,6 +141,7 @@ private:
     QPoint m_grabOffset; // from the pressed pixel to that point
     std::optional<Placed> m_beforePress; // the points as they were when the press began
     QString m_notice; // why the points were dropped, until a point is placed again
+    std::optional<FoundAxes> m_found;
     // The size the window had before a language widened it, and the size it was widened to.
     std::optional<std::pair<QSize, QSize>> m_sizeBeforeLanguage;
 };

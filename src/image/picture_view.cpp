@@ -256,6 +256,7 @@ void PictureView::setPicture(const LoadedPicture &loaded)
     hideLoupe();
     // Another picture starts as a picture always has: at 100 %, from its top-left corner.
     m_zoom = 1;
+    m_fitting = false;
     resizeSurface();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
@@ -286,6 +287,7 @@ void PictureView::setZoom(double zoom)
 
 void PictureView::setZoom(double zoom, QPointF anchor)
 {
+    m_fitting = false;
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     if (zoom == m_zoom)
         return;
@@ -324,6 +326,27 @@ void PictureView::fitOr100()
     const double fit = std::min(static_cast<double>(room.width()) / natural.width(),
         static_cast<double>(room.height()) / natural.height());
     setZoom(fit);
+}
+
+void PictureView::fitWhileLarger()
+{
+    const QSize natural = pictureSize();
+    const QSize room = maximumViewportSize();
+    if (natural.isEmpty() || room.isEmpty())
+        return;
+    const double fit = std::min(static_cast<double>(room.width()) / natural.width(),
+        static_cast<double>(room.height()) / natural.height());
+    if (fit >= 1 && !m_fitting)
+        return;
+    setZoom(std::min(fit, 1.0));
+    m_fitting = true;
+}
+
+void PictureView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (m_fitting)
+        fitWhileLarger();
 }
 
 void PictureView::arrowKey(Qt::Key key)

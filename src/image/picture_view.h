@@ -125,6 +125,9 @@ public:
     void zoomOut();
     // Ctrl+0: from 100 % to the zoom at which the whole picture fits, from any other zoom to 100 %.
     void fitOr100();
+    // A picture larger than the view shows whole, at the zoom where it fits, and keeps fitting as the
+    // window takes its size, until the user zooms; one that fits stays at 100 %.
+    void fitWhileLarger();
     // An arrow key pressed in the view's window: the tool's when it takes it, then a layer's, else a
     // scroll step.
     void arrowKey(Qt::Key key);
@@ -167,6 +170,7 @@ public:
     std::function<void(QPoint globalPos)> onContextMenu;
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -190,6 +194,7 @@ private:
     std::vector<PictureOverlay *> m_overlays;
     std::vector<PictureTool *> m_tools;
     std::optional<QPoint> m_pointer;
+    bool m_fitting = false; // fitWhileLarger holds until the user zooms or another picture comes
 };
 
 } // namespace perimo

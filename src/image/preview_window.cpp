@@ -59,6 +59,8 @@ const char *const kPlacingHint
 const char *const kPixel = QT_TRANSLATE_NOOP("perimo::Form2", "画素 (%1, %2)");
 const char *const kZoom = QT_TRANSLATE_NOOP("perimo::Form2", "%1 %");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
+// Pixels between the main window and the preview beside it, as the preview is first placed.
+constexpr int kBesideGap = 8;
 // Pixels between the X and Y captions and the longest values beside them.
 constexpr int kCaptionGap = 3;
 
@@ -415,6 +417,8 @@ void Form2::changeEvent(QEvent *event)
 void Form2::showPicture(const LoadedPicture &loaded)
 {
     m_view->setPicture(loaded);
+    // A picture larger than the window opens whole, not at its top-left corner.
+    m_view->fitWhileLarger();
 }
 
 void Form2::setOuterSizeTwips(double width, double height)
@@ -440,8 +444,21 @@ void Form2::fitOuterSize()
     outer.rheight() += chromeHeight();
     // Like the window system, never larger than the desktop: a header claiming a huge picture
     // must not ask for a window (and its backing store) of that size.
-    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        // A window wider than the screen would stand over the main window once moved in: it takes
+        // the room from beside the main window to the screen's right edge instead (the picture fits
+        // or scrolls either way), unless that room is under half the screen.
+        const QRect avail = s->availableGeometry();
+        const QWidget *owner = parentWidget();
+        const int left = owner ? owner->frameGeometry().right() + 1 + kBesideGap : frameGeometry().x();
+        const int across = avail.right() + 1 - left;
+        if (outer.width() > avail.width() && left >= avail.left() && across >= avail.width() / 2) {
+            outer.setWidth(across);
+            if (frameGeometry().x() < left)
+                move(pos() + QPoint(left - frameGeometry().x(), 0));
+        }
         outer = outer.boundedTo(s->availableVirtualSize());
+    }
     const QSize frame = frameGeometry().size() - size();
     resize((outer - frame).expandedTo(QSize(1, 1)));
     // Another picture may need other room for its values at the same window size.

@@ -7,14 +7,50 @@
 #include "common/regular_file.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace perimo {
 
+namespace {
+
+// Whole values below 10 to the 15th, which appendNumberItem writes as their digits: every x and most
+// heights.
+bool plainWhole(double value)
+{
+    return std::fabs(value) < 1e15 && value == std::trunc(value) && value != 0.0;
+}
+
+// appendNumberItem's text of such a value: sign position, digits, trailing blank.
+char *wholeItem(char *at, double value)
+{
+    *at++ = value < 0 ? '-' : ' ';
+    at = std::to_chars(at, at + 20, static_cast<long long>(std::fabs(value))).ptr;
+    *at++ = ' ';
+    return at;
+}
+
+} // namespace
+
 void appendPointLine(std::string &out, bool first, double x, double y)
 {
+    // The usual line in one append: a scan writes hundreds of thousands of them.
+    if (plainWhole(x) && plainWhole(y)) {
+        char line[2 + 2 * 22 + 1];
+        char *at = line;
+        if (!first) {
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+        at = wholeItem(at, x);
+        *at++ = ',';
+        at = wholeItem(at, y);
+        out.append(line, static_cast<std::size_t>(at - line));
+        return;
+    }
     if (!first)
         out += "\r\n";
     appendNumberItem(out, x);

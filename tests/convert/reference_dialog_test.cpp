@@ -6,6 +6,7 @@
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
 #include "settings/pm_ini.h"
+#include "support/axes_figures.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -524,6 +526,86 @@ TEST_F(ReferenceDialogTest, ANameOnThePicturesEdgeIsDrawnInsideIt)
                     ++name;
         EXPECT_GT(name, 20);
     }
+}
+
+} // namespace
+} // namespace perimo
+
+namespace perimo {
+namespace {
+
+// 軸を自動検出 on a drawn graph with a log y axis: the four points, their values and the log choices in
+// one step that one 元に戻す takes back; on a picture without axes, the reason and nothing placed.
+TEST_F(ReferenceDialogTest, FindingTheAxesProposesThePointsInOneUndoableStep)
+{
+    test::FigureStyle style;
+    style.y = { true, test::LabelForm::Power, 4 };
+    const test::Figure figure = test::drawFigure(style);
+    const std::filesystem::path file = folder / "graph.png";
+    ASSERT_TRUE(figure.image.save(qPath(file)));
+    Form1 form1(context);
+    prompts.openAnswers.push_back(qPath(file));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    ASSERT_NE(form1.imageIntake().preview(), nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->autoAxes->text(), QStringLiteral("軸を自動検出"));
+
+    const int stepsBefore = form1.undoStack().count();
+    QTest::mouseClick(dialog->autoAxes, Qt::LeftButton);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
+    EXPECT_EQ(form1.undoStack().count(), stepsBefore + 1);
+    EXPECT_FALSE(dialog->logX->isChecked());
+    EXPECT_TRUE(dialog->logY->isChecked());
+    EXPECT_TRUE(dialog->status->text().startsWith(QStringLiteral("軸を自動検出しました")))
+        << dialog->status->text().toStdString();
+    ASSERT_TRUE(dialog->foundAxes().has_value());
+    EXPECT_FALSE(dialog->foundAxes()->y.labels.empty());
+    ReferencePoints proposed;
+    PixelPoint *at[] = { &proposed.x1, &proposed.x2, &proposed.y1, &proposed.y2 };
+    double *values[] = { &proposed.x1Value, &proposed.x2Value, &proposed.y1Value, &proposed.y2Value };
+    for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(dialog->points()[i].has_value());
+        *at[i] = { static_cast<double>(dialog->points()[i]->column),
+            static_cast<double>(dialog->points()[i]->row) };
+        bool number = false;
+        *values[i] = dialog->value[i]->text().toDouble(&number);
+        EXPECT_TRUE(number) << dialog->value[i]->text().toStdString();
+    }
+    proposed.yScale = AxisScale::Log10;
+    // Whole pixels, as a click places them.
+    EXPECT_LE(test::cornerErrorPx(figure, proposed), 1.5);
+    // What was read is drawn over the picture: each label's box in its confidence's colour.
+    QImage overlay(figure.image.size(), QImage::Format_RGB32);
+    overlay.fill(Qt::white);
+    {
+        QPainter painter(&overlay);
+        dialog->paintOverlay(painter, QTransform());
+    }
+    const PixelBox box = dialog->foundAxes()->y.labels.front().box;
+    const QColor edge = overlay.pixelColor(box.left - 1, (box.top + box.bottom) / 2);
+    EXPECT_GT(edge.green(), edge.red() + 40) << edge.name().toStdString(); // green: agreeing, read surely
+    form1.m_undoAction->trigger();
+    EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
+    for (QLineEdit *box : dialog->value)
+        EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_FALSE(dialog->logY->isChecked());
+    form1.m_redoAction->trigger();
+    EXPECT_TRUE(dialog->logY->isChecked());
+    EXPECT_TRUE(dialog->points()[3].has_value());
+
+    // A blank picture: the reason, and the points as they were.
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    openPicture(form1, 120, 90);
+    dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    const int stepsThen = form1.undoStack().count();
+    QTest::mouseClick(dialog->autoAxes, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages.value(prompts.messages.size() - 1),
+        QStringLiteral("軸を自動検出できませんでした (x 軸の線 (横に長い線) が見つかりません)"));
+    EXPECT_EQ(form1.undoStack().count(), stepsThen);
+    EXPECT_FALSE(dialog->foundAxes().has_value());
 }
 
 } // namespace

@@ -235,7 +235,9 @@ TEST_F(ImageIntakeTest, APictureTallerThan2184PixelsOpensWithoutError)
     openByDialog(picture("tall.bmp", 300, 2200));
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_EQ(image().picHeightTwips, 33000);
-    EXPECT_EQ(preview()->Picture1->size(), QSize(300, 2200));
+    // Whole, at the zoom where it fits the window.
+    EXPECT_EQ(preview()->Picture1->height(), preview()->pictureView().maximumViewportSize().height());
+    EXPECT_EQ(preview()->pictureView().pictureSize(), QSize(300, 2200));
     // 5700 x 33650 twips asked; the window stays within the desktop.
     const QSize desktop = preview()->screen()->availableVirtualSize();
     EXPECT_EQ(preview()->frameGeometry().size(),

@@ -161,12 +161,27 @@ TEST_F(PictureViewTest, AtFullSizeAFittingPictureLeavesTheValueColumnWhereItWas)
     EXPECT_EQ(focusable, QStringList { QStringLiteral("Command1") });
 }
 
-TEST_F(PictureViewTest, ALargePictureScrollsBesideTheValueColumn)
+TEST_F(PictureViewTest, ALargePictureOpensFittedAndScrollsBesideTheValueColumnAt100)
 {
-    open(3000, 2000);
+    form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+    open(2000, 1500);
     const QSize desktop = form2->screen()->availableVirtualSize();
-    ASSERT_LT(desktop.width(), 3080);
-    EXPECT_EQ(form2->Picture1->size(), QSize(3000, 2000));
+    ASSERT_LT(desktop.width(), 2080);
+    // Beside the main window, not over it, though wider than the screen.
+    EXPECT_FALSE(form2->frameGeometry().intersects(form1.frameGeometry()))
+        << form2->frameGeometry().x() << " " << form1.frameGeometry().right();
+    EXPECT_EQ(form2->frameGeometry().right(), form2->screen()->availableGeometry().right());
+    // It opens whole, fitted to the view, and scrolls at 100 %.
+    EXPECT_LT(view().zoom(), 1);
+    EXPECT_TRUE(view().maximumViewportSize().width() >= form2->Picture1->width()
+        && view().maximumViewportSize().height() >= form2->Picture1->height())
+        << form2->Picture1->width() << "x" << form2->Picture1->height();
+    EXPECT_TRUE(form2->Picture1->width() == view().maximumViewportSize().width()
+        || form2->Picture1->height() == view().maximumViewportSize().height());
+    EXPECT_EQ(view().horizontalScrollBar()->maximum(), 0);
+    QTest::keyClick(form2, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(form2->Picture1->size(), QSize(2000, 1500));
     EXPECT_EQ(view().width(), form2->Label4->x());
     EXPECT_LE(form2->Label1->x() + form2->Label1->width(), form2->width());
     EXPECT_GT(view().horizontalScrollBar()->maximum(), 0);
@@ -181,7 +196,7 @@ TEST_F(PictureViewTest, AnOpenPreviewGrownForALargePictureStaysOnTheScreen)
     ASSERT_EQ(form2->pos(), screen.center());
     open(3000, 2000, "large.bmp");
     EXPECT_TRUE(screen.contains(form2->frameGeometry()))
-        << form2->frameGeometry().x() << "," << form2->frameGeometry().y();
+        << form2->frameGeometry().x() << " " << form1.frameGeometry().right();
     // The value column, at the window's right edge, is on the screen with it.
     EXPECT_TRUE(screen.contains(form2->Command1->mapToGlobal(form2->Command1->rect().bottomRight())));
 }
@@ -216,9 +231,13 @@ TEST_F(PictureViewTest, ASizeSetBeforeTheFrameIsKnownIsSetAgainOnceItIs)
 
 TEST_F(PictureViewTest, ZoomKeysStepAndCtrlZeroFitsOrReturnsToFullSize)
 {
-    open(3000, 2000);
+    open(2000, 1500);
     form2->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form2));
+    // It opened fitted; Ctrl+0 takes it to 100 %.
+    EXPECT_LT(view().zoom(), 1);
+    QTest::keyClick(form2, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view().zoom(), 1);
     QTest::keyClick(form2, Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(view().zoom(), 1.5);
     QTest::keyClick(form2, Qt::Key_Minus, Qt::ControlModifier);
@@ -244,8 +263,11 @@ TEST_F(PictureViewTest, ArrowKeysScrollALargePictureUnlessAToolTakesThem)
     open(3000, 2000);
     form2->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form2));
+    view().setZoom(1);
     QScrollBar *across = view().horizontalScrollBar();
     QScrollBar *down = view().verticalScrollBar();
+    across->setValue(0);
+    down->setValue(0);
     // With この色！ holding the focus, as it does after a pick.
     form2->Command1->setFocus();
     QTest::keyClick(form2->Command1, Qt::Key_Right);

@@ -518,6 +518,23 @@ TEST(PointFileWriter, HandsLinesOverAtUpdatesOnlyOnceTheFollowTimeHasPassed)
     EXPECT_EQ(lineCount(test::readFile(folder / "temp.te_")), 21u * 201u);
 }
 
+// A point line is CR LF (but for the first), the two number items and the comma between, whichever
+// way the writer spells it.
+TEST(PointFileWriter, APointLineIsItsTwoNumberItems)
+{
+    const double values[] = { 15, -15, 0, -0.0, 7.5, -0.25, 1170, 999999999999999.0, 1e15, -1e15, 1e16,
+        1.0 / 3, 123456789012.5, 4294967296.0, -2147483648.0 };
+    for (const double x : values)
+        for (const double y : values)
+            for (const bool first : { true, false }) {
+                std::string line = "before";
+                appendPointLine(line, first, x, y);
+                EXPECT_EQ(
+                    line, "before" + std::string(first ? "" : "\r\n") + numberItem(x) + "," + numberItem(y))
+                    << x << ", " << y;
+            }
+}
+
 // The point lines of a long scan, as the writer joins them.
 std::string pointLines(int count)
 {

@@ -5,6 +5,7 @@
 #include "convert/reference_dialog.h"
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
+#include "image/preview_window.h"
 #include "scan/progress_window.h"
 #include "settings/congrats_window.h"
 #include "settings/settings_dialog.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -147,7 +149,9 @@ TEST_P(TextFitTest, ThePreviewsPositionsAreWholeOnTallPictures)
         Form2 *preview = form1.imageIntake().preview();
         ASSERT_NE(preview, nullptr) << c.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(preview)) << c.name;
-        // The top right pixel: the largest X and Y.
+        // At 100 % from the top (the picture opened fitted), the top right pixel: the largest X and Y.
+        preview->pictureView().setZoom(1);
+        preview->pictureView().verticalScrollBar()->setValue(0);
         const QPointF at(1.5, 0.5);
         QMouseEvent press(QEvent::MouseButtonPress, at, preview->Picture1->mapToGlobal(at), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier);

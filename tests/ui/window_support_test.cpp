@@ -192,5 +192,29 @@ TEST_F(WindowSupportTest, TheSettingsTabOrderRunsDownTheColoursThenTheRangesThen
     settings.hide();
 }
 
+// A window opens beside those it must not cover: right of the first, else wherever it covers least.
+TEST(BesideWindows, OpensWhereItCoversTheLeast)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect main(0, 0, 337, 172);
+    const struct
+    {
+        const char *name;
+        QList<QRect> windows;
+        QPoint at;
+    } cases[] = {
+        { "right of the preview", { QRect(345, 0, 625, 430), main }, QPoint(978, 0) },
+        { "below the main window, the preview to the screen's edge", { QRect(345, 0, 1255, 1000), main },
+            QPoint(0, 180) },
+        { "below a preview at the screen's right edge", { QRect(1100, 0, 500, 400), main },
+            QPoint(1100, 408) },
+        { "left of a preview as tall as the screen", { QRect(1000, 0, 600, 1000), QRect(0, 0, 300, 1000) },
+            QPoint(532, 0) },
+        { "nothing to avoid", {}, QPoint(0, 0) },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(besideWindows(QSize(460, 210), screen, c.windows), c.at) << c.name;
+}
+
 } // namespace
 } // namespace perimo

@@ -1,0 +1,187 @@
+// Saving and reopening a project from the main window.
+#include "project/project_commands.h"
+
+#include "common/number_text.h"
+#include "convert/reference_store.h"
+#include "image/image_intake_command.h"
+#include "image/qt_local_names.h"
+#include "image/view_commands.h"
+#include "project/qt_project_file.h"
+#include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
+#include "settings/settings_dialog.h"
+#include "ui/qt_trap.h"
+
+#include <QFileInfo>
+#include <QRadioButton>
+#include <cmath>
+
+namespace perimo {
+
+namespace {
+
+const char *const kFilter
+    = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "ペリモのプロジェクト(*.perimo)|*.perimo");
+const char *const kCannotSave
+    = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 を保存できません");
+const char *const kCannotStore
+    = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "PM.ini にプロジェクトの設定を保存できませんでした");
+const char *const kPictureMissing = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクトの画像 %1 が見つかりません。画像のほかの設定を使いますか？");
+const char *const kPictureChanged = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？");
+
+constexpr const char *kSuffix = ".perimo";
+
+ScanDensity densityOfFactor(double factor)
+{
+    return factor == 0.5 ? ScanDensity::Low : factor == 2 ? ScanDensity::High : ScanDensity::Normal;
+}
+
+} // namespace
+
+ProjectCommands::ProjectCommands(QObject *parent, AppContext &context, CurrentImage &image,
+    const ScanSettings &settings, ImageIntake &intake, ViewCommands &view, WindowHub &hub)
+    : QObject(parent)
+    , m_context(context)
+    , m_image(image)
+    , m_settings(settings)
+    , m_intake(intake)
+    , m_view(view)
+    , m_hub(hub)
+{ }
+
+Project ProjectCommands::current() const
+{
+    Project project;
+    ProjectCurve curve { std::string(1, '1'), {}, 1, std::nullopt };
+    const std::vector<std::string> targets = iniGetAll(
+        m_context.folder, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
+    std::copy(targets.begin(), targets.end(), curve.targets.begin());
+    curve.densityFactor = m_settings.density == ScanDensity::None ? 1 : densityFactor(m_settings.density);
+    project.curves = { curve };
+    project.region = m_image.scanRegion;
+    project.twips = m_context.twips;
+    const std::vector<std::string> extent = iniGetAll(
+        m_context.folder, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
+    if (std::none_of(extent.begin(), extent.end(), [](const std::string &t) { return t.empty(); })) {
+        project.extent.emplace();
+        std::copy(extent.begin(), extent.end(), project.extent->begin());
+    }
+    if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder)) {
+        ProjectReference &reference = project.reference.emplace();
+        for (std::size_t i = 0; i < 4; ++i)
+            reference.points[i] = { static_cast<double>(stored->points[i].column),
+                static_cast<double>(stored->points[i].row) };
+        reference.values = stored->values;
+        reference.xLog = stored->xLog;
+        reference.yLog = stored->yLog;
+        reference.width = stored->width;
+        reference.height = stored->height;
+    }
+    return project;
+}
+
+void ProjectCommands::m_saveProject_Click()
+{
+    const std::optional<QString> chosen
+        = m_context.prompts.saveFileName(tr(kFilter), kPathMustExist, m_lastName, QString());
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QString::fromLatin1(kSuffix);
+    try {
+        Project project = current();
+        if (!m_image.imagePath.empty() && !m_image.pictureStale)
+            project.picture
+                = describePicture(localNameText(QByteArray::fromStdString(m_image.imagePath)), path);
+        writeProjectFile(path, project);
+        m_lastName = path;
+    } catch (const ProjectFileError &e) {
+        m_context.prompts.message(e.text);
+    } catch (const std::exception &) {
+        m_context.prompts.message(tr(kCannotSave).arg(path));
+    }
+}
+
+void ProjectCommands::m_openProject_Click()
+{
+    const QString path = m_context.prompts.openFileName(tr(kFilter));
+    if (path.isEmpty())
+        return;
+    Project project;
+    try {
+        project = readProjectFile(path);
+    } catch (const ProjectFileError &e) {
+        m_context.prompts.message(e.text);
+        return;
+    }
+    bool openPicture = project.picture.has_value();
+    if (project.picture) {
+        const QString picture = projectPicturePath(path, *project.picture);
+        switch (checkPicture(path, *project.picture)) {
+        case PictureCheck::Same:
+            break;
+        case PictureCheck::Missing:
+            if (!m_context.prompts.question(tr(kPictureMissing).arg(picture)))
+                return;
+            openPicture = false;
+            break;
+        case PictureCheck::Changed:
+            if (!m_context.prompts.question(tr(kPictureChanged).arg(picture)))
+                return;
+            break;
+        }
+    }
+    use(project, path, openPicture);
+}
+
+void ProjectCommands::use(const Project &project, const QString &path, bool openPicture)
+{
+    // Stored as 適用, 変換 and 基準点で変換 store them, so every window reads them as its own.
+    const bool stored = trap(m_context.prompts, tr(kCannotStore), [&] {
+        if (!project.curves.empty()) {
+            ProfileEntries entries;
+            for (std::size_t i = 0; i < pmIni::kTargetKeys.size(); ++i)
+                entries.emplace_back(pmIni::kTargetKeys[i], project.curves.front().targets[i]);
+            iniPutAll(m_context.folder, pmIni::kColourSection, entries);
+        }
+        if (project.extent) {
+            ProfileEntries entries;
+            for (std::size_t i = 0; i < pmIni::kExtentKeys.size(); ++i)
+                entries.emplace_back(pmIni::kExtentKeys[i], (*project.extent)[i]);
+            iniPutAll(m_context.folder, pmIni::kExtentSection, entries);
+        }
+        if (const std::optional<ProjectReference> &r = project.reference) {
+            StoredCalibration calibration;
+            calibration.width = r->width;
+            calibration.height = r->height;
+            for (std::size_t i = 0; i < 4; ++i)
+                calibration.points[i] = { static_cast<int>(std::lround(r->points[i].column)),
+                    static_cast<int>(std::lround(r->points[i].row)) };
+            calibration.values = r->values;
+            calibration.xLog = r->xLog;
+            calibration.yLog = r->yLog;
+            storeCalibration(m_context.folder, calibration);
+        }
+    });
+    if (!stored)
+        return;
+    if (!project.curves.empty()) {
+        Form3 &dialog = m_hub.settingsDialog();
+        QRadioButton *options[] = { dialog.Option1, dialog.Option2, dialog.Option3 };
+        const ScanDensity density = densityOfFactor(project.curves.front().densityFactor);
+        options[density == ScanDensity::Low ? 0 : density == ScanDensity::High ? 2 : 1]->setChecked(true);
+    }
+    m_hub.scanSettingsChanged();
+    if (!openPicture)
+        return;
+    const QString picture = projectPicturePath(path, *project.picture);
+    m_intake.openImage(picture);
+    // The rectangles belong to the picture: drawn again only once it is the one open.
+    if (!m_image.pictureStale && m_image.imagePath == localName(picture))
+        m_view.setRegion(project.region);
+}
+
+} // namespace perimo

@@ -1,0 +1,48 @@
+// ファイル(&F) → プロジェクトを開く(&P)... and プロジェクトを保存(&V)...: the digitisation on screen
+// saved as a project file, and one reopened.
+#pragma once
+
+#include "project/current_image.h"
+#include "scan/scan_settings.h"
+#include "ui/qt_app_context.h"
+#include "ui/qt_window_hub.h"
+
+#include <QObject>
+#include <QString>
+
+namespace perimo {
+
+class ImageIntake;
+class ViewCommands;
+struct Project;
+
+class ProjectCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProjectCommands(QObject *parent, AppContext &context, CurrentImage &image, const ScanSettings &settings,
+        ImageIntake &intake, ViewCommands &view, WindowHub &hub);
+
+    // The save dialog, then the picture open now (its name, size and SHA-256), the stored target and
+    // tolerances, the density, the scan area and exclusions, both calibrations and the screen.
+    void m_saveProject_Click();
+    // The open dialog, then the project's settings stored in PM.ini as the windows store them, the
+    // density chosen, its picture opened and the scan area and exclusions drawn again. A picture that
+    // is missing or changed is said, with the choice of keeping the rest.
+    void m_openProject_Click();
+
+private:
+    Project current() const;
+    void use(const Project &project, const QString &path, bool openPicture);
+
+    AppContext &m_context;
+    CurrentImage &m_image;
+    const ScanSettings &m_settings;
+    ImageIntake &m_intake;
+    ViewCommands &m_view;
+    WindowHub &m_hub;
+    QString m_lastName; // the name the save dialog offers again
+};
+
+} // namespace perimo
