@@ -753,6 +753,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             o.saveProject = parser.value(saveProject);
             if (o.images.size() != 1)
                 fail(tr(kSaveProjectOnePicture));
+            // Written over the picture, the project would leave nothing to digitise.
+            std::error_code ec;
+            const std::filesystem::path target = QFile::encodeName(*o.saveProject).toStdString();
+            const std::filesystem::path image = QFile::encodeName(o.images.front()).toStdString();
+            if (std::filesystem::weakly_canonical(target, ec) == std::filesystem::weakly_canonical(image, ec)
+                || std::filesystem::equivalent(target, image, ec))
+                fail(tr(kOutputIsImage).arg(*o.saveProject));
         }
         if (!o.outputs.raw && !o.outputs.averaged && !o.outputs.converted && !o.outputs.trace
             && !o.outputs.markers && !o.json && !o.saveProject)

@@ -1,6 +1,7 @@
 // Form6: the axis range boxes and the 変換 chain.
 #include "convert/calibration_dialog.h"
 
+#include "image/preview_window.h"
 #include "project/digitisation.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
@@ -48,6 +49,14 @@ Form6::Form6(QWidget *owner, AppContext &context, WindowHub &hub)
     new RepaintWatcher(this, [this] { trapSilently([this] { Form6_Load(); }); });
     new WindowKeys(this, [this] { Command2->click(); });
     new KeepOnScreen(this);
+    // While the preview is up, beside the main window and clear of the preview; else where designed.
+    new OpensBeside(this, [this] {
+        QList<QRect> windows;
+        if (const Form2 *preview = m_hub.previewWindow(); preview && preview->isVisible())
+            if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
+                windows << owner->window()->frameGeometry() << preview->frameGeometry();
+        return windows;
+    });
 }
 
 void Form6::buildControls()

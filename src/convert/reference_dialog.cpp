@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QUndoStack>
@@ -208,28 +207,16 @@ ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentIma
     loadStored();
     m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
     new WindowKeys(this);
-    auto *keep = new KeepOnScreen(this);
-    // Placed before the window manager framed it, the window may stand over the preview by its frame.
-    keep->onFramed = [this] {
-        if (m_placedAt && pos() == *m_placedAt)
-            placeBeside();
-    };
-}
-
-void ReferenceDialog::placeBeside()
-{
+    new KeepOnScreen(this);
     // Beside the preview whose points it places, clear of the main window: never over either.
-    QList<QRect> windows;
-    if (const Form2 *preview = m_hub.previewWindow(); preview && preview->isVisible())
-        windows << preview->frameGeometry();
-    if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
-        windows << owner->window()->frameGeometry();
-    const QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
-    if (windows.isEmpty() || !s)
-        return;
-    const QPoint at = besideWindows(frameGeometry().size(), s->availableGeometry(), windows);
-    move(pos() + (at - frameGeometry().topLeft()));
-    m_placedAt = pos();
+    new OpensBeside(this, [this] {
+        QList<QRect> windows;
+        if (const Form2 *preview = m_hub.previewWindow(); preview && preview->isVisible())
+            windows << preview->frameGeometry();
+        if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
+            windows << owner->window()->frameGeometry();
+        return windows;
+    });
 }
 
 ReferenceDialog::~ReferenceDialog()
@@ -339,8 +326,6 @@ void ReferenceDialog::changeEvent(QEvent *event)
 void ReferenceDialog::showEvent(QShowEvent *event)
 {
     attach();
-    if (!m_placedAt)
-        placeBeside();
     // Qt sizes a window whose text wraps before the boxes' minimum widths widen it; the wrapped
     // hint then needs the height of the width the window really has.
     const int wrapped = layout()->totalHeightForWidth(width());

@@ -81,7 +81,6 @@ private:
     class PointsChange;
     class ProposalChange;
     void buildControls();
-    void placeBeside();
     void retranslateUi();
     // Shows the stored calibration when it fits the picture now open; says so when it does not.
     void loadStored();
@@ -141,7 +140,6 @@ private:
     QPointer<Form2> m_preview; // the preview whose tool bar and status line show the placing
     QPoint m_grabOffset; // from the pressed pixel to that point
     std::optional<Placed> m_beforePress; // the points as they were when the press began
-    std::optional<QPoint> m_placedAt; // where the window was first placed, until the user moves it
     QString m_notice; // why the points were dropped, until a point is placed again
     std::optional<FoundAxes> m_found;
     // The size the window had before a language widened it, and the size it was widened to.

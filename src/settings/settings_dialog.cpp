@@ -2,6 +2,7 @@
 #include "settings/settings_dialog.h"
 
 #include "common/number_text.h"
+#include "image/preview_window.h"
 #include "settings/congrats_window.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
@@ -68,6 +69,14 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
     new RepaintWatcher(this, [this] { loadStep(); });
     new WindowKeys(this, [this] { Command2->click(); });
     new KeepOnScreen(this);
+    // While the preview is up, beside the main window and clear of the preview; else where designed.
+    new OpensBeside(this, [this] {
+        QList<QRect> windows;
+        if (const Form2 *preview = m_hub.previewWindow(); preview && preview->isVisible())
+            if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
+                windows << owner->window()->frameGeometry() << preview->frameGeometry();
+        return windows;
+    });
     loadStep();
 }
 

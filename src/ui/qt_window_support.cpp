@@ -426,4 +426,55 @@ QPoint besideWindows(QSize size, const QRect &area, const QList<QRect> &windows)
     return best;
 }
 
+OpensBeside::OpensBeside(QWidget *window, std::function<QList<QRect>()> avoid)
+    : QObject(window)
+    , m_window(window)
+    , m_avoid(std::move(avoid))
+{
+    window->installEventFilter(this);
+}
+
+bool OpensBeside::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    if (event->type() == QEvent::Show && !m_shown) {
+        m_shown = true;
+        place();
+    } else if (m_placedAt && m_window->frameGeometry().size() != m_frameless) {
+        // Framed by a window manager: placed again with its frame, unless the user moved it first.
+        const bool unmoved = m_window->pos() == *m_placedAt;
+        m_placedAt.reset();
+        if (unmoved)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    place();
+                    m_placedAt.reset();
+                },
+                Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void OpensBeside::place()
+{
+    QList<QRect> windows = m_avoid ? m_avoid() : QList<QRect>();
+    const QWidget *owner = m_window->parentWidget();
+    const QScreen *screen = owner ? owner->screen() : m_window->screen();
+    if (windows.isEmpty() || !screen)
+        return;
+    // The program's other windows open meanwhile are kept clear of too, after the ones it serves.
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != m_window && other->isVisible() && other->isWindow()
+            && !(other->windowType() == Qt::Popup || other->windowType() == Qt::ToolTip)
+            && !windows.contains(other->frameGeometry()))
+            windows << other->frameGeometry();
+    const QRect frame = m_window->frameGeometry();
+    const QPoint at = besideWindows(frame.size(), screen->availableGeometry(), windows);
+    m_window->move(m_window->pos() + (at - frame.topLeft()));
+    m_placedAt = m_window->pos();
+    m_frameless = m_window->frameGeometry().size();
+}
+
 } // namespace perimo

@@ -8,8 +8,10 @@
 #include <QMargins>
 #include <QObject>
 #include <QPushButton>
+#include <QRect>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -102,6 +104,25 @@ private:
 // `area`: right of, below, left of or above one of them, moved into the area, at the first place that
 // covers the least of them.
 QPoint besideWindows(QSize size, const QRect &area, const QList<QRect> &windows);
+
+// Opens a window beside the windows `avoid` lists (the one it serves first) and clear of the program's
+// other open windows when it is first shown, and again once the window manager's frame is known if it
+// has not been moved meanwhile; while `avoid` lists none it opens where it was put.
+class OpensBeside : public QObject
+{
+public:
+    OpensBeside(QWidget *window, std::function<QList<QRect>()> avoid);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    QWidget *m_window;
+    std::function<QList<QRect>()> m_avoid;
+    bool m_shown = false;
+    std::optional<QPoint> m_placedAt; // until the frame is known
+    QSize m_frameless; // the window's frame size when it was placed
+};
 
 // Keeps a top-level window wholly inside the available area of the screen its owner is on, each
 // time it is shown and once the window manager has framed it: moved in, never resized; a window

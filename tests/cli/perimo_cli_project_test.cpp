@@ -89,6 +89,12 @@ TEST_F(PerimoCliProjectTest, TheCommandLineGoesOverTheProject)
         outputs(
             { "--colour", "220,20,20", "-t", "60", "--range", "0,10,-1,1", "--area", "0,0,30,39", "b.png" }));
     EXPECT_EQ(cli({ "--project", "p.perimo", "--settings", "x.ini", "--raw", "-" }).exitCode, 2);
+    const std::string picture = readFile(folder / "pictures/a.png");
+    EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "5", "--save-project", "pictures/../pictures/a.png",
+                      "pictures/a.png" })
+                  .exitCode,
+        2);
+    EXPECT_EQ(readFile(folder / "pictures/a.png"), picture);
     EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "5", "--save-project", "q.perimo", "pictures/a.png", "b.png" })
                   .exitCode,
         2);
