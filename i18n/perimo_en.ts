@@ -27,6 +27,10 @@
         <source>ほかの窓のスキャンが点ファイル %1 を書いています</source>
         <translation>A scan in another window is writing the point file %1</translation>
     </message>
+    <message>
+        <source>50000点で止まりました（%1 / %2 画素の列まで、%3 %）。低、スキャン範囲、perimo-cli の --trace、表示 → 点の上限なし で先まで読めます</source>
+        <translation>Stopped at 50000 points (up to column %1 of %2, %3 %). Low density, a scan area, perimo-cli&apos;s --trace or View → No point limit read further</translation>
+    </message>
 </context>
 <context>
     <name>perimo::CommandLine</name>
@@ -221,6 +225,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>トレースを出力(&amp;T)...</source>
         <translation>Export the &amp;trace...</translation>
+    </message>
+    <message>
+        <source>点の上限なし(&amp;N)</source>
+        <translation>&amp;No point limit</translation>
     </message>
 </context>
 <context>

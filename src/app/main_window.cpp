@@ -8,6 +8,7 @@
 #include "common/regular_file.h"
 #include "convert/calibration_dialog.h"
 #include "image/image_intake_command.h"
+#include "image/preview_window.h"
 #include "image/view_commands.h"
 #include "points/export_commands.h"
 #include "project/project_commands.h"
@@ -63,6 +64,7 @@ const char *const kDragPicks = QT_TRANSLATE_NOOP("perimo::Form1", "クリック�
 const char *const kDragArea = QT_TRANSLATE_NOOP("perimo::Form1", "ドラッグでスキャン範囲(&A)");
 const char *const kDragExclusion = QT_TRANSLATE_NOOP("perimo::Form1", "ドラッグで除外範囲(&E)");
 const char *const kClearRegion = QT_TRANSLATE_NOOP("perimo::Form1", "範囲と除外を消す(&C)");
+const char *const kNoLimit = QT_TRANSLATE_NOOP("perimo::Form1", "点の上限なし(&N)");
 const char *const kHelpMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ヘルプ(&H)");
 const char *const kAbout = QT_TRANSLATE_NOOP("perimo::Form1", "バージョン情報(&V)...");
 const char *const kStartFailed = QT_TRANSLATE_NOOP("perimo::Form1", "エラー発生(1-5)");
@@ -137,6 +139,7 @@ Form1::Form1(AppContext &context)
         [this] { m_viewCommands->m_clearRegion_Click(); });
     connect(m_deleteExclusion, &QAction::triggered, m_viewCommands,
         [this] { m_viewCommands->m_deleteExclusion_Click(); });
+    connect(m_noLimit, &QAction::toggled, this, [this](bool on) { m_scanSettings.noLimit = on; });
     connect(m_undoAction, &QAction::triggered, &m_undo, &QUndoStack::undo);
     connect(m_redoAction, &QAction::triggered, &m_undo, &QUndoStack::redo);
     connect(&m_undo, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
@@ -251,6 +254,9 @@ void Form1::buildMenus()
     m_dragPicks->setChecked(true);
     m_view->addSeparator();
     m_clearRegion = action(m_view, "m_clearRegion");
+    m_view->addSeparator();
+    m_noLimit = action(m_view, "m_noLimit");
+    m_noLimit->setCheckable(true);
     m_help = menuBar()->addMenu(QString());
     m_help->setObjectName(QStringLiteral("m_help"));
     m_ver = action(m_help, "m_ver");
@@ -290,6 +296,7 @@ void Form1::retranslateUi()
     m_dragArea->setText(tr(kDragArea));
     m_dragExclusion->setText(tr(kDragExclusion));
     m_clearRegion->setText(tr(kClearRegion));
+    m_noLimit->setText(tr(kNoLimit));
     m_help->setTitle(tr(kHelpMenu));
     m_ver->setText(tr(kAbout));
 }
@@ -368,6 +375,9 @@ void Form1::Command4_Click()
 {
     // The result overlay follows the point file only when this scan wrote it.
     m_viewCommands->scanEnded(m_scan->Command4_Click());
+    // The limit's message is the scan's own; the preview says how far it got and what helps.
+    if (Form2 *preview = previewWindow())
+        preview->showNotice(m_scan->limitNotice());
 }
 
 void Form1::scanSettingsChanged()

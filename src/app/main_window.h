@@ -92,6 +92,7 @@ public:
     QAction *m_dragArea = nullptr;
     QAction *m_dragExclusion = nullptr;
     QAction *m_clearRegion = nullptr;
+    QAction *m_noLimit = nullptr; // 点の上限なし(&N), checkable
     QMenu *m_help = nullptr;
     QAction *m_ver = nullptr;
 
