@@ -87,18 +87,29 @@ struct Figure
     bool logGrid = false;
     double tilt = 0; // degrees, the whole page turned about its centre
     int jpeg = 0; // quality of a JPEG copy; 0 for none
+    double scale = 1; // the page drawn this many times larger: lines, text and all
 };
 
-// A curve as the painter draws it, in picture-pixel coordinates (pixel centres at whole numbers).
-std::vector<QPointF> truthOf(const Curve &curve, const QTransform &page)
+// The legend's box, in painter coordinates.
+QRectF legendBox(const Figure &figure)
+{
+    return QRectF(560, 60, 180, 26.0 * static_cast<double>(figure.curves.size()) + 12);
+}
+
+// A curve as the painter draws it, in picture-pixel coordinates (pixel centres at whole numbers),
+// inside the frame; with `shownOnly`, only where it shows (not under a boxed legend, which is
+// painted over it). Errors are measured against the whole curve, coverage over where it shows.
+std::vector<QPointF> truthOf(const Curve &curve, const QTransform &page, const Figure &figure, bool shownOnly)
 {
     std::vector<QPointF> out;
+    const QRectF hidden = shownOnly && figure.legend == Figure::Legend::Boxed
+        ? legendBox(figure).adjusted(-curve.width, -curve.width, curve.width, curve.width)
+        : QRectF();
     for (double x = kLeft; x <= kRight + 1e-9; x += 0.25) {
-        // Only inside the frame, where the curve is drawn.
-        if (curve.f(x) < kTop || curve.f(x) > kBottom)
+        if (curve.f(x) < kTop || curve.f(x) > kBottom || hidden.contains(QPointF(x, curve.f(x))))
             continue;
         const QPointF p = page.map(QPointF(x, curve.f(x)));
-        out.emplace_back(p.x() - 0.5, p.y() - 0.5);
+        out.emplace_back(p.x() * figure.scale - 0.5, p.y() * figure.scale - 0.5);
     }
     return out;
 }
@@ -173,7 +184,7 @@ QImage draw(const Figure &figure, int width = 800, int height = 600)
         }
     }
     if (figure.legend != Figure::Legend::None) {
-        const QRectF box(560, 60, 180, 26.0 * static_cast<double>(figure.curves.size()) + 12);
+        const QRectF box = legendBox(figure);
         if (figure.legend == Figure::Legend::Boxed) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::white);
@@ -248,6 +259,18 @@ std::vector<Figure> figures()
         tilted.legend = Figure::Legend::Open;
         out.push_back(tilted);
     }
+    // A scan at a higher resolution: every line five pixels thick, the text as large.
+    for (const bool aa : { true, false }) {
+        Figure many { "large (2.5x)", four, aa };
+        Figure one { "large (2.5x)", { { kWave, kRed, 2 }, { kFall, kRed, 2 } }, aa };
+        Figure legend { "large (2.5x)", three, aa };
+        legend.legend = Figure::Legend::Open;
+        legend.labels = true;
+        for (Figure f : { many, one, legend }) {
+            f.scale = 2.5;
+            out.push_back(f);
+        }
+    }
     for (const int quality : { 90, 60 }) {
         const std::string category = "JPEG " + std::to_string(quality);
         Figure one { category, { { kWave, kRed, 2 } } };
@@ -260,6 +283,33 @@ std::vector<Figure> figures()
             out.push_back(f);
         }
     }
+    // Held out: other functions, colours and settings, drawn only after the trace's rules were
+    // settled on the figures above, so they show how far those rules carry.
+    const Ink purple { 140, 40, 160 }, teal { 0, 140, 140 }, brown { 150, 90, 40 };
+    const Function damped
+        = [](double x) { return 300 - 180 * std::exp(-(x - kLeft) / 250) * std::cos((x - kLeft) / 45); };
+    const Function rise = [](double x) { return 520 - 420 / (1 + std::exp(-(x - 420) / 40)); };
+    const Function bowl = [](double x) { return 120 + 0.0012 * (x - 410) * (x - 410); };
+    const std::vector<Curve> others { { damped, purple, 1.5 }, { rise, teal, 2.5 }, { bowl, brown, 2 } };
+    for (const bool aa : { true, false }) {
+        Figure boxed { "held out", others, aa };
+        boxed.legend = Figure::Legend::Boxed;
+        boxed.labels = true;
+        out.push_back(boxed);
+        Figure tilted { "held out", others, aa };
+        tilted.legend = Figure::Legend::Open;
+        tilted.tilt = -1.5;
+        tilted.scale = 1.5;
+        out.push_back(tilted);
+    }
+    Figure sameInk { "held out", { { damped, teal, 2 }, { bowl, teal, 2 } } };
+    sameInk.grid = true;
+    out.push_back(sameInk);
+    Figure jpeg { "held out", others };
+    jpeg.legend = Figure::Legend::Open;
+    jpeg.labels = true;
+    jpeg.jpeg = 75;
+    out.push_back(jpeg);
     return out;
 }
 
@@ -365,6 +415,9 @@ double distanceTo(const std::vector<QPointF> &truth, const Position &p)
 {
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i + 1 < truth.size(); ++i) {
+        // No segment across a stretch outside the frame.
+        if (std::fabs(truth[i + 1].x() - truth[i].x()) > 1)
+            continue;
         if (std::min(truth[i].x(), truth[i + 1].x()) > p.column + 8
             || std::max(truth[i].x(), truth[i + 1].x()) < p.column - 8)
             continue;
@@ -404,16 +457,17 @@ struct Score
     double coverage() const { return columns == 0 ? 0 : 100.0 * static_cast<double>(covered) / columns; }
 };
 
-Score scoreLines(const std::vector<QPointF> &truth, const std::vector<const Line *> &lines, int width)
+Score scoreLines(const std::vector<QPointF> &truth, const std::vector<QPointF> &shown,
+    const std::vector<const Line *> &lines, int width)
 {
     Score s;
-    double lo = truth.front().x(), hi = lo;
-    for (const QPointF &q : truth) {
-        lo = std::min(lo, q.x());
-        hi = std::max(hi, q.x());
+    // The x range is the columns where the curve shows.
+    std::vector<bool> shows(static_cast<std::size_t>(width), false);
+    for (const QPointF &q : shown) {
+        const auto c = static_cast<long>(std::lround(q.x()));
+        if (c >= 0 && c < width)
+            shows[static_cast<std::size_t>(c)] = true;
     }
-    const int first = std::max(0, static_cast<int>(std::ceil(lo)));
-    const int last = std::min(width - 1, static_cast<int>(std::floor(hi)));
     std::vector<bool> has(static_cast<std::size_t>(width), false);
     for (const Line *line : lines)
         for (const Position &p : *line) {
@@ -422,9 +476,11 @@ Score scoreLines(const std::vector<QPointF> &truth, const std::vector<const Line
             if (c >= 0 && c < width)
                 has[static_cast<std::size_t>(c)] = true;
         }
-    for (int c = first; c <= last; ++c) {
+    for (std::size_t c = 0; c < shows.size(); ++c) {
+        if (!shows[c])
+            continue;
         ++s.columns;
-        s.covered += has[static_cast<std::size_t>(c)] ? 1 : 0;
+        s.covered += has[c] ? 1 : 0;
     }
     return s;
 }
@@ -445,7 +501,8 @@ struct FigureScore
 
 FigureScore scoreFigure(const Figure &figure)
 {
-    const QImage image = draw(figure);
+    const QImage image
+        = draw(figure, static_cast<int>(800 * figure.scale), static_cast<int>(600 * figure.scale));
     const Picture picture = toPicture(image);
     const QTransform page = pageTransform(figure);
     // The curves by colour: one scan per colour today, every colour in one trace.
@@ -458,7 +515,7 @@ FigureScore scoreFigure(const Figure &figure)
     for (const Ink &ink : inks) {
         const Curve &first = *std::find_if(figure.curves.begin(), figure.curves.end(),
             [&](const Curve &c) { return c.ink.r == ink.r && c.ink.g == ink.g && c.ink.b == ink.b; });
-        targets.push_back(targetsOf(pickedInk(image, truthOf(first, page))));
+        targets.push_back(targetsOf(pickedInk(image, truthOf(first, page, figure, true))));
     }
     const std::vector<CurveTrace> traces = traceCurves(picture, targets);
     static int figureNumber = 0;
@@ -478,10 +535,12 @@ FigureScore scoreFigure(const Figure &figure)
     }
     FigureScore out;
     for (std::size_t k = 0; k < inks.size(); ++k) {
-        std::vector<std::vector<QPointF>> truths;
+        std::vector<std::vector<QPointF>> truths, shown;
         for (const Curve &c : figure.curves)
-            if (c.ink.r == inks[k].r && c.ink.g == inks[k].g && c.ink.b == inks[k].b)
-                truths.push_back(truthOf(c, page));
+            if (c.ink.r == inks[k].r && c.ink.g == inks[k].g && c.ink.b == inks[k].b) {
+                truths.push_back(truthOf(c, page, figure, false));
+                shown.push_back(truthOf(c, page, figure, true));
+            }
         const Line mean = perColumnMean(picture, targets[k]);
         const std::vector<Line> traced = tracedLines(traces[k]);
         // Each traced track belongs to the curve of its colour it lies nearest; the mean's one
@@ -495,8 +554,8 @@ FigureScore scoreFigure(const Figure &figure)
             owned[best].push_back(&line);
         }
         for (std::size_t t = 0; t < truths.size(); ++t) {
-            const Score m = scoreLines(truths[t], { &mean }, picture.width());
-            const Score tr = scoreLines(truths[t], owned[t], picture.width());
+            const Score m = scoreLines(truths[t], shown[t], { &mean }, picture.width());
+            const Score tr = scoreLines(truths[t], shown[t], owned[t], picture.width());
             if (std::getenv("PERIMO_TRACE_DETAIL"))
                 std::printf(
                     "  %d %s aa=%d curve %zu/%zu: mean max %.1f cover %.1f | trace max %.1f rms %.2f cover "
@@ -554,12 +613,14 @@ double threadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Time: four curves traced on a 12 MP figure. Counters: the scan of one curve of the same figure
-// in the same run (today's work per colour), and the trace's multiple of it with its spread.
+// Time: four curves traced on a 12 MP figure, thin lines and thick. Counters: the scan of one curve of the
+// same figure in the same run (today's work per colour), and the trace's multiple of it with its spread.
 void BM_TraceFourCurves12MP(benchmark::State &state)
 {
-    const std::vector<Curve> four { { kWave, kRed, 6 }, { kSwell, kBlue, 6 }, { kFall, kGreen, 6 },
-        { kRipple, kOrange, 6 } };
+    // The page drawn five times larger: a pen of w draws a line about 5w pixels thick.
+    const auto w = static_cast<double>(state.range(0));
+    const std::vector<Curve> four { { kWave, kRed, w }, { kSwell, kBlue, w }, { kFall, kGreen, w },
+        { kRipple, kOrange, w } };
     Figure figure { "speed", four };
     figure.legend = Figure::Legend::Open;
     const Picture picture = toPicture(draw(figure, 4000, 3000));
@@ -580,6 +641,10 @@ void BM_TraceFourCurves12MP(benchmark::State &state)
         const std::vector<CurveTrace> traces = traceCurves(picture, targets);
         const double trace = threadSeconds() - t0;
         kept = traces.front().kept.size();
+        if (std::getenv("PERIMO_TRACE_SPANS"))
+            for (const Track &t : traces.front().kept)
+                std::printf("kept %d..%d rows %.1f..%.1f\n", t.first(), t.last(), t.points.front().row,
+                    t.points.back().row);
         scanTotal += scan;
         traceTotal += trace;
         least = std::min(least, trace / scan);
@@ -593,7 +658,12 @@ void BM_TraceFourCurves12MP(benchmark::State &state)
     state.counters["ratio_max"] = most;
     state.counters["kept_tracks_curve1"] = static_cast<double>(kept);
 }
-BENCHMARK(BM_TraceFourCurves12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TraceFourCurves12MP)
+    ->Arg(1)
+    ->Arg(6)
+    ->ArgName("pen")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 } // namespace perimo

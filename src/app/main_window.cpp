@@ -8,11 +8,13 @@
 #include "common/regular_file.h"
 #include "convert/calibration_dialog.h"
 #include "image/image_intake_command.h"
+#include "image/preview_window.h"
 #include "image/view_commands.h"
 #include "points/export_commands.h"
 #include "project/project_commands.h"
 #include "scan/colour_scan_command.h"
 #include "settings/settings_dialog.h"
+#include "trace/trace_export_command.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
@@ -46,6 +48,7 @@ const char *const kExportMenu = QT_TRANSLATE_NOOP("perimo::Form1", "結果を出
 const char *const kExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "出力...");
 const char *const kAverageExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→出力...");
 const char *const kConvertExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→座標変換→出力...");
+const char *const kTraceItem = QT_TRANSLATE_NOOP("perimo::Form1", "トレースを出力(&T)...");
 const char *const kClose = QT_TRANSLATE_NOOP("perimo::Form1", "閉じる(&C)");
 const char *const kEditMenu = QT_TRANSLATE_NOOP("perimo::Form1", "編集(&E)");
 const char *const kUndo = QT_TRANSLATE_NOOP("perimo::Form1", "元に戻す(&U)");
@@ -61,6 +64,7 @@ const char *const kDragPicks = QT_TRANSLATE_NOOP("perimo::Form1", "クリック�
 const char *const kDragArea = QT_TRANSLATE_NOOP("perimo::Form1", "ドラッグでスキャン範囲(&A)");
 const char *const kDragExclusion = QT_TRANSLATE_NOOP("perimo::Form1", "ドラッグで除外範囲(&E)");
 const char *const kClearRegion = QT_TRANSLATE_NOOP("perimo::Form1", "範囲と除外を消す(&C)");
+const char *const kNoLimit = QT_TRANSLATE_NOOP("perimo::Form1", "点の上限なし(&N)");
 const char *const kHelpMenu = QT_TRANSLATE_NOOP("perimo::Form1", "ヘルプ(&H)");
 const char *const kAbout = QT_TRANSLATE_NOOP("perimo::Form1", "バージョン情報(&V)...");
 const char *const kStartFailed = QT_TRANSLATE_NOOP("perimo::Form1", "エラー発生(1-5)");
@@ -89,6 +93,7 @@ Form1::Form1(AppContext &context)
     m_intake = new ImageIntake(this, Text1, m_context, m_image, *this);
     m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
     m_exports = new ExportCommands(this, m_context, m_image);
+    m_traceExport = new TraceExportCommand(this, m_context, m_image);
     m_viewCommands = new ViewCommands(this,
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion, m_undoAction,
             m_redoAction, m_deleteExclusion },
@@ -119,6 +124,7 @@ Form1::Form1(AppContext &context)
     connect(m_save, &QAction::triggered, m_exports, [this] { m_exports->Command2_Click(); });
     connect(m_hei, &QAction::triggered, m_exports, [this] { m_exports->Command5_Click(); });
     connect(m_zahyou, &QAction::triggered, this, [this] { Command6_Click(); });
+    connect(m_trace, &QAction::triggered, m_traceExport, [this] { m_traceExport->m_trace_Click(); });
     connect(m_close, &QAction::triggered, this, [this] { Command3_Click(); });
     connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
     connect(m_axes, &QAction::triggered, this, [this] { m_axes_Click(); });
@@ -133,6 +139,7 @@ Form1::Form1(AppContext &context)
         [this] { m_viewCommands->m_clearRegion_Click(); });
     connect(m_deleteExclusion, &QAction::triggered, m_viewCommands,
         [this] { m_viewCommands->m_deleteExclusion_Click(); });
+    connect(m_noLimit, &QAction::toggled, this, [this](bool on) { m_scanSettings.noLimit = on; });
     connect(m_undoAction, &QAction::triggered, &m_undo, &QUndoStack::undo);
     connect(m_redoAction, &QAction::triggered, &m_undo, &QUndoStack::redo);
     connect(&m_undo, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
@@ -201,6 +208,8 @@ void Form1::buildMenus()
     m_save = action(a, "m_save");
     m_hei = action(a, "m_hei");
     m_zahyou = action(a, "m_zahyou");
+    a->addSeparator();
+    m_trace = action(a, "m_trace");
     m_close = action(m_file, "m_close");
     m_edit = menuBar()->addMenu(QString());
     m_edit->setObjectName(QStringLiteral("m_edit"));
@@ -245,6 +254,9 @@ void Form1::buildMenus()
     m_dragPicks->setChecked(true);
     m_view->addSeparator();
     m_clearRegion = action(m_view, "m_clearRegion");
+    m_view->addSeparator();
+    m_noLimit = action(m_view, "m_noLimit");
+    m_noLimit->setCheckable(true);
     m_help = menuBar()->addMenu(QString());
     m_help->setObjectName(QStringLiteral("m_help"));
     m_ver = action(m_help, "m_ver");
@@ -268,6 +280,7 @@ void Form1::retranslateUi()
     m_save->setText(tr(kExportItem));
     m_hei->setText(tr(kAverageExportItem));
     m_zahyou->setText(tr(kConvertExportItem));
+    m_trace->setText(tr(kTraceItem));
     m_close->setText(tr(kClose));
     m_edit->setTitle(tr(kEditMenu));
     m_undoAction->setText(tr(kUndo));
@@ -283,6 +296,7 @@ void Form1::retranslateUi()
     m_dragArea->setText(tr(kDragArea));
     m_dragExclusion->setText(tr(kDragExclusion));
     m_clearRegion->setText(tr(kClearRegion));
+    m_noLimit->setText(tr(kNoLimit));
     m_help->setTitle(tr(kHelpMenu));
     m_ver->setText(tr(kAbout));
 }
@@ -361,6 +375,9 @@ void Form1::Command4_Click()
 {
     // The result overlay follows the point file only when this scan wrote it.
     m_viewCommands->scanEnded(m_scan->Command4_Click());
+    // The limit's message is the scan's own; the preview says how far it got and what helps.
+    if (Form2 *preview = previewWindow())
+        preview->showNotice(m_scan->limitNotice());
 }
 
 void Form1::scanSettingsChanged()

@@ -449,6 +449,8 @@ void checkOutputsApart(const CliOptions &o)
             imageFiles.insert(*id);
     }
     std::set<fs::path> seen;
+    if (o.saveProject) // the project is one more file the run writes
+        seen.insert(key(localName(*o.saveProject)));
     int standardOutputs = o.json ? 1 : 0;
     const std::size_t curves = std::max<std::size_t>(o.curves.size(), 1);
     const auto check = [&](const std::string &pattern, std::size_t picture) {

@@ -293,7 +293,12 @@ void Form2::setToolActions(QAction *pick, QAction *area, QAction *exclusion)
     if (QActionGroup *group = pick->actionGroup())
         group->addAction(m_placing);
     for (QAction *act : { pick, area, exclusion })
-        connect(act, &QAction::toggled, this, [this] { updateStatus(); });
+        connect(act, &QAction::toggled, this, [this](bool checked) {
+            // Choosing a tool shows what a press does again.
+            if (checked)
+                m_notice.clear();
+            updateStatus();
+        });
     retranslateUi();
 }
 
@@ -336,7 +341,9 @@ void Form2::updateStatus()
     if (!statusHint)
         return;
     QString hint = tr(kPickHint);
-    if (m_placing->isChecked())
+    if (!m_notice.isEmpty())
+        hint = m_notice;
+    else if (m_placing->isChecked())
         hint = tr(kPlacingHint).arg(m_placingName);
     else if (m_area && m_area->isChecked())
         hint = tr(kAreaHint);
@@ -414,8 +421,15 @@ void Form2::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void Form2::showNotice(const QString &notice)
+{
+    m_notice = notice;
+    updateStatus();
+}
+
 void Form2::showPicture(const LoadedPicture &loaded)
 {
+    m_notice.clear();
     m_view->setPicture(loaded);
     // A picture larger than the window opens whole, not at its top-left corner.
     m_view->fitWhileLarger();

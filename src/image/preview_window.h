@@ -68,6 +68,9 @@ public:
     std::function<QString(QPoint pixel)> axisText;
     // The status line: what a press does now, and the pixel under the pointer with the zoom.
     void updateStatus();
+    // A notice in place of what a press does (the whole in its tool tip), until another tool is
+    // chosen, another picture opens or the notice is cleared; the empty text clears it.
+    void showNotice(const QString &notice);
     // The height the tool bar and the status line add to the design's window.
     int chromeHeight() const;
 
@@ -131,6 +134,7 @@ private:
     QPointer<QAction> m_exclusion;
     QAction *m_placing = nullptr;
     QString m_placingName;
+    QString m_notice;
     std::function<void()> m_release;
     KeepOnScreen *m_keepOnScreen = nullptr;
     QSize m_outerSize; // as asked for by setOuterSizeTwips, none before

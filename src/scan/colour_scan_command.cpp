@@ -8,6 +8,8 @@
 #include "project/digitisation.h"
 #include "ui/qt_trap.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace perimo {
@@ -21,6 +23,9 @@ const char *const kLimit = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "点�
 const char *const kFinished
     = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "スキャン終了　出力してください");
 const char *const kFailed = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "エラー発生(1-3)");
+const char *const kLimitNotice = QT_TRANSLATE_NOOP("perimo::ColourScanCommand",
+    "50000点で止まりました（%1 / %2 画素の列まで、%3 %）。低、スキャン範囲、perimo-cli の --trace、表示 → "
+    "点の上限なし で先まで読めます");
 const char *const kBusy
     = QT_TRANSLATE_NOOP("perimo::ColourScanCommand", "ほかの窓のスキャンが点ファイル %1 を書いています");
 
@@ -84,8 +89,22 @@ bool ColourScanCommand::Command4_Click()
         return false;
     }
     bool opened = false;
+    m_limitAt.reset();
     trap(m_context.prompts, tr(kFailed), [&] { scanWith(readTargets(m_context.folder), opened); });
     return opened;
+}
+
+QString ColourScanCommand::limitNotice() const
+{
+    if (!m_limitAt || m_limitAt->second <= 0)
+        return {};
+    const double twipsX = m_context.twips.x;
+    const auto column = static_cast<long long>(m_limitAt->first / twipsX);
+    const auto width = static_cast<long long>(std::lround(m_limitAt->second / twipsX));
+    return tr(kLimitNotice)
+        .arg(column)
+        .arg(width)
+        .arg(std::lround(100 * m_limitAt->first / m_limitAt->second));
 }
 
 void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
@@ -123,15 +142,19 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
     } settleOnExit { settle };
 
     const CurveDigitisation digitisation(
-        CurveScan { targets, densityFactor(m_settings.density), m_image.scanRegion, std::nullopt },
+        CurveScan { targets, densityFactor(m_settings.density), m_image.scanRegion,
+            m_settings.noLimit ? std::optional(std::numeric_limits<std::int32_t>::max()) : std::nullopt },
         m_context.twips, m_image.imageInfo.width, m_image.imageInfo.height);
     if (Form4 *form = progressWindow())
         form->startProgress(digitisation.plan().barMaximum);
 
     Run run { *this, {}, {}, {} };
     run.refresh();
+    float reached = 0; // the column the scan was in at its last update, in twips
+
     const ScanResult result
         = digitisation.scan(run.surface, &m_stopFlag, writer, [&](float x, std::int32_t points) {
+              reached = x;
               // Between the desktop's frames the scan goes on: nothing can change without events.
               if (!m_context.prompts.yieldDue())
                   return run.surface;
@@ -146,6 +169,9 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
     switch (result.end) {
     case ScanEnd::Stopped:
     case ScanEnd::Limit:
+        if (result.end == ScanEnd::Limit)
+            m_limitAt = std::pair(static_cast<double>(reached),
+                static_cast<double>(m_context.twips.x) * m_image.imageInfo.width);
         // The message comes while the window is still up and the file still open; the file is
         // flushed first, as the message box lets other handlers run.
         settle();

@@ -11,6 +11,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <optional>
+#include <utility>
 
 namespace perimo {
 
@@ -33,6 +36,9 @@ public:
     // not reported: nothing is left to report them.
     void flushPointFile() noexcept;
     bool stopFlag() const { return m_stopFlag; }
+    // After a scan that the point limit ended: how far it got and what helps, for the preview;
+    // the empty text after any other end.
+    QString limitNotice() const;
 
 private:
     // The scan from the point file on, with the targets already read. Throws on failure, leaving the
@@ -52,6 +58,8 @@ private:
     bool m_stopFlag = false;
     bool m_writing = false; // a scan holds the point file: one writer at a time
     PointFileWriter *m_writer = nullptr; // the running scan's
+    // Where the last scan stood when the point limit ended it: twips from the left, of the width.
+    std::optional<std::pair<double, double>> m_limitAt;
 };
 
 } // namespace perimo

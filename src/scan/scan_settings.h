@@ -21,6 +21,8 @@ struct ScanSettings
     ScanDensity density = ScanDensity::Normal;
     // The main window's file-name box: a scan needs an image to have been chosen.
     std::string imageName;
+    // 表示 → 点の上限なし: the scan goes on past its 50000 points, as perimo-cli's --no-limit does.
+    bool noLimit = false;
 
     bool imageChosen() const { return !imageName.empty(); }
 };

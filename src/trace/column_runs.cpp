@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace perimo {
 
@@ -94,38 +95,82 @@ void clearSpan(std::vector<std::uint8_t> &mask, int from, int to)
         std::fill(mask.begin() + from, mask.begin() + to + 1, std::uint8_t { 0 });
 }
 
+// Of the curves whose bits are set, those whose target colour is nearest the pixel's (all of them
+// when their targets are the same colour).
+std::uint8_t nearestCurves(std::uint32_t word, std::uint8_t curves, const ScanTargets *targets)
+{
+    const Rgb p = rgbOf(word);
+    double best = 0;
+    std::uint8_t out = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+        if (((curves >> k) & 1u) == 0)
+            continue;
+        const ScanTargets &t = targets[k];
+        const double d = (p.r - t.red) * (p.r - t.red) + (p.g - t.green) * (p.g - t.green)
+            + (p.b - t.blue) * (p.b - t.blue);
+        if (out == 0 || d < best) {
+            best = d;
+            out = static_cast<std::uint8_t>(1u << k);
+        } else if (d == best) {
+            out = static_cast<std::uint8_t>(out | (1u << k));
+        }
+    }
+    return out;
+}
+
 // The runs of up to eight curves, each curve's in the order their last rows are reached.
 void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t count,
     const ScanRegion &region, CurveRuns *out)
 {
     const int width = picture.width();
     const int height = picture.height();
-    std::vector<ColourBands> bands;
-    for (std::size_t k = 0; k < count; ++k)
-        bands.push_back(ColourBands::from(targets[k]));
+    // Per component value, the curves whose band lets it through, one bit each: a pixel matches the
+    // curves of all three of its components' bits, the scan's own test for every curve at once.
+    std::uint8_t red[256] = {}, green[256] = {}, blue[256] = {};
+    std::vector<std::shared_ptr<const LabBall>> labs(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const ColourBands b = ColourBands::from(targets[k]);
+        if (!b.possible)
+            continue;
+        labs[k] = b.lab;
+        const auto bit = static_cast<std::uint8_t>(1u << k);
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            const auto inside = [v](const ComponentBand &band) {
+                return static_cast<std::uint32_t>(v - static_cast<std::uint32_t>(band.low)) <= band.span;
+            };
+            red[v] = static_cast<std::uint8_t>(red[v] | (inside(b.red) ? bit : 0));
+            green[v] = static_cast<std::uint8_t>(green[v] | (inside(b.green) ? bit : 0));
+            blue[v] = static_cast<std::uint8_t>(blue[v] | (inside(b.blue) ? bit : 0));
+        }
+    }
     // Rounded up to whole eight-byte words, so changes are looked for eight columns at a time.
     const auto padded = static_cast<std::size_t>((width + 7) / 8 * 8);
     std::vector<std::uint8_t> mask(padded, 0);
     std::vector<std::uint8_t> previous(padded, 0);
     std::vector<int> start(static_cast<std::size_t>(width) * kCurvesPerPass, 0);
     for (int r = 0; r <= height; ++r) {
-        std::fill(mask.begin(), mask.end(), std::uint8_t { 0 });
         if (r < height) {
             const std::uint32_t *words = picture.row(r);
+            std::uint8_t *m = mask.data();
+            for (int c = 0; c < width; ++c) {
+                const std::uint32_t w = words[c];
+                m[c] = static_cast<std::uint8_t>(
+                    red[(w >> 16) & 0xFFu] & green[(w >> 8) & 0xFFu] & blue[w & 0xFFu]);
+            }
+            // The L*a*b* rule measures only what its bands let through.
             for (std::size_t k = 0; k < count; ++k) {
-                const ColourBands b = bands[k];
-                if (!b.possible)
+                const LabBall *lab = labs[k].get();
+                if (lab == nullptr)
                     continue;
                 const auto bit = static_cast<std::uint8_t>(1u << k);
-                std::uint8_t *m = mask.data();
                 for (int c = 0; c < width; ++c)
-                    m[c] = static_cast<std::uint8_t>(m[c] | (b.matchesWord(words[c]) ? bit : 0));
-                // The L*a*b* rule measures only what its bands let through.
-                if (b.lab)
-                    for (int c = 0; c < width; ++c)
-                        if ((m[c] & bit) != 0 && !b.lab->containsWord(words[c]))
-                            m[c] = static_cast<std::uint8_t>(m[c] & ~bit);
+                    if ((m[c] & bit) != 0 && !lab->containsWord(words[c]))
+                        m[c] = static_cast<std::uint8_t>(m[c] & ~bit);
             }
+            // A pixel in the bands of several curves belongs to the one whose colour it is nearest.
+            for (int c = 0; c < width; ++c)
+                if ((m[c] & (m[c] - 1)) != 0)
+                    m[c] = nearestCurves(words[c], m[c], targets);
             if (region.area) {
                 const PixelRect &a = *region.area;
                 if (r < a.top || r > a.bottom) {
@@ -138,6 +183,8 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
             for (const PixelRect &e : region.exclusions)
                 if (r >= e.top && r <= e.bottom)
                     clearSpan(mask, e.left, e.right);
+        } else {
+            std::fill(mask.begin(), mask.end(), std::uint8_t { 0 });
         }
         for (std::size_t block = 0; block < padded; block += 8) {
             std::uint64_t now = 0, before = 0;

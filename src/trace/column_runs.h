@@ -27,8 +27,9 @@ struct ColumnRun
 using CurveRuns = std::vector<ColumnRun>;
 
 // Every curve's runs, tested with the scan's own pixel test (the targets' tolerance bands) on every
-// picture pixel the region allows. The picture is read once, row by row, whatever the number of
-// curves.
+// picture pixel the region allows; a pixel in the bands of several curves (of one pass of eight)
+// belongs to the one whose target it is nearest, so two near colours keep apart. The picture is read
+// once, row by row, whatever the number of curves.
 std::vector<CurveRuns> findColumnRuns(
     const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region = {});
 

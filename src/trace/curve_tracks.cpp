@@ -154,6 +154,7 @@ struct Follower
     {
         while (!track.points.empty() && (track.points.back().flags & kTraceJunction) != 0)
             track.points.pop_back();
+        track.width = width;
         open = false;
     }
 };
@@ -227,42 +228,152 @@ bool isClean(const TracePoint &p)
     return (p.flags & (kTraceBridged | kTraceJunction)) == 0;
 }
 
-// The row a kept track leads to `column` beyond its end, along the slope of its last points.
+// A track's end piece that a bridge joins to the rest and that is too short to be a curve on its own
+// is a mark the track ran into before or after the curve (a tick label, a tick, a frame line): it
+// becomes a track of its own, and the bridge between goes.
+constexpr int kLeastLooseBridge = 4;
+
+std::vector<Track> splitLooseEnds(Track track)
+{
+    std::vector<Track> out;
+    const auto bridged = [](const TracePoint &p) { return (p.flags & kTraceBridged) != 0; };
+    // The first bridge of at least kLeastLooseBridge columns after `from`, as [begin, end).
+    const auto bridgeAfter = [&](std::size_t from) -> std::pair<std::size_t, std::size_t> {
+        const std::vector<TracePoint> &p = track.points;
+        for (std::size_t i = from; i < p.size();) {
+            if (!bridged(p[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < p.size() && bridged(p[j]))
+                ++j;
+            if (j - i >= static_cast<std::size_t>(kLeastLooseBridge))
+                return { i, j };
+            i = j;
+        }
+        return { p.size(), p.size() };
+    };
+    const auto cleanIn = [](auto first, auto last) { return std::count_if(first, last, isClean); };
+    for (;;) {
+        const auto [begin, end] = bridgeAfter(0);
+        if (end >= track.points.size()
+            || cleanIn(track.points.begin(), track.points.begin() + static_cast<long>(begin))
+                >= kLeastTrackColumns)
+            break;
+        Track piece;
+        piece.width = track.width;
+        piece.points.assign(track.points.begin(), track.points.begin() + static_cast<long>(begin));
+        out.push_back(std::move(piece));
+        track.points.erase(track.points.begin(), track.points.begin() + static_cast<long>(end));
+    }
+    for (;;) {
+        // The last long bridge.
+        std::size_t begin = track.points.size(), end = begin;
+        for (std::size_t from = 0;;) {
+            const auto [b, e] = bridgeAfter(from);
+            if (e >= track.points.size() && b >= track.points.size())
+                break;
+            begin = b;
+            end = e;
+            from = e;
+        }
+        if (end >= track.points.size()
+            || cleanIn(track.points.begin() + static_cast<long>(end), track.points.end())
+                >= kLeastTrackColumns)
+            break;
+        Track piece;
+        piece.width = track.width;
+        piece.points.assign(track.points.begin() + static_cast<long>(end), track.points.end());
+        out.push_back(std::move(piece));
+        track.points.erase(track.points.begin() + static_cast<long>(begin), track.points.end());
+    }
+    out.push_back(std::move(track));
+    return out;
+}
+
+// The row a kept track leads to `column` beyond its end: a parabola through its last clean points
+// (a curve bends under whatever hides it), a straight line when it has few of them.
 double extrapolate(const Track &track, int column)
 {
     const bool after = column > track.last();
-    const std::size_t n = std::min<std::size_t>(track.points.size(), 10);
-    const TracePoint &end = after ? track.points.back() : track.points.front();
-    const TracePoint &inner = after ? track.points[track.points.size() - n] : track.points[n - 1];
-    const double slope = end.column == inner.column ? 0 : (end.row - inner.row) / (end.column - inner.column);
-    return end.row + slope * (column - end.column);
+    std::vector<const TracePoint *> end;
+    for (std::size_t i = 0; i < track.points.size() && end.size() < 60; ++i) {
+        const TracePoint &p = after ? track.points[track.points.size() - 1 - i] : track.points[i];
+        if (isClean(p))
+            end.push_back(&p);
+    }
+    if (end.size() < 2)
+        return track.points.empty() ? 0 : (after ? track.points.back() : track.points.front()).row;
+    // Least squares in u = column - the end's column, on 1, u and (with enough points) u².
+    const double origin = end.front()->column;
+    const int terms = end.size() >= 20 ? 3 : 2;
+    double a[3][4] = {};
+    for (const TracePoint *p : end) {
+        const double u = p->column - origin;
+        const double basis[3] = { 1, u, u * u };
+        for (int i = 0; i < terms; ++i) {
+            for (int j = 0; j < terms; ++j)
+                a[i][j] += basis[i] * basis[j];
+            a[i][3] += basis[i] * p->row;
+        }
+    }
+    // Gaussian elimination; the basis is independent for distinct columns.
+    double coefficient[3] = {};
+    for (int i = 0; i < terms; ++i)
+        for (int k = i + 1; k < terms; ++k) {
+            const double f = a[k][i] / a[i][i];
+            for (int j = i; j < 4; ++j)
+                a[k][j] -= f * a[i][j];
+        }
+    for (int i = terms - 1; i >= 0; --i) {
+        double sum = a[i][3];
+        for (int j = i + 1; j < terms; ++j)
+            sum -= a[i][j] * coefficient[j];
+        coefficient[i] = sum / a[i][i];
+    }
+    const double u = column - origin;
+    return coefficient[0] + coefficient[1] * u + coefficient[2] * u * u;
 }
 
 // Whether a short track carries on the kept tracks beside it: its ends lie where the nearest kept
-// track on each side leads. A legend's swatch in a gap of the curve lies elsewhere.
+// track on each side leads, or, where a kept track overlaps its end, on that track's row there. A
+// legend's
+// swatch in a gap of the curve lies elsewhere.
 bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
 {
     const Track *before = nullptr;
     const Track *after = nullptr;
     for (const Track *k : kept) {
-        if (k->last() < track.first() && (!before || k->last() > before->last()))
+        if (k->first() < track.first() && k->last() < track.last() && (!before || k->last() > before->last()))
             before = k;
-        if (k->first() > track.last() && (!after || k->first() < after->first()))
+        if (k->last() > track.last() && k->first() > track.first() && (!after || k->first() < after->first()))
             after = k;
     }
     if (!before && !after)
         return false;
-    const auto fits = [](double expected, double row, int distance) {
-        return std::fabs(expected - row) <= 3 + 0.15 * distance;
+    // Within a few pixels, and half a line more, as a thick line's centre is less sure.
+    const auto fits = [&](double expected, double row, int distance) {
+        return std::fabs(expected - row) <= 3 + 0.5 * std::max(track.width, 1.0) + 0.15 * distance;
     };
-    if (before
-        && !fits(
-            extrapolate(*before, track.first()), track.points.front().row, track.first() - before->last()))
+    const auto rowAt = [](const Track &t, int column) {
+        return t.points[static_cast<std::size_t>(column - t.first())].row;
+    };
+    // A track's last few points may have strayed as it ran into what ended it: its end meets the
+    // kept track where any of its ten end columns does.
+    constexpr int kEndColumns = 10;
+    const auto meets = [&](const Track &k, bool atStart) {
+        for (int i = 0; i < std::min(kEndColumns, track.columns()); ++i) {
+            const int column = atStart ? track.first() + i : track.last() - i;
+            const double row = rowAt(track, column);
+            if (column >= k.first() && column <= k.last()
+                    ? fits(rowAt(k, column), row, 0)
+                    : fits(extrapolate(k, column), row, atStart ? column - k.last() : k.first() - column))
+                return true;
+        }
         return false;
-    if (after
-        && !fits(extrapolate(*after, track.last()), track.points.back().row, after->first() - track.last()))
-        return false;
-    return true;
+    };
+    return (!before || meets(*before, true)) && (!after || meets(*after, false));
 }
 
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
@@ -279,22 +390,28 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     const int longest = tracks.front().columns();
     std::vector<bool> keep(tracks.size(), false);
     std::vector<const Track *> kept;
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const Track &track = tracks[i];
-        const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-        if (track.columns() < kLeastTrackColumns || 2 * clean < track.columns())
-            continue;
-        if (kept.empty() || 10 * track.columns() >= 3 * longest) {
-            keep[i] = true;
-        } else if (20 * track.columns() >= longest) {
-            int overlap = 0;
-            for (const Track *k : kept)
-                overlap += std::max(
-                    0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
-            keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
+    // Again while a pass keeps more: a piece kept may be the neighbour a shorter one carries on.
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const Track &track = tracks[i];
+            const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
+            if (keep[i] || track.columns() < kLeastTrackColumns || 2 * clean < track.columns())
+                continue;
+            if (kept.empty() || 10 * track.columns() >= 3 * longest) {
+                keep[i] = true;
+            } else if (20 * track.columns() >= longest) {
+                int overlap = 0;
+                for (const Track *k : kept)
+                    overlap += std::max(
+                        0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
+                keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
+            }
+            if (keep[i]) {
+                kept.push_back(&track);
+                more = true;
+            }
         }
-        if (keep[i])
-            kept.push_back(&track);
     }
     for (std::size_t i = 0; i < tracks.size(); ++i)
         (keep[i] ? out.kept : out.leftOut).push_back(std::move(tracks[i]));
@@ -420,7 +537,8 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
         if (f.open)
             f.close();
         if (!f.track.points.empty())
-            tracks.push_back(std::move(f.track));
+            for (Track &t : splitLooseEnds(std::move(f.track)))
+                tracks.push_back(std::move(t));
     }
     return chooseTracks(std::move(tracks));
 }

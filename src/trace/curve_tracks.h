@@ -27,6 +27,7 @@ struct TracePoint
 struct Track
 {
     std::vector<TracePoint> points; // column by column, left to right, none skipped
+    double width = 1; // the line's thickness across it, in pixels
 
     int first() const { return points.front().column; }
     int last() const { return points.back().column; }

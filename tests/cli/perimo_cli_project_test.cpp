@@ -95,6 +95,11 @@ TEST_F(PerimoCliProjectTest, TheCommandLineGoesOverTheProject)
                   .exitCode,
         2);
     EXPECT_EQ(readFile(folder / "pictures/a.png"), picture);
+    EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "5", "--raw", "q.perimo", "--save-project", "q.perimo",
+                      "pictures/a.png" })
+                  .exitCode,
+        2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "q.perimo"));
     EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "5", "--save-project", "q.perimo", "pictures/a.png", "b.png" })
                   .exitCode,
         2);

@@ -162,7 +162,7 @@ TEST_F(ViewCommandsTest, TheViewMenuSitsBetweenToolsAndHelpWithItsItemsAndChecks
     EXPECT_EQ(form1.m_view->title(), QStringLiteral("表示(&V)"));
     EXPECT_EQ(names(form1.m_view),
         (QStringList { "m_matchView", "m_resultView", "", "m_dragPicks", "m_dragArea", "m_dragExclusion", "",
-            "m_clearRegion" }));
+            "m_clearRegion", "", "m_noLimit" }));
     EXPECT_EQ(form1.m_matchView->text(), QStringLiteral("一致を表示(&M)"));
     EXPECT_EQ(form1.m_resultView->text(), QStringLiteral("結果を表示(&R)"));
     for (QAction *act :

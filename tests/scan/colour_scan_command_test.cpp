@@ -185,6 +185,35 @@ TEST_F(ColourScanCommandTest, EachExitShowsItsMessageInItsOrder)
     }
 }
 
+// The limit's message stays the scan's own; the notice for the preview says how far the scan got and
+// what helps; 表示 → 点の上限なし reads the whole picture, and with it off the limit holds again.
+TEST_F(ColourScanCommandTest, TheLimitSaysHowFarItGotAndNoLimitReadsOn)
+{
+    openAllMatching(300, 200);
+    EXPECT_TRUE(form1.colourScan().limitNotice().isEmpty());
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kLimit });
+    // 50001 points of 201 a column: the scan was in column 248 of 300 at its last update or just before.
+    const QString notice = form1.colourScan().limitNotice();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("50000点で止まりました（24"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral(" / 300 画素の列まで、8"))) << notice.toStdString();
+    for (const char *help : { "低", "スキャン範囲", "--trace", "点の上限なし" })
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(help))) << help;
+
+    EXPECT_FALSE(form1.m_noLimit->isChecked());
+    form1.m_noLimit->trigger();
+    EXPECT_TRUE(form1.scanSettings().noLimit);
+    prompts.messages.clear();
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kFinished });
+    EXPECT_EQ(lineCount(points()), 301u * 201u);
+    EXPECT_TRUE(form1.colourScan().limitNotice().isEmpty());
+    form1.m_noLimit->trigger();
+    prompts.messages.clear();
+    scan();
+    EXPECT_EQ(prompts.messages, QStringList { kLimit });
+}
+
 TEST_F(ColourScanCommandTest, TheScanSaysWhetherItOpenedThePointFile)
 {
     struct Case

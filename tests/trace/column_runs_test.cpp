@@ -4,6 +4,7 @@
 #include "trace/column_runs.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace perimo {
 namespace {
@@ -78,6 +79,83 @@ TEST(ColumnRuns, MoreCurvesThanOnePassHoldsAreFoundLikeOne)
     EXPECT_EQ(runs[7].size(), 4u);
     // A curve whose bands let nothing through finds nothing.
     EXPECT_TRUE(findColumnRuns(picture, { ScanTargets { 200, 0, 30, 0, 30, 0 } })[0].empty());
+}
+
+TEST(ColumnRuns, EveryCurvesRunsAreWhatThePlainPixelTestFinds)
+{
+    // Random pictures of a few colours near the targets' band edges, random targets (some close
+    // enough that their bands overlap) with whole and fractional tolerances: the one-pass tables give
+    // the runs of the scan's own test, a pixel in several curves' bands going to the nearest target.
+    std::mt19937 random(22);
+    const auto component
+        = [&](int around) { return std::clamp(around + static_cast<int>(random() % 9) - 4, 0, 255); };
+    for (int round = 0; round < 60; ++round) {
+        const int width = 1 + static_cast<int>(random() % 40);
+        const int height = 1 + static_cast<int>(random() % 30);
+        std::vector<ScanTargets> curves;
+        const auto count = 1 + random() % 10;
+        const double base = static_cast<double>(random() % 200);
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto value = [&] { return base + static_cast<double>(random() % 40); };
+            const auto band = [&] { return static_cast<double>(random() % 12) + (random() % 2 ? 0.5 : 0.0); };
+            curves.push_back({ value(), band(), value(), band(), value(), band() });
+        }
+        PictureBuilder b(width, height, kPaper);
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const ScanTargets &near = curves[random() % curves.size()];
+                const auto reach = [&](double target, double band) {
+                    return component(
+                        static_cast<int>(target) + (random() % 2 ? 1 : -1) * static_cast<int>(band));
+                };
+                b.pixel(c, r,
+                    colourValue(reach(near.red, near.redRange), reach(near.green, near.greenRange),
+                        reach(near.blue, near.blueRange)));
+            }
+        const Picture picture = b.build();
+        // The plain rule: the curves whose bands hold the pixel, then the nearest of those.
+        const auto owners = [&](int c, int r) {
+            const std::uint32_t word = picture.row(r)[c];
+            std::vector<double> distance(curves.size(), -1);
+            double best = -1;
+            for (std::size_t k = 0; k < curves.size(); ++k) {
+                const ColourBands bands = ColourBands::from(curves[k]);
+                if (!bands.possible || !bands.matchesWord(word))
+                    continue;
+                const double dr = ((word >> 16) & 0xFF) - curves[k].red;
+                const double dg = ((word >> 8) & 0xFF) - curves[k].green;
+                const double db = (word & 0xFF) - curves[k].blue;
+                distance[k] = dr * dr + dg * dg + db * db;
+                best = best < 0 ? distance[k] : std::min(best, distance[k]);
+            }
+            std::vector<bool> own(curves.size(), false);
+            for (std::size_t k = 0; k < curves.size(); ++k)
+                own[k] = distance[k] >= 0 && distance[k] == best;
+            return own;
+        };
+        // Curves past the first eight are found in a pass of their own, so nearness is among eight.
+        if (curves.size() > 8)
+            curves.resize(8);
+        const std::vector<CurveRuns> runs = findColumnRuns(picture, curves);
+        for (std::size_t k = 0; k < curves.size(); ++k) {
+            std::vector<std::array<int, 3>> plain;
+            for (int c = 0; c < width; ++c)
+                for (int r = 0; r < height; ++r) {
+                    const bool hit = owners(c, r)[k];
+                    const bool above = r > 0 && owners(c, r - 1)[k];
+                    if (hit && !above)
+                        plain.push_back({ c, r, r });
+                    else if (hit)
+                        plain.back()[2] = r;
+                }
+            ASSERT_EQ(runs[k].size(), plain.size()) << "round " << round << " curve " << k;
+            for (std::size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(runs[k][i].column, plain[i][0]);
+                EXPECT_EQ(runs[k][i].top, plain[i][1]);
+                EXPECT_EQ(runs[k][i].bottom, plain[i][2]);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -114,6 +114,22 @@ TEST(CurveTracks, AFewHiddenColumnsAreBridgedAndFlagged)
     EXPECT_EQ(pieces.kept[1].first(), 41 + kMostBridgedColumns);
 }
 
+TEST(CurveTracks, AMarkBeforeTheCurveThatABridgeWouldJoinIsLeftOut)
+{
+    // A tick label ending ten columns before the curve starts, near the row the curve starts at: the
+    // track that starts on it bridges to the curve, but the label is no part of the curve.
+    const auto curve = [](int c) { return 30 + 0.3 * (c - 40); };
+    PictureBuilder b(140, 70, kPaper);
+    line(b, curve, 40, 139, 2, kRed);
+    b.rect({ 15, 24, 17, 31 }, kRed).rect({ 21, 24, 23, 31 }, kRed).rect({ 27, 24, 29, 31 }, kRed);
+    const CurveTrace t = trace(b);
+    ASSERT_EQ(t.kept.size(), 1u);
+    EXPECT_EQ(t.kept.front().first(), 40);
+    EXPECT_EQ(t.kept.front().last(), 139);
+    EXPECT_LT(worstError(t.kept.front(), curve), 0.6);
+    EXPECT_FALSE(t.leftOut.empty());
+}
+
 TEST(CurveTracks, OnlyMarksMakeNoCurve)
 {
     PictureBuilder b(60, 40, kPaper);
