@@ -154,7 +154,7 @@ TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
     EXPECT_EQ(cli(grey + QStringList { "whole.jpg" }).exitCode, 0);
 }
 
-// The hidden temporaries of outputs in the folder (".NAME.XXXXXX").
+// The hidden temporaries of outputs in the folder (".NAME.perimo-XXXXXX").
 std::vector<std::string> temporaries(const std::filesystem::path &folder)
 {
     std::vector<std::string> found;
@@ -214,10 +214,11 @@ TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
         std::filesystem::last_write_time(
             folder / "out" / name, std::filesystem::file_time_type::clock::now() - age);
     };
-    left(".a.te_.k3J9zQ", std::chrono::minutes(2)); // a killed run's: goes
-    left(".a.te_.Wx81pL", std::chrono::minutes(0)); // a run writing now: stays
-    left(".b.te_.k3J9zQ", std::chrono::minutes(2)); // another output's: stays
-    left(".a.te_.k3J9zQ.keep", std::chrono::minutes(2)); // not a temporary's name: stays
+    left(".a.te_.perimo-k3J9zQ", std::chrono::minutes(2)); // a killed run's: goes
+    left(".a.te_.perimo-Wx81pL", std::chrono::minutes(0)); // a run writing now: stays
+    left(".b.te_.perimo-k3J9zQ", std::chrono::minutes(2)); // another output's: stays
+    left(".a.te_.perimo-k3J9zQ.keep", std::chrono::minutes(2)); // not a temporary's name: stays
+    left(".a.te_.backup", std::chrono::minutes(2)); // the user's own: stays
     const test::CliRun run = cli(kRed + QStringList { "--raw", "out/{name}.te_", "a.png" });
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> names;
@@ -225,7 +226,8 @@ TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
-        (std::vector<std::string> { ".a.te_.Wx81pL", ".a.te_.k3J9zQ.keep", ".b.te_.k3J9zQ", "a.te_" }));
+        (std::vector<std::string> { ".a.te_.backup", ".a.te_.perimo-Wx81pL", ".a.te_.perimo-k3J9zQ.keep",
+            ".b.te_.perimo-k3J9zQ", "a.te_" }));
 }
 
 // perimo-cli with arguments given as bytes, as a shell hands them over (QProcess would take text).
