@@ -35,10 +35,36 @@ const std::array<double, 256> &linearTable()
     return table;
 }
 
+constexpr double kEdge = 216.0 / 24389.0;
+
+double fExact(double t)
+{
+    return t > kEdge ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+}
+
+// The cube root looked up between 4096 points of [0, 1] (well under 0.01 ΔE off), as a scan in
+// L*a*b* measures every pixel its bands let through.
+constexpr int kSteps = 4096;
+const std::array<double, kSteps + 2> &cubeRootTable()
+{
+    static const std::array<double, kSteps + 2> table = [] {
+        std::array<double, kSteps + 2> t {};
+        for (int i = 0; i <= kSteps + 1; ++i)
+            t[static_cast<std::size_t>(i)] = fExact(static_cast<double>(i) / kSteps);
+        return t;
+    }();
+    return table;
+}
+
 double f(double t)
 {
-    constexpr double kEdge = 216.0 / 24389.0;
-    return t > kEdge ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+    if (t <= kEdge || t >= 1.0)
+        return fExact(t);
+    const double at = t * kSteps;
+    const auto i = static_cast<std::size_t>(at);
+    const double frac = at - static_cast<double>(i);
+    const auto &table = cubeRootTable();
+    return table[i] + frac * (table[i + 1] - table[i]);
 }
 
 double fInverse(double t)

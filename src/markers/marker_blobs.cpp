@@ -275,6 +275,96 @@ MarkerSymbol symbolOf(const std::vector<Run> &runs, const Blob &blob)
     return symbol;
 }
 
+// The symbol the user clicked where it sits on a line, so that its blob is the line's: the square
+// around the click grown until only the line crosses its edge (about twice the line's width of
+// pixels), centred again on what it holds. None when the click is on the line itself.
+std::optional<MarkerSymbol> symbolAround(
+    const std::vector<std::uint8_t> &mask, int width, int height, int column, int row)
+{
+    const auto at = [&](int c, int r) {
+        return c >= 0 && r >= 0 && c < width && r < height
+            && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(width)
+                   + static_cast<std::size_t>(c)]
+            != 0;
+    };
+    constexpr int kReach = kLargestSymbol / 2;
+    // The line's width: the shorter of the run lengths across and down around the click, a quarter
+    // of the way up their order (the symbol's own runs are the longer ones), as far out as the
+    // largest symbol so that the line outside the symbol has its say.
+    const auto middleRun = [&](bool down) {
+        std::vector<int> lengths;
+        for (int a = -kLargestSymbol; a <= kLargestSymbol; ++a) {
+            int length = 0;
+            for (int b = -kLargestSymbol; b <= kLargestSymbol + 1; ++b) {
+                const bool on
+                    = b <= kLargestSymbol && (down ? at(column + a, row + b) : at(column + b, row + a));
+                if (on)
+                    ++length;
+                else if (length > 0) {
+                    lengths.push_back(length);
+                    length = 0;
+                }
+            }
+        }
+        if (lengths.empty())
+            return 0;
+        std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 4),
+            lengths.end());
+        return lengths[lengths.size() / 4];
+    };
+    const int line = std::max(1, std::min(middleRun(true), middleRun(false)));
+    const int crossings = 4 * line + 6;
+    // Only the line crosses the square's edge: at most two stretches of pixels, and few of them
+    // (a cross's or a plus's arms cross it four times).
+    const auto onlyLineCrosses = [&](int c, int r, int h) {
+        std::vector<bool> edge;
+        for (int k = -h; k < h; ++k)
+            edge.push_back(at(c + k, r - h));
+        for (int k = -h; k < h; ++k)
+            edge.push_back(at(c + h, r + k));
+        for (int k = h; k > -h; --k)
+            edge.push_back(at(c + k, r + h));
+        for (int k = h; k > -h; --k)
+            edge.push_back(at(c - h, r + k));
+        int pixels = 0, stretches = 0;
+        for (std::size_t i = 0; i < edge.size(); ++i) {
+            pixels += edge[i] ? 1 : 0;
+            stretches += edge[i] && !edge[(i + edge.size() - 1) % edge.size()] ? 1 : 0;
+        }
+        return pixels <= crossings && stretches <= 2;
+    };
+    int c = column, r = row, half = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        half = 0;
+        for (int h = 2; h < kReach && half == 0; ++h)
+            if (onlyLineCrosses(c, r, h) && onlyLineCrosses(c, r, h + 1))
+                half = h;
+        if (half == 0)
+            return std::nullopt;
+        double sc = 0, sr = 0;
+        int n = 0;
+        for (int y = r - half + 1; y < r + half; ++y)
+            for (int x = c - half + 1; x < c + half; ++x)
+                if (at(x, y)) {
+                    sc += x;
+                    sr += y;
+                    ++n;
+                }
+        c = static_cast<int>(std::lround(sc / n));
+        r = static_cast<int>(std::lround(sr / n));
+    }
+    // A square no wider than the line: the click was on the line, not on a symbol.
+    if (2 * half - 1 <= line + 2)
+        return std::nullopt;
+    MarkerSymbol symbol { 2 * half - 1, 2 * half - 1, {} };
+    symbol.pixels.assign(static_cast<std::size_t>(symbol.width * symbol.height), 0);
+    for (int y = 0; y < symbol.height; ++y)
+        for (int x = 0; x < symbol.width; ++x)
+            symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)]
+                = at(c - half + 1 + x, r - half + 1 + y) ? 1 : 0;
+    return symbol;
+}
+
 // The symbol-like blob with the most look-alikes (at least one besides itself); of a group, the
 // one of middle area.
 std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs)
@@ -380,7 +470,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     std::stable_sort(
         places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
     // Two symbols closer than this are one: overlapping symbols still stand this far apart.
-    const double apart = 0.4 * std::min(sw, sh);
+    const double apart = 0.55 * std::min(sw, sh);
     std::vector<Place> kept;
     for (const Place &p : places) {
         const bool near = std::any_of(kept.begin(), kept.end(),
@@ -532,29 +622,35 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     }
 
     std::optional<std::size_t> symbolBlob;
+    std::optional<MarkerSymbol> clickedOnLine;
     if (options.symbolAt) {
         const auto c = static_cast<int>(std::lround(options.symbolAt->column));
         const auto r = static_cast<int>(std::lround(options.symbolAt->row));
         // The nearest blob pixel within a few pixels of the click: a click may land in a hollow symbol.
         double nearest = 1e9;
+        std::optional<std::size_t> clicked;
         for (int rr = std::max(r - 4, 0); rr <= std::min(r + 4, height - 1); ++rr)
             for (std::size_t i = rowStart[static_cast<std::size_t>(rr)];
                  i < rowStart[static_cast<std::size_t>(rr + 1)]; ++i) {
                 const int cc = std::clamp(c, runs[i].left, runs[i].right);
                 const double d = std::hypot(cc - c, rr - r);
-                if (d <= 4.0 && d < nearest && looksLikeSymbol(blobs[blobOf[i]])) {
+                if (d <= 4.0 && d < nearest) {
                     nearest = d;
-                    symbolBlob = blobOf[i];
+                    clicked = blobOf[i];
                 }
             }
+        if (clicked && looksLikeSymbol(blobs[*clicked]))
+            symbolBlob = clicked;
+        else if (clicked)
+            clickedOnLine = symbolAround(mask, width, height, c, r);
     }
-    if (!symbolBlob)
+    if (!symbolBlob && !clickedOnLine)
         symbolBlob = typicalBlob(blobs);
-    if (!symbolBlob) {
+    if (!symbolBlob && !clickedOnLine) {
         found.leftOut = static_cast<int>(blobs.size());
         return found;
     }
-    found.symbol = symbolOf(runs, blobs[*symbolBlob]);
+    found.symbol = clickedOnLine ? *clickedOnLine : symbolOf(runs, blobs[*symbolBlob]);
     const MarkerSymbol &symbol = *found.symbol;
     const ShapeCentre offset = boxCentreOffset(symbol);
     const int symbolArea = symbol.area();

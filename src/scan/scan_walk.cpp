@@ -288,13 +288,18 @@ private:
         return matches(pixelWord(m_picture->colourAt(x, y, m_plan.twips)), m_pixelColumn, row);
     }
 
-    // A sample of the exact rows, read through the row table where it lies inside the picture.
+    // A sample of the exact rows. Inside the picture the strip has tested its pixel already: the
+    // sample matches when its row is among the column's hits (reading the pixel again, across the
+    // rows in column order, would miss the cache at every progress update).
     bool exactSampleMatches(float x, float y, std::int64_t j) const
     {
         if (!m_inPicture || j >= m_inside)
             return sampleMatches(x, y);
-        const std::int32_t row = m_rows.data()[j];
-        return matches(m_picture->row(row)[m_pixelColumn], m_pixelColumn, row);
+        const std::vector<std::int32_t> &hits = m_strip.hits(m_pixelColumn);
+        std::size_t at = m_cursor;
+        while (at < hits.size() && m_starts[static_cast<std::size_t>(hits[at]) + 1] <= j)
+            ++at;
+        return at < hits.size() && m_starts[static_cast<std::size_t>(hits[at])] <= j;
     }
 
     void emit(float x, float y, std::int64_t j)

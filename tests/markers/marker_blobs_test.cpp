@@ -129,6 +129,33 @@ TEST(MarkerBlobsTest, ALineThroughSymbolsDoesNotMoveThem)
     }
 }
 
+TEST(MarkerBlobsTest, ASymbolClickedOnItsLineIsTheSymbolWhereNoneStandsAlone)
+{
+    // Triangles on a line are found less well (the benchmark's table says how much).
+    for (const Shape shape : { Shape::Circle, Shape::Square }) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        SymbolPainter painter(320, 120, true);
+        std::vector<PixelPoint> expected;
+        for (int k = 0; k < 6; ++k)
+            expected.push_back({ 20 + 55.0 * k, 20 + 14.0 * k + 0.4 * k });
+        for (std::size_t k = 1; k < expected.size(); ++k)
+            painter.line(
+                expected[k - 1].column, expected[k - 1].row, expected[k].column, expected[k].row, 1.5, kBlue);
+        for (const PixelPoint &p : expected)
+            painter.symbol(shape, p.column, p.row, 11, 2, kBlue);
+        const Picture picture = painter.build();
+        EXPECT_TRUE(findMarkers(picture, targetsFor(kBlue, 60)).markers.empty()); // no symbol stands alone
+        MarkerOptions options;
+        options.symbolAt = PixelPoint { 131, 49 }; // on the third symbol, off its middle
+        const MarkerFind found = findMarkers(picture, targetsFor(kBlue, 60), options);
+        EXPECT_EQ(found.markers.size(), expected.size());
+        EXPECT_LE(worstError(found, expected), 1.5);
+        // A click on the line between symbols finds no symbol there.
+        options.symbolAt = PixelPoint { 47.5, 27 };
+        EXPECT_FALSE(findMarkers(picture, targetsFor(kBlue, 60), options).symbol.has_value());
+    }
+}
+
 TEST(MarkerBlobsTest, TheClickedSymbolWinsOverCommonerBlobs)
 {
     SymbolPainter painter(200, 60, false);

@@ -1,0 +1,698 @@
+// Markers and colours as printed, scored on figures drawn from known functions with Qt's painter:
+// plot symbols of five shapes with and without a line, touching and overlapping, anti-aliased lines
+// of 0.8-3 pt, grids near the curve's colour, grey text, and JPEG copies at quality 90, 75 and 50;
+// always with the eyedropper's colour (the commonest colour on the drawn path), never the drawn one.
+// The scores are printed as tables before the timed benchmarks run; nothing here is a test.
+#include "cli/point_collector.h"
+#include "colour/printed_colour.h"
+#include "image/qt_picture_loader.h"
+#include "markers/marker_blobs.h"
+#include "points/averaging.h"
+#include "points/point_table.h"
+#include "scan/colour_scan.h"
+#include "scan/scan_walk.h"
+#include "trace/curve_tracks.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFont>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace perimo {
+namespace {
+
+// ---- Figures -------------------------------------------------------------------------------
+
+constexpr double kLeft = 80;
+constexpr double kRight = 740;
+const QColor kBlue(31, 119, 180);
+const QColor kRed(214, 39, 40);
+
+using Function = std::function<double(double)>;
+const Function kWave = [](double x) { return 300 + 150 * std::sin((x - kLeft) / 110); };
+const Function kFall = [](double x) { return 470 - 0.45 * (x - kLeft); };
+
+enum class Shape { Circle, Square, Triangle, Cross, Plus };
+const char *shapeName(Shape s)
+{
+    switch (s) {
+    case Shape::Circle:
+        return "circle";
+    case Shape::Square:
+        return "square";
+    case Shape::Triangle:
+        return "triangle";
+    case Shape::Cross:
+        return "cross";
+    case Shape::Plus:
+        return "plus";
+    }
+    return "";
+}
+
+struct Figure
+{
+    std::string category;
+    bool antialiased = true;
+    // The curve: a line of this width (0 for none), symbols every `spacing` pixels (0 for none).
+    double lineWidth = 0;
+    Shape shape = Shape::Circle;
+    double spacing = 0;
+    double symbolSize = 10;
+    bool grid = false; // a grid of a lighter shade of the curve's colour
+    bool greyText = false; // anti-aliased grey labels beside the curve
+    bool second = false; // a second curve in red, crossing the first
+    int jpeg = 0;
+};
+
+// Picture-pixel coordinates: the painter's point (x, y) is the pixel centre (x - 0.5, y - 0.5).
+QPointF pixelOf(double x, double y)
+{
+    return { x - 0.5, y - 0.5 };
+}
+
+std::vector<double> symbolColumns(const Figure &f)
+{
+    std::vector<double> xs;
+    if (f.spacing > 0)
+        for (double x = kLeft + 10; x <= kRight - 10; x += f.spacing)
+            xs.push_back(x + 0.37); // off the pixel grid, as data rarely falls on it
+    return xs;
+}
+
+void drawSymbol(QPainter &p, Shape shape, QPointF at, double size, const QColor &colour)
+{
+    const double r = size / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    switch (shape) {
+    case Shape::Circle:
+        p.drawEllipse(at, r, r);
+        break;
+    case Shape::Square:
+        p.drawRect(QRectF(at.x() - r, at.y() - r, size, size));
+        break;
+    case Shape::Triangle: {
+        const QPointF points[]
+            = { { at.x(), at.y() - r }, { at.x() + r, at.y() + r }, { at.x() - r, at.y() + r } };
+        p.drawPolygon(points, 3);
+        break;
+    }
+    case Shape::Cross:
+    case Shape::Plus: {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour, std::max(1.5, size / 6), Qt::SolidLine, Qt::FlatCap));
+        if (shape == Shape::Plus) {
+            p.drawLine(QPointF(at.x() - r, at.y()), QPointF(at.x() + r, at.y()));
+            p.drawLine(QPointF(at.x(), at.y() - r), QPointF(at.x(), at.y() + r));
+        } else {
+            p.drawLine(QPointF(at.x() - r, at.y() - r), QPointF(at.x() + r, at.y() + r));
+            p.drawLine(QPointF(at.x() - r, at.y() + r), QPointF(at.x() + r, at.y() - r));
+        }
+        break;
+    }
+    }
+}
+
+QImage draw(const Figure &f, int width = 800, int height = 600)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, f.antialiased);
+    p.setRenderHint(QPainter::TextAntialiasing, f.antialiased);
+    p.scale(width / 800.0, height / 600.0);
+    QFont font = p.font();
+    font.setPixelSize(14);
+    p.setFont(font);
+    if (f.grid) {
+        // A lighter shade of the curve's colour, 70 toward the paper in every component.
+        p.setPen(QPen(QColor(std::min(kBlue.red() + 70, 255), std::min(kBlue.green() + 70, 255),
+                          std::min(kBlue.blue() + 70, 255)),
+            1));
+        for (int x = 100; x < 760; x += 50)
+            p.drawLine(QPointF(x, 40), QPointF(x, 560));
+        for (int y = 90; y < 560; y += 50)
+            p.drawLine(QPointF(60, y), QPointF(760, y));
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(60, 40, 700, 520));
+    for (int x = 100; x < 760; x += 100) {
+        p.drawLine(QPointF(x, 560), QPointF(x, 566));
+        p.drawText(QPointF(x - 10, 582), QString::number(x / 10));
+    }
+    if (f.greyText) {
+        p.setPen(QColor(110, 110, 110));
+        for (int k = 0; k < 4; ++k) {
+            const double x = 150 + 150 * k;
+            p.drawText(QPointF(x, kWave(x) - 16), QStringLiteral("y = %1 sin x").arg(k + 1));
+        }
+    }
+    const auto drawCurve = [&](const Function &fn, const QColor &colour, bool symbols) {
+        if (f.lineWidth > 0) {
+            QPainterPath path;
+            path.moveTo(kLeft, fn(kLeft));
+            for (double x = kLeft + 0.5; x <= kRight + 1e-9; x += 0.5)
+                path.lineTo(x, fn(x));
+            p.setPen(QPen(colour, f.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+        }
+        if (symbols)
+            for (const double x : symbolColumns(f))
+                drawSymbol(p, f.shape, QPointF(x, fn(x)), f.symbolSize, colour);
+    };
+    if (f.second)
+        drawCurve(kFall, kRed, false);
+    drawCurve(kWave, kBlue, true);
+    p.end();
+    if (f.jpeg > 0) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", f.jpeg);
+        QImage decoded;
+        decoded.loadFromData(buffer.data(), "JPEG");
+        return decoded.convertToFormat(QImage::Format_RGB32);
+    }
+    return image;
+}
+
+// The curve's drawn centre line in picture pixels.
+std::vector<QPointF> truthOf(const Function &fn)
+{
+    std::vector<QPointF> out;
+    for (double x = kLeft; x <= kRight + 1e-9; x += 0.25)
+        out.push_back(pixelOf(x, fn(x)));
+    return out;
+}
+
+// The eyedropper's colour: the commonest colour of the pixels on the drawn path (the symbols'
+// middles where there are symbols, else the line's centre line).
+std::int32_t eyedropper(const QImage &image, const Figure &f)
+{
+    std::map<QRgb, int> counts;
+    const auto add = [&](double x, double y) {
+        const QPoint at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+        if (image.rect().contains(at))
+            ++counts[image.pixel(at) & 0xFFFFFFu];
+    };
+    if (f.spacing > 0 && f.shape != Shape::Cross && f.shape != Shape::Plus) {
+        for (const double x : symbolColumns(f))
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    add(x + dx, kWave(x) + dy);
+    } else if (f.spacing > 0) {
+        for (const double x : symbolColumns(f))
+            add(x, kWave(x));
+    } else {
+        for (double x = kLeft; x <= kRight; x += 1)
+            add(x, kWave(x));
+    }
+    const auto best = std::max_element(
+        counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    return colourValue(qRed(best->first), qGreen(best->first), qBlue(best->first));
+}
+
+// ---- The ways of matching ---------------------------------------------------------------------
+
+enum class Way { FixedBox, AutoBox, AutoLab };
+const char *wayName(Way w)
+{
+    return w == Way::FixedBox ? "box 60" : w == Way::AutoBox ? "auto box" : "auto lab";
+}
+
+std::optional<ScanTargets> targetsFor(const Picture &picture, std::int32_t colour, Way way)
+{
+    if (way == Way::FixedBox)
+        return targetsWith(colour, MatchRule::Box, 60);
+    try {
+        const MatchRule rule = way == Way::AutoBox ? MatchRule::Box : MatchRule::Lab;
+        return targetsWith(colour, rule, findTolerance(picture, colour, rule).tolerance);
+    } catch (const SeparationError &) {
+        return std::nullopt;
+    }
+}
+
+// ---- Scoring -------------------------------------------------------------------------------
+
+double segmentDistance(const QPointF &a, const QPointF &b, double px, double py)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double length2 = dx * dx + dy * dy;
+    const double t
+        = std::clamp(length2 > 0 ? ((px - a.x()) * dx + (py - a.y()) * dy) / length2 : 0.0, 0.0, 1.0);
+    return std::hypot(a.x() + t * dx - px, a.y() + t * dy - py);
+}
+
+double distanceTo(const std::vector<QPointF> &truth, double px, double py)
+{
+    double best = 1e9;
+    for (std::size_t i = 0; i + 1 < truth.size(); ++i) {
+        if (std::min(truth[i].x(), truth[i + 1].x()) > px + 8
+            || std::max(truth[i].x(), truth[i + 1].x()) < px - 8)
+            continue;
+        best = std::min(best, segmentDistance(truth[i], truth[i + 1], px, py));
+    }
+    if (best == 1e9) // beyond the curve's ends: to its nearest point
+        for (const QPointF &q : truth)
+            best = std::min(best, std::hypot(q.x() - px, q.y() - py));
+    return best;
+}
+
+struct Errors
+{
+    std::vector<double> e;
+    void add(double v) { e.push_back(v); }
+    void add(const Errors &o) { e.insert(e.end(), o.e.begin(), o.e.end()); }
+    double worst() const { return e.empty() ? 0 : *std::max_element(e.begin(), e.end()); }
+    double rms() const
+    {
+        double s = 0;
+        for (const double v : e)
+            s += v * v;
+        return e.empty() ? 0 : std::sqrt(s / static_cast<double>(e.size()));
+    }
+    double off() const
+    {
+        return e.empty() ? 0 : 100.0 * static_cast<double>(std::count_if(e.begin(), e.end(), [](double v) {
+            return v > 3;
+        })) / static_cast<double>(e.size());
+    }
+};
+
+struct MarkerScore
+{
+    Errors errors; // of every marker output, to the nearest drawn symbol's centre
+    long drawn = 0, found = 0; // drawn symbols, and those with a marker within half a symbol
+    void add(const MarkerScore &o)
+    {
+        errors.add(o.errors);
+        drawn += o.drawn;
+        found += o.found;
+    }
+    double foundShare() const
+    {
+        return drawn == 0 ? 0 : 100.0 * static_cast<double>(found) / static_cast<double>(drawn);
+    }
+};
+
+struct LineScore
+{
+    Errors errors;
+    long columns = 0, covered = 0;
+    void add(const LineScore &o)
+    {
+        errors.add(o.errors);
+        columns += o.columns;
+        covered += o.covered;
+    }
+    double coverage() const
+    {
+        return columns == 0 ? 0 : 100.0 * static_cast<double>(covered) / static_cast<double>(columns);
+    }
+};
+
+// Today's export on the picture: the per-column mean of every matching sample, scored against the
+// curve (where a column's row is a symbol's, it is off the curve).
+LineScore perColumnMean(const Picture &picture, const ScanTargets &targets, const std::vector<QPointF> &truth)
+{
+    PointCollector points;
+    ScanInput input;
+    input.plan = makePlan(targets, 1, {}, picture.width(), picture.height());
+    input.plan.pointLimit = std::numeric_limits<std::int32_t>::max();
+    input.surface = { &picture, picture.height() };
+    const bool stop = false;
+    input.stopFlag = &stop;
+    colourScan(input, points);
+    LineScore s;
+    std::vector<bool> has(static_cast<std::size_t>(picture.width()), false);
+    if (points.columns() > 0)
+        for (const KekkaRow &row : avgPoints(parsePoints(points.bytes()))) {
+            const PixelPoint p = pointFilePixel(row.x, row.y, {}, picture.height());
+            s.errors.add(distanceTo(truth, p.column, p.row));
+            has[static_cast<std::size_t>(
+                std::clamp(static_cast<int>(std::lround(p.column)), 0, picture.width() - 1))]
+                = true;
+        }
+    for (int c = static_cast<int>(kLeft); c < static_cast<int>(kRight); ++c) {
+        ++s.columns;
+        s.covered += has[static_cast<std::size_t>(c)] ? 1 : 0;
+    }
+    return s;
+}
+
+MarkerScore scoreMarkers(const Figure &f, const MarkerFind &find)
+{
+    MarkerScore s;
+    std::vector<QPointF> centres;
+    for (const double x : symbolColumns(f))
+        centres.push_back(pixelOf(x, kWave(x)));
+    s.drawn = static_cast<long>(centres.size());
+    for (const QPointF &c : centres) {
+        const bool near = std::any_of(find.markers.begin(), find.markers.end(), [&](const Marker &m) {
+            return std::hypot(m.column - c.x(), m.row - c.y()) <= std::max(3.0, f.symbolSize / 2);
+        });
+        s.found += near ? 1 : 0;
+    }
+    for (const Marker &m : find.markers) {
+        double best = 1e9;
+        for (const QPointF &c : centres)
+            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
+        s.errors.add(best);
+    }
+    return s;
+}
+
+LineScore scoreTrace(const CurveTrace &trace, const std::vector<QPointF> &truth, int width)
+{
+    LineScore s;
+    std::vector<bool> has(static_cast<std::size_t>(width), false);
+    for (const Track &t : trace.kept)
+        for (const TracePoint &p : t.points) {
+            s.errors.add(distanceTo(truth, p.column, p.row));
+            has[static_cast<std::size_t>(p.column)] = true;
+        }
+    for (int c = static_cast<int>(kLeft); c < static_cast<int>(kRight); ++c) {
+        ++s.columns;
+        s.covered += has[static_cast<std::size_t>(c)] ? 1 : 0;
+    }
+    return s;
+}
+
+// ---- The tables ------------------------------------------------------------------------------
+
+std::vector<Figure> markerFigures()
+{
+    std::vector<Figure> out;
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Triangle, Shape::Cross, Shape::Plus })
+        for (const bool aa : { true, false }) {
+            for (const double line : { 0.0, 1.5 }) {
+                Figure f { line > 0 ? "line + markers" : "markers alone", aa, line, shape, 40 };
+                f.category += std::string(" (") + shapeName(shape) + ")";
+                f.greyText = true;
+                out.push_back(f);
+            }
+        }
+    for (const double spacing : { 10.0, 7.0 })
+        for (const bool aa : { true, false }) {
+            Figure f { spacing == 10 ? "touching" : "overlapping", aa, 0, Shape::Circle, spacing };
+            out.push_back(f);
+        }
+    for (const int q : { 90, 75, 50 }) {
+        Figure f { "JPEG " + std::to_string(q) + " markers", true, 1.5, Shape::Circle, 40 };
+        f.jpeg = q;
+        f.greyText = true;
+        out.push_back(f);
+        f.shape = Shape::Square;
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<Figure> lineFigures()
+{
+    std::vector<Figure> out;
+    for (const double pt : { 0.8, 1.0, 1.5, 2.0, 3.0 }) {
+        Figure f { "AA line " + std::to_string(pt).substr(0, 3) + " pt", true, pt * 4 / 3 };
+        f.second = true;
+        out.push_back(f);
+    }
+    for (const double w : { 1.0, 2.0 }) {
+        Figure f { "grid near colour", true, w };
+        f.grid = true;
+        f.second = true;
+        out.push_back(f);
+    }
+    for (const double w : { 1.0, 2.0 }) {
+        Figure f { "grey text", true, w };
+        f.greyText = true;
+        out.push_back(f);
+    }
+    for (const int q : { 90, 75, 50 })
+        for (const double w : { 1.5, 2.5 }) {
+            Figure f { "JPEG " + std::to_string(q), true, w };
+            f.jpeg = q;
+            f.greyText = true;
+            f.grid = true;
+            f.second = true;
+            out.push_back(f);
+        }
+    return out;
+}
+
+void printMarkerTable()
+{
+    const Way ways[] = { Way::FixedBox, Way::AutoBox, Way::AutoLab };
+    std::vector<std::string> order;
+    std::map<std::string, std::map<int, MarkerScore>> marks;
+    std::map<std::string, LineScore> means;
+    std::map<std::string, int> figs, refused;
+    std::map<int, MarkerScore> all;
+    for (const Figure &f : markerFigures()) {
+        if (!figs.count(f.category))
+            order.push_back(f.category);
+        ++figs[f.category];
+        const QImage image = draw(f);
+        const Picture picture = toPicture(image);
+        const std::int32_t colour = eyedropper(image, f);
+        means[f.category].add(
+            perColumnMean(picture, targetsWith(colour, MatchRule::Box, 60), truthOf(kWave)));
+        for (const Way way : ways) {
+            const std::optional<ScanTargets> targets = targetsFor(picture, colour, way);
+            MarkerScore s;
+            if (targets) {
+                // The user clicks a symbol: the third one, its middle to within a pixel.
+                MarkerOptions options;
+                const double x = symbolColumns(f)[2];
+                options.symbolAt = PixelPoint { std::round(x), std::round(kWave(x)) };
+                s = scoreMarkers(f, findMarkers(picture, *targets, options));
+            } else {
+                ++refused[f.category];
+                s.drawn = static_cast<long>(symbolColumns(f).size());
+            }
+            marks[f.category][static_cast<int>(way)].add(s);
+            all[static_cast<int>(way)].add(s);
+        }
+    }
+    std::printf("Markers (eyedropper's colour; errors in px from the drawn symbol's centre; found and >3 px "
+                "in %%)\n");
+    std::printf("%-26s %4s | %-13s | %-26s | %-26s | %-26s\n", "", "", "column mean", "markers, box 60",
+        "markers, auto box", "markers, auto lab");
+    std::printf("%-26s %4s | %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s\n", "category",
+        "figs", ">3px", "RMS", "found", ">3px", "max", "RMS", "found", ">3px", "max", "RMS", "found", ">3px",
+        "max", "RMS");
+    const auto row
+        = [&](const std::string &name, int n, const LineScore *mean, std::map<int, MarkerScore> &m) {
+              std::printf("%-26s %4d | ", name.c_str(), n);
+              if (mean)
+                  std::printf("%6.1f %6.1f | ", mean->errors.off(), mean->errors.rms());
+              else
+                  std::printf("%6s %6s | ", "", "");
+              for (const Way way : ways) {
+                  const MarkerScore &s = m[static_cast<int>(way)];
+                  std::printf("%5.1f %5.1f %6.1f %6.2f%s", s.foundShare(), s.errors.off(), s.errors.worst(),
+                      s.errors.rms(), way == Way::AutoLab ? "\n" : " | ");
+              }
+          };
+    int total = 0;
+    LineScore allMean;
+    for (const std::string &c : order) {
+        row(c, figs[c], &means[c], marks[c]);
+        total += figs[c];
+        allMean.add(means[c]);
+    }
+    row("all", total, &allMean, all);
+    for (const auto &[c, n] : refused)
+        std::printf("  %s: %d figure(s) refused by the automatic tolerance\n", c.c_str(), n);
+}
+
+void printLineTable()
+{
+    const Way ways[] = { Way::FixedBox, Way::AutoBox, Way::AutoLab };
+    std::vector<std::string> order;
+    std::map<std::string, std::map<int, LineScore>> traces;
+    std::map<std::string, int> figs;
+    std::map<int, LineScore> all;
+    std::map<std::string, std::string> tolerances;
+    for (const Figure &f : lineFigures()) {
+        if (!figs.count(f.category))
+            order.push_back(f.category);
+        ++figs[f.category];
+        const QImage image = draw(f);
+        const Picture picture = toPicture(image);
+        const std::int32_t colour = eyedropper(image, f);
+        for (const Way way : ways) {
+            const std::optional<ScanTargets> targets = targetsFor(picture, colour, way);
+            LineScore s;
+            if (targets) {
+                const std::vector<CurveTrace> traced = traceCurves(picture, { *targets });
+                s = scoreTrace(traced.front(), truthOf(kWave), picture.width());
+                if (way != Way::FixedBox) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, " %.0f%s",
+                        way == Way::AutoBox ? targets->redRange : targets->labTolerance,
+                        way == Way::AutoBox ? "" : "dE");
+                    tolerances[f.category] += text;
+                }
+            } else {
+                s.columns = static_cast<long>(kRight - kLeft);
+                tolerances[f.category] += " refused";
+            }
+            traces[f.category][static_cast<int>(way)].add(s);
+            all[static_cast<int>(way)].add(s);
+        }
+    }
+    std::printf("\nLines traced (eyedropper's colour; errors in px from the drawn curve; >3 px and coverage "
+                "in %%)\n");
+    std::printf("%-18s %4s | %-28s | %-28s | %-28s | %s\n", "", "", "trace, box 60", "trace, auto box",
+        "trace, auto lab", "tolerances found");
+    std::printf("%-18s %4s | %6s %6s %6s %6s | %6s %6s %6s %6s | %6s %6s %6s %6s |\n", "category", "figs",
+        ">3px", "max", "RMS", "cover", ">3px", "max", "RMS", "cover", ">3px", "max", "RMS", "cover");
+    const auto row
+        = [&](const std::string &name, int n, std::map<int, LineScore> &m, const std::string &found) {
+              std::printf("%-18s %4d | ", name.c_str(), n);
+              for (const Way way : ways) {
+                  const LineScore &s = m[static_cast<int>(way)];
+                  std::printf("%6.1f %6.1f %6.2f %6.1f | ", s.errors.off(), s.errors.worst(), s.errors.rms(),
+                      s.coverage());
+              }
+              std::printf("%s\n", found.c_str());
+          };
+    int total = 0;
+    for (const std::string &c : order) {
+        row(c, figs[c], traces[c], tolerances[c]);
+        total += figs[c];
+    }
+    row("all", total, all, "");
+    std::fflush(stdout);
+}
+
+// ---- Speed -----------------------------------------------------------------------------------
+
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+const Picture &bigFigure()
+{
+    static const Picture picture = [] {
+        Figure f { "speed", true, 1.5, Shape::Circle, 40 }; // drawn five times as large
+        f.grid = true;
+        f.greyText = true;
+        f.second = true;
+        return toPicture(draw(f, 4000, 3000));
+    }();
+    return picture;
+}
+
+void scanOnce(const Picture &picture, const ScanTargets &targets)
+{
+    PointCollector points;
+    ScanInput input;
+    input.plan = makePlan(targets, 1, {}, picture.width(), picture.height());
+    input.plan.pointLimit = std::numeric_limits<std::int32_t>::max();
+    input.surface = { &picture, picture.height() };
+    const bool stop = false;
+    input.stopFlag = &stop;
+    colourScan(input, points);
+    benchmark::DoNotOptimize(points.points());
+}
+
+// Time: the tolerance found on a 12 MP figure.
+void BM_FindTolerance12MP(benchmark::State &state)
+{
+    const Picture &picture = bigFigure();
+    const std::int32_t colour = colourValue(kBlue.red(), kBlue.green(), kBlue.blue());
+    double tolerance = 0;
+    for (auto _ : state)
+        tolerance
+            = findTolerance(picture, colour, state.range(0) ? MatchRule::Lab : MatchRule::Box).tolerance;
+    state.counters["tolerance"] = tolerance;
+}
+BENCHMARK(BM_FindTolerance12MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Time: the L*a*b* scan of a 12 MP figure at 並. Counters: the box's scan of the same figure in the
+// same run, alternating, and the multiple with its spread.
+void BM_LabScanAgainstBox12MP(benchmark::State &state)
+{
+    const Picture &picture = bigFigure();
+    const std::int32_t colour = colourValue(kBlue.red(), kBlue.green(), kBlue.blue());
+    const ScanTargets box = targetsWith(colour, MatchRule::Box, 40);
+    const ScanTargets lab = targetsWith(colour, MatchRule::Lab, 20);
+    double boxTotal = 0, labTotal = 0, least = 1e9, most = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double b0 = threadSeconds();
+        scanOnce(picture, box);
+        const double boxTime = threadSeconds() - b0;
+        state.ResumeTiming();
+        const double l0 = threadSeconds();
+        scanOnce(picture, lab);
+        const double labTime = threadSeconds() - l0;
+        boxTotal += boxTime;
+        labTotal += labTime;
+        least = std::min(least, labTime / boxTime);
+        most = std::max(most, labTime / boxTime);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["box_ms"] = boxTotal / n * 1e3;
+    state.counters["lab_ms"] = labTotal / n * 1e3;
+    state.counters["lab_x_box"] = labTotal / boxTotal;
+    state.counters["ratio_min"] = least;
+    state.counters["ratio_max"] = most;
+}
+BENCHMARK(BM_LabScanAgainstBox12MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Time: the markers of a 12 MP figure: 17 symbols of 50 px with grey text, a grid and another curve.
+void BM_Markers12MP(benchmark::State &state)
+{
+    static const Picture picture = [] {
+        Figure f { "speed", true, 0, Shape::Circle, 40 }; // drawn five times as large
+        f.grid = true;
+        f.greyText = true;
+        f.second = true;
+        return toPicture(draw(f, 4000, 3000));
+    }();
+    const ScanTargets targets
+        = targetsWith(colourValue(kBlue.red(), kBlue.green(), kBlue.blue()), MatchRule::Box, 60);
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = findMarkers(picture, targets).markers.size();
+    state.counters["markers"] = static_cast<double>(found);
+}
+BENCHMARK(BM_Markers12MP)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+} // namespace perimo
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QImageReader::setAllocationLimit(perimo::kPictureMemoryLimitMb);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    perimo::printMarkerTable();
+    perimo::printLineTable();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
