@@ -34,7 +34,9 @@ struct Page
     {
         return column >= 0 && row >= 0 && column < width && row < height;
     }
-    bool isInk(int column, int row) const { return inside(column, row) && ink[index(column, row)] != 0; }
+    bool isInk(int column, int row) const { return inside(column, row) && ink[index(column, row)] == 1; }
+    // Ink or a lighter grey: the soft edges of text, and a small decimal point drawn only in grey.
+    bool isFaintInk(int column, int row) const { return inside(column, row) && ink[index(column, row)] != 0; }
 };
 
 Page readPage(const Picture &picture)
@@ -65,8 +67,9 @@ Page readPage(const Picture &picture)
     page.paper
         = static_cast<int>(std::max_element(histogram.begin() + 96, histogram.end()) - histogram.begin());
     const int threshold = page.paper * 62 / 100;
+    const int faint = page.paper * 80 / 100;
     for (std::size_t i = 0; i < size; ++i)
-        page.ink[i] = page.grey[i] < threshold && chroma[i] < 90 ? 1 : 0;
+        page.ink[i] = chroma[i] >= 90 ? 0 : page.grey[i] < threshold ? 1 : page.grey[i] < faint ? 2 : 0;
     return page;
 }
 
@@ -145,7 +148,7 @@ std::vector<Component> components(
     std::vector<std::uint8_t> free(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
-            free[static_cast<std::size_t>(r * w + c)] = page.isInk(area.left + c, area.top + r) ? 1 : 0;
+            free[static_cast<std::size_t>(r * w + c)] = page.isFaintInk(area.left + c, area.top + r) ? 1 : 0;
     const auto clear = [&](int c0, int c1, int r0, int r1) {
         for (int r = std::max(r0, area.top); r <= std::min(r1, area.bottom); ++r)
             for (int c = std::max(c0, area.left); c <= std::min(c1, area.right); ++c)
@@ -467,7 +470,7 @@ void readAxis(const Page &page, FoundAxis &axis, std::vector<Word> candidates,
             sampleLabel.push_back(i);
         }
     const double length = axis.end - axis.start;
-    const std::optional<AxisFit> fit = fitAxis(samples, std::max(2.0, 0.004 * length));
+    const std::optional<AxisFit> fit = fitAxis(samples, std::max(2.0, 0.004 * length), axis.ticks);
     const std::size_t needed = std::max<std::size_t>(2, (samples.size() + 1) / 2);
     if (!fit || fit->inliers < needed)
         throw AxisFindingError(horizontal ? AxisProblem::FewXLabels : AxisProblem::FewYLabels,
@@ -552,16 +555,29 @@ FoundAxes findAxes(const Picture &picture)
             xComps.push_back(std::move(c));
     std::vector<Word> xWords;
     {
-        std::vector<Word> all = words(xComps);
+        // A label of the x axis reaches right of the y axis (the lowest y label, centred on the x axis,
+        // may hang below it on the left); the labels are the line holding the most such words, the
+        // first of those lines when several hold as many.
+        std::vector<Word> all;
+        for (Word &w : words(xComps))
+            if (w.height() >= 4 && w.width() < 0.5 * (xBand.end - xBand.start) && w.box.right > yBand.to)
+                all.push_back(std::move(w));
+        const auto sameLine = [](const Word &a, const Word &b) {
+            return a.box.top <= b.box.bottom && a.box.bottom >= b.box.top;
+        };
         const Word *first = nullptr;
-        for (const Word &w : all)
-            if (w.height() >= 4 && w.width() < 0.5 * (xBand.end - xBand.start)
-                && (!first || w.box.top < first->box.top))
+        std::size_t most = 0;
+        for (const Word &w : all) {
+            const auto count = static_cast<std::size_t>(
+                std::count_if(all.begin(), all.end(), [&](const Word &o) { return sameLine(w, o); }));
+            if (count > most || (count == most && first && w.box.top < first->box.top)) {
+                most = count;
                 first = &w;
+            }
+        }
         if (first)
             for (const Word &w : all)
-                if (w.height() >= 4 && w.box.top <= first->box.bottom && w.box.bottom >= first->box.top
-                    && w.width() < 0.5 * (xBand.end - xBand.start))
+                if (sameLine(*first, w))
                     xWords.push_back(w);
     }
 

@@ -109,12 +109,62 @@ double AxisFit::pixelOf(double value) const
     return (t - intercept) / slope;
 }
 
-std::optional<AxisFit> fitAxis(const std::vector<AxisSample> &samples, double tolerancePx)
+namespace {
+
+// 1, 2, 2.5 or 5 times a power of ten.
+bool isRoundStep(double step)
+{
+    if (!(step > 0) || !std::isfinite(step))
+        return false;
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    for (double round : { 1.0, 2.0, 2.5, 5.0, 10.0 })
+        if (std::abs(mantissa - round) <= 1e-6 * round)
+            return true;
+    return false;
+}
+
+// Whether the fit's step from one tick to the next is round, counted between its outermost inliers.
+bool stepsRoundly(
+    const std::vector<AxisSample> &samples, const AxisFit &fit, const std::vector<double> &ticks)
+{
+    const AxisSample *first = nullptr;
+    const AxisSample *last = nullptr;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        if (!fit.inlier[k])
+            continue;
+        if (!first || samples[k].pixel < first->pixel)
+            first = &samples[k];
+        if (!last || samples[k].pixel > last->pixel)
+            last = &samples[k];
+    }
+    if (!first || first == last)
+        return false;
+    // Ticks within a pixel of the labels' own are theirs: the intervals are counted between them.
+    const auto intervals = std::count_if(ticks.begin(), ticks.end(), [&](double t) {
+        return t > first->pixel + 1 && t < last->pixel - 1;
+    }) + 1;
+    if (fit.scale == AxisScale::Linear)
+        return isRoundStep(std::abs(last->value - first->value) / static_cast<double>(intervals));
+    const double decades
+        = std::abs(std::log10(last->value) - std::log10(first->value)) / static_cast<double>(intervals);
+    return decades >= 1 - 1e-6 && std::abs(decades - std::round(decades)) <= 1e-6;
+}
+
+} // namespace
+
+std::optional<AxisFit> fitAxis(
+    const std::vector<AxisSample> &samples, double tolerancePx, const std::vector<double> &ticks)
 {
     std::optional<AxisFit> linear = fitScale(samples, AxisScale::Linear, tolerancePx);
     std::optional<AxisFit> log = fitScale(samples, AxisScale::Log10, tolerancePx);
     if (!linear || !log)
         return linear ? linear : log;
+    if (log->inliers == linear->inliers && !ticks.empty()) {
+        const bool linearRound = stepsRoundly(samples, *linear, ticks);
+        const bool logRound = stepsRoundly(samples, *log, ticks);
+        if (linearRound != logRound)
+            return logRound ? log : linear;
+    }
     if (log->inliers > linear->inliers
         || (log->inliers == linear->inliers && log->residualPx + 1e-9 < linear->residualPx))
         return log;

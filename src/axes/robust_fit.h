@@ -35,6 +35,11 @@ struct AxisFit
 // `tolerancePx` wins, ties going to the smaller spread, then linear before logarithmic; the winner
 // is refined by Theil–Sen over its inliers (over those on ticks, when two or more are). Nothing when
 // no two samples with different positions and values agree.
-std::optional<AxisFit> fitAxis(const std::vector<AxisSample> &samples, double tolerancePx);
+// When both scales fit as many samples (two labels fit either), the axis's `ticks` (their positions
+// along it) decide: graphs put ticks at round steps, so the scale whose step from one tick to the
+// next is 1, 2, 2.5 or 5 times a power of ten (a linear axis) or a whole number of decades (a log
+// axis) is kept, where only one of them is.
+std::optional<AxisFit> fitAxis(
+    const std::vector<AxisSample> &samples, double tolerancePx, const std::vector<double> &ticks = {});
 
 } // namespace perimo

@@ -31,6 +31,29 @@ TEST(RobustFit, DecadesEvenlySpacedAreLogarithmic)
     EXPECT_NEAR(fit->pixelOf(std::sqrt(10.0)), 250, 1e-9);
 }
 
+TEST(RobustFit, TwoLabelsTakeTheScaleWhoseStepFromTickToTickIsRound)
+{
+    // Ticks every 100 pixels; two labels two ticks apart fit either scale alone.
+    const std::vector<double> ticks = { 100, 200, 300, 400, 500 };
+    const struct
+    {
+        double first, last;
+        AxisScale scale;
+    } cases[] = {
+        { 1, 100, AxisScale::Log10 }, // a decade a tick; linear would step 49.5
+        { 10, 30, AxisScale::Linear }, // 10 a tick; log would step 0.24 decades
+        { 0.01, 1, AxisScale::Log10 }, { 0, 1000, AxisScale::Linear }, // 0 has no logarithm
+    };
+    for (const auto &c : cases) {
+        const std::optional<AxisFit> fit = fitAxis({ { 100, c.first }, { 300, c.last } }, 2, ticks);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->scale, c.scale) << c.first << " " << c.last;
+    }
+    // Without ticks, or where neither step is round, linear as before.
+    EXPECT_EQ(fitAxis({ { 100, 1 }, { 300, 100 } }, 2)->scale, AxisScale::Linear);
+    EXPECT_EQ(fitAxis({ { 100, 1 }, { 300, 7 } }, 2, ticks)->scale, AxisScale::Linear);
+}
+
 TEST(RobustFit, TicksOffByAPixelGiveTheirResidual)
 {
     const std::vector<AxisSample> samples = { { 0, 0 }, { 101, 1 }, { 200, 2 }, { 300, 3 }, { 399, 4 } };

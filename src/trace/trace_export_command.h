@@ -1,0 +1,31 @@
+// トレースを出力: every curve of the current picture traced and written as the trace table.
+#pragma once
+
+#include "points/export_command_steps.h"
+#include "project/current_image.h"
+#include "ui/qt_app_context.h"
+
+#include <QObject>
+
+namespace perimo {
+
+class TraceExportCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    TraceExportCommand(QObject *owner, AppContext &context, const CurrentImage &image);
+
+    // The curve of この色！ (PM.ini's target) traced over the scan area, in the reference points'
+    // units when PM.ini holds points placed on this picture, in picture pixels otherwise; the save
+    // dialog, then the table. True when it was written.
+    bool m_trace_Click();
+
+    SaveDialog CommonDialog;
+
+private:
+    AppContext &m_context;
+    const CurrentImage &m_image;
+};
+
+} // namespace perimo

@@ -1,0 +1,119 @@
+// トレースを出力 on the real main window: the table in pixels or through the stored reference points,
+// and the messages when there is no picture or no line.
+#include "app/main_window.h"
+#include "common/colour.h"
+#include "common/paths.h"
+#include "convert/reference_store.h"
+#include "support/fake_prompts.h"
+#include "support/picture_builder.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace perimo {
+namespace {
+
+constexpr std::int32_t kPaper = colourValue(255, 255, 255);
+constexpr std::int32_t kRed = colourValue(200, 30, 30);
+
+QString qPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+struct TraceExportCommandTest : testing::Test
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+    Form1 form1 { context };
+
+    TraceExportCommandTest()
+    {
+        test::writeFile(iniPath(folder.path()),
+            "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
+        form1.show();
+    }
+    // A red line two rows thick along row 20 + column / 4, and a red mark apart from it.
+    void open()
+    {
+        test::PictureBuilder b(80, 50, kPaper);
+        for (int c = 0; c < 80; ++c)
+            b.rect({ c, 20 + c / 4, c, 21 + c / 4 }, kRed);
+        b.rect({ 60, 3, 63, 6 }, kRed);
+        form1.Text1->setText(QStringLiteral("graph.bmp"));
+        form1.currentImage().imagePath = (folder / "graph.bmp").string();
+        form1.currentImage().picture = std::make_shared<const Picture>(b.build());
+        form1.currentImage().imageInfo = { 1, 80, 50, 24 };
+    }
+    std::vector<std::string> lines(const std::filesystem::path &file) const
+    {
+        std::istringstream in(test::readFile(file));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(TraceExportCommandTest, TheTableIsWrittenInPixelsOrThroughTheStoredReferencePoints)
+{
+    open();
+    prompts.saveAnswers = { qPath(folder / "pixels.csv") };
+    form1.m_trace->trigger();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(prompts.saveRequests.front().filter, QStringLiteral("CSVファイル(*.csv)|*.csv"));
+    EXPECT_EQ(prompts.saveRequests.front().name, QString());
+    const std::vector<std::string> pixels = lines(folder / "pixels.csv");
+    ASSERT_EQ(pixels.size(), 81u) << "the header and one row per column, the mark left out";
+    EXPECT_EQ(pixels[0], "curve,x,y,sigma_x,sigma_y,flags");
+    EXPECT_EQ(pixels[1].substr(0, 9), "1,0,20.5,");
+    EXPECT_EQ(test::readFile(folder / "pixels.csv").find('\r'), std::string::npos) << "LF line ends";
+
+    // Points placed on this picture: x = column / 10, y = (50 - row) / 5.
+    StoredCalibration stored;
+    stored.width = 80;
+    stored.height = 50;
+    stored.points
+        = { PlacedPoint { 0, 50 }, PlacedPoint { 10, 50 }, PlacedPoint { 0, 50 }, PlacedPoint { 0, 45 } };
+    stored.values = { "0", "1", "0", "1" };
+    storeCalibration(folder.path(), stored);
+    prompts.saveAnswers = { qPath(folder / "axes.csv") };
+    form1.m_trace->trigger();
+    const std::vector<std::string> axes = lines(folder / "axes.csv");
+    ASSERT_EQ(axes.size(), 81u);
+    EXPECT_EQ(axes[1].substr(0, 8), "1,0,5.9,");
+    // Placed on a picture of another size, they fit not this one: pixels again.
+    stored.width = 81;
+    storeCalibration(folder.path(), stored);
+    prompts.saveAnswers = { qPath(folder / "again.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(test::readFile(folder / "again.csv"), test::readFile(folder / "pixels.csv"));
+}
+
+TEST_F(TraceExportCommandTest, NoPictureOrNoLineIsToldAndNothingIsAsked)
+{
+    form1.m_trace->trigger();
+    open();
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=0\r\nRed_Range=5\r\nGreen=200\r\nGreen_Range=5\r\nBlue=0\r\nBlue_Range=5\r\n");
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages,
+        (QStringList { QStringLiteral("トレースする画像がありません。画像を開いてください"),
+            QStringLiteral("曲線 1 の線が見つかりませんでした。トレースは書きません") }));
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    // Cancel in the dialog writes nothing.
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
+    prompts.saveAnswers = { std::nullopt };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(prompts.messages.size(), 2);
+}
+
+} // namespace
+} // namespace perimo
