@@ -15,6 +15,8 @@
 
 extern "C" {
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes.
+#include <jerror.h>
 }
 
 namespace perimo {
@@ -406,6 +408,7 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     bool warned = false;
+    bool endedEarly = false; // the data stopped at a marker or at the file's end
 };
 
 extern "C" void jpegFail(j_common_ptr info)
@@ -416,8 +419,12 @@ extern "C" void jpegFail(j_common_ptr info)
 extern "C" void jpegMessage(j_common_ptr info, int level)
 {
     // Level -1 is a warning: libjpeg went on over damage that Qt's reader leaves to its own rules.
-    if (level < 0)
-        reinterpret_cast<JpegErrors *>(info->err)->warned = true;
+    if (level < 0) {
+        auto *errors = reinterpret_cast<JpegErrors *>(info->err);
+        errors->warned = true;
+        const int code = info->err->msg_code;
+        errors->endedEarly = errors->endedEarly || code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF;
+    }
 }
 
 extern "C" void jpegSilent(j_common_ptr) { }
@@ -513,7 +520,49 @@ std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byt
     return Picture(target.width, target.height, w, target.width, target.words);
 }
 
+// Reads the JPEG's data through at an eighth of its size, only to learn whether it ends early.
+bool jpegDataEndsEarly(const unsigned char *data, std::size_t size)
+{
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFail;
+    errors.manager.emit_message = jpegMessage;
+    errors.manager.output_message = jpegSilent;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false; // a file libjpeg refuses is refused by Qt's reader too
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    const JDIMENSION stride = info.output_width * static_cast<JDIMENSION>(info.output_components);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, stride, 1);
+    while (info.output_scanline < info.output_height && !errors.endedEarly)
+        if (jpeg_read_scanlines(&info, row, 1) == 0)
+            break;
+    const bool early = errors.endedEarly;
+    jpeg_destroy_decompress(&info);
+    return early;
+}
+
 } // namespace
+
+bool jpegEndsEarly(const PictureFileBytes &bytes)
+{
+    std::vector<unsigned char> file(static_cast<std::size_t>(bytes.size));
+    if (file.size() < 4 || bytes.readAt(0, file.data(), file.size()) != file.size())
+        return false;
+    return jpegDataEndsEarly(file.data(), file.size());
+}
 
 std::optional<Picture> readPictureFast(
     std::int32_t format, const PictureFileBytes &bytes, std::uint64_t byteLimit)

@@ -239,6 +239,30 @@ TEST(PictureFiles, AJpegCutInHalfLoadsMarkedIncomplete)
     EXPECT_EQ(cut.picture->pixel(69, 129), 128 + 128 * 256 + 128 * 65536);
 }
 
+TEST(PictureFiles, AJpegCutAndClosedAgainWithAnEndMarkerIsIncomplete)
+{
+    test::TempFolder folder;
+    const QImage image = patterned();
+    for (const bool progressive : { false, true }) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::string whole = encoded(image, "jpeg", progressive);
+        test::writeFile(folder / "whole.jpg", whole);
+        // Cut a few bytes into the coded data that follows the first scan's header.
+        const std::size_t scan = whole.find("\xFF\xDA");
+        ASSERT_LT(scan + 4, whole.size());
+        const std::size_t data = scan + 2
+            + (static_cast<unsigned char>(whole[scan + 2]) << 8
+                | static_cast<unsigned char>(whole[scan + 3]));
+        test::writeFile(folder / "closed.jpg", whole.substr(0, data + 8) + "\xFF\xD9");
+        test::writeFile(folder / "trailing.jpg", whole + "\xFF\xD9 and more");
+        for (const PictureReaders readers : { PictureReaders::Fast, PictureReaders::QtOnly }) {
+            EXPECT_FALSE(loadPicture(qPath(folder / "whole.jpg"), Qt::white, readers).incomplete);
+            EXPECT_FALSE(loadPicture(qPath(folder / "trailing.jpg"), Qt::white, readers).incomplete);
+            EXPECT_TRUE(loadPicture(qPath(folder / "closed.jpg"), Qt::white, readers).incomplete);
+        }
+    }
+}
+
 TEST(LocalNames, EveryNameGoesThroughTextAndBackByteForByte)
 {
     const std::string names[] = { "graph.png", "グラフ.png", "\xf0\x9f\x93\x88.png", "gr\xe4ph.png",
