@@ -339,7 +339,7 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     </message>
     <message>
         <source>曲線 1 (この色！)  ±%1</source>
-        <translation>Curve 1 (Pick)  ±%1</translation>
+        <translation>Curve 1 (Use it!)  ±%1</translation>
     </message>
     <message>
         <source>この色はもう曲線 %1 にあります</source>
