@@ -79,16 +79,20 @@ constexpr int kCaptionGap = 3;
 class StatusText : public QLabel
 {
 public:
-    explicit StatusText(QWidget *parent)
+    // `whole`: the text takes the room it needs before texts that give way, and shrinks only when
+    // the line has no more room.
+    StatusText(QWidget *parent, bool whole)
         : QLabel(parent)
     {
         setContentsMargins(4, 0, 4, 0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setSizePolicy(whole ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
 
     void setWhole(const QString &text)
     {
         m_whole = text;
+        // The room it asks for follows the whole text, which the shown one may not.
+        updateGeometry();
         elide();
     }
     QString whole() const { return m_whole; }
@@ -101,7 +105,8 @@ public:
     QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
     QSize sizeHint() const override
     {
-        return { fontMetrics().horizontalAdvance(m_whole) + 8, QLabel::sizeHint().height() };
+        // The margins, and a pixel either side for the fractions of the text's own width.
+        return { fontMetrics().horizontalAdvance(m_whole) + 10, QLabel::sizeHint().height() };
     }
 
 protected:
@@ -202,13 +207,14 @@ void Form2::buildControls()
     statusLine = new QStatusBar(this);
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLine->setSizeGripEnabled(false);
-    statusHint = new StatusText(statusLine);
+    statusHint = new StatusText(statusLine, false);
     statusHint->setObjectName(QStringLiteral("statusHint"));
-    statusPointer = new StatusText(statusLine);
+    statusPointer = new StatusText(statusLine, true);
     statusPointer->setObjectName(QStringLiteral("statusPointer"));
     statusPointer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    statusLine->addWidget(statusHint, 3);
-    statusLine->addWidget(statusPointer, 2);
+    // What a press does gives way to the numbers.
+    statusLine->addWidget(statusHint, 1);
+    statusLine->addWidget(statusPointer, 0);
 
     m_view = new PictureView(m_body, t);
     m_view->onViewChanged = [this] { updateStatus(); };
@@ -245,9 +251,9 @@ void Form2::buildControls()
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     // The match overlay's counts on the status line, each label on one line with its number.
-    m_counts = new StatusText(statusLine);
+    m_counts = new StatusText(statusLine, true);
     m_counts->setObjectName(QStringLiteral("matchCounts"));
-    statusLine->insertWidget(1, m_counts, 3);
+    statusLine->insertWidget(1, m_counts, 0);
     m_counts->hide();
 
     const auto zoomKey = [this](const QList<QKeySequence> &keys, void (PictureView::*step)()) {
