@@ -239,6 +239,25 @@ TEST(PictureFiles, AJpegCutInHalfLoadsMarkedIncomplete)
     EXPECT_EQ(cut.picture->pixel(69, 129), 128 + 128 * 256 + 128 * 65536);
 }
 
+TEST(PictureFiles, AGifWhoseDataStopsEarlyIsIncompleteEvenWhenClosedAgain)
+{
+    const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    std::vector<int> indices(70 * 130);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<int>(i * 7 % 4);
+    const std::string gif = test::gifBytes(70, 130, palette, indices);
+    // The first sub-block of the image's data, then the empty one and the trailer: the decoder
+    // would repeat rows for the rest.
+    const std::size_t data = 6 + 7 + 12 + 10 + 1;
+    const std::size_t first = static_cast<unsigned char>(gif[data]);
+    ASSERT_LT(data + 1 + first, gif.size() - 2);
+    const std::string closed = gif.substr(0, data + 1 + first) + std::string(1, '\0') + ";";
+    EXPECT_TRUE(reachesItsEnd(gif));
+    EXPECT_FALSE(reachesItsEnd(closed));
+    // A second image (a frame) after the whole first one is not the picture.
+    EXPECT_TRUE(reachesItsEnd(gif.substr(0, gif.size() - 1) + closed.substr(6 + 7 + 12)));
+}
+
 TEST(PictureFiles, AJpegCutAndClosedAgainWithAnEndMarkerIsIncomplete)
 {
     test::TempFolder folder;
