@@ -116,19 +116,29 @@ int columnStride(const ScanPlan &plan)
 }
 
 // The floor: each pixel the scan samples once, row by row, left to right, with the scan's colour
-// test. Vectorises.
+// test. Vectorises: the row goes in blocks of a fixed count (a count known only at run time is not
+// vectorised at -O2), then the rest.
 std::int64_t plainPass(
     const Picture &picture, const std::vector<int> &rows, int stride, const ColourBands &bands)
 {
+    constexpr int kBlock = 64;
     std::int64_t matches = 0;
+    const int width = picture.width();
     for (const int r : rows) {
         const std::uint32_t *words = picture.row(r);
         std::uint32_t count = 0;
+        int x = 0;
         if (stride == 2) {
-            for (int x = 0; x < picture.width(); x += 2)
+            for (; x + 2 * kBlock <= width; x += 2 * kBlock)
+                for (int k = 0; k < 2 * kBlock; k += 2)
+                    count += bands.matchesWord(words[x + k]) ? 1u : 0u;
+            for (; x < width; x += 2)
                 count += bands.matchesWord(words[x]) ? 1u : 0u;
         } else {
-            for (int x = 0; x < picture.width(); ++x)
+            for (; x + kBlock <= width; x += kBlock)
+                for (int k = 0; k < kBlock; ++k)
+                    count += bands.matchesWord(words[x + k]) ? 1u : 0u;
+            for (; x < width; ++x)
                 count += bands.matchesWord(words[x]) ? 1u : 0u;
         }
         matches += count;
@@ -136,13 +146,19 @@ std::int64_t plainPass(
     return matches;
 }
 
-// The memory bandwidth: the sum of every word of the picture.
+// The memory bandwidth: the sum of every word of the picture, in blocks as above.
 std::uint64_t bandwidthPass(const Picture &picture)
 {
+    constexpr int kBlock = 64;
     std::uint64_t sum = 0;
+    const int width = picture.width();
     for (int r = 0; r < picture.height(); ++r) {
         const std::uint32_t *words = picture.row(r);
-        for (int x = 0; x < picture.width(); ++x)
+        int x = 0;
+        for (; x + kBlock <= width; x += kBlock)
+            for (int k = 0; k < kBlock; ++k)
+                sum += words[x + k];
+        for (; x < width; ++x)
             sum += words[x];
     }
     return sum;

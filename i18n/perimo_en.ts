@@ -223,6 +223,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>&amp;Delete exclusion</translation>
     </message>
     <message>
+        <source>トレースを出力(&amp;T)...</source>
+        <translation>Export the &amp;trace...</translation>
+    </message>
+    <message>
         <source>点の上限なし(&amp;N)</source>
         <translation>&amp;No point limit</translation>
     </message>
@@ -320,6 +324,34 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>%1 %</source>
         <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>曲線に追加</source>
+        <translation>Add curve</translation>
+    </message>
+    <message>
+        <source>曲線 (%1)</source>
+        <translation>Curves (%1)</translation>
+    </message>
+    <message>
+        <source>曲線 %1  ±%2</source>
+        <translation>Curve %1  ±%2</translation>
+    </message>
+    <message>
+        <source>曲線 1 (この色！)  ±%1</source>
+        <translation>Curve 1 (Use it!)  ±%1</translation>
+    </message>
+    <message>
+        <source>この色はもう曲線 %1 にあります</source>
+        <translation>This colour is curve %1 already</translation>
+    </message>
+    <message>
+        <source>最後の曲線を消す</source>
+        <translation>Remove the last curve</translation>
+    </message>
+    <message>
+        <source>曲線に追加できません。色を取り、設定で許容範囲を決めてください</source>
+        <translation>Cannot add the curve: pick a colour and set the tolerance in Options</translation>
     </message>
 </context>
 <context>
@@ -1468,6 +1500,25 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？</source>
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::TraceExportCommand</name>
+    <message>
+        <source>トレースする画像がありません。画像を開いてください</source>
+        <translation>No picture to trace. Open a picture first</translation>
+    </message>
+    <message>
+        <source>トレースできませんでした</source>
+        <translation>Could not trace</translation>
+    </message>
+    <message>
+        <source>曲線 %1 の線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found for curve %1; it is left out of the trace</translation>
+    </message>
+    <message>
+        <source>トレースを %1 に書き込めませんでした</source>
+        <translation>Could not write the trace to %1</translation>
     </message>
 </context>
 </TS>

@@ -25,6 +25,7 @@ namespace perimo {
 
 class ColourScanCommand;
 class ExportCommands;
+class TraceExportCommand;
 class Form3;
 class ImageIntake;
 class ProjectCommands;
@@ -72,6 +73,7 @@ public:
     QAction *m_save = nullptr;
     QAction *m_hei = nullptr;
     QAction *m_zahyou = nullptr;
+    QAction *m_trace = nullptr; // トレースを出力(&T)...
     QAction *m_close = nullptr;
     QMenu *m_edit = nullptr; // 編集(&E)
     QAction *m_undoAction = nullptr; // 元に戻す(&U)
@@ -125,6 +127,7 @@ private:
     ImageIntake *m_intake = nullptr;
     ColourScanCommand *m_scan = nullptr;
     ExportCommands *m_exports = nullptr;
+    TraceExportCommand *m_traceExport = nullptr;
     ViewCommands *m_viewCommands = nullptr;
     ProjectCommands *m_project = nullptr;
     QPointer<Form3> m_settings;

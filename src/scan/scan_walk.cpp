@@ -4,7 +4,9 @@
 #include "common/errors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace perimo {
@@ -95,8 +97,19 @@ public:
             const int row = rowIndex[starts[o]];
             const std::uint32_t *words = picture.row(row) + first;
             unsigned any = 0;
-            if (everyOther) {
+            // A whole strip has a fixed count, which the compiler vectorises at every level.
+            if (everyOther && count == kWidth) {
+                for (int k = 0; k < kWidth; k += 2) {
+                    out[k] = bands.matchesWord(words[k]);
+                    any |= out[k];
+                }
+            } else if (everyOther) {
                 for (int k = 0; k < count; k += 2) {
+                    out[k] = bands.matchesWord(words[k]);
+                    any |= out[k];
+                }
+            } else if (count == kWidth) {
+                for (int k = 0; k < kWidth; ++k) {
                     out[k] = bands.matchesWord(words[k]);
                     any |= out[k];
                 }
@@ -118,9 +131,18 @@ public:
                 any = applyRegion(region, row, out, count);
             if (any == 0)
                 continue;
-            for (int k = 0; k < count; ++k)
-                if (out[k] != 0)
-                    m_hits[static_cast<std::size_t>(k)].push_back(static_cast<std::int32_t>(o));
+            // Eight columns at a time, so that a row the curve crosses costs its hits, not its width
+            // (the bytes past `count` stay zero; the first column is the lowest byte).
+            static_assert(std::endian::native == std::endian::little && kWidth % 8 == 0);
+            for (int k = 0; k < count; k += 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, out + k, sizeof eight);
+                while (eight != 0) {
+                    const int at = k + __builtin_ctzll(eight) / 8;
+                    m_hits[static_cast<std::size_t>(at)].push_back(static_cast<std::int32_t>(o));
+                    eight &= eight - 1; // the byte holds 1: its one bit is the lowest set
+                }
+            }
         }
     }
 

@@ -112,4 +112,13 @@ std::string traceLines(const std::string &curve, const std::vector<TraceRow> &ro
     return out;
 }
 
+std::string traceTable(const std::vector<CurveTrace> &traces, const PixelMapping &mapping)
+{
+    std::string out = kTraceHeader;
+    for (std::size_t k = 0; k < traces.size(); ++k)
+        if (!traces[k].kept.empty())
+            out += traceLines(std::to_string(k + 1), traceRows(traces[k], mapping));
+    return out;
+}
+
 } // namespace perimo

@@ -48,4 +48,8 @@ std::string flagsText(unsigned flags);
 // The rows of one curve as CSV lines (no header), LF line ends, numbers in C locale.
 std::string traceLines(const std::string &curve, const std::vector<TraceRow> &rows);
 
+// The whole trace table: the header, then the rows of every curve with a track, numbered from 1 in
+// their order.
+std::string traceTable(const std::vector<CurveTrace> &traces, const PixelMapping &mapping);
+
 } // namespace perimo

@@ -245,6 +245,9 @@ TEST_F(ViewCommandsTest, ThePreviewsToolBarShowsTheToolInUseAndEscReturnsToPicki
     // The pointer's pixel and the zoom.
     mouse(QEvent::MouseMove, { 12, 34 }, Qt::NoButton);
     EXPECT_EQ(form2->pointerText(), QStringLiteral("画素 (12, 34)  100 %"));
+    // The numbers are shown whole: what a press does gives way to them.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form2->statusPointer->text(), form2->pointerText());
     form2->pictureView().setZoom(0.5);
     EXPECT_TRUE(form2->pointerText().endsWith(QStringLiteral("50 %")));
     QEvent leave(QEvent::Leave);

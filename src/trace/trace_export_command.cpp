@@ -1,0 +1,73 @@
+// トレースを出力.
+#include "trace/trace_export_command.h"
+
+#include "convert/reference_store.h"
+#include "points/csv_export.h"
+#include "scan/colour_scan.h"
+#include "trace/curve_tracks.h"
+#include "trace/trace_table.h"
+#include "ui/qt_trap.h"
+
+namespace perimo {
+
+namespace {
+
+// The command's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kNoPicture
+    = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースする画像がありません。画像を開いてください");
+const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースできませんでした");
+const char *const kNoLine = QT_TRANSLATE_NOOP(
+    "perimo::TraceExportCommand", "曲線 %1 の線が見つかりませんでした。トレースには書きません");
+const char *const kWriteFailed
+    = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");
+
+} // namespace
+
+TraceExportCommand::TraceExportCommand(QObject *owner, AppContext &context, const CurrentImage &image)
+    : QObject(owner)
+    , m_context(context)
+    , m_image(image)
+{ }
+
+bool TraceExportCommand::m_trace_Click()
+{
+    Prompts &prompts = m_context.prompts;
+    if (!m_image.picture || m_image.pictureStale) {
+        prompts.message(tr(kNoPicture));
+        return false;
+    }
+    const Picture &picture = *m_image.picture;
+    std::string table;
+    std::vector<CurveTrace> traces;
+    const bool traced = trap(prompts, tr(kTraceFailed), [&] {
+        // この色！'s curve first, then those added with 曲線に追加.
+        std::vector<ScanTargets> curves { readTargets(m_context.folder) };
+        for (const TraceCurve &curve : m_image.curves)
+            curves.push_back(curve.targets);
+        traces = traceCurves(picture, curves, m_image.scanRegion);
+        // The reference points of 基準点で変換 fit only the picture they were placed on.
+        PixelMapping mapping = pixelUnits();
+        if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
+            stored && stored->width == picture.width() && stored->height == picture.height())
+            mapping = calibratedUnits(AxisCalibration(referencePoints(*stored)));
+        table = traceTable(traces, mapping);
+    });
+    if (!traced)
+        return false;
+    // A curve without a line is told and left out; the others are written.
+    bool found = false;
+    for (std::size_t k = 0; k < traces.size(); ++k) {
+        found = found || !traces[k].kept.empty();
+        if (traces[k].kept.empty())
+            prompts.message(tr(kNoLine).arg(k + 1));
+    }
+    if (!found)
+        return false;
+    CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
+    return exportThroughDialog(
+               prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
+               [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
+        == ExportOutcome::Written;
+}
+
+} // namespace perimo

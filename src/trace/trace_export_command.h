@@ -1,0 +1,32 @@
+// トレースを出力: every curve of the current picture traced and written as the trace table.
+#pragma once
+
+#include "points/export_command_steps.h"
+#include "project/current_image.h"
+#include "ui/qt_app_context.h"
+
+#include <QObject>
+
+namespace perimo {
+
+class TraceExportCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    TraceExportCommand(QObject *owner, AppContext &context, const CurrentImage &image);
+
+    // The curve of この色！ (PM.ini's target) and those added with 曲線に追加, traced over the scan
+    // area in one pass, in the reference points' units when PM.ini holds points placed on this
+    // picture, in picture pixels otherwise; the save dialog, then the table. A curve without a line
+    // is told and left out. True when the table was written.
+    bool m_trace_Click();
+
+    SaveDialog CommonDialog;
+
+private:
+    AppContext &m_context;
+    const CurrentImage &m_image;
+};
+
+} // namespace perimo

@@ -1,0 +1,173 @@
+// トレースを出力 on the real main window: the table in pixels or through the stored reference points,
+// and the messages when there is no picture or no line.
+#include "app/main_window.h"
+#include "common/colour.h"
+#include "common/paths.h"
+#include "convert/reference_store.h"
+#include "image/image_intake_command.h"
+#include "image/picture_files.h"
+#include "image/preview_window.h"
+#include "image/qt_picture_loader.h"
+#include "support/fake_prompts.h"
+#include "support/picture_builder.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+namespace perimo {
+namespace {
+
+constexpr std::int32_t kPaper = colourValue(255, 255, 255);
+constexpr std::int32_t kRed = colourValue(200, 30, 30);
+
+using test::qPath;
+
+struct TraceExportCommandTest : testing::Test
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+    Form1 form1 { context };
+
+    TraceExportCommandTest()
+    {
+        test::writeFile(iniPath(folder.path()),
+            "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
+        form1.show();
+    }
+    // A red line two rows thick along row 20 + column / 4, and a red mark apart from it.
+    void open()
+    {
+        test::PictureBuilder b(80, 50, kPaper);
+        for (int c = 0; c < 80; ++c)
+            b.rect({ c, 20 + c / 4, c, 21 + c / 4 }, kRed);
+        b.rect({ 60, 3, 63, 6 }, kRed);
+        form1.Text1->setText(QStringLiteral("graph.bmp"));
+        form1.currentImage().imagePath = (folder / "graph.bmp").string();
+        form1.currentImage().picture = std::make_shared<const Picture>(b.build());
+        form1.currentImage().imageInfo = { 1, 80, 50, 24 };
+    }
+    std::vector<std::string> lines(const std::filesystem::path &file) const
+    {
+        std::istringstream in(test::readFile(file));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(TraceExportCommandTest, TheTableIsWrittenInPixelsOrThroughTheStoredReferencePoints)
+{
+    open();
+    prompts.saveAnswers = { qPath(folder / "pixels.csv") };
+    form1.m_trace->trigger();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(prompts.saveRequests.front().filter, QStringLiteral("CSVファイル(*.csv)|*.csv"));
+    EXPECT_EQ(prompts.saveRequests.front().name, QString());
+    const std::vector<std::string> pixels = lines(folder / "pixels.csv");
+    ASSERT_EQ(pixels.size(), 81u) << "the header and one row per column, the mark left out";
+    EXPECT_EQ(pixels[0], "curve,x,y,sigma_x,sigma_y,flags");
+    EXPECT_EQ(pixels[1].substr(0, 9), "1,0,20.5,");
+    EXPECT_EQ(test::readFile(folder / "pixels.csv").find('\r'), std::string::npos) << "LF line ends";
+
+    // Points placed on this picture: x = column / 10, y = (50 - row) / 5.
+    StoredCalibration stored;
+    stored.width = 80;
+    stored.height = 50;
+    stored.points
+        = { PlacedPoint { 0, 50 }, PlacedPoint { 10, 50 }, PlacedPoint { 0, 50 }, PlacedPoint { 0, 45 } };
+    stored.values = { "0", "1", "0", "1" };
+    storeCalibration(folder.path(), stored);
+    prompts.saveAnswers = { qPath(folder / "axes.csv") };
+    form1.m_trace->trigger();
+    const std::vector<std::string> axes = lines(folder / "axes.csv");
+    ASSERT_EQ(axes.size(), 81u);
+    EXPECT_EQ(axes[1].substr(0, 8), "1,0,5.9,");
+    // Placed on a picture of another size, they fit not this one: pixels again.
+    stored.width = 81;
+    storeCalibration(folder.path(), stored);
+    prompts.saveAnswers = { qPath(folder / "again.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(test::readFile(folder / "again.csv"), test::readFile(folder / "pixels.csv"));
+}
+
+TEST_F(TraceExportCommandTest, NoPictureOrNoLineIsToldAndNothingIsAsked)
+{
+    form1.m_trace->trigger();
+    open();
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=0\r\nRed_Range=5\r\nGreen=200\r\nGreen_Range=5\r\nBlue=0\r\nBlue_Range=5\r\n");
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages,
+        (QStringList { QStringLiteral("トレースする画像がありません。画像を開いてください"),
+            QStringLiteral("曲線 1 の線が見つかりませんでした。トレースには書きません") }));
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    // Cancel in the dialog writes nothing.
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
+    prompts.saveAnswers = { std::nullopt };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(prompts.messages.size(), 2);
+}
+
+TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
+{
+    // A blue line along row 40 - column / 4 crosses the red one; the blue is picked and added.
+    test::PictureBuilder b(80, 50, kPaper);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 20 + c / 4, c, 21 + c / 4 }, kRed);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 40 - c / 4, c, 41 - c / 4 }, colourValue(30, 30, 200));
+    const QImage image = toImage(b.build());
+    ASSERT_TRUE(test::saveImage(image, folder / "two.bmp", "bmp"));
+    prompts.openAnswers.push_back(qPath(folder / "two.bmp"));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *form2 = form1.imageIntake().preview();
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+    // Before a click the preview shows この色！'s colour: curve 1 already, so nothing is added.
+    form2->addCurve->trigger();
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("この色はもう曲線 1 にあります") });
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 40 - 5 / 4));
+    EXPECT_EQ(form2->Label3->text(), QStringLiteral("200"));
+    form2->addCurve->trigger();
+    EXPECT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+
+    prompts.saveAnswers = { qPath(folder / "both.csv") };
+    form1.m_trace->trigger();
+    std::map<std::string, int> rows;
+    for (const std::string &line : lines(folder / "both.csv"))
+        ++rows[line.substr(0, line.find(','))];
+    EXPECT_EQ(rows["1"], 80);
+    EXPECT_EQ(rows["2"], 80);
+
+    // The list: each curve with its tolerance, and the last one taken back.
+    QMenu *menu = form2->curveList->menu();
+    Q_EMIT menu->aboutToShow();
+    QStringList texts;
+    for (const QAction *act : menu->actions())
+        texts << act->text();
+    EXPECT_EQ(texts,
+        (QStringList { QStringLiteral("曲線 1 (この色！)  ±40"), QStringLiteral("曲線 2  ±40"), QString(),
+            QStringLiteral("最後の曲線を消す") }));
+    menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (1)"));
+    form2->close();
+}
+
+} // namespace
+} // namespace perimo
