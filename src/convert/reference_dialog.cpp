@@ -11,6 +11,7 @@
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -208,6 +209,18 @@ ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentIma
     m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
     new WindowKeys(this);
     new KeepOnScreen(this);
+    // 元に戻す and やり直し from this window too, with the main window's keys; a value box being edited
+    // keeps them for its text.
+    const auto undoKeys = [this](const QList<QKeySequence> &keys, void (QUndoStack::*step)()) {
+        auto *act = new QAction(this);
+        act->setShortcuts(keys);
+        act->setShortcutContext(Qt::WindowShortcut);
+        connect(act, &QAction::triggered, this, [this, step] { (m_hub.undoStack().*step)(); });
+        addAction(act);
+    };
+    undoKeys({ QKeySequence(Qt::CTRL | Qt::Key_Z) }, &QUndoStack::undo);
+    undoKeys({ QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) },
+        &QUndoStack::redo);
     // Beside the preview whose points it places, clear of the main window: never over either.
     new OpensBeside(this, [this] {
         QList<QRect> windows;

@@ -481,6 +481,18 @@ TEST_F(ReferenceDialogTest, PlacedPointsAreUndoneAndRedoneStepByStep)
     EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "未配置", "未配置", "未配置" }));
     form1.m_redoAction->trigger();
     EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
+    // The same keys in this window, when no value box takes them for its text.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->place[0]->setFocus();
+    QTest::keyClick(dialog->place[0], Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "未配置", "未配置", "未配置" }));
+    QTest::keyClick(dialog->place[0], Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
+    dialog->value[0]->setFocus();
+    QTest::keyClicks(dialog->value[0], "12");
+    QTest::keyClick(dialog->value[0], Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
 
     // Closed, the window's steps are passed over.
     dialog->close();
