@@ -207,6 +207,42 @@ TEST_F(PerimoCliHostileTest, AStopSignalMidBatchRemovesTheTemporariesAndExitsWit
     }
 }
 
+TEST_F(PerimoCliHostileTest, AStandardOutputNobodyReadsEndsTheRunAsItsSignalWouldLeavingNothing)
+{
+    // As `perimo-cli --json ... | head -1`: the reader has gone before the first line.
+    save(test::solidImage(400, 400, Qt::white), "p.png", "png");
+    std::vector<std::string> words = { test::perimoCliPath(), "--colour", "255,255,255", "--tolerance", "0",
+        "--no-limit", "--quiet", "--jobs", "2", "--json", "--raw", "out{n}.te_" };
+    for (int i = 0; i < 20; ++i)
+        words.push_back("p.png");
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string where = folder.path().string();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The test runner may ignore SIGPIPE; a shell's child starts with it as it is by default.
+        std::signal(SIGPIPE, SIG_DFL);
+        if (::dup2(ends[1], STDOUT_FILENO) < 0 || ::chdir(where.c_str()) != 0)
+            ::_exit(127);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    EXPECT_EQ(temporaries(folder.path()), std::vector<std::string> {});
+}
+
 TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
 {
     save(test::curvePicture(60, 40), "a.png", "png");
