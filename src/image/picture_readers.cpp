@@ -520,11 +520,71 @@ std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byt
     return Picture(target.width, target.height, w, target.width, target.words);
 }
 
-// Reads the JPEG's data through at an eighth of its size, only to learn whether it ends early.
-bool jpegDataEndsEarly(const unsigned char *data, std::size_t size)
+// The file's bytes for libjpeg a piece at a time, so that a large file is never held whole; at the
+// file's end, as libjpeg's own sources do, a warning and an end marker.
+struct JpegFileSource
 {
+    jpeg_source_mgr manager;
+    const PictureFileBytes *bytes = nullptr;
+    std::uint64_t offset = 0;
+    std::array<unsigned char, 64 * 1024> buffer;
+};
+
+extern "C" void jpegSourceStart(j_decompress_ptr) { }
+
+extern "C" boolean jpegSourceFill(j_decompress_ptr info)
+{
+    auto *source = reinterpret_cast<JpegFileSource *>(info->src);
+    std::size_t got = 0;
+    if (source->offset < source->bytes->size)
+        got = source->bytes->readAt(source->offset, source->buffer.data(), source->buffer.size());
+    if (got == 0) {
+        info->err->msg_code = JWRN_JPEG_EOF;
+        (*info->err->emit_message)(reinterpret_cast<j_common_ptr>(info), -1);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    } else {
+        source->offset += got;
+    }
+    source->manager.next_input_byte = source->buffer.data();
+    source->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+extern "C" void jpegSourceSkip(j_decompress_ptr info, long count)
+{
+    auto *source = reinterpret_cast<JpegFileSource *>(info->src);
+    if (count <= 0)
+        return;
+    const auto skipped = static_cast<std::size_t>(count);
+    if (skipped <= source->manager.bytes_in_buffer) {
+        source->manager.next_input_byte += skipped;
+        source->manager.bytes_in_buffer -= skipped;
+        return;
+    }
+    source->offset += skipped - source->manager.bytes_in_buffer;
+    source->manager.bytes_in_buffer = 0;
+}
+
+extern "C" void jpegSourceEnd(j_decompress_ptr) { }
+
+} // namespace
+
+bool jpegEndsEarly(const PictureFileBytes &bytes)
+{
+    // The data read through at an eighth of the picture's size, only to learn whether it ends early.
     jpeg_decompress_struct info;
     JpegErrors errors;
+    JpegFileSource source;
+    source.bytes = &bytes;
+    source.manager.init_source = jpegSourceStart;
+    source.manager.fill_input_buffer = jpegSourceFill;
+    source.manager.skip_input_data = jpegSourceSkip;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = jpegSourceEnd;
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jpegFail;
     errors.manager.emit_message = jpegMessage;
@@ -534,10 +594,11 @@ bool jpegDataEndsEarly(const unsigned char *data, std::size_t size)
         return false; // a file libjpeg refuses is refused by Qt's reader too
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    info.src = &source.manager;
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.endedEarly) {
+        const bool early = errors.endedEarly;
         jpeg_destroy_decompress(&info);
-        return false;
+        return early;
     }
     info.scale_num = 1;
     info.scale_denom = 8;
@@ -552,16 +613,6 @@ bool jpegDataEndsEarly(const unsigned char *data, std::size_t size)
     const bool early = errors.endedEarly;
     jpeg_destroy_decompress(&info);
     return early;
-}
-
-} // namespace
-
-bool jpegEndsEarly(const PictureFileBytes &bytes)
-{
-    std::vector<unsigned char> file(static_cast<std::size_t>(bytes.size));
-    if (file.size() < 4 || bytes.readAt(0, file.data(), file.size()) != file.size())
-        return false;
-    return jpegDataEndsEarly(file.data(), file.size());
 }
 
 std::optional<Picture> readPictureFast(

@@ -3,6 +3,7 @@
 #include "image/image_info.h"
 #include "image/picture_end.h"
 #include "image/picture_files.h"
+#include "image/picture_readers.h"
 #include "image/qt_local_names.h"
 #include "image/qt_picture_loader.h"
 #include "support/temp_folder.h"
@@ -12,6 +13,7 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace perimo {
 namespace {
@@ -279,6 +281,31 @@ TEST(PictureFiles, AJpegCutAndClosedAgainWithAnEndMarkerIsIncomplete)
             EXPECT_FALSE(loadPicture(qPath(folder / "trailing.jpg"), Qt::white, readers).incomplete);
             EXPECT_TRUE(loadPicture(qPath(folder / "closed.jpg"), Qt::white, readers).incomplete);
         }
+    }
+}
+
+TEST(PictureFiles, AJpegsEarlyEndIsFoundWithoutHoldingTheFileWhole)
+{
+    const std::string whole = encoded(patterned(), "jpeg");
+    const std::size_t scan = whole.find("\xFF\xDA");
+    ASSERT_LT(scan + 4, whole.size());
+    const std::string closed = whole.substr(0, scan + 40) + "\xFF\xD9";
+    for (const auto &[name, bytes, early] :
+        { std::tuple { "whole", whole, false }, std::tuple { "closed again", closed, true } }) {
+        SCOPED_TRACE(name);
+        const std::string &file = bytes;
+        // Followed by a terabyte of zeros that is never there to be read whole.
+        std::size_t largestRead = 0;
+        const PictureFileBytes source { std::uint64_t { 1 } << 40,
+            [&](std::uint64_t offset, unsigned char *to, std::size_t count) {
+                largestRead = std::max(largestRead, count);
+                std::fill_n(to, count, 0);
+                if (offset < file.size())
+                    std::copy_n(file.data() + offset, std::min<std::size_t>(count, file.size() - offset), to);
+                return count;
+            } };
+        EXPECT_EQ(jpegEndsEarly(source), early);
+        EXPECT_LE(largestRead, std::size_t { 1 } << 20);
     }
 }
 
