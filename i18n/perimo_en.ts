@@ -325,6 +325,34 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>%1 %</source>
         <translation>%1 %</translation>
     </message>
+    <message>
+        <source>曲線に追加</source>
+        <translation>Add curve</translation>
+    </message>
+    <message>
+        <source>曲線 (%1)</source>
+        <translation>Curves (%1)</translation>
+    </message>
+    <message>
+        <source>曲線 %1  ±%2</source>
+        <translation>Curve %1  ±%2</translation>
+    </message>
+    <message>
+        <source>曲線 1 (この色！)  ±%1</source>
+        <translation>Curve 1 (Use it!)  ±%1</translation>
+    </message>
+    <message>
+        <source>この色はもう曲線 %1 にあります</source>
+        <translation>This colour is curve %1 already</translation>
+    </message>
+    <message>
+        <source>最後の曲線を消す</source>
+        <translation>Remove the last curve</translation>
+    </message>
+    <message>
+        <source>曲線に追加できません。色を取り、設定で許容範囲を決めてください</source>
+        <translation>Cannot add the curve: pick a colour and set the tolerance in Options</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form3</name>
@@ -1485,8 +1513,8 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Could not trace</translation>
     </message>
     <message>
-        <source>曲線 1 の線が見つかりませんでした。トレースは書きません</source>
-        <translation>No line found for curve 1; the trace is not written</translation>
+        <source>曲線 %1 の線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found for curve %1; it is left out of the trace</translation>
     </message>
     <message>
         <source>トレースを %1 に書き込めませんでした</source>

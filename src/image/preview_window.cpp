@@ -4,6 +4,7 @@
 #include "common/colour.h"
 #include "common/errors.h"
 #include "common/number_text.h"
+#include "scan/colour_scan.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
 #include "ui/qt_trap.h"
@@ -13,6 +14,7 @@
 #include <QActionGroup>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -59,6 +61,14 @@ const char *const kPlacingHint
 const char *const kPixel = QT_TRANSLATE_NOOP("perimo::Form2", "画素 (%1, %2)");
 const char *const kZoom = QT_TRANSLATE_NOOP("perimo::Form2", "%1 %");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
+const char *const kAddCurve = QT_TRANSLATE_NOOP("perimo::Form2", "曲線に追加");
+const char *const kCurveList = QT_TRANSLATE_NOOP("perimo::Form2", "曲線 (%1)");
+const char *const kCurveItem = QT_TRANSLATE_NOOP("perimo::Form2", "曲線 %1  ±%2");
+const char *const kFirstCurveItem = QT_TRANSLATE_NOOP("perimo::Form2", "曲線 1 (この色！)  ±%1");
+const char *const kSameColour = QT_TRANSLATE_NOOP("perimo::Form2", "この色はもう曲線 %1 にあります");
+const char *const kRemoveLastCurve = QT_TRANSLATE_NOOP("perimo::Form2", "最後の曲線を消す");
+const char *const kAddCurveFailed
+    = QT_TRANSLATE_NOOP("perimo::Form2", "曲線に追加できません。色を取り、設定で許容範囲を決めてください");
 // Pixels between the main window and the preview beside it, as the preview is first placed.
 constexpr int kBesideGap = 8;
 // Pixels between the X and Y captions and the longest values beside them.
@@ -172,6 +182,20 @@ void Form2::buildControls()
     m_placing->setCheckable(true);
     m_placing->setVisible(false);
     tools->addAction(m_placing);
+    tools->addSeparator();
+    addCurve = new QAction(this);
+    addCurve->setObjectName(QStringLiteral("addCurve"));
+    tools->addAction(addCurve);
+    connect(addCurve, &QAction::triggered, this, [this] { addCurve_Click(); });
+    curveList = new QAction(this);
+    curveList->setObjectName(QStringLiteral("curveList"));
+    auto *curveMenu = new QMenu(this);
+    curveMenu->setObjectName(QStringLiteral("curveMenu"));
+    curveList->setMenu(curveMenu);
+    tools->addAction(curveList);
+    if (auto *button = qobject_cast<QToolButton *>(tools->widgetForAction(curveList)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    connect(curveMenu, &QMenu::aboutToShow, this, [this] { fillCurveMenu(); });
     connect(m_placing, &QAction::toggled, this, [this](bool checked) {
         // Another tool was chosen while the point waited for its place.
         if (!checked && m_release)
@@ -259,6 +283,8 @@ void Form2::buildControls()
 
 void Form2::retranslateUi()
 {
+    addCurve->setText(tr(kAddCurve));
+    curveList->setText(tr(kCurveList).arg(m_image.curves.size() + 1));
     const std::pair<QLabel *, const char *> captions[]
         = { { Label4, kRed }, { Label7, kGreen }, { Label8, kBlue }, { Label9, kX }, { Label10, kY } };
     for (const auto &[label, text] : captions) {
@@ -620,6 +646,86 @@ void Form2::Command1_Click()
             return;
         m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();
+    });
+}
+
+namespace {
+
+// A tolerance as the list shows it: one number for three equal components, else all three.
+QString toleranceText(const ScanTargets &t)
+{
+    const auto text = [](double v) { return QString::fromStdString(numberText(v)); };
+    if (t.redRange == t.greenRange && t.greenRange == t.blueRange)
+        return text(t.redRange);
+    return text(t.redRange) + QLatin1Char('/') + text(t.greenRange) + QLatin1Char('/') + text(t.blueRange);
+}
+
+QIcon swatch(const ScanTargets &t)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(QColor(std::clamp(static_cast<int>(t.red), 0, 255),
+        std::clamp(static_cast<int>(t.green), 0, 255), std::clamp(static_cast<int>(t.blue), 0, 255)));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void Form2::fillCurveMenu()
+{
+    QMenu *menu = curveList->menu();
+    menu->clear();
+    // The first curve is この色！'s, as PM.ini holds it; it is listed only once it reads as one.
+    trapSilently([&] {
+        const ScanTargets first = readTargets(m_context.folder);
+        menu->addAction(swatch(first), tr(kFirstCurveItem).arg(toleranceText(first)))
+            ->setObjectName(QStringLiteral("curve1"));
+    });
+    for (std::size_t i = 0; i < m_image.curves.size(); ++i)
+        menu->addAction(swatch(m_image.curves[i].targets),
+                tr(kCurveItem).arg(i + 2).arg(toleranceText(m_image.curves[i].targets)))
+            ->setObjectName(QStringLiteral("curve%1").arg(i + 2));
+    menu->addSeparator();
+    QAction *remove = menu->addAction(tr(kRemoveLastCurve));
+    remove->setObjectName(QStringLiteral("removeLastCurve"));
+    remove->setEnabled(!m_image.curves.empty());
+    connect(remove, &QAction::triggered, this, [this] {
+        if (m_image.curves.empty())
+            return;
+        m_image.curves.pop_back();
+        retranslateUi();
+    });
+}
+
+void Form2::addCurve_Click()
+{
+    // The colour picked (the values この色！ would store) with the tolerances the scan reads.
+    trap(m_context.prompts, tr(kAddCurveFailed), [&] {
+        const std::vector<std::string> ranges = iniGetAll(m_context.folder, pmIni::kColourSection,
+            { pmIni::kTargetKeys[1], pmIni::kTargetKeys[3], pmIni::kTargetKeys[5] });
+        ScanTargets t;
+        t.red = floorNumber(Label1->text().toStdString());
+        t.green = floorNumber(Label2->text().toStdString());
+        t.blue = floorNumber(Label3->text().toStdString());
+        t.redRange = floorNumber(ranges[0]);
+        t.greenRange = floorNumber(ranges[1]);
+        t.blueRange = floorNumber(ranges[2]);
+        // A colour already traced would trace the same line twice.
+        const auto same
+            = [&](const ScanTargets &o) { return o.red == t.red && o.green == t.green && o.blue == t.blue; };
+        std::size_t already = 0;
+        trapSilently([&] {
+            if (same(readTargets(m_context.folder)))
+                already = 1;
+        });
+        for (std::size_t i = 0; i < m_image.curves.size() && already == 0; ++i)
+            if (same(m_image.curves[i].targets))
+                already = i + 2;
+        if (already > 0) {
+            m_context.prompts.message(tr(kSameColour).arg(already));
+            return;
+        }
+        m_image.curves.push_back({ t });
+        retranslateUi();
     });
 }
 

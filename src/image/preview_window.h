@@ -42,6 +42,9 @@ public:
     // The face colour of この色！.
     QColor faceColour() const;
 
+    // 曲線に追加
+    void addCurve_Click();
+
     // The picture area: zoom, scrolling, overlays and tools.
     PictureView &pictureView() { return *m_view; }
 
@@ -75,6 +78,8 @@ public:
     int chromeHeight() const;
 
     QToolBar *tools = nullptr;
+    QAction *addCurve = nullptr; // 曲線に追加: the picked colour as the trace's next curve
+    QAction *curveList = nullptr; // 曲線 (n): the trace's curves, each with its swatch and tolerance
     QStatusBar *statusLine = nullptr;
     QLabel *statusHint = nullptr; // what a press on the picture does now
     QLabel *statusPointer = nullptr; // the pixel under the pointer, its axis values, the zoom
@@ -104,6 +109,8 @@ protected:
 
 private:
     void buildControls();
+    // The list of curves, made afresh each time it opens.
+    void fillCurveMenu();
     // Every caption from the window's text table, in the language now chosen.
     void retranslateUi();
     void Form2_Load();

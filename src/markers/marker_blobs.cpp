@@ -331,7 +331,8 @@ std::optional<MarkerSymbol> symbolAround(
             pixels += edge[i] ? 1 : 0;
             stretches += edge[i] && !edge[(i + edge.size() - 1) % edge.size()] ? 1 : 0;
         }
-        return pixels <= crossings && stretches <= 2;
+        // Mostly paper, too: a square inside a filled symbol has its whole edge on it.
+        return pixels <= crossings && 2 * static_cast<std::size_t>(pixels) <= edge.size() && stretches <= 2;
     };
     int c = column, r = row, half = 0;
     for (int pass = 0; pass < 2; ++pass) {

@@ -4,13 +4,21 @@
 
 #include "image/image_info.h"
 #include "image/picture.h"
+#include "scan/colour_scan.h"
 #include "scan/scan_region.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace perimo {
+
+// A curve added to the trace beside the first (この色！'s): its colour and tolerances.
+struct TraceCurve
+{
+    ScanTargets targets;
+};
 
 struct CurrentImage
 {
@@ -25,6 +33,8 @@ struct CurrentImage
     bool pictureStale = false;
     // The scan area and exclusions drawn over this picture; another picture starts without them.
     ScanRegion scanRegion;
+    // Curves 2, 3, … of トレースを出力, added with 曲線に追加; they stay from picture to picture.
+    std::vector<TraceCurve> curves;
 };
 
 } // namespace perimo

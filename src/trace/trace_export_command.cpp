@@ -17,7 +17,7 @@ const char *const kNoPicture
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースする画像がありません。画像を開いてください");
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースできませんでした");
 const char *const kNoLine = QT_TRANSLATE_NOOP(
-    "perimo::TraceExportCommand", "曲線 1 の線が見つかりませんでした。トレースは書きません");
+    "perimo::TraceExportCommand", "曲線 %1 の線が見つかりませんでした。トレースには書きません");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");
 
@@ -38,13 +38,13 @@ bool TraceExportCommand::m_trace_Click()
     }
     const Picture &picture = *m_image.picture;
     std::string table;
-    bool found = false;
+    std::vector<CurveTrace> traces;
     const bool traced = trap(prompts, tr(kTraceFailed), [&] {
-        const std::vector<CurveTrace> traces
-            = traceCurves(picture, { readTargets(m_context.folder) }, m_image.scanRegion);
-        found = !traces.front().kept.empty();
-        if (!found)
-            return;
+        // この色！'s curve first, then those added with 曲線に追加.
+        std::vector<ScanTargets> curves { readTargets(m_context.folder) };
+        for (const TraceCurve &curve : m_image.curves)
+            curves.push_back(curve.targets);
+        traces = traceCurves(picture, curves, m_image.scanRegion);
         // The reference points of 基準点で変換 fit only the picture they were placed on.
         PixelMapping mapping = pixelUnits();
         if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
@@ -54,10 +54,15 @@ bool TraceExportCommand::m_trace_Click()
     });
     if (!traced)
         return false;
-    if (!found) {
-        prompts.message(tr(kNoLine));
-        return false;
+    // A curve without a line is told and left out; the others are written.
+    bool found = false;
+    for (std::size_t k = 0; k < traces.size(); ++k) {
+        found = found || !traces[k].kept.empty();
+        if (traces[k].kept.empty())
+            prompts.message(tr(kNoLine).arg(k + 1));
     }
+    if (!found)
+        return false;
     CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
     return exportThroughDialog(
                prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },

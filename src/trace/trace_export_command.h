@@ -16,9 +16,10 @@ class TraceExportCommand : public QObject
 public:
     TraceExportCommand(QObject *owner, AppContext &context, const CurrentImage &image);
 
-    // The curve of この色！ (PM.ini's target) traced over the scan area, in the reference points'
-    // units when PM.ini holds points placed on this picture, in picture pixels otherwise; the save
-    // dialog, then the table. True when it was written.
+    // The curve of この色！ (PM.ini's target) and those added with 曲線に追加, traced over the scan
+    // area in one pass, in the reference points' units when PM.ini holds points placed on this
+    // picture, in picture pixels otherwise; the save dialog, then the table. A curve without a line
+    // is told and left out. True when the table was written.
     bool m_trace_Click();
 
     SaveDialog CommonDialog;

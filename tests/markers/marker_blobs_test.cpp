@@ -131,18 +131,26 @@ TEST(MarkerBlobsTest, ALineThroughSymbolsDoesNotMoveThem)
 
 TEST(MarkerBlobsTest, ASymbolClickedOnItsLineIsTheSymbolWhereNoneStandsAlone)
 {
-    // Triangles on a line are found less well (the benchmark's table says how much).
-    for (const Shape shape : { Shape::Circle, Shape::Square }) {
-        SCOPED_TRACE(static_cast<int>(shape));
+    struct Case
+    {
+        Shape shape;
+        double size, line;
+    };
+    // Triangles on a line are found less well (the benchmark's table says how much). A large symbol
+    // on a thick line: a square around the click inside the symbol has its whole edge on it.
+    const Case cases[]
+        = { { Shape::Circle, 11, 1.5 }, { Shape::Square, 11, 1.5 }, { Shape::Circle, 31, 4.5 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.shape)) + " size " + std::to_string(c.size));
         SymbolPainter painter(320, 120, true);
         std::vector<PixelPoint> expected;
         for (int k = 0; k < 6; ++k)
             expected.push_back({ 20 + 55.0 * k, 20 + 14.0 * k + 0.4 * k });
         for (std::size_t k = 1; k < expected.size(); ++k)
-            painter.line(
-                expected[k - 1].column, expected[k - 1].row, expected[k].column, expected[k].row, 1.5, kBlue);
+            painter.line(expected[k - 1].column, expected[k - 1].row, expected[k].column, expected[k].row,
+                c.line, kBlue);
         for (const PixelPoint &p : expected)
-            painter.symbol(shape, p.column, p.row, 11, 2, kBlue);
+            painter.symbol(c.shape, p.column, p.row, c.size, 2, kBlue);
         const Picture picture = painter.build();
         EXPECT_TRUE(findMarkers(picture, targetsFor(kBlue, 60)).markers.empty()); // no symbol stands alone
         MarkerOptions options;

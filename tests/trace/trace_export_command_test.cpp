@@ -4,13 +4,22 @@
 #include "common/colour.h"
 #include "common/paths.h"
 #include "convert/reference_store.h"
+#include "image/image_intake_command.h"
+#include "image/picture_files.h"
+#include "image/preview_window.h"
+#include "image/qt_picture_loader.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace perimo {
@@ -19,10 +28,7 @@ namespace {
 constexpr std::int32_t kPaper = colourValue(255, 255, 255);
 constexpr std::int32_t kRed = colourValue(200, 30, 30);
 
-QString qPath(const std::filesystem::path &path)
-{
-    return QString::fromStdString(path.string());
-}
+using test::qPath;
 
 struct TraceExportCommandTest : testing::Test
 {
@@ -104,7 +110,7 @@ TEST_F(TraceExportCommandTest, NoPictureOrNoLineIsToldAndNothingIsAsked)
     form1.m_trace->trigger();
     EXPECT_EQ(prompts.messages,
         (QStringList { QStringLiteral("トレースする画像がありません。画像を開いてください"),
-            QStringLiteral("曲線 1 の線が見つかりませんでした。トレースは書きません") }));
+            QStringLiteral("曲線 1 の線が見つかりませんでした。トレースには書きません") }));
     EXPECT_TRUE(prompts.saveRequests.empty());
     // Cancel in the dialog writes nothing.
     test::writeFile(iniPath(folder.path()),
@@ -113,6 +119,54 @@ TEST_F(TraceExportCommandTest, NoPictureOrNoLineIsToldAndNothingIsAsked)
     form1.m_trace->trigger();
     EXPECT_EQ(prompts.saveRequests.size(), 1u);
     EXPECT_EQ(prompts.messages.size(), 2);
+}
+
+TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
+{
+    // A blue line along row 40 - column / 4 crosses the red one; the blue is picked and added.
+    test::PictureBuilder b(80, 50, kPaper);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 20 + c / 4, c, 21 + c / 4 }, kRed);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 40 - c / 4, c, 41 - c / 4 }, colourValue(30, 30, 200));
+    const QImage image = toImage(b.build());
+    ASSERT_TRUE(test::saveImage(image, folder / "two.bmp", "bmp"));
+    prompts.openAnswers.push_back(qPath(folder / "two.bmp"));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *form2 = form1.imageIntake().preview();
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+    // Before a click the preview shows この色！'s colour: curve 1 already, so nothing is added.
+    form2->addCurve->trigger();
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("この色はもう曲線 1 にあります") });
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 40 - 5 / 4));
+    EXPECT_EQ(form2->Label3->text(), QStringLiteral("200"));
+    form2->addCurve->trigger();
+    EXPECT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+
+    prompts.saveAnswers = { qPath(folder / "both.csv") };
+    form1.m_trace->trigger();
+    std::map<std::string, int> rows;
+    for (const std::string &line : lines(folder / "both.csv"))
+        ++rows[line.substr(0, line.find(','))];
+    EXPECT_EQ(rows["1"], 80);
+    EXPECT_EQ(rows["2"], 80);
+
+    // The list: each curve with its tolerance, and the last one taken back.
+    QMenu *menu = form2->curveList->menu();
+    Q_EMIT menu->aboutToShow();
+    QStringList texts;
+    for (const QAction *act : menu->actions())
+        texts << act->text();
+    EXPECT_EQ(texts,
+        (QStringList { QStringLiteral("曲線 1 (この色！)  ±40"), QStringLiteral("曲線 2  ±40"), QString(),
+            QStringLiteral("最後の曲線を消す") }));
+    menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (1)"));
+    form2->close();
 }
 
 } // namespace
