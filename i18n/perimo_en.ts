@@ -696,6 +696,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>軸を自動検出できませんでした (%1)</source>
         <translation>The axes could not be found (%1)</translation>
     </message>
+    <message>
+        <source>トレースを出力</source>
+        <translation>Trace</translation>
+    </message>
 </context>
 <context>
     <name>perimo::cli</name>

@@ -8,9 +8,11 @@
 #include "points/csv_export.h"
 #include "points/point_table.h"
 #include "project/digitisation.h"
+#include "trace/trace_export_command.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -40,6 +42,7 @@ const char *const kLogX = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "x 軸は
 const char *const kLogY = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "y 軸は対数 (log10)");
 const char *const kConvert = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "変換");
 const char *const kConvertRaw = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "点ごとに変換");
+const char *const kTrace = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "トレースを出力");
 const char *const kClose = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "閉じる");
 const char *const kResolution = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "1 画素あたり  x: %1  y: %2");
 const char *const kNoResolution
@@ -203,11 +206,24 @@ ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentIma
 {
     setObjectName(QStringLiteral("ReferenceDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
+    m_trace = new TraceExportCommand(this, m_context, m_image);
     buildControls();
     loadStored();
     m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
     new WindowKeys(this);
     new KeepOnScreen(this);
+    // 元に戻す and やり直し from this window too, with the main window's keys; a value box being edited
+    // keeps them for its text.
+    const auto undoKeys = [this](const QList<QKeySequence> &keys, void (QUndoStack::*step)()) {
+        auto *act = new QAction(this);
+        act->setShortcuts(keys);
+        act->setShortcutContext(Qt::WindowShortcut);
+        connect(act, &QAction::triggered, this, [this, step] { (m_hub.undoStack().*step)(); });
+        addAction(act);
+    };
+    undoKeys({ QKeySequence(Qt::CTRL | Qt::Key_Z) }, &QUndoStack::undo);
+    undoKeys({ QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) },
+        &QUndoStack::redo);
     // Beside the preview whose points it places, clear of the main window: never over either.
     new OpensBeside(this, [this] {
         QList<QRect> windows;
@@ -265,6 +281,8 @@ void ReferenceDialog::buildControls()
     convertAveraged->setObjectName(QStringLiteral("convertAveraged"));
     convertRaw = new QPushButton(this);
     convertRaw->setObjectName(QStringLiteral("convertRaw"));
+    traceButton = new QPushButton(this);
+    traceButton->setObjectName(QStringLiteral("traceButton"));
     closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     autoAxes = new QPushButton(this);
@@ -273,11 +291,13 @@ void ReferenceDialog::buildControls()
     connect(autoAxes, &QPushButton::clicked, this, [this] { autoAxes_Click(); });
     buttons->addWidget(convertAveraged);
     buttons->addWidget(convertRaw);
+    buttons->addWidget(traceButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
     grid->addLayout(buttons, 6, 0, 1, 4);
     connect(convertAveraged, &QPushButton::clicked, this, [this] { convertAveraged_Click(); });
     connect(convertRaw, &QPushButton::clicked, this, [this] { convertRaw_Click(); });
+    connect(traceButton, &QPushButton::clicked, this, [this] { traceButton_Click(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     new EnterChain(this, { value[0], value[1], value[2], value[3] }, convertAveraged);
     retranslateUi();
@@ -296,6 +316,7 @@ void ReferenceDialog::retranslateUi()
     logY->setText(tr(kLogY));
     convertAveraged->setText(tr(kConvert));
     convertRaw->setText(tr(kConvertRaw));
+    traceButton->setText(tr(kTrace));
     closeButton->setText(tr(kClose));
     autoAxes->setText(tr(kAutoAxes));
     showPoints();
@@ -861,32 +882,50 @@ void ReferenceDialog::convertRaw_Click()
     convert(false);
 }
 
+std::optional<std::pair<AxisCalibration, QSize>> ReferenceDialog::keptCalibration()
+{
+    const std::optional<QSize> now = pictureSize();
+    if (now && m_pointsSize && *now != *m_pointsSize) {
+        m_context.prompts.message(tr(kPictureDoesNotFit)
+                                      .arg(sizeText(m_pointsSize->width()), sizeText(m_pointsSize->height()),
+                                          sizeText(now->width()), sizeText(now->height())));
+        return std::nullopt;
+    }
+    const std::optional<AxisCalibration> calibration = checkedCalibration();
+    if (!calibration)
+        return std::nullopt;
+    const QSize size = m_pointsSize ? *m_pointsSize : now.value_or(QSize());
+    StoredCalibration stored;
+    stored.width = size.width();
+    stored.height = size.height();
+    for (std::size_t i = 0; i < 4; ++i) {
+        stored.points[i] = *m_points[i];
+        stored.values[i] = value[i]->text().toStdString();
+    }
+    stored.xLog = logX->isChecked();
+    stored.yLog = logY->isChecked();
+    if (!trap(m_context.prompts, tr(kCannotStore), [&] { storeCalibration(m_context.folder, stored); }))
+        return std::nullopt;
+    return std::pair { *calibration, size };
+}
+
+void ReferenceDialog::traceButton_Click()
+{
+    // The points checked and kept as 変換 keeps them; the trace then reads them from PM.ini.
+    trap(m_context.prompts, tr(kFailed), [&] {
+        if (keptCalibration())
+            m_trace->m_trace_Click();
+    });
+}
+
 void ReferenceDialog::convert(bool averaged)
 {
     trap(m_context.prompts, tr(kFailed), [&] {
-        const std::optional<QSize> now = pictureSize();
-        if (now && m_pointsSize && *now != *m_pointsSize) {
-            m_context.prompts.message(
-                tr(kPictureDoesNotFit)
-                    .arg(sizeText(m_pointsSize->width()), sizeText(m_pointsSize->height()),
-                        sizeText(now->width()), sizeText(now->height())));
+        const std::optional<std::pair<AxisCalibration, QSize>> kept = keptCalibration();
+        if (!kept)
             return;
-        }
-        const std::optional<AxisCalibration> calibration = checkedCalibration();
-        if (!calibration)
-            return;
-        const QSize size = m_pointsSize ? *m_pointsSize : now.value_or(QSize());
-        StoredCalibration stored;
-        stored.width = size.width();
-        stored.height = size.height();
-        for (std::size_t i = 0; i < 4; ++i) {
-            stored.points[i] = *m_points[i];
-            stored.values[i] = value[i]->text().toStdString();
-        }
-        stored.xLog = logX->isChecked();
-        stored.yLog = logY->isChecked();
-        if (!trap(m_context.prompts, tr(kCannotStore), [&] { storeCalibration(m_context.folder, stored); }))
-            return;
+        const AxisCalibration *calibration = &kept->first;
+        const QSize size = kept->second;
 
         std::optional<Kekka> rows;
         if (averaged) {

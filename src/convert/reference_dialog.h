@@ -26,6 +26,7 @@ class QPushButton;
 namespace perimo {
 
 class Form2;
+class TraceExportCommand;
 
 class ReferenceDialog : public QWidget, public PictureTool, public PictureOverlay
 {
@@ -45,10 +46,12 @@ public:
     QLabel *status = nullptr; // what to do next, or why the points do not serve
     QPushButton *convertAveraged = nullptr; // 変換: the averaged curve
     QPushButton *convertRaw = nullptr; // every point, one row each
+    QPushButton *traceButton = nullptr; // トレースを出力: the trace table in these points' units
     QPushButton *closeButton = nullptr;
     QPushButton *autoAxes = nullptr; // 軸を自動検出: proposes the four points, their values and log choices
     // The save dialog of both exports.
     SaveDialog CommonDialog1;
+    TraceExportCommand *traceExport() const { return m_trace; }
 
     const std::array<std::optional<PlacedPoint>, 4> &points() const { return m_points; }
     // The point that presses on the preview place now, or -1.
@@ -57,6 +60,7 @@ public:
     void place_Click(int which);
     void convertAveraged_Click();
     void convertRaw_Click();
+    void traceButton_Click();
     void autoAxes_Click();
     // What 軸を自動検出 read last on the picture now open, drawn over it; nothing once the picture changes.
     const std::optional<FoundAxes> &foundAxes() const { return m_found; }
@@ -126,11 +130,15 @@ private:
     QString refusalText(const CalibrationRefusal &refusal) const;
     // The calibration the boxes and points describe, or nothing after its message was shown.
     std::optional<AxisCalibration> checkedCalibration();
+    // The points checked and kept in PM.ini as 変換 keeps them: the calibration and the size of the
+    // picture they belong to; nothing when a check failed or the store did (told).
+    std::optional<std::pair<AxisCalibration, QSize>> keptCalibration();
     void convert(bool averaged);
 
     AppContext &m_context;
     CurrentImage &m_image;
     WindowHub &m_hub;
+    TraceExportCommand *m_trace = nullptr; // トレースを出力, with its own save dialog
     QPointer<PictureView> m_view;
     std::array<std::optional<PlacedPoint>, 4> m_points;
     std::optional<QSize> m_pointsSize; // the picture size the points were placed on

@@ -164,6 +164,38 @@ TEST_F(ReferenceDialogTest, PointsPlacedOnThePreviewConvertTheCurveIntoAxisUnits
         "X2_VALUE=10\r\nY1=5,25\r\nY1_VALUE=0\r\nY2=5,5\r\nY2_VALUE=5\r\nX_LOG=0\r\nY_LOG=0\r\n");
 }
 
+TEST_F(ReferenceDialogTest, TheTraceIsWrittenInThePlacedPointsUnits)
+{
+    // A red line along row 15 of the 40 x 30 picture, and the target red.
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
+    QImage image = test::solidImage(40, 30, Qt::white);
+    for (int c = 0; c < 40; ++c)
+        image.setPixel(c, 15, qRgb(200, 30, 30));
+    ASSERT_TRUE(test::saveImage(image, folder / "line.bmp", "bmp"));
+    Form1 form1(context);
+    prompts.openAnswers.push_back(qPath(folder / "line.bmp"));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *preview = form1.imageIntake().preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    // Values first missing: told as 変換 tells it, nothing asked.
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    QTest::mouseClick(dialog->traceButton, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    type(dialog, { "0", "10", "0", "5" });
+    const std::string table = convert(dialog->traceButton, "trace.csv");
+    EXPECT_EQ(prompts.messages.size(), 1) << prompts.messages.join(", ").toStdString();
+    EXPECT_EQ(table.substr(0, table.find('\n')), "curve,x,y,sigma_x,sigma_y,flags");
+    // Column 5 is x 0, row 15 is y 2.5.
+    EXPECT_NE(table.find("\n1,0,2.5,"), std::string::npos) << table.substr(0, 200);
+    EXPECT_NE(test::readFile(iniPath(folder.path())).find("[AXES]"), std::string::npos)
+        << "kept as 変換 keeps them";
+}
+
 TEST_F(ReferenceDialogTest, ALogarithmicAxisMapsTheDecades)
 {
     Form1 form1(context);
@@ -480,6 +512,18 @@ TEST_F(ReferenceDialogTest, PlacedPointsAreUndoneAndRedoneStepByStep)
     form1.m_undoAction->trigger();
     EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "未配置", "未配置", "未配置" }));
     form1.m_redoAction->trigger();
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
+    // The same keys in this window, when no value box takes them for its text.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->place[0]->setFocus();
+    QTest::keyClick(dialog->place[0], Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "未配置", "未配置", "未配置" }));
+    QTest::keyClick(dialog->place[0], Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
+    dialog->value[0]->setFocus();
+    QTest::keyClicks(dialog->value[0], "12");
+    QTest::keyClick(dialog->value[0], Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "未配置", "未配置" }));
 
     // Closed, the window's steps are passed over.
