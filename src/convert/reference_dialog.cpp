@@ -569,6 +569,7 @@ ReferenceDialog::Proposal ReferenceDialog::proposal() const
         p.values[i] = value[i]->text();
     p.xLog = logX->isChecked();
     p.yLog = logY->isChecked();
+    p.found = m_found;
     return p;
 }
 
@@ -578,6 +579,8 @@ void ReferenceDialog::setProposal(const Proposal &proposal)
         value[i]->setText(proposal.values[i]);
     logX->setChecked(proposal.xLog);
     logY->setChecked(proposal.yLog);
+    // What was read on another picture is not drawn over this one.
+    m_found = proposal.placed.size && proposal.placed.size == pictureSize() ? proposal.found : nullptr;
     setPlaced(proposal.placed);
 }
 
@@ -618,10 +621,10 @@ void ReferenceDialog::autoAxes_Click()
         after.placed.size = *now;
         after.xLog = r.xScale == AxisScale::Log10;
         after.yLog = r.yScale == AxisScale::Log10;
-        m_found = std::move(found);
+        after.found = std::make_shared<const FoundAxes>(std::move(found));
         m_selected = -1;
         m_hub.undoStack().push(new ProposalChange(this, before, after));
-        m_notice = tr(kProposed).arg(QString::number(m_found->residualPx, 'g', 2));
+        m_notice = tr(kProposed).arg(QString::number(after.found->residualPx, 'g', 2));
         showStatus();
     });
 }

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -62,8 +63,9 @@ public:
     void convertRaw_Click();
     void traceButton_Click();
     void autoAxes_Click();
-    // What 軸を自動検出 read last on the picture now open, drawn over it; nothing once the picture changes.
-    const std::optional<FoundAxes> &foundAxes() const { return m_found; }
+    // What the proposal of 軸を自動検出 in force read on the picture now open, drawn over it; null when
+    // no proposal is in force (none made, undone, or made on another picture).
+    const FoundAxes *foundAxes() const { return m_found.get(); }
 
     // PictureTool: presses, drags and arrow keys move the active point; with none active, a drag that
     // starts on a placed point moves that point.
@@ -111,6 +113,7 @@ private:
         std::array<QString, 4> values;
         bool xLog = false;
         bool yLog = false;
+        std::shared_ptr<const FoundAxes> found; // what the proposal read, drawn while it is in force
     };
     Proposal proposal() const;
     void setProposal(const Proposal &proposal);
@@ -149,7 +152,7 @@ private:
     QPoint m_grabOffset; // from the pressed pixel to that point
     std::optional<Placed> m_beforePress; // the points as they were when the press began
     QString m_notice; // why the points were dropped, until a point is placed again
-    std::optional<FoundAxes> m_found;
+    std::shared_ptr<const FoundAxes> m_found;
     // The size the window had before a language widened it, and the size it was widened to.
     std::optional<std::pair<QSize, QSize>> m_sizeBeforeLanguage;
 };

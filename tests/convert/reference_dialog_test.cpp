@@ -603,7 +603,7 @@ TEST_F(ReferenceDialogTest, FindingTheAxesProposesThePointsInOneUndoableStep)
     EXPECT_TRUE(dialog->logY->isChecked());
     EXPECT_TRUE(dialog->status->text().startsWith(QStringLiteral("軸を自動検出しました")))
         << dialog->status->text().toStdString();
-    ASSERT_TRUE(dialog->foundAxes().has_value());
+    ASSERT_NE(dialog->foundAxes(), nullptr);
     EXPECT_FALSE(dialog->foundAxes()->y.labels.empty());
     ReferencePoints proposed;
     PixelPoint *at[] = { &proposed.x1, &proposed.x2, &proposed.y1, &proposed.y2 };
@@ -634,9 +634,11 @@ TEST_F(ReferenceDialogTest, FindingTheAxesProposesThePointsInOneUndoableStep)
     for (QLineEdit *box : dialog->value)
         EXPECT_TRUE(box->text().isEmpty());
     EXPECT_FALSE(dialog->logY->isChecked());
+    EXPECT_EQ(dialog->foundAxes(), nullptr); // what was read goes with the proposal
     form1.m_redoAction->trigger();
     EXPECT_TRUE(dialog->logY->isChecked());
     EXPECT_TRUE(dialog->points()[3].has_value());
+    EXPECT_NE(dialog->foundAxes(), nullptr);
 
     // A blank picture: the reason, and the points as they were.
     dialog->close();
@@ -649,7 +651,7 @@ TEST_F(ReferenceDialogTest, FindingTheAxesProposesThePointsInOneUndoableStep)
     EXPECT_EQ(prompts.messages.value(prompts.messages.size() - 1),
         QStringLiteral("軸を自動検出できませんでした (x 軸の線 (横に長い線) が見つかりません)"));
     EXPECT_EQ(form1.undoStack().count(), stepsThen);
-    EXPECT_FALSE(dialog->foundAxes().has_value());
+    EXPECT_EQ(dialog->foundAxes(), nullptr);
 }
 
 } // namespace
