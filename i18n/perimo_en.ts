@@ -230,6 +230,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>点の上限なし(&amp;N)</source>
         <translation>&amp;No point limit</translation>
     </message>
+    <message>
+        <source>マーカーを出力(&amp;M)...</source>
+        <translation>Export &amp;markers...</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form2</name>
@@ -1523,6 +1527,25 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>トレースを %1 に書き込めませんでした</source>
         <translation>Could not write the trace to %1</translation>
+    </message>
+</context>
+<context>
+    <name>perimo::MarkerExportCommand</name>
+    <message>
+        <source>マーカーを探す画像がありません。画像を開いてください</source>
+        <translation>There is no picture to find markers in. Open a picture</translation>
+    </message>
+    <message>
+        <source>マーカーを探せませんでした</source>
+        <translation>Could not look for markers</translation>
+    </message>
+    <message>
+        <source>曲線 1 に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>
+        <translation>No plot symbols (markers) found for curve 1; no markers written</translation>
+    </message>
+    <message>
+        <source>マーカーを %1 に書き込めませんでした</source>
+        <translation>Could not write the markers to %1</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "image/image_intake_command.h"
 #include "image/preview_window.h"
 #include "image/view_commands.h"
+#include "markers/marker_export_command.h"
 #include "points/export_commands.h"
 #include "project/project_commands.h"
 #include "scan/colour_scan_command.h"
@@ -49,6 +50,7 @@ const char *const kExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "出力...");
 const char *const kAverageExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→出力...");
 const char *const kConvertExportItem = QT_TRANSLATE_NOOP("perimo::Form1", "平均化→座標変換→出力...");
 const char *const kTraceItem = QT_TRANSLATE_NOOP("perimo::Form1", "トレースを出力(&T)...");
+const char *const kMarkersItem = QT_TRANSLATE_NOOP("perimo::Form1", "マーカーを出力(&M)...");
 const char *const kClose = QT_TRANSLATE_NOOP("perimo::Form1", "閉じる(&C)");
 const char *const kEditMenu = QT_TRANSLATE_NOOP("perimo::Form1", "編集(&E)");
 const char *const kUndo = QT_TRANSLATE_NOOP("perimo::Form1", "元に戻す(&U)");
@@ -94,6 +96,7 @@ Form1::Form1(AppContext &context)
     m_scan = new ColourScanCommand(this, m_context, m_image, m_scanSettings);
     m_exports = new ExportCommands(this, m_context, m_image);
     m_traceExport = new TraceExportCommand(this, m_context, m_image);
+    m_markerExport = new MarkerExportCommand(this, m_context, m_image);
     m_viewCommands = new ViewCommands(this,
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion, m_undoAction,
             m_redoAction, m_deleteExclusion },
@@ -125,6 +128,7 @@ Form1::Form1(AppContext &context)
     connect(m_hei, &QAction::triggered, m_exports, [this] { m_exports->Command5_Click(); });
     connect(m_zahyou, &QAction::triggered, this, [this] { Command6_Click(); });
     connect(m_trace, &QAction::triggered, m_traceExport, [this] { m_traceExport->m_trace_Click(); });
+    connect(m_markers, &QAction::triggered, m_markerExport, [this] { m_markerExport->m_markers_Click(); });
     connect(m_close, &QAction::triggered, this, [this] { Command3_Click(); });
     connect(m_option, &QAction::triggered, this, [this] { m_option_Click(); });
     connect(m_axes, &QAction::triggered, this, [this] { m_axes_Click(); });
@@ -210,6 +214,7 @@ void Form1::buildMenus()
     m_zahyou = action(a, "m_zahyou");
     a->addSeparator();
     m_trace = action(a, "m_trace");
+    m_markers = action(a, "m_markers");
     m_close = action(m_file, "m_close");
     m_edit = menuBar()->addMenu(QString());
     m_edit->setObjectName(QStringLiteral("m_edit"));
@@ -281,6 +286,7 @@ void Form1::retranslateUi()
     m_hei->setText(tr(kAverageExportItem));
     m_zahyou->setText(tr(kConvertExportItem));
     m_trace->setText(tr(kTraceItem));
+    m_markers->setText(tr(kMarkersItem));
     m_close->setText(tr(kClose));
     m_edit->setTitle(tr(kEditMenu));
     m_undoAction->setText(tr(kUndo));

@@ -26,6 +26,7 @@ namespace perimo {
 class ColourScanCommand;
 class ExportCommands;
 class TraceExportCommand;
+class MarkerExportCommand;
 class Form3;
 class ImageIntake;
 class ProjectCommands;
@@ -74,6 +75,7 @@ public:
     QAction *m_hei = nullptr;
     QAction *m_zahyou = nullptr;
     QAction *m_trace = nullptr; // トレースを出力(&T)...
+    QAction *m_markers = nullptr; // マーカーを出力(&M)...
     QAction *m_close = nullptr;
     QMenu *m_edit = nullptr; // 編集(&E)
     QAction *m_undoAction = nullptr; // 元に戻す(&U)
@@ -128,6 +130,7 @@ private:
     ColourScanCommand *m_scan = nullptr;
     ExportCommands *m_exports = nullptr;
     TraceExportCommand *m_traceExport = nullptr;
+    MarkerExportCommand *m_markerExport = nullptr;
     ViewCommands *m_viewCommands = nullptr;
     ProjectCommands *m_project = nullptr;
     QPointer<Form3> m_settings;

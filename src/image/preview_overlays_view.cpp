@@ -53,7 +53,8 @@ Spans spansFor(int first, int count, double zoom, int limit)
 
 } // namespace
 
-QImage MatchOverlay::render(const MatchMap &map, double zoom, const QRect &area)
+QImage MatchOverlay::render(
+    const MatchMap &map, double zoom, const QRect &area, const std::vector<QRgb> &tints)
 {
     QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
@@ -83,13 +84,16 @@ QImage MatchOverlay::render(const MatchMap &map, double zoom, const QRect &area)
             for (std::size_t x = 0; x < width; ++x) {
                 std::uint8_t hit = 0;
                 for (int c = columns.begin[x]; c < columns.end[x]; ++c)
-                    hit |= hits[c];
-                any[x] |= hit;
+                    hit = std::max(hit, hits[c]);
+                any[x] = std::max(any[x], hit);
             }
         }
         for (std::size_t x = 0; x < width; ++x)
             if (columns.begin[x] < columns.end[x])
-                line[x] = any[x] ? kHit : kDim;
+                line[x] = any[x] == 0 ? kDim
+                    : any[x] >= 2 && static_cast<std::size_t>(any[x] - 2) < tints.size()
+                    ? tints[static_cast<std::size_t>(any[x] - 2)]
+                    : kHit;
     }
     return out;
 }
@@ -102,7 +106,7 @@ void MatchOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
     const QRect area = paintedArea(painter) & picture;
     if (area.isEmpty())
         return;
-    painter.drawImage(area.topLeft(), render(*m_map, toWidget.m11(), area));
+    painter.drawImage(area.topLeft(), render(*m_map, toWidget.m11(), area, m_tints));
 }
 
 ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight)

@@ -27,16 +27,21 @@ public:
     static constexpr QRgb kDim = 0xA0000000; // black at 5/8, so the picture still shows through
 
     void setMap(std::shared_ptr<const MatchMap> map) { m_map = std::move(map); }
+    // The colours of the curves added with 曲線に追加: a map value of 2 shows the first, and so on.
+    void setTints(std::vector<QRgb> tints) { m_tints = std::move(tints); }
     const MatchMap *map() const { return m_map.get(); }
 
     void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
 
     // The overlay's pixels for the part `area` of a surface drawn at `zoom`: below 100 % a screen
     // pixel is a hit when any picture pixel under it is, so a one-pixel line never drops out.
-    static QImage render(const MatchMap &map, double zoom, const QRect &area);
+    // A value of 1 is the first curve's (kHit); 2 and above are the added curves', in `tints`.
+    static QImage render(
+        const MatchMap &map, double zoom, const QRect &area, const std::vector<QRgb> &tints = {});
 
 private:
     std::shared_ptr<const MatchMap> m_map;
+    std::vector<QRgb> m_tints;
 };
 
 // The scan's result as the exports will see it: the point file's points as marks, and the

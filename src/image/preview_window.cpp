@@ -693,6 +693,7 @@ void Form2::fillCurveMenu()
             return;
         m_image.curves.pop_back();
         retranslateUi();
+        m_hub.scanSettingsChanged();
     });
 }
 
@@ -726,6 +727,8 @@ void Form2::addCurve_Click()
         }
         m_image.curves.push_back({ t });
         retranslateUi();
+        // The match overlay tints the new curve too.
+        m_hub.scanSettingsChanged();
     });
 }
 

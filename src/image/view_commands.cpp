@@ -6,11 +6,13 @@
 #include "image/preview_window.h"
 #include "points/averaging.h"
 #include "points/point_table.h"
+#include "trace/column_runs.h"
 #include "ui/qt_trap.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QUndoStack>
+#include <algorithm>
 
 namespace perimo {
 
@@ -299,9 +301,20 @@ void ViewCommands::refreshMatch()
         key.factor = densityFactor(m_settings.density);
         plan = makePlan(targets, key.factor, m_context.twips, key.width, key.height);
     });
+    std::vector<ScanTargets> added;
+    std::vector<QRgb> tints;
+    for (const TraceCurve &curve : m_image.curves) {
+        const ScanTargets &t = curve.targets;
+        key.curves.insert(
+            key.curves.end(), { t.red, t.redRange, t.green, t.greenRange, t.blue, t.blueRange });
+        added.push_back(t);
+        tints.push_back(qRgb(std::clamp(static_cast<int>(t.red), 0, 255),
+            std::clamp(static_cast<int>(t.green), 0, 255), std::clamp(static_cast<int>(t.blue), 0, 255)));
+    }
     if (m_key && *m_key == key)
         return;
     m_key = key;
+    m_matchOverlay.setTints(std::move(tints));
     const std::uint64_t generation = ++m_generation;
     // At most one map is kept: the old one goes before the new one is made.
     m_matchOverlay.setMap(nullptr);
@@ -315,11 +328,27 @@ void ViewCommands::refreshMatch()
     showCounts();
     updatePreview();
     // Built away from the event loop, so zooming and scrolling go on while a large picture is read.
-    m_pool.start([this, generation, plan = *plan, picture = m_image.picture, region = m_image.scanRegion] {
+    m_pool.start([this, generation, plan = *plan, picture = m_image.picture, region = m_image.scanRegion,
+                     added = std::move(added)] {
         if (m_generation != generation)
             return;
         std::shared_ptr<const MatchMap> map;
-        trapSilently([&] { map = std::make_shared<const MatchMap>(buildMatchMap(plan, *picture, region)); });
+        trapSilently([&] {
+            MatchMap built = buildMatchMap(plan, *picture, region);
+            // The added curves' pixels, as the trace reads them, each with its curve's number from 2
+            // where the first curve's scan takes none; the counts stay the first curve's.
+            const std::vector<CurveRuns> runs = findColumnRuns(*picture, added, region);
+            for (std::size_t k = 0; k < runs.size(); ++k)
+                for (const ColumnRun &run : runs[k])
+                    for (int r = run.top; r <= run.bottom; ++r) {
+                        std::uint8_t &hit
+                            = built.hits[static_cast<std::size_t>(r) * static_cast<std::size_t>(built.width)
+                                + static_cast<std::size_t>(run.column)];
+                        if (hit == 0)
+                            hit = static_cast<std::uint8_t>(std::min<std::size_t>(k + 2, 255));
+                    }
+            map = std::make_shared<const MatchMap>(std::move(built));
+        });
         QMetaObject::invokeMethod(
             this, [this, generation, map] { matchBuilt(generation, map); }, Qt::QueuedConnection);
     });

@@ -83,6 +83,7 @@ private:
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::vector<int> region; // the rectangles, flattened
+        std::vector<double> curves; // the targets of the curves added with 曲線に追加, flattened
         bool operator==(const Key &) const = default;
     };
 

@@ -77,6 +77,14 @@ Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     new WindowKeys(this);
     new KeepOnScreen(this);
+    // Beside the main window and clear of the preview, not over either (a desktop without a window
+    // manager would put it over the main window's corner).
+    new OpensBeside(this, [this] {
+        QList<QRect> windows;
+        if (const QWidget *owner = parentWidget(); owner && owner->isVisible())
+            windows << owner->window()->frameGeometry();
+        return windows;
+    });
     retranslateUi();
 }
 

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, MenuItemsSitInTheirMenus)
     EXPECT_EQ(bar, (QStringList { "m_file", "m_edit", "m_tool", "m_view", "m_help" }));
     EXPECT_EQ(
         names(form1.m_file), (QStringList { "m_open", "m_openProject", "m_saveProject", "a", "m_close" }));
-    EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou", "", "m_trace" }));
+    EXPECT_EQ(names(form1.a), (QStringList { "m_save", "m_hei", "m_zahyou", "", "m_trace", "m_markers" }));
     EXPECT_EQ(names(form1.m_edit), (QStringList { "m_undo", "m_redo", "", "m_deleteExclusion" }));
     EXPECT_EQ(names(form1.m_tool), (QStringList { "m_option", "m_axes", "m_language" }));
     EXPECT_EQ(names(form1.m_help), QStringList { "m_ver" });

@@ -370,6 +370,33 @@ TEST_F(ViewCommandsTest, TheMatchOverlayFollowsThisColourApplyAndANewPicture)
     EXPECT_EQ(hits(*second), (Pixels { { 3, 4 } }));
 }
 
+TEST_F(ViewCommandsTest, ACurveAddedInThePreviewIsTintedInItsOwnColour)
+{
+    test::writeFile(iniPath(folder.path()), blueTargets("20"));
+    open(graph(false));
+    form1.m_matchView->trigger();
+    const MatchMap *before = shownMap();
+    ASSERT_NE(before, nullptr);
+    const std::int64_t counted = before->counts.pixels;
+    const auto at = [](const MatchMap &m, int c, int r) {
+        return m.hits[static_cast<std::size_t>(r) * static_cast<std::size_t>(m.width)
+            + static_cast<std::size_t>(c)];
+    };
+    EXPECT_EQ(at(*before, 12, 48), 0); // the near curve: outside the blue's tolerances
+
+    // The near curve picked and added: its pixels are curve 2's, the counts stay the first curve's.
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(12, 48));
+    form2->addCurve->trigger();
+    const MatchMap *after = shownMap();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(at(*after, 12, 48), 2);
+    EXPECT_EQ(at(*after, 0, 30), 1);
+    EXPECT_EQ(after->counts.pixels, counted);
+    const QImage tinted = MatchOverlay::render(*after, 1, QRect(0, 0, 90, 60), { kNear });
+    EXPECT_EQ(tinted.pixel(12, 48), kNear);
+    EXPECT_EQ(tinted.pixel(0, 30), MatchOverlay::kHit);
+}
+
 TEST_F(ViewCommandsTest, AnExclusionOverTheLegendScansAsIfTheLegendWereNotThere)
 {
     test::saveImage(graph(false), folder / "plain.bmp", "bmp");

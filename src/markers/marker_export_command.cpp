@@ -1,0 +1,72 @@
+// マーカーを出力.
+#include "markers/marker_export_command.h"
+
+#include "convert/reference_store.h"
+#include "markers/marker_blobs.h"
+#include "markers/marker_table.h"
+#include "points/csv_export.h"
+#include "scan/colour_scan.h"
+#include "ui/qt_trap.h"
+
+namespace perimo {
+
+namespace {
+
+// The command's texts, marked for Qt's translation tools and translated where they are used.
+const char *const kNoPicture = QT_TRANSLATE_NOOP(
+    "perimo::MarkerExportCommand", "マーカーを探す画像がありません。画像を開いてください");
+const char *const kFindFailed
+    = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "マーカーを探せませんでした");
+const char *const kNoMarkers = QT_TRANSLATE_NOOP(
+    "perimo::MarkerExportCommand", "曲線 1 に記号 (マーカー) が見つかりませんでした。マーカーは書きません");
+const char *const kWriteFailed
+    = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "マーカーを %1 に書き込めませんでした");
+
+} // namespace
+
+MarkerExportCommand::MarkerExportCommand(QObject *owner, AppContext &context, const CurrentImage &image)
+    : QObject(owner)
+    , m_context(context)
+    , m_image(image)
+{ }
+
+bool MarkerExportCommand::m_markers_Click()
+{
+    Prompts &prompts = m_context.prompts;
+    if (!m_image.picture || m_image.pictureStale) {
+        prompts.message(tr(kNoPicture));
+        return false;
+    }
+    const Picture &picture = *m_image.picture;
+    std::string table;
+    bool found = false;
+    const bool searched = trap(prompts, tr(kFindFailed), [&] {
+        MarkerOptions options;
+        options.region = m_image.scanRegion;
+        const MarkerFind find = findMarkers(picture, readTargets(m_context.folder), options);
+        found = !find.markers.empty();
+        if (!found)
+            return;
+        // The reference points of 基準点で変換 fit only the picture they were placed on.
+        MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+        if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
+            stored && stored->width == picture.width() && stored->height == picture.height()) {
+            const AxisCalibration calibration(referencePoints(*stored));
+            mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+        }
+        table = std::string(kMarkerHeader) + markerLines("1", markerRows(find, mapping));
+    });
+    if (!searched)
+        return false;
+    if (!found) {
+        prompts.message(tr(kNoMarkers));
+        return false;
+    }
+    CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
+    return exportThroughDialog(
+               prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
+               [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
+        == ExportOutcome::Written;
+}
+
+} // namespace perimo

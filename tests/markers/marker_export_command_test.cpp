@@ -1,0 +1,98 @@
+// マーカーを出力 on the real main window: one row per symbol in pixels or through the stored
+// reference points, and the messages when there is no picture or no symbol.
+#include "app/main_window.h"
+#include "common/colour.h"
+#include "common/paths.h"
+#include "convert/reference_store.h"
+#include "support/fake_prompts.h"
+#include "support/picture_builder.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace perimo {
+namespace {
+
+constexpr std::int32_t kPaper = colourValue(255, 255, 255);
+constexpr std::int32_t kRed = colourValue(200, 30, 30);
+
+struct MarkerExportCommandTest : testing::Test
+{
+    test::TempFolder folder;
+    test::FakePrompts prompts;
+    AppContext context { folder.path(), TwipsPerPixel {}, prompts, [] {} };
+    Form1 form1 { context };
+
+    MarkerExportCommandTest()
+    {
+        test::writeFile(iniPath(folder.path()),
+            "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
+        form1.show();
+    }
+    // Three red squares of 5 × 5 pixels, centred on (10, 10), (30, 20) and (50, 30).
+    void open()
+    {
+        test::PictureBuilder b(80, 50, kPaper);
+        for (int k = 0; k < 3; ++k)
+            b.rect({ 8 + 20 * k, 8 + 10 * k, 12 + 20 * k, 12 + 10 * k }, kRed);
+        form1.Text1->setText(QStringLiteral("graph.bmp"));
+        form1.currentImage().imagePath = (folder / "graph.bmp").string();
+        form1.currentImage().picture = std::make_shared<const Picture>(b.build());
+        form1.currentImage().imageInfo = { 1, 80, 50, 24 };
+    }
+    std::vector<std::string> lines(const std::filesystem::path &file) const
+    {
+        std::istringstream in(test::readFile(file));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(MarkerExportCommandTest, OneRowPerSymbolInPixelsOrThroughTheStoredReferencePoints)
+{
+    open();
+    prompts.saveAnswers = { QString::fromStdString((folder / "pixels.csv").string()) };
+    form1.m_markers->trigger();
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    const std::vector<std::string> pixels = lines(folder / "pixels.csv");
+    ASSERT_EQ(pixels.size(), 4u);
+    EXPECT_EQ(pixels[0], "curve,x,y,sigma_x,sigma_y,size,flags");
+    EXPECT_EQ(pixels[1].substr(0, 7), "1,10,10");
+    EXPECT_EQ(pixels[3].substr(0, 7), "1,50,30");
+
+    // Points placed on this picture: x = column / 10, y = (50 - row) / 5.
+    StoredCalibration stored;
+    stored.width = 80;
+    stored.height = 50;
+    stored.points
+        = { PlacedPoint { 0, 50 }, PlacedPoint { 10, 50 }, PlacedPoint { 0, 50 }, PlacedPoint { 0, 45 } };
+    stored.values = { "0", "1", "0", "1" };
+    storeCalibration(folder.path(), stored);
+    prompts.saveAnswers = { QString::fromStdString((folder / "axes.csv").string()) };
+    form1.m_markers->trigger();
+    const std::vector<std::string> axes = lines(folder / "axes.csv");
+    ASSERT_EQ(axes.size(), 4u);
+    EXPECT_EQ(axes[1].substr(0, 6), "1,1,8,");
+}
+
+TEST_F(MarkerExportCommandTest, NoPictureOrNoSymbolIsToldAndNothingIsAsked)
+{
+    form1.m_markers->trigger();
+    open();
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=0\r\nRed_Range=5\r\nGreen=200\r\nGreen_Range=5\r\nBlue=0\r\nBlue_Range=5\r\n");
+    form1.m_markers->trigger();
+    EXPECT_EQ(prompts.messages,
+        (QStringList { QStringLiteral("マーカーを探す画像がありません。画像を開いてください"),
+            QStringLiteral("曲線 1 に記号 (マーカー) が見つかりませんでした。マーカーは書きません") }));
+    EXPECT_TRUE(prompts.saveRequests.empty());
+}
+
+} // namespace
+} // namespace perimo
