@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -101,6 +102,26 @@ Form1::Form1(AppContext &context)
         { m_matchView, m_resultView, m_dragPicks, m_dragArea, m_dragExclusion, m_clearRegion, m_undoAction,
             m_redoAction, m_deleteExclusion },
         m_context, m_image, *m_intake, m_scanSettings, m_undo);
+    // 結果を表示 draws what トレースを出力 wrote: curve 1 in the match overlay's tint, the others in
+    // their own colours.
+    m_traceExport->written
+        = [this](const std::vector<CurveTrace> &traces, const std::vector<ScanTargets> &curves) {
+              std::vector<TracedLine> lines;
+              for (std::size_t k = 0; k < traces.size(); ++k) {
+                  const ScanTargets &t = curves[k];
+                  const QRgb tint = k == 0 ? MatchOverlay::kHit
+                                           : qRgb(std::clamp(static_cast<int>(t.red), 0, 255),
+                                               std::clamp(static_cast<int>(t.green), 0, 255),
+                                               std::clamp(static_cast<int>(t.blue), 0, 255));
+                  for (const Track &track : traces[k].kept) {
+                      TracedLine line { tint, {} };
+                      for (const TracePoint &p : track.points)
+                          line.points << QPointF(p.column, p.row);
+                      lines.push_back(std::move(line));
+                  }
+              }
+              m_viewCommands->traceWritten(std::move(lines));
+          };
     m_project
         = new ProjectCommands(this, m_context, m_image, m_scanSettings, *m_intake, *m_viewCommands, *this);
     // What the undo stack holds was done to one picture: another picture starts with none.
@@ -424,8 +445,11 @@ void Form1::m_option_Click()
 
 void Form1::m_axes_Click()
 {
-    if (!m_reference)
+    if (!m_reference) {
         m_reference = new ReferenceDialog(this, m_context, m_image, *this);
+        // Its トレースを出力 shows in 結果を表示 as the main window's does.
+        m_reference->traceExport()->written = m_traceExport->written;
+    }
     m_reference->show();
     m_reference->raise();
     m_reference->activateWindow();

@@ -174,6 +174,12 @@ void ResultOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
         previous = p;
     }
     draw();
+    // The traces, each track a line in its curve's tint.
+    painter.setBrush(Qt::NoBrush);
+    for (const TracedLine &line : m_traces) {
+        painter.setPen(QPen(QColor::fromRgba(line.tint), 1.5));
+        painter.drawPolyline(toWidget.map(line.points));
+    }
 }
 
 void RegionOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)

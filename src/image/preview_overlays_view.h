@@ -52,6 +52,13 @@ struct ScanResultPoints
     QPolygonF curve;
 };
 
+// One traced track as トレースを出力 wrote it, in picture-pixel coordinates, in its curve's tint.
+struct TracedLine
+{
+    QRgb tint = 0;
+    QPolygonF points;
+};
+
 // The point table in picture-pixel coordinates, for an image `imageHeight` pixels tall; the curve
 // is the export's own averaging. Throws as loadPoints and avgPoints do.
 ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight);
@@ -65,11 +72,15 @@ public:
     void setPoints(ScanResultPoints points) { m_points = std::move(points); }
     const ScanResultPoints &points() const { return m_points; }
     void clear() { m_points = {}; }
+    // The tracks of the last トレースを出力, drawn over the scan's result.
+    void setTraces(std::vector<TracedLine> traces) { m_traces = std::move(traces); }
+    const std::vector<TracedLine> &traces() const { return m_traces; }
 
     void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
 
 private:
     ScanResultPoints m_points;
+    std::vector<TracedLine> m_traces;
 };
 
 // The scan area (a solid frame), the exclusions (hatched) and the rectangle being dragged.

@@ -134,6 +134,10 @@ QMenu *ViewCommands::contextMenu(QWidget *parent) const
 void ViewCommands::pictureOpened()
 {
     // A result belongs to the picture it was scanned from; the same file opened again keeps it.
+    if (m_traceSource != resultSource()) {
+        m_traces.clear();
+        m_resultOverlay.setTraces({});
+    }
     if (m_resultSource != resultSource()) {
         m_haveResult = false;
         m_resultOverlay.clear();
@@ -165,11 +169,24 @@ void ViewCommands::m_match_Click()
 
 void ViewCommands::m_result_Click()
 {
-    if (m_actions.result->isChecked())
+    if (m_actions.result->isChecked()) {
         loadResult();
-    else
+        m_resultOverlay.setTraces(m_traces);
+    } else {
         m_resultOverlay.clear();
+        m_resultOverlay.setTraces({});
+    }
     updatePreview();
+}
+
+void ViewCommands::traceWritten(std::vector<TracedLine> traces)
+{
+    m_traces = std::move(traces);
+    m_traceSource = resultSource();
+    if (m_actions.result->isChecked()) {
+        m_resultOverlay.setTraces(m_traces);
+        updatePreview();
+    }
 }
 
 void ViewCommands::dragKindChosen()

@@ -64,11 +64,14 @@ public:
 
     // After スキャン開始！: the result overlay reads the point file again when the scan wrote it.
     void scanEnded(bool pointFileWritten);
+    // トレースを出力 wrote these tracks of this picture: 結果を表示 draws them in their tints.
+    void traceWritten(std::vector<TracedLine> traces);
     // The stored target, its tolerances or the density may have changed; the match overlay follows.
     void scanSettingsChanged();
 
     // The match map shown, null while none is; true while one is being built.
     const MatchMap *matchMap() const { return m_matchOverlay.map(); }
+    const ResultOverlay &resultOverlay() const { return m_resultOverlay; }
     bool matchPending() const { return m_pending; }
     const ScanResultPoints &resultShown() const { return m_resultOverlay.points(); }
     // The preview's right-click menu, made on demand (for the preview and for tests).
@@ -112,6 +115,8 @@ private:
     RegionOverlay m_regionOverlay;
     RegionTool m_regionTool;
     std::optional<Key> m_key;
+    std::vector<TracedLine> m_traces; // of m_traceSource
+    std::tuple<std::string, int, int> m_traceSource;
     bool m_pending = false;
     QUndoStack &m_undo;
     int m_selected = -1;

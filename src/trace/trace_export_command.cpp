@@ -39,9 +39,10 @@ bool TraceExportCommand::m_trace_Click()
     const Picture &picture = *m_image.picture;
     std::string table;
     std::vector<CurveTrace> traces;
+    std::vector<ScanTargets> curves;
     const bool traced = trap(prompts, tr(kTraceFailed), [&] {
         // この色！'s curve first, then those added with 曲線に追加.
-        std::vector<ScanTargets> curves { readTargets(m_context.folder) };
+        curves = { readTargets(m_context.folder) };
         for (const TraceCurve &curve : m_image.curves)
             curves.push_back(curve.targets);
         traces = traceCurves(picture, curves, m_image.scanRegion);
@@ -64,10 +65,14 @@ bool TraceExportCommand::m_trace_Click()
     if (!found)
         return false;
     CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
-    return exportThroughDialog(
-               prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
-               [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
+    const bool wrote
+        = exportThroughDialog(
+              prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
+              [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
         == ExportOutcome::Written;
+    if (wrote && written)
+        written(traces, curves);
+    return wrote;
 }
 
 } // namespace perimo

@@ -3,9 +3,12 @@
 
 #include "points/export_command_steps.h"
 #include "project/current_image.h"
+#include "trace/curve_tracks.h"
 #include "ui/qt_app_context.h"
 
 #include <QObject>
+#include <functional>
+#include <vector>
 
 namespace perimo {
 
@@ -23,6 +26,9 @@ public:
     bool m_trace_Click();
 
     SaveDialog CommonDialog;
+    // Told of every curve's trace and target after a table is written (the main window's overlay).
+    std::function<void(const std::vector<CurveTrace> &traces, const std::vector<ScanTargets> &curves)>
+        written;
 
 private:
     AppContext &m_context;

@@ -8,6 +8,7 @@
 #include "image/picture_files.h"
 #include "image/preview_window.h"
 #include "image/qt_picture_loader.h"
+#include "image/view_commands.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
 #include "support/temp_folder.h"
@@ -153,6 +154,14 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
         ++rows[line.substr(0, line.find(','))];
     EXPECT_EQ(rows["1"], 80);
     EXPECT_EQ(rows["2"], 80);
+
+    // 結果を表示 draws each curve's trace in its tint: curve 1 in the match overlay's, curve 2 in its own.
+    form1.m_resultView->trigger();
+    const std::vector<TracedLine> &drawn = form1.viewCommands().resultOverlay().traces();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].tint, MatchOverlay::kHit);
+    EXPECT_EQ(drawn[1].tint, qRgb(30, 30, 200));
+    EXPECT_EQ(drawn[1].points.size(), 80);
 
     // The list: each curve with its tolerance, and the last one taken back.
     QMenu *menu = form2->curveList->menu();
