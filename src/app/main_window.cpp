@@ -445,8 +445,11 @@ void Form1::m_option_Click()
 
 void Form1::m_axes_Click()
 {
-    if (!m_reference)
+    if (!m_reference) {
         m_reference = new ReferenceDialog(this, m_context, m_image, *this);
+        // Its トレースを出力 shows in 結果を表示 as the main window's does.
+        m_reference->traceExport()->written = m_traceExport->written;
+    }
     m_reference->show();
     m_reference->raise();
     m_reference->activateWindow();

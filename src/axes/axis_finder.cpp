@@ -599,10 +599,21 @@ FoundAxes findAxes(const Picture &picture)
                 && middle >= yBand.start - 0.6 * w.height())
                 all.push_back(std::move(w));
         }
+        // The labels' right edges line up: the rightmost word that shares its right edge with another
+        // (a stray mark beside the axis, such as a curve's end, shares it with none), else the rightmost.
+        const auto shared = [&](const Word &w) {
+            return std::count_if(all.begin(), all.end(), [&](const Word &o) {
+                return std::abs(o.box.right - w.box.right) <= 0.5 * w.height();
+            }) > 1;
+        };
         const Word *nearest = nullptr;
-        for (const Word &w : all)
-            if (!nearest || w.box.right > nearest->box.right)
-                nearest = &w;
+        for (const bool needShared : { true, false }) {
+            for (const Word &w : all)
+                if ((!needShared || shared(w)) && (!nearest || w.box.right > nearest->box.right))
+                    nearest = &w;
+            if (nearest)
+                break;
+        }
         if (nearest)
             for (const Word &w : all)
                 if (w.box.right >= nearest->box.left)

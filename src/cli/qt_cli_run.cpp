@@ -31,7 +31,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -701,7 +703,13 @@ std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
 
 bool writeStandardOutput(const std::string &bytes)
 {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0)
+        return true;
+    // Nobody reads on: the run ends as the pipe's signal would have ended it, leaving no temporary.
+    if (errno == EPIPE)
+        endAsOnSignal(SIGPIPE);
+    return false;
 }
 
 // The project the command line describes, for its one picture: a picked colour is saved as the

@@ -10,8 +10,17 @@
 
 namespace perimo {
 
+void endAsOnSignal(int signal)
+{
+    abandonTemporaries();
+    ::_exit(128 + signal);
+}
+
 void endOnStopSignals()
 {
+    // A reader of the standard output that goes away (`| head`) would end the process at once,
+    // whatever the jobs are writing; the write fails instead, and the run ends as on a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     sigset_t stops;
     sigemptyset(&stops);
     for (const int signal : { SIGINT, SIGTERM, SIGHUP })
@@ -22,8 +31,7 @@ void endOnStopSignals()
     std::thread([stops] {
         int signal = 0;
         while (::sigwait(&stops, &signal) != 0) { }
-        abandonTemporaries();
-        ::_exit(128 + signal);
+        endAsOnSignal(signal);
     }).detach();
 }
 

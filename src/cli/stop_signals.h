@@ -9,4 +9,9 @@ namespace perimo {
 // a lock may be waited for as a signal handler may not.
 void endOnStopSignals();
 
+// Removes the temporaries of every output being written and ends the process with 128 + `signal`,
+// as a stop signal does: for a standard output whose reader has gone (SIGPIPE, which
+// endOnStopSignals turns into a failed write).
+[[noreturn]] void endAsOnSignal(int signal);
+
 } // namespace perimo

@@ -4,6 +4,7 @@
 #include "common/errors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -20,6 +21,9 @@ namespace perimo {
 namespace {
 
 constexpr std::size_t kRandomPart = 6; // mkstemp's XXXXXX
+// Between the target's name and the random part, so that a name of the user's own such as
+// ".out.csv.backup" is never taken for a temporary and removed.
+constexpr std::string_view kMark = "perimo-";
 // The longest name a folder entry may have on Linux's file systems (NAME_MAX).
 constexpr std::size_t kLongestName = 255;
 
@@ -46,10 +50,11 @@ std::string temporaryPrefix(const std::filesystem::path &target)
     // A target whose name is near the longest a folder takes lends its temporary only as much of
     // that name as leaves room for the dots and the random part.
     std::string name = target.filename().string();
-    name.resize(std::min(name.size(), kLongestName - kRandomPart - 2));
+    name.resize(std::min(name.size(), kLongestName - kRandomPart - kMark.size() - 2));
     std::string prefix(1, '.');
     prefix += name;
     prefix += '.';
+    prefix += kMark;
     return prefix;
 }
 
@@ -150,7 +155,9 @@ void removeStaleTemporaries(const std::vector<std::filesystem::path> &targets)
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string file = it->path().filename().string();
-            if (file.size() <= kRandomPart || !names.count(file.substr(0, file.size() - kRandomPart)))
+            if (file.size() <= kRandomPart || !names.count(file.substr(0, file.size() - kRandomPart))
+                || !std::all_of(file.end() - kRandomPart, file.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
                 continue;
             struct stat st
             {

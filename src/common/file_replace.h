@@ -16,7 +16,7 @@ namespace perimo {
 class FileReplacement
 {
 public:
-    // Makes the temporary (".name.XXXXXX" in the target's folder), which gets `mode` at commit.
+    // Makes the temporary (".name.perimo-XXXXXX" in the target's folder), which gets `mode` at commit.
     // IoError when it cannot be made.
     FileReplacement(const std::filesystem::path &target, mode_t mode);
     ~FileReplacement();
@@ -39,12 +39,13 @@ private:
     mode_t m_mode = 0;
 };
 
-// The name a temporary of `target` starts with: a dot, the target's name and a dot; of a name too long
-// for that to fit a folder entry with the random part, only its first 247 bytes.
+// The name a temporary of `target` starts with: a dot, the target's name, a dot and "perimo-"; of a
+// name too long for that to fit a folder entry with the random part, only its first 240 bytes.
 std::string temporaryPrefix(const std::filesystem::path &target);
 
 // Removes what FileReplacement left of `name` in `folder` when the program was killed: files named
-// like its temporaries, owned by this user and untouched for more than a minute. Never throws.
+// as its temporaries are (the prefix and six letters or digits), owned by this user and untouched for
+// more than a minute. Never throws.
 void removeStaleTemporaries(const std::filesystem::path &folder, const std::filesystem::path &name);
 
 // removeStaleTemporaries for each of `targets` (paths, each in its own folder), each folder read once.

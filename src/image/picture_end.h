@@ -1,5 +1,5 @@
 // Whether a picture file holds all of itself: a JPEG's end-of-image marker, a PNG's IEND chunk, a
-// GIF's trailer, each found by walking the file's own structure.
+// GIF's trailer, a run-length bitmap's last code, each found by walking the file's own structure.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,10 @@ struct PictureFileBytes
 };
 
 // False when the file stops before its format's end: a picture cut short, whose missing part a
-// decoder would fill with grey or with repeated rows. `format` is the probe's code (2 GIF, 3 JPEG,
-// 4 PNG); other formats count as whole (a cut bitmap is refused by its row data's end).
+// decoder would fill with grey or with repeated rows. `format` is the probe's code (1 BMP, 2 GIF,
+// 3 JPEG, 4 PNG). A GIF's first image must also give all its pixels before its end code. A bitmap's rows are
+// walked only when run-length coded (8 or 4 bits a pixel); a bitmap of plain rows counts as whole here (its
+// loader checks the rows' end by their size).
 bool pictureReachesItsEnd(std::int32_t format, const PictureFileBytes &bytes);
 
 } // namespace perimo

@@ -15,6 +15,8 @@
 
 extern "C" {
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes.
+#include <jerror.h>
 }
 
 namespace perimo {
@@ -406,6 +408,7 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     bool warned = false;
+    bool endedEarly = false; // the data stopped at a marker or at the file's end
 };
 
 extern "C" void jpegFail(j_common_ptr info)
@@ -416,8 +419,12 @@ extern "C" void jpegFail(j_common_ptr info)
 extern "C" void jpegMessage(j_common_ptr info, int level)
 {
     // Level -1 is a warning: libjpeg went on over damage that Qt's reader leaves to its own rules.
-    if (level < 0)
-        reinterpret_cast<JpegErrors *>(info->err)->warned = true;
+    if (level < 0) {
+        auto *errors = reinterpret_cast<JpegErrors *>(info->err);
+        errors->warned = true;
+        const int code = info->err->msg_code;
+        errors->endedEarly = errors->endedEarly || code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF;
+    }
 }
 
 extern "C" void jpegSilent(j_common_ptr) { }
@@ -513,7 +520,100 @@ std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byt
     return Picture(target.width, target.height, w, target.width, target.words);
 }
 
+// The file's bytes for libjpeg a piece at a time, so that a large file is never held whole; at the
+// file's end, as libjpeg's own sources do, a warning and an end marker.
+struct JpegFileSource
+{
+    jpeg_source_mgr manager;
+    const PictureFileBytes *bytes = nullptr;
+    std::uint64_t offset = 0;
+    std::array<unsigned char, 64 * 1024> buffer;
+};
+
+extern "C" void jpegSourceStart(j_decompress_ptr) { }
+
+extern "C" boolean jpegSourceFill(j_decompress_ptr info)
+{
+    auto *source = reinterpret_cast<JpegFileSource *>(info->src);
+    std::size_t got = 0;
+    if (source->offset < source->bytes->size)
+        got = source->bytes->readAt(source->offset, source->buffer.data(), source->buffer.size());
+    if (got == 0) {
+        info->err->msg_code = JWRN_JPEG_EOF;
+        (*info->err->emit_message)(reinterpret_cast<j_common_ptr>(info), -1);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    } else {
+        source->offset += got;
+    }
+    source->manager.next_input_byte = source->buffer.data();
+    source->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+extern "C" void jpegSourceSkip(j_decompress_ptr info, long count)
+{
+    auto *source = reinterpret_cast<JpegFileSource *>(info->src);
+    if (count <= 0)
+        return;
+    const auto skipped = static_cast<std::size_t>(count);
+    if (skipped <= source->manager.bytes_in_buffer) {
+        source->manager.next_input_byte += skipped;
+        source->manager.bytes_in_buffer -= skipped;
+        return;
+    }
+    source->offset += skipped - source->manager.bytes_in_buffer;
+    source->manager.bytes_in_buffer = 0;
+}
+
+extern "C" void jpegSourceEnd(j_decompress_ptr) { }
+
 } // namespace
+
+bool jpegEndsEarly(const PictureFileBytes &bytes)
+{
+    // The data read through at an eighth of the picture's size, only to learn whether it ends early.
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    JpegFileSource source;
+    source.bytes = &bytes;
+    source.manager.init_source = jpegSourceStart;
+    source.manager.fill_input_buffer = jpegSourceFill;
+    source.manager.skip_input_data = jpegSourceSkip;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = jpegSourceEnd;
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFail;
+    errors.manager.emit_message = jpegMessage;
+    errors.manager.output_message = jpegSilent;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false; // a file libjpeg refuses is refused by Qt's reader too
+    }
+    jpeg_create_decompress(&info);
+    info.src = &source.manager;
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.endedEarly) {
+        const bool early = errors.endedEarly;
+        jpeg_destroy_decompress(&info);
+        return early;
+    }
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    const JDIMENSION stride = info.output_width * static_cast<JDIMENSION>(info.output_components);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, stride, 1);
+    while (info.output_scanline < info.output_height && !errors.endedEarly)
+        if (jpeg_read_scanlines(&info, row, 1) == 0)
+            break;
+    const bool early = errors.endedEarly;
+    jpeg_destroy_decompress(&info);
+    return early;
+}
 
 std::optional<Picture> readPictureFast(
     std::int32_t format, const PictureFileBytes &bytes, std::uint64_t byteLimit)

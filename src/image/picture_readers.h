@@ -20,4 +20,9 @@ namespace perimo {
 std::optional<Picture> readPictureFast(
     std::int32_t format, const PictureFileBytes &bytes, std::uint64_t byteLimit);
 
+// True when a JPEG's coded data stops before its picture does, at a marker or at the file's end: a
+// file cut short and closed again with an end-of-image marker, whose rest a decoder fills with grey.
+// False for a whole file and for one libjpeg refuses.
+bool jpegEndsEarly(const PictureFileBytes &bytes);
+
 } // namespace perimo

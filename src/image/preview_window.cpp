@@ -492,16 +492,20 @@ void Form2::fitOuterSize()
     // must not ask for a window (and its backing store) of that size.
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         // A window wider than the screen would stand over the main window once moved in: it takes
-        // the room from beside the main window to the screen's right edge instead (the picture fits
-        // or scrolls either way), unless that room is under half the screen.
+        // the wider room beside the main window instead, right or left of it, up to the screen's edge
+        // (the picture fits or scrolls either way), unless that room is under a third of the screen.
         const QRect avail = s->availableGeometry();
-        const QWidget *owner = parentWidget();
-        const int left = owner ? owner->frameGeometry().right() + 1 + kBesideGap : frameGeometry().x();
-        const int across = avail.right() + 1 - left;
-        if (outer.width() > avail.width() && left >= avail.left() && across >= avail.width() / 2) {
-            outer.setWidth(across);
-            if (frameGeometry().x() < left)
-                move(pos() + QPoint(left - frameGeometry().x(), 0));
+        if (const QWidget *owner = parentWidget(); owner && outer.width() > avail.width()) {
+            const QRect main = owner->frameGeometry();
+            const int right = avail.right() - (main.right() + kBesideGap);
+            const int left = main.left() - kBesideGap - avail.left();
+            const int room = std::max(right, left);
+            if (room >= avail.width() / 3) {
+                outer.setWidth(room);
+                const int x = right >= left ? main.right() + 1 + kBesideGap : avail.left();
+                if (right >= left ? frameGeometry().x() < x : frameGeometry().x() != x)
+                    move(pos() + QPoint(x - frameGeometry().x(), 0));
+            }
         }
         outer = outer.boundedTo(s->availableVirtualSize());
     }

@@ -79,15 +79,16 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     const std::int32_t probed = formatBySignature(
         reinterpret_cast<const unsigned char *>(head.constData()), static_cast<std::size_t>(head.size()));
     const PictureFileBytes bytes = fileBytes(file);
-    const bool incomplete = !pictureReachesItsEnd(probed, bytes);
+    bool incomplete = !pictureReachesItsEnd(probed, bytes);
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
-    // as they lay in memory: such a picture would be scanned as stray pixels.
+    // as they lay in memory: such a picture would be scanned as stray pixels. Plain rows end by their
+    // size, run-length coded ones by their codes.
     if (format == "bmp") {
         const QByteArray header = file.peek(54);
         const std::uint64_t end = bmpDataEnd(reinterpret_cast<const unsigned char *>(header.constData()),
             static_cast<std::size_t>(header.size()));
-        if (end > static_cast<std::uint64_t>(file.size()))
+        if (end > static_cast<std::uint64_t>(file.size()) || incomplete)
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像ファイルが途中で切れています"));
     }
     // The usual BMP, PNG and JPEG files at memory speed, with exactly Qt's pixels. Qt's reader takes
@@ -102,6 +103,10 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
             return { picture, toImage(*picture), false };
         }
     }
+    // A JPEG that the fast reader did not take may still stop early inside: cut short and closed
+    // again with an end marker, its rest decodes as grey. (A whole one the fast reader took did not.)
+    if (probed == 3 && !incomplete)
+        incomplete = jpegEndsEarly(bytes);
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     checkAllocation(reader.size());

@@ -89,20 +89,23 @@ TEST_F(MainWindowTest, StartUpRemovesTheSettingsTemporariesOfAnEarlierCrash)
 {
     using namespace std::chrono_literals;
     const auto old = std::filesystem::file_time_type::clock::now() - 2min;
-    const char *const names[]
-        = { ".PM.ini.a1b2c3", ".PM.ini.fresh1", ".PM.ini.toolong", ".other.a1b2c3", ".PM.ini.theirs" };
+    // ".PM.ini.backup" is a name of the user's own, however much it looks like a temporary's.
+    const char *const names[] = { ".PM.ini.perimo-a1b2c3", ".PM.ini.perimo-fresh1", ".PM.ini.perimo-toolong",
+        ".other.perimo-a1b2c3", ".PM.ini.perimo-theirs", ".PM.ini.backup" };
     for (const char *name : names) {
         test::writeFile(folder / name, "[RGB]\r\n");
-        if (std::string_view(name) != ".PM.ini.fresh1")
+        if (std::string_view(name) != ".PM.ini.perimo-fresh1")
             std::filesystem::last_write_time(folder / name, old);
     }
-    const bool foreign = ::geteuid() == 0 && ::chown((folder / ".PM.ini.theirs").c_str(), 65534, 65534) == 0;
+    const bool foreign
+        = ::geteuid() == 0 && ::chown((folder / ".PM.ini.perimo-theirs").c_str(), 65534, 65534) == 0;
     Form1 form1(context);
-    EXPECT_FALSE(std::filesystem::exists(folder / ".PM.ini.a1b2c3"));
-    for (const char *kept : { ".PM.ini.fresh1", ".PM.ini.toolong", ".other.a1b2c3" })
+    EXPECT_FALSE(std::filesystem::exists(folder / ".PM.ini.perimo-a1b2c3"));
+    for (const char *kept :
+        { ".PM.ini.perimo-fresh1", ".PM.ini.perimo-toolong", ".other.perimo-a1b2c3", ".PM.ini.backup" })
         EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
     if (foreign)
-        EXPECT_TRUE(std::filesystem::exists(folder / ".PM.ini.theirs"));
+        EXPECT_TRUE(std::filesystem::exists(folder / ".PM.ini.perimo-theirs"));
 }
 
 TEST_F(MainWindowTest, HasTheDesignedControlsAndMenus)

@@ -154,7 +154,7 @@ TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
     EXPECT_EQ(cli(grey + QStringList { "whole.jpg" }).exitCode, 0);
 }
 
-// The hidden temporaries of outputs in the folder (".NAME.XXXXXX").
+// The hidden temporaries of outputs in the folder (".NAME.perimo-XXXXXX").
 std::vector<std::string> temporaries(const std::filesystem::path &folder)
 {
     std::vector<std::string> found;
@@ -207,6 +207,42 @@ TEST_F(PerimoCliHostileTest, AStopSignalMidBatchRemovesTheTemporariesAndExitsWit
     }
 }
 
+TEST_F(PerimoCliHostileTest, AStandardOutputNobodyReadsEndsTheRunAsItsSignalWouldLeavingNothing)
+{
+    // As `perimo-cli --json ... | head -1`: the reader has gone before the first line.
+    save(test::solidImage(400, 400, Qt::white), "p.png", "png");
+    std::vector<std::string> words = { test::perimoCliPath(), "--colour", "255,255,255", "--tolerance", "0",
+        "--no-limit", "--quiet", "--jobs", "2", "--json", "--raw", "out{n}.te_" };
+    for (int i = 0; i < 20; ++i)
+        words.push_back("p.png");
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string where = folder.path().string();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The test runner may ignore SIGPIPE; a shell's child starts with it as it is by default.
+        std::signal(SIGPIPE, SIG_DFL);
+        if (::dup2(ends[1], STDOUT_FILENO) < 0 || ::chdir(where.c_str()) != 0)
+            ::_exit(127);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    EXPECT_EQ(temporaries(folder.path()), std::vector<std::string> {});
+}
+
 TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
 {
     save(test::curvePicture(60, 40), "a.png", "png");
@@ -216,10 +252,11 @@ TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
         std::filesystem::last_write_time(
             folder / "out" / name, std::filesystem::file_time_type::clock::now() - age);
     };
-    left(".a.te_.k3J9zQ", std::chrono::minutes(2)); // a killed run's: goes
-    left(".a.te_.Wx81pL", std::chrono::minutes(0)); // a run writing now: stays
-    left(".b.te_.k3J9zQ", std::chrono::minutes(2)); // another output's: stays
-    left(".a.te_.k3J9zQ.keep", std::chrono::minutes(2)); // not a temporary's name: stays
+    left(".a.te_.perimo-k3J9zQ", std::chrono::minutes(2)); // a killed run's: goes
+    left(".a.te_.perimo-Wx81pL", std::chrono::minutes(0)); // a run writing now: stays
+    left(".b.te_.perimo-k3J9zQ", std::chrono::minutes(2)); // another output's: stays
+    left(".a.te_.perimo-k3J9zQ.keep", std::chrono::minutes(2)); // not a temporary's name: stays
+    left(".a.te_.backup", std::chrono::minutes(2)); // the user's own: stays
     const test::CliRun run = cli(kRed + QStringList { "--raw", "out/{name}.te_", "a.png" });
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> names;
@@ -227,7 +264,8 @@ TEST_F(PerimoCliHostileTest, ARunRemovesWhatAKilledRunLeftOfItsOwnOutputsOnly)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
-        (std::vector<std::string> { ".a.te_.Wx81pL", ".a.te_.k3J9zQ.keep", ".b.te_.k3J9zQ", "a.te_" }));
+        (std::vector<std::string> { ".a.te_.backup", ".a.te_.perimo-Wx81pL", ".a.te_.perimo-k3J9zQ.keep",
+            ".b.te_.perimo-k3J9zQ", "a.te_" }));
 }
 
 // perimo-cli with arguments given as bytes, as a shell hands them over (QProcess would take text).

@@ -44,8 +44,8 @@ TEST(FileReplacement, TheTargetChangesOnlyAtCommit)
 
 TEST(FileReplacement, ANameUpToTheLongestAFolderTakesIsWritten)
 {
-    for (const std::size_t length :
-        { std::size_t { 1 }, std::size_t { 247 }, std::size_t { 248 }, std::size_t { 255 } }) {
+    for (const std::size_t length : { std::size_t { 1 }, std::size_t { 240 }, std::size_t { 241 },
+             std::size_t { 247 }, std::size_t { 248 }, std::size_t { 255 } }) {
         test::TempFolder folder;
         const fs::path target = folder / std::string(length, 'n');
         test::writeFile(target, "old");
@@ -63,6 +63,31 @@ TEST(FileReplacement, ANameUpToTheLongestAFolderTakesIsWritten)
         removeStaleTemporaries(folder.path(), target);
         EXPECT_FALSE(fs::exists(left)) << length;
     }
+}
+
+TEST(FileReplacement, StaleTemporariesGoAndTheUsersLookAlikesStay)
+{
+    test::TempFolder folder;
+    const fs::path target = folder / "out.csv";
+    const std::string prefix = temporaryPrefix(target);
+    const struct
+    {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        { prefix + "a1B2c3", true },
+        { ".out.csv.backup", false }, // the user's own hidden copy
+        { ".out.csv.orig12", false },
+        { prefix + "a-b.c_", false }, // not mkstemp's letters and digits
+        { prefix + "a1b2c3d", false },
+    };
+    for (const auto &c : cases) {
+        test::writeFile(folder / c.name, "x");
+        fs::last_write_time(folder / c.name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    removeStaleTemporaries(folder.path(), target);
+    for (const auto &c : cases)
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
 }
 
 TEST(FileReplacement, OwnFilesAreWrittenOnlyWhereTheUserMay)

@@ -5,6 +5,7 @@
 #include "convert/reference_dialog.h"
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
+#include "image/view_commands.h"
 #include "settings/pm_ini.h"
 #include "support/axes_figures.h"
 #include "support/fake_prompts.h"
@@ -187,7 +188,9 @@ TEST_F(ReferenceDialogTest, TheTraceIsWrittenInThePlacedPointsUnits)
     EXPECT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.saveRequests.empty());
     type(dialog, { "0", "10", "0", "5" });
+    form1.m_resultView->trigger();
     const std::string table = convert(dialog->traceButton, "trace.csv");
+    EXPECT_EQ(form1.viewCommands().resultOverlay().traces().size(), 1u) << "結果を表示 draws it";
     EXPECT_EQ(prompts.messages.size(), 1) << prompts.messages.join(", ").toStdString();
     EXPECT_EQ(table.substr(0, table.find('\n')), "curve,x,y,sigma_x,sigma_y,flags");
     // Column 5 is x 0, row 15 is y 2.5.

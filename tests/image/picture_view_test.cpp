@@ -183,6 +183,14 @@ TEST_F(PictureViewTest, ALargePictureOpensFittedAndScrollsBesideTheValueColumnAt
     QTest::keyClick(form2, Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(form2->Picture1->size(), QSize(2000, 1500));
     EXPECT_EQ(view().width(), form2->Label4->x());
+    // A main window at the screen's right edge has the preview on its left.
+    const QRect screen = form2->screen()->availableGeometry();
+    form1.move(form1.pos() + QPoint(screen.right() - form1.frameGeometry().right(), 0));
+    open(2000, 1500, "other.bmp");
+    EXPECT_FALSE(form2->frameGeometry().intersects(form1.frameGeometry()))
+        << form2->frameGeometry().right() << " " << form1.frameGeometry().x();
+    EXPECT_EQ(form2->frameGeometry().x(), screen.x());
+    QTest::keyClick(form2, Qt::Key_0, Qt::ControlModifier);
     EXPECT_LE(form2->Label1->x() + form2->Label1->width(), form2->width());
     EXPECT_GT(view().horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(view().verticalScrollBar()->maximum(), 0);

@@ -3,6 +3,7 @@
 #include "image/image_info.h"
 #include "image/picture_end.h"
 #include "image/picture_files.h"
+#include "image/picture_readers.h"
 #include "image/qt_local_names.h"
 #include "image/qt_picture_loader.h"
 #include "support/temp_folder.h"
@@ -12,6 +13,7 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace perimo {
 namespace {
@@ -107,6 +109,26 @@ TEST(PictureFiles, GifJpegAndTransparentPngLoad)
     EXPECT_EQ(png.picture->pixel(1, 0), 10 + 20 * 256 + 30 * 65536);
 }
 
+// A run-length coded 8-bit bitmap of 16 x 6 pixels: each row a run, three pixels as they are (one
+// pad byte) and a run, then the row's end; the last row ends with the bitmap's end code.
+std::string runLengthBmp()
+{
+    std::string rows;
+    for (char row = 0; row < 6; ++row)
+        rows += std::string { 5, row, 0, 3, 1, 2, 3, 0, 8, 2, 0, static_cast<char>(row == 5 ? 1 : 0) };
+    const auto le32 = [](std::uint32_t v) {
+        return std::string { static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24) };
+    };
+    const std::uint32_t offset = 14 + 40 + 4 * 8;
+    std::string bmp = "BM" + le32(offset + static_cast<std::uint32_t>(rows.size())) + le32(0) + le32(offset);
+    bmp += le32(40) + le32(16) + le32(6) + std::string { 1, 0, 8, 0 } + le32(1)
+        + le32(static_cast<std::uint32_t>(rows.size())) + le32(2835) + le32(2835) + le32(8) + le32(0);
+    for (int i = 0; i < 8; ++i)
+        bmp += std::string { static_cast<char>(i * 30), static_cast<char>(255 - i * 30), 0, 0 };
+    return bmp + rows;
+}
+
 TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
 {
     test::TempFolder folder;
@@ -124,13 +146,20 @@ TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
     test::writeFile(folder / "huge.bmp", huge + "\x01\x02\x03");
     // The bitmap reader would give the rows it never read as they lay in memory.
     test::writeFile(folder / "short.bmp", test::readFile(folder / "whole.bmp").substr(0, 54 + 120 * 10));
+    // Run-length coded rows cut short would be as stray, whole or in part.
+    test::writeFile(folder / "rle.bmp", runLengthBmp());
+    test::writeFile(folder / "short rle.bmp", runLengthBmp().substr(0, runLengthBmp().size() - 30));
+    test::writeFile(folder / "rle without rows.bmp", runLengthBmp().substr(0, 14 + 40 + 32));
     std::filesystem::create_directory(folder / "folder.bmp");
     ASSERT_EQ(::mkfifo((folder / "fifo.bmp").c_str(), 0600), 0);
+    const LoadedPicture rle = loadPicture(qPath(folder / "rle.bmp"), Qt::white);
+    EXPECT_FALSE(rle.incomplete);
+    EXPECT_EQ(rle.picture->pixel(6, 0), (255 - 60) * 256 + 60 * 65536); // index 2: no red
 
     const int limit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(1024);
-    for (const char *name :
-        { "missing.bmp", "text.jpg", "cut.png", "huge.bmp", "short.bmp", "folder.bmp", "fifo.bmp" }) {
+    for (const char *name : { "missing.bmp", "text.jpg", "cut.png", "huge.bmp", "short.bmp", "short rle.bmp",
+             "rle without rows.bmp", "folder.bmp", "fifo.bmp" }) {
         SCOPED_TRACE(name);
         EXPECT_THROW(loadPicture(qPath(folder / name), Qt::white), IoError);
     }
@@ -184,6 +213,7 @@ TEST(PictureFiles, APictureCutAnywhereIsIncompleteAndAWholeOneIsNot)
         { "jpeg with a thumbnail", jpegWithExif },
         { "png", encoded(image, "png") },
         { "gif", test::gifBytes(70, 130, palette, indices) },
+        { "run-length bmp", runLengthBmp() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +239,74 @@ TEST(PictureFiles, AJpegCutInHalfLoadsMarkedIncomplete)
     // The lost half decodes as a grey that a grey curve's scan would take whole.
     ASSERT_EQ(cut.picture->height(), 130);
     EXPECT_EQ(cut.picture->pixel(69, 129), 128 + 128 * 256 + 128 * 65536);
+}
+
+TEST(PictureFiles, AGifWhoseDataStopsEarlyIsIncompleteEvenWhenClosedAgain)
+{
+    const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    std::vector<int> indices(70 * 130);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<int>(i * 7 % 4);
+    const std::string gif = test::gifBytes(70, 130, palette, indices);
+    // The first sub-block of the image's data, then the empty one and the trailer: the decoder
+    // would repeat rows for the rest.
+    const std::size_t data = 6 + 7 + 12 + 10 + 1;
+    const std::size_t first = static_cast<unsigned char>(gif[data]);
+    ASSERT_LT(data + 1 + first, gif.size() - 2);
+    const std::string closed = gif.substr(0, data + 1 + first) + std::string(1, '\0') + ";";
+    EXPECT_TRUE(reachesItsEnd(gif));
+    EXPECT_FALSE(reachesItsEnd(closed));
+    // A second image (a frame) after the whole first one is not the picture.
+    EXPECT_TRUE(reachesItsEnd(gif.substr(0, gif.size() - 1) + closed.substr(6 + 7 + 12)));
+}
+
+TEST(PictureFiles, AJpegCutAndClosedAgainWithAnEndMarkerIsIncomplete)
+{
+    test::TempFolder folder;
+    const QImage image = patterned();
+    for (const bool progressive : { false, true }) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::string whole = encoded(image, "jpeg", progressive);
+        test::writeFile(folder / "whole.jpg", whole);
+        // Cut a few bytes into the coded data that follows the first scan's header.
+        const std::size_t scan = whole.find("\xFF\xDA");
+        ASSERT_LT(scan + 4, whole.size());
+        const std::size_t data = scan + 2
+            + (static_cast<unsigned char>(whole[scan + 2]) << 8
+                | static_cast<unsigned char>(whole[scan + 3]));
+        test::writeFile(folder / "closed.jpg", whole.substr(0, data + 8) + "\xFF\xD9");
+        test::writeFile(folder / "trailing.jpg", whole + "\xFF\xD9 and more");
+        for (const PictureReaders readers : { PictureReaders::Fast, PictureReaders::QtOnly }) {
+            EXPECT_FALSE(loadPicture(qPath(folder / "whole.jpg"), Qt::white, readers).incomplete);
+            EXPECT_FALSE(loadPicture(qPath(folder / "trailing.jpg"), Qt::white, readers).incomplete);
+            EXPECT_TRUE(loadPicture(qPath(folder / "closed.jpg"), Qt::white, readers).incomplete);
+        }
+    }
+}
+
+TEST(PictureFiles, AJpegsEarlyEndIsFoundWithoutHoldingTheFileWhole)
+{
+    const std::string whole = encoded(patterned(), "jpeg");
+    const std::size_t scan = whole.find("\xFF\xDA");
+    ASSERT_LT(scan + 4, whole.size());
+    const std::string closed = whole.substr(0, scan + 40) + "\xFF\xD9";
+    for (const auto &[name, bytes, early] :
+        { std::tuple { "whole", whole, false }, std::tuple { "closed again", closed, true } }) {
+        SCOPED_TRACE(name);
+        const std::string &file = bytes;
+        // Followed by a terabyte of zeros that is never there to be read whole.
+        std::size_t largestRead = 0;
+        const PictureFileBytes source { std::uint64_t { 1 } << 40,
+            [&](std::uint64_t offset, unsigned char *to, std::size_t count) {
+                largestRead = std::max(largestRead, count);
+                std::fill_n(to, count, 0);
+                if (offset < file.size())
+                    std::copy_n(file.data() + offset, std::min<std::size_t>(count, file.size() - offset), to);
+                return count;
+            } };
+        EXPECT_EQ(jpegEndsEarly(source), early);
+        EXPECT_LE(largestRead, std::size_t { 1 } << 20);
+    }
 }
 
 TEST(LocalNames, EveryNameGoesThroughTextAndBackByteForByte)
