@@ -138,6 +138,10 @@ void ViewCommands::pictureOpened()
         m_traces.clear();
         m_resultOverlay.setTraces({});
     }
+    if (m_markerSource != resultSource()) {
+        m_markers.clear();
+        m_resultOverlay.setMarkers({});
+    }
     if (m_resultSource != resultSource()) {
         m_haveResult = false;
         m_resultOverlay.clear();
@@ -172,9 +176,11 @@ void ViewCommands::m_result_Click()
     if (m_actions.result->isChecked()) {
         loadResult();
         m_resultOverlay.setTraces(shownTraces());
+        m_resultOverlay.setMarkers(m_markers);
     } else {
         m_resultOverlay.clear();
         m_resultOverlay.setTraces({});
+        m_resultOverlay.setMarkers({});
     }
     updatePreview();
 }
@@ -196,6 +202,16 @@ std::vector<TracedLine> ViewCommands::shownTraces() const
         if (line.curve == 0 || line.curve > m_image.curves.size() || m_image.curves[line.curve - 1].visible)
             shown.push_back(line);
     return shown;
+}
+
+void ViewCommands::markersWritten(std::vector<FoundMarker> markers)
+{
+    m_markers = std::move(markers);
+    m_markerSource = resultSource();
+    if (m_actions.result->isChecked()) {
+        m_resultOverlay.setMarkers(m_markers);
+        updatePreview();
+    }
 }
 
 void ViewCommands::dragKindChosen()
