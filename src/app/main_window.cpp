@@ -10,6 +10,7 @@
 #include "image/image_intake_command.h"
 #include "image/preview_window.h"
 #include "image/view_commands.h"
+#include "markers/marker_blobs.h"
 #include "markers/marker_export_command.h"
 #include "points/export_commands.h"
 #include "project/project_commands.h"
@@ -122,6 +123,14 @@ Form1::Form1(AppContext &context)
               }
               m_viewCommands->traceWritten(std::move(lines));
           };
+    // 結果を表示 rings what マーカーを出力 found, in the curve's colour.
+    m_markerExport->written = [this](const std::vector<Marker> &markers, std::int32_t colour) {
+        std::vector<FoundMarker> found;
+        for (const Marker &m : markers)
+            found.push_back({ qRgb(getRed(colour), getGreen(colour), getBlue(colour)),
+                QPointF(m.column + 0.5, m.row + 0.5), static_cast<double>(std::max(m.width, m.height)) });
+        m_viewCommands->markersWritten(std::move(found));
+    };
     m_project
         = new ProjectCommands(this, m_context, m_image, m_scanSettings, *m_intake, *m_viewCommands, *this);
     // What the undo stack holds was done to one picture: another picture starts with none.

@@ -646,22 +646,36 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (std::size_t i = 0; i < 3; ++i)
                 o.targetTexts[2 * i].assign(1, '0'); // each picture's own pixel, once it is open
         }
+        // The project's rule and found tolerance hold unless the command line gives its own.
+        const bool projectTargets = read && !read->curves.empty() && !parser.isSet(settings);
+        if (projectTargets)
+            o.match = projectCurve.match;
         if (parser.isSet(match)) {
             const QString rule = parser.value(match).toLower();
             if (rule == QLatin1String("lab"))
                 o.match = MatchRule::Lab;
-            else if (rule != QLatin1String("box"))
+            else if (rule == QLatin1String("box"))
+                o.match = MatchRule::Box;
+            else
                 fail(tr(kBadMatch).arg(parser.value(match)));
         }
-        o.autoTolerance
-            = parser.isSet(tolerance) && parser.value(tolerance).toLower() == QLatin1String("auto");
-        if (o.match == MatchRule::Lab && !parser.isSet(tolerance))
+        o.autoTolerance = parser.isSet(tolerance) ? parser.value(tolerance).toLower() == QLatin1String("auto")
+                                                  : projectTargets && projectCurve.autoTolerance;
+        // A project of the Lab rule holds its one tolerance in the ranges.
+        const bool projectLab = projectTargets && projectCurve.match == MatchRule::Lab;
+        if (o.match == MatchRule::Lab && !parser.isSet(tolerance) && !o.autoTolerance && !projectLab)
             fail(tr(kLabNeedsOneTolerance));
         if (o.autoTolerance) {
             // Each picture's own, once it is open; the texts stand for it meanwhile.
             for (std::size_t i = 0; i < 3; ++i) {
                 o.targetTexts[2 * i + 1].assign(1, '0');
                 sources[2 * i + 1] = tr(kFromCommandLine);
+            }
+        } else if (o.match == MatchRule::Lab && !parser.isSet(tolerance)) {
+            try {
+                o.labTolerance = parseNumber(o.targetTexts[1]);
+            } catch (const Error &) {
+                fail(tr(kBadTarget).arg(latin1(pmIni::kTargetKeys[1]), sources[1]));
             }
         } else if (o.match == MatchRule::Lab) {
             const QStringList parts = parser.value(tolerance).split(QLatin1Char(','));

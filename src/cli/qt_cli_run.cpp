@@ -724,14 +724,19 @@ void saveProject(const CliOptions &o)
     curve.targets = o.targetTexts;
     if (const std::optional<PixelPick> &pick = o.pick) {
         const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
-        const std::optional<std::int32_t> c = pickPixel(*picture, pick->column, pick->row, o.twips);
+        std::optional<std::int32_t> c = pickPixel(*picture, pick->column, pick->row, o.twips);
         if (!c)
             throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
+        // With a found tolerance the run steadies the pick; the project keeps the colour it scans.
+        if (o.autoTolerance && o.curves.empty())
+            c = pickedColour(*picture, pick->column, pick->row);
         curve.targets[0] = std::to_string(getRed(*c));
         curve.targets[2] = std::to_string(getGreen(*c));
         curve.targets[4] = std::to_string(getBlue(*c));
     }
     curve.densityFactor = o.densityFactor;
+    curve.match = o.match;
+    curve.autoTolerance = o.autoTolerance;
     if (o.pointLimit != kPointLimit)
         curve.pointLimit = o.pointLimit;
     project.curves = { curve };

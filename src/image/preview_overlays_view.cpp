@@ -180,6 +180,23 @@ void ResultOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
         painter.setPen(QPen(QColor::fromRgba(line.tint), 1.5));
         painter.drawPolyline(toWidget.map(line.points));
     }
+    // The markers: a ring just outside the symbol, so it shows in the symbol's own colour, and a
+    // cross on the centre, white beneath so it shows on the symbol.
+    const QRectF nearMarkers = QRectF(painted).adjusted(-40, -40, 40, 40);
+    for (const FoundMarker &marker : m_markers) {
+        const QPointF p = toWidget.map(marker.centre);
+        if (!nearMarkers.contains(p))
+            continue;
+        const double radius = marker.size * toWidget.m11() / 2 + 3;
+        painter.setPen(QPen(QColor::fromRgba(marker.tint), 1.5));
+        painter.drawEllipse(p, radius, radius);
+        for (const auto &[colour, width] :
+            { std::pair { QColor(Qt::white), 3.0 }, std::pair { QColor::fromRgba(marker.tint), 1.0 } }) {
+            painter.setPen(QPen(colour, width));
+            painter.drawLine(p - QPointF(3, 0), p + QPointF(3, 0));
+            painter.drawLine(p - QPointF(0, 3), p + QPointF(0, 3));
+        }
+    }
 }
 
 void RegionOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)

@@ -63,6 +63,15 @@ struct TracedLine
 // is the export's own averaging. Throws as loadPoints and avgPoints do.
 ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight);
 
+// One plot symbol as マーカーを出力 found it: its centre in picture-pixel coordinates, its extent in
+// pixels and its curve's colour.
+struct FoundMarker
+{
+    QRgb tint = 0;
+    QPointF centre;
+    double size = 0;
+};
+
 class ResultOverlay : public PictureOverlay
 {
 public:
@@ -75,12 +84,16 @@ public:
     // The tracks of the last トレースを出力, drawn over the scan's result.
     void setTraces(std::vector<TracedLine> traces) { m_traces = std::move(traces); }
     const std::vector<TracedLine> &traces() const { return m_traces; }
+    // The symbols of the last マーカーを出力, each ringed in its curve's colour.
+    void setMarkers(std::vector<FoundMarker> markers) { m_markers = std::move(markers); }
+    const std::vector<FoundMarker> &markers() const { return m_markers; }
 
     void paintOverlay(QPainter &painter, const QTransform &toWidget) override;
 
 private:
     ScanResultPoints m_points;
     std::vector<TracedLine> m_traces;
+    std::vector<FoundMarker> m_markers;
 };
 
 // The scan area (a solid frame), the exclusions (hatched) and the rectangle being dragged.

@@ -138,6 +138,10 @@ void ViewCommands::pictureOpened()
         m_traces.clear();
         m_resultOverlay.setTraces({});
     }
+    if (m_markerSource != resultSource()) {
+        m_markers.clear();
+        m_resultOverlay.setMarkers({});
+    }
     if (m_resultSource != resultSource()) {
         m_haveResult = false;
         m_resultOverlay.clear();
@@ -172,9 +176,11 @@ void ViewCommands::m_result_Click()
     if (m_actions.result->isChecked()) {
         loadResult();
         m_resultOverlay.setTraces(m_traces);
+        m_resultOverlay.setMarkers(m_markers);
     } else {
         m_resultOverlay.clear();
         m_resultOverlay.setTraces({});
+        m_resultOverlay.setMarkers({});
     }
     updatePreview();
 }
@@ -185,6 +191,16 @@ void ViewCommands::traceWritten(std::vector<TracedLine> traces)
     m_traceSource = resultSource();
     if (m_actions.result->isChecked()) {
         m_resultOverlay.setTraces(m_traces);
+        updatePreview();
+    }
+}
+
+void ViewCommands::markersWritten(std::vector<FoundMarker> markers)
+{
+    m_markers = std::move(markers);
+    m_markerSource = resultSource();
+    if (m_actions.result->isChecked()) {
+        m_resultOverlay.setMarkers(m_markers);
         updatePreview();
     }
 }

@@ -66,6 +66,8 @@ public:
     void scanEnded(bool pointFileWritten);
     // トレースを出力 wrote these tracks of this picture: 結果を表示 draws them in their tints.
     void traceWritten(std::vector<TracedLine> traces);
+    // マーカーを出力 wrote these symbols of this picture: 結果を表示 rings them in their colour.
+    void markersWritten(std::vector<FoundMarker> markers);
     // The stored target, its tolerances or the density may have changed; the match overlay follows.
     void scanSettingsChanged();
 
@@ -117,6 +119,8 @@ private:
     std::optional<Key> m_key;
     std::vector<TracedLine> m_traces; // of m_traceSource
     std::tuple<std::string, int, int> m_traceSource;
+    std::vector<FoundMarker> m_markers; // of m_markerSource
+    std::tuple<std::string, int, int> m_markerSource;
     bool m_pending = false;
     QUndoStack &m_undo;
     int m_selected = -1;

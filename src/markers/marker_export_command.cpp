@@ -1,12 +1,15 @@
 // マーカーを出力.
 #include "markers/marker_export_command.h"
 
+#include "common/colour.h"
 #include "convert/reference_store.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
 #include "points/csv_export.h"
 #include "scan/colour_scan.h"
 #include "ui/qt_trap.h"
+
+#include <algorithm>
 
 namespace perimo {
 
@@ -40,11 +43,18 @@ bool MarkerExportCommand::m_markers_Click()
     const Picture &picture = *m_image.picture;
     std::string table;
     bool found = false;
+    std::vector<Marker> markers;
+    std::int32_t colour = 0;
     const bool searched = trap(prompts, tr(kFindFailed), [&] {
         MarkerOptions options;
         options.region = m_image.scanRegion;
-        const MarkerFind find = findMarkers(picture, readTargets(m_context.folder), options);
+        const ScanTargets targets = readTargets(m_context.folder);
+        const MarkerFind find = findMarkers(picture, targets, options);
         found = !find.markers.empty();
+        markers = find.markers;
+        colour = colourValue(std::clamp(static_cast<int>(targets.red), 0, 255),
+            std::clamp(static_cast<int>(targets.green), 0, 255),
+            std::clamp(static_cast<int>(targets.blue), 0, 255));
         if (!found)
             return;
         // The reference points of 基準点で変換 fit only the picture they were placed on.
@@ -63,10 +73,14 @@ bool MarkerExportCommand::m_markers_Click()
         return false;
     }
     CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
-    return exportThroughDialog(
-               prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
-               [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
+    const bool written_
+        = exportThroughDialog(
+              prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
+              [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
         == ExportOutcome::Written;
+    if (written_ && written)
+        written(markers, colour);
+    return written_;
 }
 
 } // namespace perimo

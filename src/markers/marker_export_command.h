@@ -6,8 +6,13 @@
 #include "ui/qt_app_context.h"
 
 #include <QObject>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace perimo {
+
+struct Marker;
 
 class MarkerExportCommand : public QObject
 {
@@ -22,6 +27,8 @@ public:
     bool m_markers_Click();
 
     SaveDialog CommonDialog;
+    // Called with the symbols found and their curve's colour once the table is written.
+    std::function<void(const std::vector<Marker> &, std::int32_t colour)> written;
 
 private:
     AppContext &m_context;

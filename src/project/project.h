@@ -4,6 +4,7 @@
 
 #include "common/twips.h"
 #include "convert/reference_calibration.h"
+#include "scan/colour_scan.h"
 #include "scan/scan_region.h"
 
 #include <array>
@@ -15,7 +16,9 @@
 namespace perimo {
 
 // The version of the project file this program writes; it reads this one and every one before.
-inline constexpr int kProjectVersion = 1;
+// A file is written as version 1 unless a curve needs what only version 2 holds (its colour rule or
+// a found tolerance), so an older program refuses what it could not follow rather than scan otherwise.
+inline constexpr int kProjectVersion = 2;
 
 // The picture a project was made on, so that reopening it can tell a moved or changed file.
 struct ProjectPicture
@@ -37,6 +40,11 @@ struct ProjectCurve
     std::array<std::string, 6> targets;
     double densityFactor = 1; // 0.5 for 低, 1 for 並, 2 for 高
     std::optional<std::int32_t> pointLimit; // the scan's own limit unless set
+    // How a pixel's colour is compared with the target: the per-channel box (the targets' ranges) or
+    // the distance in L*a*b* (the ranges then hold that one tolerance, ΔE).
+    MatchRule match = MatchRule::Box;
+    // The tolerance is found in each picture from its colours (the ranges stand for it meanwhile).
+    bool autoTolerance = false;
 
     bool operator==(const ProjectCurve &) const = default;
 };

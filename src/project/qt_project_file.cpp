@@ -1,5 +1,6 @@
-// Project files in JSON: {"format": "perimo-project", "version": 1, "picture", "twipsPerPixel",
-// "curves", "scanArea", "exclusions", "extent", "reference"}.
+// Project files in JSON: {"format": "perimo-project", "version": 1 or 2, "picture", "twipsPerPixel",
+// "curves" (each with "match": "lab" and "tolerance": "auto" only when used, in version 2),
+// "scanArea", "exclusions", "extent", "reference"}.
 #include "project/qt_project_file.h"
 
 #include "common/errors.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <limits>
 
 namespace perimo {
@@ -155,6 +157,19 @@ Project fromJson(const QJsonObject &root, const Reader &read)
             read.damaged(where + QStringLiteral(".density"));
         if (c.contains(u"pointLimit"))
             curve.pointLimit = read.whole(c[u"pointLimit"], where + QStringLiteral(".pointLimit"));
+        // Absent in version 1: the box, with the ranges as typed.
+        if (c.contains(u"match")) {
+            const std::string match = read.text(c[u"match"], where + QStringLiteral(".match"));
+            if (match == "lab")
+                curve.match = MatchRule::Lab;
+            else if (match != "box")
+                read.damaged(where + QStringLiteral(".match"));
+        }
+        if (c.contains(u"tolerance")) {
+            if (read.text(c[u"tolerance"], where + QStringLiteral(".tolerance")) != "auto")
+                read.damaged(where + QStringLiteral(".tolerance"));
+            curve.autoTolerance = true;
+        }
         project.curves.push_back(curve);
     }
     if (root.contains(u"scanArea"))
@@ -198,7 +213,9 @@ QJsonObject toJson(const Project &project)
 {
     QJsonObject root;
     root[u"format"] = QString::fromLatin1(kFormat);
-    root[u"version"] = kProjectVersion;
+    const bool needsVersion2 = std::any_of(project.curves.begin(), project.curves.end(),
+        [](const ProjectCurve &c) { return c.match != MatchRule::Box || c.autoTolerance; });
+    root[u"version"] = needsVersion2 ? kProjectVersion : 1;
     if (const std::optional<ProjectPicture> &p = project.picture)
         root[u"picture"] = QJsonObject { { QStringLiteral("file"), QString::fromStdString(p->file) },
             { QStringLiteral("width"), p->width }, { QStringLiteral("height"), p->height },
@@ -215,6 +232,10 @@ QJsonObject toJson(const Project &project)
             { QStringLiteral("density"), QString::fromLatin1(densityName(curve.densityFactor)) } };
         if (curve.pointLimit)
             c[u"pointLimit"] = *curve.pointLimit;
+        if (curve.match == MatchRule::Lab)
+            c[u"match"] = QStringLiteral("lab");
+        if (curve.autoTolerance)
+            c[u"tolerance"] = QStringLiteral("auto");
         curves.append(c);
     }
     root[u"curves"] = curves;

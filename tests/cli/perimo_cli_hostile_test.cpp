@@ -166,10 +166,9 @@ std::vector<std::string> temporaries(const std::filesystem::path &folder)
 
 TEST_F(PerimoCliHostileTest, AStopSignalMidBatchRemovesTheTemporariesAndExitsWith128PlusIt)
 {
-    // Pictures whose every sample matches, so that each job is nearly always writing an output.
+    // Pictures whose every sample matches (a tolerance of 1 takes the colour itself), so that each job
+    // is nearly always writing an output, long enough for a slow or loaded machine to catch it.
     save(test::solidImage(800, 800, Qt::white), "p.png", "png");
-    // Every pixel matches (a tolerance of 1 takes the colour itself), so each output takes long enough
-    // to write that a slow or loaded machine still catches one being written.
     std::vector<std::string> words = { test::perimoCliPath(), "--colour", "255,255,255", "--tolerance", "1",
         "--no-limit", "--quiet", "--jobs", "2", "--raw", "out{n}.te_" };
     for (int i = 0; i < 40; ++i)

@@ -56,6 +56,9 @@ TEST_F(PerimoCliProjectTest, ASavedCommandLineReadBackGivesTheSameBytes)
             "y" },
         { "--settings", "axes.ini", "--no-limit" },
         { "--settings", "axes.ini", "--range", "1,2,3,4" },
+        { "--colour", "220,20,20", "--match", "lab", "-t", "40.5", "--range", "0,10,-1,1" },
+        { "--colour", "220,20,20", "--tolerance", "auto", "--range", "0,10,-1,1" },
+        { "--pick", "31,3", "--match", "lab", "--tolerance", "auto", "--range", "0,10,-1,1" },
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
@@ -89,6 +92,26 @@ TEST_F(PerimoCliProjectTest, TheCommandLineGoesOverTheProject)
         outputs(
             { "--colour", "220,20,20", "-t", "60", "--range", "0,10,-1,1", "--area", "0,0,30,39", "b.png" }));
     EXPECT_EQ(cli({ "--project", "p.perimo", "--settings", "x.ini", "--raw", "-" }).exitCode, 2);
+    // A project's colour rule and found tolerance give way to the command line's.
+    ASSERT_EQ(cli({ "--colour", "220,20,20", "--match", "lab", "--tolerance", "auto", "--range", "0,10,-1,1",
+                      "--save-project", "lab.perimo", "pictures/a.png" })
+                  .exitCode,
+        0);
+    EXPECT_EQ(outputs({ "--project", "lab.perimo", "--match", "box", "-t", "60" }),
+        outputs({ "--colour", "220,20,20", "-t", "60", "--range", "0,10,-1,1", "pictures/a.png" }));
+    EXPECT_EQ(outputs({ "--project", "lab.perimo", "-t", "25" }),
+        outputs({ "--colour", "220,20,20", "--match", "lab", "-t", "25", "--range", "0,10,-1,1",
+            "pictures/a.png" }));
+    // Several curves keep the rule and each its own ΔE.
+    const QStringList curves { "--curve", "220,20,20:30", "--curve", "0,0,0:7", "--match", "lab", "-t",
+        "20" };
+    ASSERT_EQ(cli(curves + QStringList { "--save-project", "two.perimo", "pictures/a.png" }).exitCode, 0);
+    const test::CliRun fromProject = cli({ "--project", "two.perimo", "--averaged", "p{curve}.csv" });
+    EXPECT_EQ(fromProject.exitCode, 0) << fromProject.err;
+    EXPECT_EQ(cli(curves + QStringList { "--averaged", "d{curve}.csv", "pictures/a.png" }).exitCode, 0);
+    for (const char *k : { "1", "2" })
+        EXPECT_EQ(readFile(folder / (std::string("p") + k + ".csv")),
+            readFile(folder / (std::string("d") + k + ".csv")));
     const std::string picture = readFile(folder / "pictures/a.png");
     EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "5", "--save-project", "pictures/../pictures/a.png",
                       "pictures/a.png" })
@@ -131,19 +154,41 @@ TEST_F(PerimoCliProjectTest, EveryVersionWrittenIsReadAndANewerOneIsRefused)
         changed.err.find("pictures/a.png はプロジェクトを保存したときと内容が違います"), std::string::npos)
         << changed.err;
 
+    // Version 2: a curve may carry the L*a*b* rule (its ranges the one ΔE) and a found tolerance.
     std::string version2 = version1;
     version2.replace(version2.find("\"version\": 1"), 12, "\"version\": 2");
-    test::writeFile(folder / "v2.perimo", version2);
-    const test::CliRun newer = cli({ "--project", "v2.perimo", "--raw", "-" });
+    std::string lab = version2;
+    lab.replace(lab.find("\"density\""), 0, "\"match\": \"lab\", ");
+    test::writeFile(folder / "lab.perimo", lab);
+    const test::CliRun labRun = cli({ "--project", "lab.perimo", "--converted", "-" });
+    EXPECT_EQ(labRun.exitCode, 0) << labRun.err;
+    EXPECT_EQ(labRun.out,
+        cli({ "--colour", "220,20,20", "--match", "lab", "-t", "60", "--range", "0,10,-1,1", "--area",
+                "2,0,57,39", "--converted", "-", "pictures/a.png" })
+            .out);
+    std::string found = version2;
+    found.replace(found.find("\"density\""), 0, "\"tolerance\": \"auto\", ");
+    test::writeFile(folder / "auto.perimo", found);
+    const test::CliRun autoRun = cli({ "--project", "auto.perimo", "--converted", "-" });
+    EXPECT_EQ(autoRun.exitCode, 0) << autoRun.err;
+    EXPECT_EQ(autoRun.out,
+        cli({ "--colour", "220,20,20", "--tolerance", "auto", "--range", "0,10,-1,1", "--area", "2,0,57,39",
+                "--converted", "-", "pictures/a.png" })
+            .out);
+
+    std::string version3 = version1;
+    version3.replace(version3.find("\"version\": 1"), 12, "\"version\": 3");
+    test::writeFile(folder / "v3.perimo", version3);
+    const test::CliRun newer = cli({ "--project", "v3.perimo", "--raw", "-" });
     EXPECT_EQ(newer.exitCode, 2);
     EXPECT_EQ(
         newer.err.rfind(
-            "perimo-cli: プロジェクト v2.perimo は新しい版 (2) のものです。この版で読めるのは 1 までです\n",
+            "perimo-cli: プロジェクト v3.perimo は新しい版 (3) のものです。この版で読めるのは 2 までです\n",
             0),
         0u)
         << newer.err;
-    const test::CliRun english = cli({ "--project", "v2.perimo", "--raw", "-" }, { "LANG=en_US.UTF-8" });
-    EXPECT_NE(english.err.find("v2.perimo comes from a newer version (2)"), std::string::npos) << english.err;
+    const test::CliRun english = cli({ "--project", "v3.perimo", "--raw", "-" }, { "LANG=en_US.UTF-8" });
+    EXPECT_NE(english.err.find("v3.perimo comes from a newer version (3)"), std::string::npos) << english.err;
 
     for (const std::string &bad : { std::string("{}"), std::string("not json"), version1.substr(0, 40),
              std::string(R"({"format": "perimo-project", "version": 1, "curves": 3})") }) {

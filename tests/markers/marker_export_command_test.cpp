@@ -4,12 +4,15 @@
 #include "common/colour.h"
 #include "common/paths.h"
 #include "convert/reference_store.h"
+#include "image/preview_overlays_view.h"
+#include "image/view_commands.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -79,6 +82,45 @@ TEST_F(MarkerExportCommandTest, OneRowPerSymbolInPixelsOrThroughTheStoredReferen
     const std::vector<std::string> axes = lines(folder / "axes.csv");
     ASSERT_EQ(axes.size(), 4u);
     EXPECT_EQ(axes[1].substr(0, 6), "1,1,8,");
+}
+
+// 結果を表示 rings each symbol written, in the curve's colour.
+TEST_F(MarkerExportCommandTest, TheResultOverlayRingsEachSymbolWrittenInTheCurvesColour)
+{
+    open();
+    form1.m_resultView->trigger();
+    const ResultOverlay &overlay = form1.viewCommands().resultOverlay();
+    EXPECT_TRUE(overlay.markers().empty()) << "nothing is drawn before the table is written";
+    prompts.saveAnswers = { QString::fromStdString((folder / "m.csv").string()) };
+    form1.m_markers->trigger();
+    ASSERT_EQ(overlay.markers().size(), 3u);
+    EXPECT_EQ(overlay.markers()[1].tint, qRgb(200, 30, 30));
+    // Pixel (30, 20) covers 30 to 31 in the overlay's picture coordinates: its centre is 30.5.
+    EXPECT_NEAR(overlay.markers()[1].centre.x(), 30.5, 0.01);
+    EXPECT_NEAR(overlay.markers()[1].centre.y(), 20.5, 0.01);
+    EXPECT_EQ(overlay.markers()[1].size, 5);
+
+    // Painted at 100 %: the ring lies just outside the symbol (radius 2.5 + 3), in its colour.
+    QImage painted(80, 50, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        ResultOverlay copy = overlay;
+        copy.paintOverlay(painter, QTransform());
+    }
+    std::vector<int> ringRows;
+    for (int row = 0; row < 17; ++row) // above the centre cross, which reaches row 17
+        if (painted.pixel(30, row) == qRgb(200, 30, 30))
+            ringRows.push_back(row);
+    ASSERT_FALSE(ringRows.empty());
+    EXPECT_GE(ringRows.front(), 13);
+    EXPECT_LE(ringRows.back(), 16);
+
+    // Off, nothing is drawn; on again, the same symbols.
+    form1.m_resultView->trigger();
+    EXPECT_TRUE(overlay.markers().empty());
+    form1.m_resultView->trigger();
+    EXPECT_EQ(overlay.markers().size(), 3u);
 }
 
 TEST_F(MarkerExportCommandTest, NoPictureOrNoSymbolIsToldAndNothingIsAsked)

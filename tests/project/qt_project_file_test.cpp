@@ -2,6 +2,9 @@
 #include "project/qt_project_file.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace perimo {
@@ -31,6 +34,52 @@ TEST(ProjectFile, EveryValueComesBackAsItWasWritten)
     EXPECT_EQ(readProjectFile(path), bare);
     EXPECT_THROW(
         readProjectFile(QString::fromStdString((folder / "none.perimo").string())), ProjectFileError);
+}
+
+// The colour rule and the found tolerance come back per curve; a file that uses neither stays
+// version 1, so an older program still reads it, and one that does is version 2.
+TEST(ProjectFile, TheColourRuleAndTheFoundToleranceComeBackAndRaiseTheVersionOnlyWhenUsed)
+{
+    const test::TempFolder folder;
+    const QString path = QString::fromStdString((folder / "p.perimo").string());
+    const auto version = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object()[u"version"].toInt();
+    };
+    const ProjectCurve box { "1", { "1", "9", "2", "9", "3", "9" }, 1, std::nullopt };
+    struct Case
+    {
+        MatchRule match;
+        bool autoTolerance;
+        int version;
+    };
+    for (const Case &c : { Case { MatchRule::Box, false, 1 }, Case { MatchRule::Lab, false, 2 },
+             Case { MatchRule::Box, true, 2 }, Case { MatchRule::Lab, true, 2 } }) {
+        ProjectCurve second = box;
+        second.name = "2";
+        second.match = c.match;
+        second.autoTolerance = c.autoTolerance;
+        const Project project { std::nullopt, { box, second }, {}, std::nullopt, std::nullopt, {} };
+        writeProjectFile(path, project);
+        EXPECT_EQ(version(), c.version);
+        EXPECT_EQ(readProjectFile(path), project);
+    }
+
+    // A rule or tolerance this program does not know is a damaged file, named by its place.
+    for (const char *curve : { R"("match": "cie2000")", R"("tolerance": 7)", R"("match": 1)" }) {
+        test::writeFile(folder / "bad.perimo",
+            std::string(R"({"format": "perimo-project", "version": 2, "curves": [ { "name": "1",
+                "density": "normal", "colour": { "Red": "1", "Red_Range": "1", "Green": "1",
+                "Green_Range": "1", "Blue": "1", "Blue_Range": "1" }, )")
+                + curve + " } ] }");
+        try {
+            readProjectFile(QString::fromStdString((folder / "bad.perimo").string()));
+            ADD_FAILURE() << curve;
+        } catch (const ProjectFileError &e) {
+            EXPECT_TRUE(e.text.contains(QStringLiteral("curves[0]."))) << e.text.toStdString();
+        }
+    }
 }
 
 } // namespace
