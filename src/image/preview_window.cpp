@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -759,20 +761,30 @@ void Form2::fillCurveMenu()
     });
     // Each added curve with its switch: checked, it is tinted, drawn and traced.
     for (std::size_t i = 0; i < m_image.curves.size(); ++i) {
-        QAction *item = menu->addAction(swatch(m_image.curves[i].targets),
-            tr(kCurveItem).arg(curveName(i + 2), toleranceText(m_image.curves[i].targets)));
+        // A check box rather than a checkable item: the style shows its box beside the swatch, and
+        // the menu stays open to switch several curves.
+        const QString text = tr(kCurveItem).arg(curveName(i + 2), toleranceText(m_image.curves[i].targets));
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(6, 2, 6, 2);
+        auto *check = new QCheckBox(text, row);
+        check->setObjectName(QStringLiteral("visible%1").arg(i + 2));
+        check->setIcon(swatch(m_image.curves[i].targets));
+        check->setChecked(m_image.curves[i].visible);
+        check->setToolTip(tr(kShowCurve));
+        layout->addWidget(check);
+        auto *item = new QWidgetAction(menu);
         item->setObjectName(QStringLiteral("curve%1").arg(i + 2));
-        item->setCheckable(true);
-        item->setChecked(m_image.curves[i].visible);
-        item->setToolTip(tr(kShowCurve));
-        connect(item, &QAction::toggled, this, [this, i](bool on) {
+        item->setText(text);
+        item->setDefaultWidget(row);
+        menu->addAction(item);
+        connect(check, &QCheckBox::toggled, this, [this, i](bool on) {
             if (i >= m_image.curves.size() || m_image.curves[i].visible == on)
                 return;
             m_image.curves[i].visible = on;
             curvesChanged();
         });
     }
-    menu->setToolTipsVisible(true);
     menu->addSeparator();
     // The names are typed in place, one box per curve; an empty box gives back the numbered name.
     QMenu *rename = menu->addMenu(tr(kRenameCurves));
