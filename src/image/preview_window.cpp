@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
@@ -693,6 +694,57 @@ void Form2::curvesChanged()
     m_hub.scanSettingsChanged();
 }
 
+namespace {
+
+// Adding the last curve or taking it back, one step of the window's undo stack. It works on the
+// program's list, so it still undoes after the preview was closed.
+class CurveStep : public QUndoCommand
+{
+public:
+    // `added`: the curve is added by redo; else the last curve is taken back by redo.
+    CurveStep(CurrentImage &image, WindowHub &hub, Form2 *form, std::optional<TraceCurve> added)
+        : m_image(image)
+        , m_hub(hub)
+        , m_form(form)
+        , m_adds(added.has_value())
+        , m_curve(added.value_or(TraceCurve {}))
+    { }
+
+    void redo() override { m_adds ? add() : take(); }
+    void undo() override { m_adds ? take() : add(); }
+
+private:
+    void add()
+    {
+        m_image.curves.push_back(m_curve);
+        changed();
+    }
+    void take()
+    {
+        if (m_image.curves.empty())
+            return;
+        // Its name and switch as they are now come back with it.
+        m_curve = m_image.curves.back();
+        m_image.curves.pop_back();
+        changed();
+    }
+    void changed()
+    {
+        if (m_form)
+            m_form->curvesChanged();
+        else
+            m_hub.scanSettingsChanged();
+    }
+
+    CurrentImage &m_image;
+    WindowHub &m_hub;
+    QPointer<Form2> m_form;
+    bool m_adds;
+    TraceCurve m_curve;
+};
+
+} // namespace
+
 void Form2::fillCurveMenu()
 {
     QMenu *menu = curveList->menu();
@@ -752,8 +804,7 @@ void Form2::fillCurveMenu()
     connect(remove, &QAction::triggered, this, [this] {
         if (m_image.curves.empty())
             return;
-        m_image.curves.pop_back();
-        curvesChanged();
+        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, std::nullopt));
     });
 }
 
@@ -785,9 +836,8 @@ void Form2::addCurve_Click()
             m_context.prompts.message(tr(kSameColour).arg(already));
             return;
         }
-        m_image.curves.push_back({ t, {}, true });
-        // The match overlay tints the new curve too.
-        curvesChanged();
+        // The match overlay tints the new curve too; 元に戻す takes it back.
+        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, TraceCurve { t, {}, true }));
     });
 }
 

@@ -217,7 +217,26 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
     menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
     EXPECT_TRUE(form1.currentImage().curves.empty());
     EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (1)"));
+
+    // 元に戻す brings the curve back as it was (name and switch), then takes back its adding;
+    // やり直し adds it again.
+    ASSERT_TRUE(form1.m_undoAction->isEnabled());
+    form1.m_undoAction->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].name, "speed");
+    EXPECT_TRUE(form1.currentImage().curves[0].visible);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+    form1.m_undoAction->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+    form1.m_redoAction->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.blue, 200);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+    // With the preview closed, the step still works on the list.
     form2->close();
+    form1.m_undoAction->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
 }
 
 } // namespace
