@@ -1,7 +1,9 @@
 // The fast picture readers against Qt's on arbitrary files: a file they take must load through Qt's
-// reader alone with the very same pixels. When the input's last byte is even, the PNG chunks' CRCs
-// are made right first, so that damage inside the chunks reaches the readers.
+// reader alone with the very same pixels, and a JPEG they take must not be found to end early. The
+// end checks also walk every file, GIFs included. When the input's last byte is even, the PNG chunks'
+// CRCs are made right first, so that damage inside the chunks reaches the readers.
 #include "image/image_info.h"
+#include "image/picture_end.h"
 #include "image/picture_readers.h"
 #include "image/qt_picture_loader.h"
 
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     std::vector<unsigned char> bytes(data, data + size);
     const std::int32_t format = perimo::formatBySignature(bytes.data(), bytes.size());
-    if (format != 1 && format != 3 && format != 4)
+    if (format < 1 || format > 4)
         return 0;
     if (format == 4 && size > 0 && data[size - 1] % 2 == 0)
         mendPngCrcs(bytes);
@@ -72,10 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::memcpy(to, bytes.data() + offset, n);
             return n;
         } };
+    // The end checks walk every file, GIFs too (the fast readers take none).
+    const bool whole = perimo::pictureReachesItsEnd(format, source);
+    const bool endsEarly = format == 3 && perimo::jpegEndsEarly(source);
+    if (format == 2)
+        return 0;
     const std::optional<perimo::Picture> fast
         = perimo::readPictureFast(format, source, std::uint64_t { kLimitMb } << 20);
     if (!fast)
         return 0;
+    // A JPEG libjpeg decoded without a warning did not end early.
+    if (endsEarly)
+        std::abort();
+    static_cast<void>(whole);
 
     // Qt's reader on the same bytes, through the loader as the program calls it.
     static const int fd = ::memfd_create("perimo-fuzz-picture", 0);
