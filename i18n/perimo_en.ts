@@ -338,12 +338,24 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Curves (%1)</translation>
     </message>
     <message>
-        <source>曲線 %1  ±%2</source>
-        <translation>Curve %1  ±%2</translation>
+        <source>%1  ±%2</source>
+        <translation>%1  ±%2</translation>
     </message>
     <message>
-        <source>曲線 1 (この色！)  ±%1</source>
-        <translation>Curve 1 (Use it!)  ±%1</translation>
+        <source>%1 (この色！)  ±%2</source>
+        <translation>%1 (Use it!)  ±%2</translation>
+    </message>
+    <message>
+        <source>曲線 %1</source>
+        <translation>Curve %1</translation>
+    </message>
+    <message>
+        <source>名前を変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>チェックを外すと、一致を表示・結果を表示・トレースを出力に含めません</source>
+        <translation>Unchecked, the curve is left out of Show matches, Show result and Export trace</translation>
     </message>
     <message>
         <source>この色はもう曲線 %1 にあります</source>

@@ -115,7 +115,7 @@ Form1::Form1(AppContext &context)
                                                std::clamp(static_cast<int>(t.green), 0, 255),
                                                std::clamp(static_cast<int>(t.blue), 0, 255));
                   for (const Track &track : traces[k].kept) {
-                      TracedLine line { tint, {} };
+                      TracedLine line { tint, {}, k };
                       for (const TracePoint &p : track.points)
                           line.points << QPointF(p.column, p.row);
                       lines.push_back(std::move(line));

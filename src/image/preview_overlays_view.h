@@ -57,6 +57,8 @@ struct TracedLine
 {
     QRgb tint = 0;
     QPolygonF points;
+    // The curve traced: 0 for この色！'s, k for the k-th added one (whose switch may hide it).
+    std::size_t curve = 0;
 };
 
 // The point table in picture-pixel coordinates, for an image `imageHeight` pixels tall; the curve

@@ -14,6 +14,7 @@
 #include <QActionGroup>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -63,8 +66,12 @@ const char *const kZoom = QT_TRANSLATE_NOOP("perimo::Form2", "%1 %");
 const char *const kCounting = QT_TRANSLATE_NOOP("perimo::Form2", "計算中…");
 const char *const kAddCurve = QT_TRANSLATE_NOOP("perimo::Form2", "曲線に追加");
 const char *const kCurveList = QT_TRANSLATE_NOOP("perimo::Form2", "曲線 (%1)");
-const char *const kCurveItem = QT_TRANSLATE_NOOP("perimo::Form2", "曲線 %1  ±%2");
-const char *const kFirstCurveItem = QT_TRANSLATE_NOOP("perimo::Form2", "曲線 1 (この色！)  ±%1");
+const char *const kCurveItem = QT_TRANSLATE_NOOP("perimo::Form2", "%1  ±%2");
+const char *const kFirstCurveItem = QT_TRANSLATE_NOOP("perimo::Form2", "%1 (この色！)  ±%2");
+const char *const kCurveName = QT_TRANSLATE_NOOP("perimo::Form2", "曲線 %1");
+const char *const kRenameCurves = QT_TRANSLATE_NOOP("perimo::Form2", "名前を変更");
+const char *const kShowCurve = QT_TRANSLATE_NOOP(
+    "perimo::Form2", "チェックを外すと、一致を表示・結果を表示・トレースを出力に含めません");
 const char *const kSameColour = QT_TRANSLATE_NOOP("perimo::Form2", "この色はもう曲線 %1 にあります");
 const char *const kRemoveLastCurve = QT_TRANSLATE_NOOP("perimo::Form2", "最後の曲線を消す");
 const char *const kAddCurveFailed
@@ -674,30 +681,130 @@ QIcon swatch(const ScanTargets &t)
 
 } // namespace
 
+QString Form2::curveName(std::size_t number) const
+{
+    const std::string &name = number == 1 ? m_image.firstCurveName : m_image.curves[number - 2].name;
+    return name.empty() ? tr(kCurveName).arg(number) : QString::fromStdString(name);
+}
+
+void Form2::curvesChanged()
+{
+    retranslateUi();
+    // The match overlay, the result and the next trace follow the list.
+    m_hub.scanSettingsChanged();
+}
+
+namespace {
+
+// Adding the last curve or taking it back, one step of the window's undo stack. It works on the
+// program's list, so it still undoes after the preview was closed.
+class CurveStep : public QUndoCommand
+{
+public:
+    // `added`: the curve is added by redo; else the last curve is taken back by redo.
+    CurveStep(CurrentImage &image, WindowHub &hub, Form2 *form, std::optional<TraceCurve> added)
+        : m_image(image)
+        , m_hub(hub)
+        , m_form(form)
+        , m_adds(added.has_value())
+        , m_curve(added.value_or(TraceCurve {}))
+    { }
+
+    void redo() override { m_adds ? add() : take(); }
+    void undo() override { m_adds ? take() : add(); }
+
+private:
+    void add()
+    {
+        m_image.curves.push_back(m_curve);
+        changed();
+    }
+    void take()
+    {
+        if (m_image.curves.empty())
+            return;
+        // Its name and switch as they are now come back with it.
+        m_curve = m_image.curves.back();
+        m_image.curves.pop_back();
+        changed();
+    }
+    void changed()
+    {
+        if (m_form)
+            m_form->curvesChanged();
+        else
+            m_hub.scanSettingsChanged();
+    }
+
+    CurrentImage &m_image;
+    WindowHub &m_hub;
+    QPointer<Form2> m_form;
+    bool m_adds;
+    TraceCurve m_curve;
+};
+
+} // namespace
+
 void Form2::fillCurveMenu()
 {
     QMenu *menu = curveList->menu();
+    // The list is made afresh, its boxes of names too.
+    delete menu->findChild<QMenu *>(QStringLiteral("renameCurves"));
     menu->clear();
     // The first curve is この色！'s, as PM.ini holds it; it is listed only once it reads as one.
     trapSilently([&] {
         const ScanTargets first = readTargets(m_context.folder);
-        menu->addAction(swatch(first), tr(kFirstCurveItem).arg(toleranceText(first)))
+        menu->addAction(swatch(first), tr(kFirstCurveItem).arg(curveName(1), toleranceText(first)))
             ->setObjectName(QStringLiteral("curve1"));
     });
-    for (std::size_t i = 0; i < m_image.curves.size(); ++i)
-        menu->addAction(swatch(m_image.curves[i].targets),
-                tr(kCurveItem).arg(i + 2).arg(toleranceText(m_image.curves[i].targets)))
-            ->setObjectName(QStringLiteral("curve%1").arg(i + 2));
+    // Each added curve with its switch: checked, it is tinted, drawn and traced.
+    for (std::size_t i = 0; i < m_image.curves.size(); ++i) {
+        QAction *item = menu->addAction(swatch(m_image.curves[i].targets),
+            tr(kCurveItem).arg(curveName(i + 2), toleranceText(m_image.curves[i].targets)));
+        item->setObjectName(QStringLiteral("curve%1").arg(i + 2));
+        item->setCheckable(true);
+        item->setChecked(m_image.curves[i].visible);
+        item->setToolTip(tr(kShowCurve));
+        connect(item, &QAction::toggled, this, [this, i](bool on) {
+            if (i >= m_image.curves.size() || m_image.curves[i].visible == on)
+                return;
+            m_image.curves[i].visible = on;
+            curvesChanged();
+        });
+    }
+    menu->setToolTipsVisible(true);
     menu->addSeparator();
+    // The names are typed in place, one box per curve; an empty box gives back the numbered name.
+    QMenu *rename = menu->addMenu(tr(kRenameCurves));
+    rename->setObjectName(QStringLiteral("renameCurves"));
+    for (std::size_t n = 1; n <= m_image.curves.size() + 1; ++n) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(QStringLiteral("curveName%1").arg(n));
+        edit->setPlaceholderText(tr(kCurveName).arg(n));
+        edit->setText(n == 1 || m_image.curves[n - 2].name.empty() ? QString() : curveName(n));
+        if (n == 1 && !m_image.firstCurveName.empty())
+            edit->setText(curveName(1));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+        connect(edit, &QLineEdit::textEdited, this, [this, n](const QString &text) {
+            std::string name = text.trimmed().toStdString();
+            if (n == 1)
+                m_image.firstCurveName = std::move(name);
+            else if (n - 2 < m_image.curves.size())
+                m_image.curves[n - 2].name = std::move(name);
+        });
+        connect(edit, &QLineEdit::returnPressed, menu, &QMenu::close);
+        auto *box = new QWidgetAction(rename);
+        box->setObjectName(edit->objectName());
+        box->setDefaultWidget(edit);
+        rename->addAction(box);
+    }
     QAction *remove = menu->addAction(tr(kRemoveLastCurve));
     remove->setObjectName(QStringLiteral("removeLastCurve"));
     remove->setEnabled(!m_image.curves.empty());
     connect(remove, &QAction::triggered, this, [this] {
         if (m_image.curves.empty())
             return;
-        m_image.curves.pop_back();
-        retranslateUi();
-        m_hub.scanSettingsChanged();
+        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, std::nullopt));
     });
 }
 
@@ -729,10 +836,8 @@ void Form2::addCurve_Click()
             m_context.prompts.message(tr(kSameColour).arg(already));
             return;
         }
-        m_image.curves.push_back({ t });
-        retranslateUi();
-        // The match overlay tints the new curve too.
-        m_hub.scanSettingsChanged();
+        // The match overlay tints the new curve too; 元に戻す takes it back.
+        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, TraceCurve { t, {}, true }));
     });
 }
 

@@ -44,6 +44,10 @@ public:
 
     // 曲線に追加
     void addCurve_Click();
+    // The name the curve list shows for curve `number` (1 is この色！'s): the user's, else 曲線 n.
+    QString curveName(std::size_t number) const;
+    // The list of curves changed: the tool bar's count, the match overlay and the result follow.
+    void curvesChanged();
 
     // The picture area: zoom, scrolling, overlays and tools.
     PictureView &pictureView() { return *m_view; }

@@ -175,7 +175,7 @@ void ViewCommands::m_result_Click()
 {
     if (m_actions.result->isChecked()) {
         loadResult();
-        m_resultOverlay.setTraces(m_traces);
+        m_resultOverlay.setTraces(shownTraces());
         m_resultOverlay.setMarkers(m_markers);
     } else {
         m_resultOverlay.clear();
@@ -190,9 +190,18 @@ void ViewCommands::traceWritten(std::vector<TracedLine> traces)
     m_traces = std::move(traces);
     m_traceSource = resultSource();
     if (m_actions.result->isChecked()) {
-        m_resultOverlay.setTraces(m_traces);
+        m_resultOverlay.setTraces(shownTraces());
         updatePreview();
     }
+}
+
+std::vector<TracedLine> ViewCommands::shownTraces() const
+{
+    std::vector<TracedLine> shown;
+    for (const TracedLine &line : m_traces)
+        if (line.curve == 0 || line.curve > m_image.curves.size() || m_image.curves[line.curve - 1].visible)
+            shown.push_back(line);
+    return shown;
 }
 
 void ViewCommands::markersWritten(std::vector<FoundMarker> markers)
@@ -297,6 +306,11 @@ std::tuple<std::string, int, int> ViewCommands::resultSource() const
 void ViewCommands::scanSettingsChanged()
 {
     refreshMatch();
+    // A curve's switch hides its trace too.
+    if (m_actions.result->isChecked() && !m_traces.empty()) {
+        m_resultOverlay.setTraces(shownTraces());
+        updatePreview();
+    }
 }
 
 void ViewCommands::loadResult()
@@ -337,6 +351,9 @@ void ViewCommands::refreshMatch()
     std::vector<ScanTargets> added;
     std::vector<QRgb> tints;
     for (const TraceCurve &curve : m_image.curves) {
+        // A hidden curve is neither tinted nor takes pixels from the others.
+        if (!curve.visible)
+            continue;
         const ScanTargets &t = curve.targets;
         key.curves.insert(
             key.curves.end(), { t.red, t.redRange, t.green, t.greenRange, t.blue, t.blueRange });

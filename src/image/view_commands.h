@@ -118,6 +118,8 @@ private:
     RegionTool m_regionTool;
     std::optional<Key> m_key;
     std::vector<TracedLine> m_traces; // of m_traceSource
+    // The traces of the curves whose switch shows them.
+    std::vector<TracedLine> shownTraces() const;
     std::tuple<std::string, int, int> m_traceSource;
     std::vector<FoundMarker> m_markers; // of m_markerSource
     std::tuple<std::string, int, int> m_markerSource;

@@ -14,10 +14,13 @@
 
 namespace perimo {
 
-// A curve added to the trace beside the first (この色！'s): its colour and tolerances.
+// A curve added to the trace beside the first (この色！'s): its colour and tolerances, the name the
+// user gave it (none: the numbered default) and whether it is shown, tinted and traced.
 struct TraceCurve
 {
     ScanTargets targets;
+    std::string name;
+    bool visible = true;
 };
 
 struct CurrentImage
@@ -35,6 +38,8 @@ struct CurrentImage
     ScanRegion scanRegion;
     // Curves 2, 3, … of トレースを出力, added with 曲線に追加; they stay from picture to picture.
     std::vector<TraceCurve> curves;
+    // The name the user gave この色！'s curve, none for the numbered default.
+    std::string firstCurveName;
 };
 
 } // namespace perimo

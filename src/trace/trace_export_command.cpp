@@ -43,9 +43,19 @@ bool TraceExportCommand::m_trace_Click()
     const bool traced = trap(prompts, tr(kTraceFailed), [&] {
         // この色！'s curve first, then those added with 曲線に追加.
         curves = { readTargets(m_context.folder) };
-        for (const TraceCurve &curve : m_image.curves)
+        std::vector<ScanTargets> shown = curves;
+        for (const TraceCurve &curve : m_image.curves) {
             curves.push_back(curve.targets);
-        traces = traceCurves(picture, curves, m_image.scanRegion);
+            if (curve.visible)
+                shown.push_back(curve.targets);
+        }
+        // A hidden curve is not traced (nor takes pixels from the others); it keeps its number,
+        // with no rows.
+        std::vector<CurveTrace> traced = traceCurves(picture, shown, m_image.scanRegion);
+        traces.resize(curves.size());
+        for (std::size_t k = 0, next = 0; k < curves.size(); ++k)
+            if (k == 0 || m_image.curves[k - 1].visible)
+                traces[k] = std::move(traced[next++]);
         // The reference points of 基準点で変換 fit only the picture they were placed on.
         PixelMapping mapping = pixelUnits();
         if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
@@ -59,7 +69,7 @@ bool TraceExportCommand::m_trace_Click()
     bool found = false;
     for (std::size_t k = 0; k < traces.size(); ++k) {
         found = found || !traces[k].kept.empty();
-        if (traces[k].kept.empty())
+        if (traces[k].kept.empty() && (k == 0 || m_image.curves[k - 1].visible))
             prompts.message(tr(kNoLine).arg(k + 1));
     }
     if (!found)

@@ -395,6 +395,15 @@ TEST_F(ViewCommandsTest, ACurveAddedInThePreviewIsTintedInItsOwnColour)
     const QImage tinted = MatchOverlay::render(*after, 1, QRect(0, 0, 90, 60), { kNear });
     EXPECT_EQ(tinted.pixel(12, 48), kNear);
     EXPECT_EQ(tinted.pixel(0, 30), MatchOverlay::kHit);
+
+    // Its switch off in the curve list, the near curve is tinted no more.
+    QMenu *menu = form2->curveList->menu();
+    Q_EMIT menu->aboutToShow();
+    menu->findChild<QAction *>(QStringLiteral("curve2"))->setChecked(false);
+    const MatchMap *hidden = shownMap();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(at(*hidden, 12, 48), 0);
+    EXPECT_EQ(at(*hidden, 0, 30), 1);
 }
 
 TEST_F(ViewCommandsTest, AnExclusionOverTheLegendScansAsIfTheLegendWereNotThere)

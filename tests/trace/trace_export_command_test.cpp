@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -171,11 +172,71 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
         texts << act->text();
     EXPECT_EQ(texts,
         (QStringList { QStringLiteral("曲線 1 (この色！)  ±40"), QStringLiteral("曲線 2  ±40"), QString(),
-            QStringLiteral("最後の曲線を消す") }));
+            QStringLiteral("名前を変更"), QStringLiteral("最後の曲線を消す") }));
+
+    // Renamed in place: the list shows the name; an emptied box gives back the numbered one.
+    const auto nameBox = [&](int n) {
+        auto *box = menu->findChild<QMenu *>(QStringLiteral("renameCurves"))
+                        ->findChild<QWidgetAction *>(QStringLiteral("curveName%1").arg(n));
+        return qobject_cast<QLineEdit *>(box->defaultWidget());
+    };
+    QTest::keyClicks(nameBox(2), QStringLiteral("speed "));
+    QTest::keyClicks(nameBox(1), QStringLiteral("x"));
+    nameBox(1)->clear();
+    Q_EMIT nameBox(1)->textEdited(QString());
+    Q_EMIT menu->aboutToShow();
+    QAction *second = menu->findChild<QAction *>(QStringLiteral("curve2"));
+    EXPECT_EQ(second->text(), QStringLiteral("speed  ±40"));
+    EXPECT_EQ(menu->findChild<QAction *>(QStringLiteral("curve1"))->text(),
+        QStringLiteral("曲線 1 (この色！)  ±40"));
+    EXPECT_EQ(nameBox(2)->text(), QStringLiteral("speed"));
+
+    // Switched off, curve 2 leaves the result at once and the next trace; its number stays unused.
+    ASSERT_TRUE(second->isCheckable());
+    EXPECT_TRUE(second->isChecked());
+    second->trigger();
+    EXPECT_FALSE(form1.currentImage().curves[0].visible);
+    ASSERT_EQ(form1.viewCommands().resultOverlay().traces().size(), 1u);
+    EXPECT_EQ(form1.viewCommands().resultOverlay().traces()[0].tint, MatchOverlay::kHit);
+    prompts.saveAnswers = { qPath(folder / "shown.csv") };
+    form1.m_trace->trigger();
+    rows.clear();
+    for (const std::string &line : lines(folder / "shown.csv"))
+        ++rows[line.substr(0, line.find(','))];
+    EXPECT_EQ(rows["1"], 80);
+    EXPECT_EQ(rows.count("2"), 0u);
+    // Switched on again, it is drawn again.
+    Q_EMIT menu->aboutToShow();
+    menu->findChild<QAction *>(QStringLiteral("curve2"))->trigger();
+    EXPECT_TRUE(form1.currentImage().curves[0].visible);
+    prompts.saveAnswers = { qPath(folder / "again.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(test::readFile(folder / "again.csv"), test::readFile(folder / "both.csv"));
+    EXPECT_EQ(form1.viewCommands().resultOverlay().traces().size(), 2u);
+
     menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
     EXPECT_TRUE(form1.currentImage().curves.empty());
     EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (1)"));
+
+    // 元に戻す brings the curve back as it was (name and switch), then takes back its adding;
+    // やり直し adds it again.
+    ASSERT_TRUE(form1.m_undoAction->isEnabled());
+    form1.m_undoAction->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].name, "speed");
+    EXPECT_TRUE(form1.currentImage().curves[0].visible);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+    form1.m_undoAction->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+    form1.m_redoAction->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.blue, 200);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+    // With the preview closed, the step still works on the list.
     form2->close();
+    form1.m_undoAction->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
 }
 
 } // namespace
