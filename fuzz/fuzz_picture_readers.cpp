@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } };
     // The end checks walk every file, GIFs too (the fast readers take none).
     const bool whole = perimo::pictureReachesItsEnd(format, source);
-    const bool endsEarly = format == 3 && perimo::jpegEndsEarly(source);
+    const bool endsEarly = format == 3 && perimo::jpegEndsEarly(source, std::uint64_t { kLimitMb } << 20);
     if (format == 2)
         return 0;
     const std::optional<perimo::Picture> fast

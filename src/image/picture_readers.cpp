@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <libdeflate.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -571,7 +572,7 @@ extern "C" void jpegSourceEnd(j_decompress_ptr) { }
 
 } // namespace
 
-bool jpegEndsEarly(const PictureFileBytes &bytes)
+bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
 {
     // The data read through at an eighth of the picture's size, only to learn whether it ends early.
     jpeg_decompress_struct info;
@@ -594,6 +595,11 @@ bool jpegEndsEarly(const PictureFileBytes &bytes)
         return false; // a file libjpeg refuses is refused by Qt's reader too
     }
     jpeg_create_decompress(&info);
+    // A progressive file keeps every coefficient of the whole picture, even read at an eighth: a
+    // header that claims a huge picture must not take the memory Qt's reader would refuse it.
+    if (byteLimit > 0)
+        info.mem->max_memory_to_use
+            = static_cast<long>(std::min<std::uint64_t>(byteLimit, std::numeric_limits<long>::max()));
     info.src = &source.manager;
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.endedEarly) {
         const bool early = errors.endedEarly;

@@ -22,7 +22,9 @@ std::optional<Picture> readPictureFast(
 
 // True when a JPEG's coded data stops before its picture does, at a marker or at the file's end: a
 // file cut short and closed again with an end-of-image marker, whose rest a decoder fills with grey.
-// False for a whole file and for one libjpeg refuses.
-bool jpegEndsEarly(const PictureFileBytes &bytes);
+// False for a whole file and for one libjpeg refuses. byteLimit bounds the memory libjpeg may take
+// for the reading (0: none): a picture that needs more is not read and counts as whole, as Qt's reader
+// then refuses it by the same limit.
+bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit = 0);
 
 } // namespace perimo

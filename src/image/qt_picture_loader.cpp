@@ -94,10 +94,9 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     // The usual BMP, PNG and JPEG files at memory speed, with exactly Qt's pixels. Qt's reader takes
     // every other file and decides how a damaged one fails; a file cut short goes to it too, so that
     // its missing part is filled as Qt fills it and the picture is marked incomplete.
+    const int limitMb = QImageReader::allocationLimit();
+    const std::uint64_t byteLimit = limitMb > 0 ? std::uint64_t { static_cast<unsigned>(limitMb) } << 20 : 0;
     if (readers == PictureReaders::Fast && !incomplete) {
-        const int limitMb = QImageReader::allocationLimit();
-        const std::uint64_t byteLimit
-            = limitMb > 0 ? std::uint64_t { static_cast<unsigned>(limitMb) } << 20 : 0;
         if (std::optional<Picture> fast = readPictureFast(probed, bytes, byteLimit)) {
             auto picture = std::make_shared<const Picture>(std::move(*fast));
             return { picture, toImage(*picture), false };
@@ -105,11 +104,11 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     }
     // A JPEG that the fast reader did not take may still stop early inside: cut short and closed
     // again with an end marker, its rest decodes as grey. (A whole one the fast reader took did not.)
-    if (probed == 3 && !incomplete)
-        incomplete = jpegEndsEarly(bytes);
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     checkAllocation(reader.size());
+    if (probed == 3 && !incomplete)
+        incomplete = jpegEndsEarly(bytes, byteLimit);
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を解読できません"));

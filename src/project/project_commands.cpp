@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QUndoStack>
 #include <cmath>
 
 namespace perimo {
@@ -189,13 +190,16 @@ void ProjectCommands::use(const Project &project, const QString &path, bool open
         options[density == ScanDensity::Low ? 0 : density == ScanDensity::High ? 2 : 1]->setChecked(true);
     }
     m_hub.scanSettingsChanged();
-    if (!openPicture)
-        return;
-    const QString picture = projectPicturePath(path, *project.picture);
-    m_intake.openImage(picture);
-    // The rectangles belong to the picture: drawn again only once it is the one open.
-    if (!m_image.pictureStale && m_image.imagePath == localName(picture))
-        m_view.setRegion(project.region);
+    if (openPicture) {
+        const QString picture = projectPicturePath(path, *project.picture);
+        m_intake.openImage(picture);
+        // The rectangles belong to the picture: drawn again only once it is the one open.
+        if (!m_image.pictureStale && m_image.imagePath == localName(picture))
+            m_view.setRegion(project.region);
+    }
+    // An opened project starts a history of its own: undoing past it would bring back rectangles and
+    // points of what it replaced, over the project's own.
+    m_hub.undoStack().clear();
 }
 
 } // namespace perimo

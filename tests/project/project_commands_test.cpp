@@ -100,6 +100,31 @@ TEST_F(ProjectCommandsTest, ASavedProjectReopensToTheSameScanAndReadsTheSameInPe
     closeWindows(form1);
 }
 
+TEST_F(ProjectCommandsTest, OpeningAProjectOnTheOpenPictureLeavesNothingOfTheOldHistoryToUndo)
+{
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers.push_back(qPath(picture));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    const ScanRegion saved { PixelRect { 5, 0, 80, 60 }, {} };
+    form1.viewCommands().setRegion(saved);
+    prompts.saveAnswers.push_back(qPath(folder / "p.perimo"));
+    trigger(form1, "m_saveProject");
+
+    form1.viewCommands().setRegion({ PixelRect { 1, 1, 9, 9 }, {} });
+    trigger(form1, "m_clearRegion"); // a step of the old history
+    QAction *undo = form1.findChild<QAction *>(QStringLiteral("m_undo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    prompts.openAnswers.push_back(qPath(folder / "p.perimo"));
+    trigger(form1, "m_openProject");
+    EXPECT_EQ(form1.currentImage().scanRegion, saved);
+    EXPECT_FALSE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(form1.currentImage().scanRegion, saved);
+    closeWindows(form1);
+}
+
 TEST_F(ProjectCommandsTest, AScriptsProjectOpensInTheWindow)
 {
     const QStringList settings = { "--colour", "220,20,20", "-t", "50", "--density", "low", "--area",
