@@ -1521,6 +1521,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？</source>
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
     </message>
+    <message>
+        <source>プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、結果が変わります。開きますか？</source>
+        <translation>Project %1 compares colours by perimo-cli&apos;s %2. The window compares R, G and B each within its range, so the result will differ. Open it?</translation>
+    </message>
 </context>
 <context>
     <name>perimo::TraceExportCommand</name>

@@ -147,9 +147,20 @@ void removeStaleTemporaries(const std::vector<std::filesystem::path> &targets)
 {
     namespace fs = std::filesystem;
     std::map<fs::path, std::set<std::string>> prefixes; // by folder
-    for (const fs::path &target : targets)
+    const auto add = [&](const fs::path &target) {
         prefixes[target.parent_path().empty() ? fs::path(".") : target.parent_path()].insert(
             temporaryPrefix(target));
+    };
+    for (const fs::path &target : targets) {
+        add(target);
+        // An output that is a link is replaced beside the file it names, as writeBytesFile does.
+        std::error_code linkError;
+        if (fs::is_symlink(target, linkError)) {
+            const fs::path named = fs::weakly_canonical(target, linkError);
+            if (!linkError)
+                add(named);
+        }
+    }
     const auto now = fs::file_time_type::clock::now();
     for (const auto &[folder, names] : prefixes) {
         std::error_code ec;

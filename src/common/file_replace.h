@@ -48,7 +48,8 @@ std::string temporaryPrefix(const std::filesystem::path &target);
 // more than a minute. Never throws.
 void removeStaleTemporaries(const std::filesystem::path &folder, const std::filesystem::path &name);
 
-// removeStaleTemporaries for each of `targets` (paths, each in its own folder), each folder read once.
+// removeStaleTemporaries for each of `targets` (paths, each in its own folder; a target that is a link
+// also for the file it names, beside which it is replaced), each folder read once.
 void removeStaleTemporaries(const std::vector<std::filesystem::path> &targets);
 
 // Removes the temporary of every FileReplacement of this process not yet committed or dropped, and

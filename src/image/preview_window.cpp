@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
@@ -703,6 +706,57 @@ void Form2::curvesChanged()
     m_hub.scanSettingsChanged();
 }
 
+namespace {
+
+// Adding the last curve or taking it back, one step of the window's undo stack. It works on the
+// program's list, so it still undoes after the preview was closed.
+class CurveStep : public QUndoCommand
+{
+public:
+    // `added`: the curve is added by redo; else the last curve is taken back by redo.
+    CurveStep(CurrentImage &image, WindowHub &hub, Form2 *form, std::optional<TraceCurve> added)
+        : m_image(image)
+        , m_hub(hub)
+        , m_form(form)
+        , m_adds(added.has_value())
+        , m_curve(added.value_or(TraceCurve {}))
+    { }
+
+    void redo() override { m_adds ? add() : take(); }
+    void undo() override { m_adds ? take() : add(); }
+
+private:
+    void add()
+    {
+        m_image.curves.push_back(m_curve);
+        changed();
+    }
+    void take()
+    {
+        if (m_image.curves.empty())
+            return;
+        // Its name and switch as they are now come back with it.
+        m_curve = m_image.curves.back();
+        m_image.curves.pop_back();
+        changed();
+    }
+    void changed()
+    {
+        if (m_form)
+            m_form->curvesChanged();
+        else
+            m_hub.scanSettingsChanged();
+    }
+
+    CurrentImage &m_image;
+    WindowHub &m_hub;
+    QPointer<Form2> m_form;
+    bool m_adds;
+    TraceCurve m_curve;
+};
+
+} // namespace
+
 void Form2::fillCurveMenu()
 {
     QMenu *menu = curveList->menu();
@@ -717,20 +771,30 @@ void Form2::fillCurveMenu()
     });
     // Each added curve with its switch: checked, it is tinted, drawn and traced.
     for (std::size_t i = 0; i < m_image.curves.size(); ++i) {
-        QAction *item = menu->addAction(swatch(m_image.curves[i].targets),
-            tr(kCurveItem).arg(curveName(i + 2), toleranceText(m_image.curves[i].targets)));
+        // A check box rather than a checkable item: the style shows its box beside the swatch, and
+        // the menu stays open to switch several curves.
+        const QString text = tr(kCurveItem).arg(curveName(i + 2), toleranceText(m_image.curves[i].targets));
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(6, 2, 6, 2);
+        auto *check = new QCheckBox(text, row);
+        check->setObjectName(QStringLiteral("visible%1").arg(i + 2));
+        check->setIcon(swatch(m_image.curves[i].targets));
+        check->setChecked(m_image.curves[i].visible);
+        check->setToolTip(tr(kShowCurve));
+        layout->addWidget(check);
+        auto *item = new QWidgetAction(menu);
         item->setObjectName(QStringLiteral("curve%1").arg(i + 2));
-        item->setCheckable(true);
-        item->setChecked(m_image.curves[i].visible);
-        item->setToolTip(tr(kShowCurve));
-        connect(item, &QAction::toggled, this, [this, i](bool on) {
+        item->setText(text);
+        item->setDefaultWidget(row);
+        menu->addAction(item);
+        connect(check, &QCheckBox::toggled, this, [this, i](bool on) {
             if (i >= m_image.curves.size() || m_image.curves[i].visible == on)
                 return;
             m_image.curves[i].visible = on;
             curvesChanged();
         });
     }
-    menu->setToolTipsVisible(true);
     menu->addSeparator();
     // The names are typed in place, one box per curve; an empty box gives back the numbered name.
     QMenu *rename = menu->addMenu(tr(kRenameCurves));
@@ -762,8 +826,7 @@ void Form2::fillCurveMenu()
     connect(remove, &QAction::triggered, this, [this] {
         if (m_image.curves.empty())
             return;
-        m_image.curves.pop_back();
-        curvesChanged();
+        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, std::nullopt));
     });
 }
 
@@ -795,9 +858,8 @@ void Form2::addCurve_Click()
             m_context.prompts.message(tr(kSameColour).arg(already));
             return;
         }
-        m_image.curves.push_back({ t, {}, true });
-        // The match overlay tints the new curve too.
-        curvesChanged();
+        // The match overlay tints the new curve too; 元に戻す takes it back.
+        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, TraceCurve { t, {}, true }));
     });
 }
 

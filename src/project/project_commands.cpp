@@ -30,6 +30,9 @@ const char *const kPictureMissing = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 が見つかりません。画像のほかの設定を使いますか？");
 const char *const kPictureChanged = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？");
+const char *const kRuleNotInWindow = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、"
+    "結果が変わります。開きますか？");
 
 constexpr const char *kSuffix = ".perimo";
 
@@ -117,6 +120,17 @@ void ProjectCommands::m_openProject_Click()
         m_context.prompts.message(e.text);
         return;
     }
+    // The window scans by the box with the ranges as typed: a rule it cannot follow is asked about.
+    QStringList rules;
+    for (const ProjectCurve &curve : project.curves) {
+        if (curve.match == MatchRule::Lab && !rules.contains(QStringLiteral("--match lab")))
+            rules << QStringLiteral("--match lab");
+        if (curve.autoTolerance && !rules.contains(QStringLiteral("--tolerance auto")))
+            rules << QStringLiteral("--tolerance auto");
+    }
+    if (!rules.isEmpty()
+        && !m_context.prompts.question(tr(kRuleNotInWindow).arg(path, rules.join(QStringLiteral(", ")))))
+        return;
     bool openPicture = project.picture.has_value();
     if (project.picture) {
         const QString picture = projectPicturePath(path, *project.picture);

@@ -208,9 +208,10 @@ TEST_F(PerimoCliHostileTest, AStopSignalMidBatchRemovesTheTemporariesAndExitsWit
 
 TEST_F(PerimoCliHostileTest, AStandardOutputNobodyReadsEndsTheRunAsItsSignalWouldLeavingNothing)
 {
-    // As `perimo-cli --json ... | head -1`: the reader has gone before the first line.
+    // As `perimo-cli --json ... | head -1`: the reader has gone before the first line. Every pixel
+    // matches, so that other jobs are still writing their outputs when the first line fails.
     save(test::solidImage(400, 400, Qt::white), "p.png", "png");
-    std::vector<std::string> words = { test::perimoCliPath(), "--colour", "255,255,255", "--tolerance", "0",
+    std::vector<std::string> words = { test::perimoCliPath(), "--colour", "255,255,255", "--tolerance", "1",
         "--no-limit", "--quiet", "--jobs", "2", "--json", "--raw", "out{n}.te_" };
     for (int i = 0; i < 20; ++i)
         words.push_back("p.png");

@@ -90,6 +90,20 @@ TEST(FileReplacement, StaleTemporariesGoAndTheUsersLookAlikesStay)
         EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
 }
 
+TEST(FileReplacement, AnOutputThatIsALinkHasItsStaleTemporarySweptBesideTheFileItNames)
+{
+    test::TempFolder folder;
+    fs::create_directory(folder / "real");
+    test::writeFile(folder / "real" / "data.csv", "old");
+    fs::create_symlink(folder / "real" / "data.csv", folder / "out.csv");
+    const fs::path left = folder / "real" / (temporaryPrefix(folder / "real" / "data.csv") + "a1b2c3");
+    test::writeFile(left, "partial");
+    fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    removeStaleTemporaries(std::vector<fs::path> { folder / "out.csv" });
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(test::readFile(folder / "real" / "data.csv"), "old");
+}
+
 TEST(FileReplacement, OwnFilesAreWrittenOnlyWhereTheUserMay)
 {
     test::TempFolder folder;

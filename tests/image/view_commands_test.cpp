@@ -12,6 +12,7 @@
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -399,7 +401,10 @@ TEST_F(ViewCommandsTest, ACurveAddedInThePreviewIsTintedInItsOwnColour)
     // Its switch off in the curve list, the near curve is tinted no more.
     QMenu *menu = form2->curveList->menu();
     Q_EMIT menu->aboutToShow();
-    menu->findChild<QAction *>(QStringLiteral("curve2"))->setChecked(false);
+    menu->findChild<QWidgetAction *>(QStringLiteral("curve2"))
+        ->defaultWidget()
+        ->findChild<QCheckBox *>(QStringLiteral("visible2"))
+        ->setChecked(false);
     const MatchMap *hidden = shownMap();
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(at(*hidden, 12, 48), 0);

@@ -120,6 +120,29 @@ TEST_F(ProjectCommandsTest, AScriptsProjectOpensInTheWindow)
     closeWindows(form1);
 }
 
+// The window cannot follow a script's L*a*b* rule or found tolerance: asked first, いいえ changes nothing.
+TEST_F(ProjectCommandsTest, AScriptsColourRuleTheWindowCannotFollowIsAskedAbout)
+{
+    const test::CliRun saved = test::runPerimoCli({ "--colour", "220,20,20", "--match", "lab", "--tolerance",
+                                                      "auto", "--save-project", "s.perimo", qPath(picture) },
+        folder.path());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers = { qPath(folder / "s.perimo"), qPath(folder / "s.perimo") };
+    prompts.questionAnswers = { false, true };
+    trigger(form1, "m_openProject");
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions[0].contains(QStringLiteral("--match lab, --tolerance auto")))
+        << prompts.questions[0].toStdString();
+    EXPECT_EQ(readFile(iniPath(folder.path())), kSettings);
+    EXPECT_TRUE(form1.currentImage().imagePath.empty());
+    trigger(form1, "m_openProject");
+    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(form1.currentImage().imagePath, picture.string());
+    closeWindows(form1);
+}
+
 TEST_F(ProjectCommandsTest, AMissingOrChangedPictureIsAskedAboutAndANewerProjectRefused)
 {
     ASSERT_EQ(

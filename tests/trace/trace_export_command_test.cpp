@@ -14,6 +14,7 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -185,16 +186,20 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
     nameBox(1)->clear();
     Q_EMIT nameBox(1)->textEdited(QString());
     Q_EMIT menu->aboutToShow();
-    QAction *second = menu->findChild<QAction *>(QStringLiteral("curve2"));
+    const auto switchOf = [&](int n) {
+        return menu->findChild<QWidgetAction *>(QStringLiteral("curve%1").arg(n))
+            ->defaultWidget()
+            ->findChild<QCheckBox *>(QStringLiteral("visible%1").arg(n));
+    };
+    QCheckBox *second = switchOf(2);
     EXPECT_EQ(second->text(), QStringLiteral("speed  ±40"));
     EXPECT_EQ(menu->findChild<QAction *>(QStringLiteral("curve1"))->text(),
         QStringLiteral("曲線 1 (この色！)  ±40"));
     EXPECT_EQ(nameBox(2)->text(), QStringLiteral("speed"));
 
     // Switched off, curve 2 leaves the result at once and the next trace; its number stays unused.
-    ASSERT_TRUE(second->isCheckable());
     EXPECT_TRUE(second->isChecked());
-    second->trigger();
+    QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_FALSE(form1.currentImage().curves[0].visible);
     ASSERT_EQ(form1.viewCommands().resultOverlay().traces().size(), 1u);
     EXPECT_EQ(form1.viewCommands().resultOverlay().traces()[0].tint, MatchOverlay::kHit);
@@ -207,7 +212,8 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
     EXPECT_EQ(rows.count("2"), 0u);
     // Switched on again, it is drawn again.
     Q_EMIT menu->aboutToShow();
-    menu->findChild<QAction *>(QStringLiteral("curve2"))->trigger();
+    EXPECT_FALSE(switchOf(2)->isChecked());
+    switchOf(2)->click();
     EXPECT_TRUE(form1.currentImage().curves[0].visible);
     prompts.saveAnswers = { qPath(folder / "again.csv") };
     form1.m_trace->trigger();
@@ -217,7 +223,26 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
     menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
     EXPECT_TRUE(form1.currentImage().curves.empty());
     EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (1)"));
+
+    // 元に戻す brings the curve back as it was (name and switch), then takes back its adding;
+    // やり直し adds it again.
+    ASSERT_TRUE(form1.m_undoAction->isEnabled());
+    form1.m_undoAction->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].name, "speed");
+    EXPECT_TRUE(form1.currentImage().curves[0].visible);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+    form1.m_undoAction->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+    form1.m_redoAction->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.blue, 200);
+    EXPECT_EQ(form2->curveList->text(), QStringLiteral("曲線 (2)"));
+    // With the preview closed, the step still works on the list.
     form2->close();
+    form1.m_undoAction->trigger();
+    EXPECT_TRUE(form1.currentImage().curves.empty());
 }
 
 } // namespace
