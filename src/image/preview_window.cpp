@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -453,6 +454,15 @@ void Form2::hideMatchCounts()
 {
     m_shownCounts.reset();
     m_counts->hide();
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    // A reference point waiting for a click on this window has nowhere to go once it is closed: its
+    // button lets go, so the next preview does not open with a point tool and no sign of it.
+    if (m_release)
+        std::exchange(m_release, nullptr)();
+    QWidget::closeEvent(event);
 }
 
 void Form2::changeEvent(QEvent *event)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -480,6 +481,32 @@ TEST_F(ReferenceDialogTest, ThePointBeingPlacedShowsInThePreviewAndLetsGoOncePla
     dialog->close();
     QCoreApplication::sendEvent(preview->Picture1, &move);
     EXPECT_EQ(preview->pointerText(), QStringLiteral("画素 (20, 15)  100 %"));
+}
+
+// The preview closed while a point waits for its place: the point's button lets go, the hint no
+// longer asks for a click on a window that is gone, and the next preview opens with no point waiting.
+TEST_F(ReferenceDialogTest, ClosingThePreviewLetsThePointBeingPlacedGo)
+{
+    Form1 form1(context);
+    QPointer<Form2> preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    const QString start = dialog->status->text();
+    QTest::mouseClick(dialog->place[0], Qt::LeftButton);
+    ASSERT_TRUE(dialog->place[0]->isChecked());
+
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_FALSE(dialog->place[0]->isChecked());
+    EXPECT_EQ(dialog->status->text(), start);
+
+    Form2 *again = openPicture(form1, 40, 30);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pictureView().tool(), nullptr);
+    EXPECT_FALSE(again->placingAction()->isVisible());
+    EXPECT_TRUE(form1.m_dragPicks->isChecked());
 }
 
 // Each placing, drag and run of arrow-key nudges of one point is one step of 元に戻す; a step of a
