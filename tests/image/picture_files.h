@@ -169,7 +169,7 @@ inline std::string gifBytes(int width, int height, const QRgb (&palette)[4], con
 
 // PNG files made by hand, for the kinds Qt's writer never makes (other depths, every filter,
 // interlacing, transparency chunks, split or damaged image data).
-struct PngSpec
+struct PngLayout
 {
     int width = 1;
     int height = 1;
@@ -235,37 +235,37 @@ inline std::string filterRow(int filter, const std::string &row, const std::stri
     return out;
 }
 
-inline std::string pngBytes(const PngSpec &spec)
+inline std::string pngBytes(const PngLayout &layout)
 {
     static const int channels[7] = { 1, 0, 3, 1, 2, 0, 4 };
     const std::size_t bpp
-        = std::max<std::size_t>(1, static_cast<std::size_t>(channels[spec.colourType] * spec.depth / 8));
+        = std::max<std::size_t>(1, static_cast<std::size_t>(channels[layout.colourType] * layout.depth / 8));
     std::string raw;
     std::string prior;
-    for (std::size_t y = 0; y < spec.rows.size(); ++y) {
-        if (prior.size() != spec.rows[y].size())
-            prior.assign(spec.rows[y].size(), '\0');
-        const int filter = spec.everyFilter ? static_cast<int>(y % 5) : 0;
-        raw += filterRow(filter, spec.rows[y], prior, bpp);
-        prior = spec.rows[y];
+    for (std::size_t y = 0; y < layout.rows.size(); ++y) {
+        if (prior.size() != layout.rows[y].size())
+            prior.assign(layout.rows[y].size(), '\0');
+        const int filter = layout.everyFilter ? static_cast<int>(y % 5) : 0;
+        raw += filterRow(filter, layout.rows[y], prior, bpp);
+        prior = layout.rows[y];
     }
     // Qt's zlib stream, without the length qCompress puts before it.
     const QByteArray packed = qCompress(QByteArray::fromStdString(raw));
     const std::string zlib = packed.toStdString().substr(4);
 
     std::string ihdr;
-    appendBigEndian(ihdr, static_cast<std::uint32_t>(spec.width));
-    appendBigEndian(ihdr, static_cast<std::uint32_t>(spec.height));
-    ihdr += static_cast<char>(spec.depth);
-    ihdr += static_cast<char>(spec.colourType);
+    appendBigEndian(ihdr, static_cast<std::uint32_t>(layout.width));
+    appendBigEndian(ihdr, static_cast<std::uint32_t>(layout.height));
+    ihdr += static_cast<char>(layout.depth);
+    ihdr += static_cast<char>(layout.colourType);
     ihdr += '\0';
     ihdr += '\0';
-    ihdr += static_cast<char>(spec.interlaced ? 1 : 0);
+    ihdr += static_cast<char>(layout.interlaced ? 1 : 0);
     std::string b = "\x89PNG\r\n\x1a\n";
     b += pngChunk("IHDR", ihdr);
-    b += spec.beforeData;
-    const std::size_t piece = (zlib.size() + static_cast<std::size_t>(spec.dataChunks) - 1)
-        / static_cast<std::size_t>(spec.dataChunks);
+    b += layout.beforeData;
+    const std::size_t piece = (zlib.size() + static_cast<std::size_t>(layout.dataChunks) - 1)
+        / static_cast<std::size_t>(layout.dataChunks);
     for (std::size_t at = 0; at < zlib.size(); at += piece)
         b += pngChunk("IDAT", zlib.substr(at, piece));
     b += pngChunk("IEND", "");

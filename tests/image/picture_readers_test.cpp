@@ -85,19 +85,19 @@ void makeOpaque(std::vector<std::string> &rows, std::size_t channels)
             row[i] = '\xff';
 }
 
-test::PngSpec png(int width, int height, int depth, int colourType, unsigned seed)
+test::PngLayout png(int width, int height, int depth, int colourType, unsigned seed)
 {
     static const int channels[7] = { 1, 0, 3, 1, 2, 0, 4 };
-    test::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.depth = depth;
-    spec.colourType = colourType;
+    test::PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.depth = depth;
+    layout.colourType = colourType;
     const std::size_t rowBytes = (static_cast<std::size_t>(width * channels[colourType] * depth) + 7) / 8;
-    spec.rows = randomRows(height, rowBytes, seed);
+    layout.rows = randomRows(height, rowBytes, seed);
     if (colourType == 4 || colourType == 6)
-        makeOpaque(spec.rows, static_cast<std::size_t>(channels[colourType]));
-    return spec;
+        makeOpaque(layout.rows, static_cast<std::size_t>(channels[colourType]));
+    return layout;
 }
 
 std::string palette(int entries)
@@ -113,10 +113,10 @@ std::string palette(int entries)
 
 std::string indexedPng(int width, int height, int depth, int entries, unsigned seed)
 {
-    test::PngSpec spec = png(width, height, depth, 3, seed);
+    test::PngLayout layout = png(width, height, depth, 3, seed);
     // Indices below `entries` only: each random byte folded onto whole indices.
     const int perByte = 8 / depth;
-    for (std::string &row : spec.rows)
+    for (std::string &row : layout.rows)
         for (char &c : row) {
             unsigned v = 0;
             for (int k = 0; k < perByte; ++k) {
@@ -127,8 +127,8 @@ std::string indexedPng(int width, int height, int depth, int entries, unsigned s
             }
             c = static_cast<char>(v);
         }
-    spec.beforeData = palette(entries);
-    return test::pngBytes(spec);
+    layout.beforeData = palette(entries);
+    return test::pngBytes(layout);
 }
 
 // A 32-bit BI_RGB bitmap, bottom-up, with a fourth byte that Qt ignores.
@@ -235,33 +235,33 @@ std::vector<Case> cases()
             { "palette" + d + ".png", indexedPng(13, 11, depth, std::min(1 << depth, 200), 4), kFast });
     }
     c.push_back({ "palette-short.png", indexedPng(13, 11, 8, 3, 4), kFast });
-    test::PngSpec beyond = png(13, 11, 8, 3, 5); // indices past the palette's end
+    test::PngLayout beyond = png(13, 11, 8, 3, 5); // indices past the palette's end
     beyond.beforeData = palette(3);
     c.push_back({ "palette-beyond.png", test::pngBytes(beyond), kQt });
     c.push_back({ "rgb.png", test::pngBytes(png(17, 9, 8, 2, 6)), kFast });
     c.push_back({ "rgba.png", test::pngBytes(png(17, 9, 8, 6, 7)), kFast });
     c.push_back({ "grey-alpha.png", test::pngBytes(png(17, 9, 8, 4, 8)), kFast });
-    test::PngSpec seeThrough = png(17, 9, 8, 6, 9);
+    test::PngLayout seeThrough = png(17, 9, 8, 6, 9);
     seeThrough.rows[4][7] = '\x40';
     c.push_back({ "rgba-transparent.png", test::pngBytes(seeThrough), kQt });
-    test::PngSpec greySeeThrough = png(17, 9, 8, 4, 9);
+    test::PngLayout greySeeThrough = png(17, 9, 8, 4, 9);
     greySeeThrough.rows[2][3] = '\0';
     c.push_back({ "grey-alpha-transparent.png", test::pngBytes(greySeeThrough), kQt });
-    test::PngSpec split = png(40, 30, 8, 2, 10);
+    test::PngLayout split = png(40, 30, 8, 2, 10);
     split.dataChunks = 5;
     c.push_back({ "split.png", test::pngBytes(split), kFast });
-    test::PngSpec texts = png(17, 9, 8, 2, 11);
+    test::PngLayout texts = png(17, 9, 8, 2, 11);
     texts.beforeData = test::pngChunk("tEXt", std::string("Title\0graph", 11))
         + test::pngChunk("gAMA", std::string("\0\0\xb1\x8f", 4))
         + test::pngChunk("pHYs", std::string(9, '\1'));
     c.push_back({ "ancillary.png", test::pngBytes(texts), kFast });
-    test::PngSpec transparency = png(13, 11, 8, 2, 12);
+    test::PngLayout transparency = png(13, 11, 8, 2, 12);
     transparency.beforeData = test::pngChunk("tRNS", std::string("\0\1\0\2\0\3", 6));
     c.push_back({ "trns.png", test::pngBytes(transparency), kQt });
-    test::PngSpec critical = png(13, 11, 8, 2, 13);
+    test::PngLayout critical = png(13, 11, 8, 2, 13);
     critical.beforeData = test::pngChunk("CUST", "?");
     c.push_back({ "unknown-critical.png", test::pngBytes(critical), kQt });
-    test::PngSpec interlaced = png(1, 1, 8, 2, 14);
+    test::PngLayout interlaced = png(1, 1, 8, 2, 14);
     interlaced.interlaced = true;
     c.push_back({ "interlaced.png", test::pngBytes(interlaced), kQt });
     c.push_back({ "depth16.png", test::pngBytes(png(5, 4, 16, 2, 15)), kQt });
@@ -273,7 +273,7 @@ std::vector<Case> cases()
     c.push_back({ "cut-in-end.png", whole.substr(0, whole.size() - 4), kCut });
     c.push_back({ "no-end.png", whole.substr(0, whole.size() - 12), kCut });
     c.push_back({ "after-end.png", whole + "junk", kFast });
-    test::PngSpec badFilter = png(5, 4, 8, 2, 17);
+    test::PngLayout badFilter = png(5, 4, 8, 2, 17);
     badFilter.everyFilter = false;
     std::string badFilterBytes = test::pngBytes(badFilter);
     c.push_back({ "plain-filter.png", badFilterBytes, kFast });
