@@ -535,10 +535,9 @@ private:
         }
         std::vector<MarkerRow> rows;
         try {
-            MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+            PixelMapping mapping = pixelUnits();
             if (run.foundAxes) {
-                const AxisCalibration calibration(*run.foundAxes);
-                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+                mapping = calibratedUnits(AxisCalibration(*run.foundAxes));
             } else if (m_options.axes) {
                 if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
                     if (size->width != picture.width() || size->height != picture.height())
@@ -547,8 +546,7 @@ private:
                                                 .arg(size->height)
                                                 .arg(picture.width())
                                                 .arg(picture.height()) };
-                const AxisCalibration calibration(*m_options.axes);
-                mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+                mapping = calibratedUnits(AxisCalibration(*m_options.axes));
             } else if (m_options.markerRange) {
                 mapping = markerRangeUnits({ find }, *m_options.markerRange);
             }

@@ -58,11 +58,10 @@ bool MarkerExportCommand::m_markers_Click()
         if (!found)
             return;
         // The reference points of 基準点で変換 fit only the picture they were placed on.
-        MarkerMapping mapping = [](PixelPoint p) { return AxisValues { p.column, p.row }; };
+        PixelMapping mapping = pixelUnits();
         if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
             stored && stored->width == picture.width() && stored->height == picture.height()) {
-            const AxisCalibration calibration(referencePoints(*stored));
-            mapping = [calibration](PixelPoint p) { return calibration.atPixel(p); };
+            mapping = calibratedUnits(AxisCalibration(referencePoints(*stored)));
         }
         table = std::string(kMarkerHeader) + markerLines("1", markerRows(find, mapping));
     });

@@ -22,7 +22,7 @@ std::string number(double value, int digits)
 
 } // namespace
 
-MarkerMapping markerRangeUnits(const std::vector<MarkerFind> &finds, const std::array<double, 4> &range)
+PixelMapping markerRangeUnits(const std::vector<MarkerFind> &finds, const std::array<double, 4> &range)
 {
     double left = std::numeric_limits<double>::infinity();
     double right = -left;
@@ -38,28 +38,17 @@ MarkerMapping markerRangeUnits(const std::vector<MarkerFind> &finds, const std::
     if (!(right > left) || !(bottom > top))
         throw RangeError(
             PERIMO_TRANSLATE_NOOP("perimo::core", "印が一つの列か一つの行に並んでいて、範囲で目盛れません"));
-    const double xScale = (range[1] - range[0]) / (right - left);
-    const double yScale = (range[3] - range[2]) / (bottom - top);
-    return [=](PixelPoint p) {
-        return AxisValues { range[0] + (p.column - left) * xScale, range[2] + (bottom - p.row) * yScale };
-    };
+    return extentUnits(left, right, top, bottom, range);
 }
 
-std::vector<MarkerRow> markerRows(const MarkerFind &find, const MarkerMapping &mapping)
+std::vector<MarkerRow> markerRows(const MarkerFind &find, const PixelMapping &mapping)
 {
     std::vector<MarkerRow> rows;
     for (const Marker &m : find.markers) {
         const PixelPoint at { m.column, m.row };
         const AxisValues value = mapping(at);
-        // The local scale over one pixel each way, which a log axis or a tilt makes uneven.
-        const AxisValues right = mapping({ at.column + 0.5, at.row });
-        const AxisValues left = mapping({ at.column - 0.5, at.row });
-        const AxisValues down = mapping({ at.column, at.row + 0.5 });
-        const AxisValues up = mapping({ at.column, at.row - 0.5 });
-        const double xc = right.x - left.x, xr = down.x - up.x;
-        const double yc = right.y - left.y, yr = down.y - up.y;
-        rows.push_back({ value.x, value.y, std::hypot(xc * m.sigmaColumn, xr * m.sigmaRow),
-            std::hypot(yc * m.sigmaColumn, yr * m.sigmaRow), std::max(m.width, m.height), m.flags });
+        const AxisSigmas sigmas = axisSigmas(mapping, at, m.sigmaColumn, m.sigmaRow);
+        rows.push_back({ value.x, value.y, sigmas.x, sigmas.y, std::max(m.width, m.height), m.flags });
     }
     return rows;
 }

@@ -1,23 +1,19 @@
 // Markers in the output's units, with their uncertainties, and the markers' CSV text.
 #pragma once
 
-#include "convert/reference_calibration.h"
+#include "convert/pixel_mapping.h"
 #include "markers/marker_blobs.h"
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace perimo {
 
-// From a picture position (pixel centres at whole numbers) to the output's units.
-using MarkerMapping = std::function<AxisValues(PixelPoint)>;
-
 // The axis range as the calibration dialog converts the averaged curve: the leftmost marker of all
 // curves goes to x_min and the rightmost to x_max, the lowest to y_min and the highest to y_max.
 // RangeError when the markers stand in one column or one row, or there are none.
-MarkerMapping markerRangeUnits(const std::vector<MarkerFind> &finds, const std::array<double, 4> &range);
+PixelMapping markerRangeUnits(const std::vector<MarkerFind> &finds, const std::array<double, 4> &range);
 
 // One row of the markers output.
 struct MarkerRow
@@ -32,7 +28,7 @@ struct MarkerRow
 
 // The markers in the mapping's units, in the order found. The uncertainties go through the
 // mapping's local scale, so a log axis or a tilt scales them rightly.
-std::vector<MarkerRow> markerRows(const MarkerFind &find, const MarkerMapping &mapping);
+std::vector<MarkerRow> markerRows(const MarkerFind &find, const PixelMapping &mapping);
 
 // The header line of the markers output, with its line end.
 inline constexpr const char *kMarkerHeader = "curve,x,y,sigma_x,sigma_y,size,flags\n";

@@ -22,16 +22,6 @@ std::string number(double value, int digits)
 
 } // namespace
 
-PixelMapping pixelUnits()
-{
-    return [](PixelPoint p) { return AxisValues { p.column, p.row }; };
-}
-
-PixelMapping calibratedUnits(const AxisCalibration &calibration)
-{
-    return [calibration](PixelPoint p) { return calibration.atPixel(p); };
-}
-
 PixelMapping rangeUnits(const std::vector<CurveTrace> &traces, const std::array<double, 4> &range)
 {
     double left = std::numeric_limits<double>::infinity();
@@ -49,11 +39,7 @@ PixelMapping rangeUnits(const std::vector<CurveTrace> &traces, const std::array<
     if (!(right > left) || !(bottom > top))
         throw RangeError(PERIMO_TRANSLATE_NOOP(
             "perimo::core", "トレースした曲線が一つの列か一つの行にしかなく、範囲で目盛れません"));
-    const double xScale = (range[1] - range[0]) / (right - left);
-    const double yScale = (range[3] - range[2]) / (bottom - top);
-    return [=](PixelPoint p) {
-        return AxisValues { range[0] + (p.column - left) * xScale, range[2] + (bottom - p.row) * yScale };
-    };
+    return extentUnits(left, right, top, bottom, range);
 }
 
 std::vector<TraceRow> traceRows(const CurveTrace &trace, const PixelMapping &mapping)
@@ -63,15 +49,8 @@ std::vector<TraceRow> traceRows(const CurveTrace &trace, const PixelMapping &map
         for (const TracePoint &p : track.points) {
             const PixelPoint at { static_cast<double>(p.column), p.row };
             const AxisValues value = mapping(at);
-            // The local scale over one pixel each way, which a log axis or a tilt makes uneven.
-            const AxisValues right = mapping({ at.column + 0.5, at.row });
-            const AxisValues left = mapping({ at.column - 0.5, at.row });
-            const AxisValues down = mapping({ at.column, at.row + 0.5 });
-            const AxisValues up = mapping({ at.column, at.row - 0.5 });
-            const double xc = right.x - left.x, xr = down.x - up.x;
-            const double yc = right.y - left.y, yr = down.y - up.y;
-            rows.push_back({ value.x, value.y, std::hypot(xc * p.sigmaColumn, xr * p.sigmaRow),
-                std::hypot(yc * p.sigmaColumn, yr * p.sigmaRow), p.flags });
+            const AxisSigmas sigmas = axisSigmas(mapping, at, p.sigmaColumn, p.sigmaRow);
+            rows.push_back({ value.x, value.y, sigmas.x, sigmas.y, p.flags });
         }
     return rows;
 }

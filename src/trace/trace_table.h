@@ -1,24 +1,14 @@
 // Traced points in the output's units, with their uncertainties, and the trace's CSV text.
 #pragma once
 
-#include "convert/reference_calibration.h"
+#include "convert/pixel_mapping.h"
 #include "trace/curve_tracks.h"
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace perimo {
-
-// From a picture position (pixel centres at whole numbers) to the output's units.
-using PixelMapping = std::function<AxisValues(PixelPoint)>;
-
-// Picture pixels as they are: the column, and the row from the top.
-PixelMapping pixelUnits();
-
-// Through the reference-point calibration, linear or logarithmic, tilted or not.
-PixelMapping calibratedUnits(const AxisCalibration &calibration);
 
 // The axis range of the calibration dialog, as it converts the averaged curve: the leftmost
 // traced column goes to x_min and the rightmost to x_max, the lowest point of all curves to y_min
