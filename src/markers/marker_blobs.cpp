@@ -2,6 +2,8 @@
 // and the symbol's shape searched for in blobs that hold more than one symbol or run on as a line.
 #include "markers/marker_blobs.h"
 
+#include "common/ink_coverage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -50,50 +52,6 @@ std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
     return i;
 }
 
-struct Rgb
-{
-    double r = 0, g = 0, b = 0;
-};
-
-Rgb rgbOf(std::uint32_t word)
-{
-    return { static_cast<double>((word >> 16) & 0xFFu), static_cast<double>((word >> 8) & 0xFFu),
-        static_cast<double>(word & 0xFFu) };
-}
-
-// How much of a pixel the symbol covers: where its colour lies on the way from the paper around the
-// blob to the target colour. A matching pixel counts at least a little; a pixel off that way (some
-// other mark) counts nothing.
-class Coverage
-{
-public:
-    Coverage(const Rgb &paper, const Rgb &target)
-        : m_paper(paper)
-        , m_way { target.r - paper.r, target.g - paper.g, target.b - paper.b }
-        , m_length2(m_way.r * m_way.r + m_way.g * m_way.g + m_way.b * m_way.b)
-    { }
-
-    double of(std::uint32_t word, bool matched) const
-    {
-        if (m_length2 < 48.0 * 48.0)
-            return matched ? 1.0 : 0.0;
-        const Rgb p = rgbOf(word);
-        const Rgb d { p.r - m_paper.r, p.g - m_paper.g, p.b - m_paper.b };
-        const double along = (d.r * m_way.r + d.g * m_way.g + d.b * m_way.b) / m_length2;
-        if (matched)
-            return std::clamp(along, 0.1, 1.0);
-        const Rgb off { d.r - along * m_way.r, d.g - along * m_way.g, d.b - along * m_way.b };
-        if (std::sqrt(off.r * off.r + off.g * off.g + off.b * off.b) > 0.2 * std::sqrt(m_length2) + 8.0)
-            return 0.0;
-        return std::clamp(along, 0.0, 0.95);
-    }
-
-private:
-    Rgb m_paper;
-    Rgb m_way;
-    double m_length2;
-};
-
 // One blob's neighbourhood: its bounding box grown by a margin, with which pixels are the blob's
 // and how much of each pixel (the blob's and those beside it) the curve's colour covers.
 class BlobGrid
@@ -111,7 +69,7 @@ public:
         for (const std::size_t i : blob.runs)
             for (int c = runs[i].left; c <= runs[i].right; ++c)
                 m_own[index(c, runs[i].row)] = 1;
-        const Coverage coverage(paperAround(picture, blob, mask), target);
+        const InkCoverage coverage(paperAround(picture, blob, mask), target);
         const int w = picture.width();
         for (int y = 0; y < m_height; ++y)
             for (int x = 0; x < m_width; ++x) {

@@ -2,6 +2,8 @@
 // matches start and end.
 #include "trace/column_runs.h"
 
+#include "common/ink_coverage.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,52 +16,6 @@ namespace {
 
 // A byte holds one bit per curve, so curves are found eight at a time.
 constexpr std::size_t kCurvesPerPass = 8;
-
-struct Rgb
-{
-    double r = 0, g = 0, b = 0;
-};
-
-Rgb rgbOf(std::uint32_t word)
-{
-    return { static_cast<double>((word >> 16) & 0xFFu), static_cast<double>((word >> 8) & 0xFFu),
-        static_cast<double>(word & 0xFFu) };
-}
-
-// How much of a pixel an anti-aliased line covers: where its colour lies on the way from the paper
-// beside the run to the target colour. A pixel far off that way (another mark beside the line)
-// covers nothing unless it matched.
-class Coverage
-{
-public:
-    Coverage(const Rgb &paper, const Rgb &target)
-        : m_paper(paper)
-        , m_way { target.r - paper.r, target.g - paper.g, target.b - paper.b }
-        , m_length2(m_way.r * m_way.r + m_way.g * m_way.g + m_way.b * m_way.b)
-    { }
-
-    double of(std::uint32_t word, bool matched) const
-    {
-        // Paper nearly the line's colour tells nothing about coverage: the matches count alone.
-        if (m_length2 < 48.0 * 48.0)
-            return matched ? 1.0 : 0.0;
-        const Rgb p = rgbOf(word);
-        const Rgb d { p.r - m_paper.r, p.g - m_paper.g, p.b - m_paper.b };
-        const double along = (d.r * m_way.r + d.g * m_way.g + d.b * m_way.b) / m_length2;
-        if (matched)
-            return std::clamp(along, 0.1, 1.0);
-        const Rgb off { d.r - along * m_way.r, d.g - along * m_way.g, d.b - along * m_way.b };
-        const double offLength = std::sqrt(off.r * off.r + off.g * off.g + off.b * off.b);
-        if (offLength > 0.2 * std::sqrt(m_length2) + 8.0)
-            return 0.0;
-        return std::clamp(along, 0.0, 0.95);
-    }
-
-private:
-    Rgb m_paper;
-    Rgb m_way;
-    double m_length2;
-};
 
 double runCentre(const Picture &picture, const ColumnRun &run, const ScanTargets &target)
 {
@@ -77,7 +33,7 @@ double runCentre(const Picture &picture, const ColumnRun &run, const ScanTargets
     if (papers == 0)
         return 0.5 * (run.top + run.bottom);
     paper = { paper.r / papers, paper.g / papers, paper.b / papers };
-    const Coverage coverage(paper, { target.red, target.green, target.blue });
+    const InkCoverage coverage(paper, { target.red, target.green, target.blue });
     double weights = 0, sum = 0;
     for (int row = std::max(run.top - 1, 0); row <= std::min(run.bottom + 1, h - 1); ++row) {
         const double w = coverage.of(picture.row(row)[c], row >= run.top && row <= run.bottom);
