@@ -1,5 +1,7 @@
 #include "convert/pixel_mapping.h"
 
+#include "convert/reference_store.h"
+
 #include <cmath>
 
 namespace perimo {
@@ -12,6 +14,14 @@ PixelMapping pixelUnits()
 PixelMapping calibratedUnits(const AxisCalibration &calibration)
 {
     return [calibration](PixelPoint p) { return calibration.atPixel(p); };
+}
+
+PixelMapping storedUnits(const std::filesystem::path &folder, int width, int height)
+{
+    const std::optional<StoredCalibration> stored = readStoredCalibration(folder);
+    if (stored && stored->width == width && stored->height == height)
+        return calibratedUnits(AxisCalibration(referencePoints(*stored)));
+    return pixelUnits();
 }
 
 PixelMapping extentUnits(

@@ -5,6 +5,7 @@
 #include "convert/reference_calibration.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 namespace perimo {
@@ -17,6 +18,10 @@ PixelMapping pixelUnits();
 
 // Through the reference-point calibration, linear or logarithmic, tilted or not.
 PixelMapping calibratedUnits(const AxisCalibration &calibration);
+
+// The reference points 基準点で変換 stored in the folder's PM.ini, when they were placed on a picture of
+// this size (they fit no other); else pixels as they are.
+PixelMapping storedUnits(const std::filesystem::path &folder, int width, int height);
 
 // The axis range of the calibration dialog over what was found between columns left and right and
 // rows top and bottom: left goes to x_min, right to x_max, bottom to y_min and top to y_max. The

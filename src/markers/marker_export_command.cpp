@@ -2,7 +2,6 @@
 #include "markers/marker_export_command.h"
 
 #include "common/colour.h"
-#include "convert/reference_store.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
 #include "points/csv_export.h"
@@ -57,12 +56,7 @@ bool MarkerExportCommand::m_markers_Click()
             std::clamp(static_cast<int>(targets.blue), 0, 255));
         if (!found)
             return;
-        // The reference points of 基準点で変換 fit only the picture they were placed on.
-        PixelMapping mapping = pixelUnits();
-        if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
-            stored && stored->width == picture.width() && stored->height == picture.height()) {
-            mapping = calibratedUnits(AxisCalibration(referencePoints(*stored)));
-        }
+        const PixelMapping mapping = storedUnits(m_context.folder, picture.width(), picture.height());
         table = std::string(kMarkerHeader) + markerLines("1", markerRows(find, mapping));
     });
     if (!searched)

@@ -1,7 +1,6 @@
 // トレースを出力.
 #include "trace/trace_export_command.h"
 
-#include "convert/reference_store.h"
 #include "points/csv_export.h"
 #include "scan/colour_scan.h"
 #include "trace/curve_tracks.h"
@@ -56,12 +55,7 @@ bool TraceExportCommand::m_trace_Click()
         for (std::size_t k = 0, next = 0; k < curves.size(); ++k)
             if (k == 0 || m_image.curves[k - 1].visible)
                 traces[k] = std::move(traced[next++]);
-        // The reference points of 基準点で変換 fit only the picture they were placed on.
-        PixelMapping mapping = pixelUnits();
-        if (const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
-            stored && stored->width == picture.width() && stored->height == picture.height())
-            mapping = calibratedUnits(AxisCalibration(referencePoints(*stored)));
-        table = traceTable(traces, mapping);
+        table = traceTable(traces, storedUnits(m_context.folder, picture.width(), picture.height()));
     });
     if (!traced)
         return false;
