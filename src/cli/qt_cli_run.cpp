@@ -442,6 +442,24 @@ private:
     // Every curve traced from one pass over the picture, in the calibration's units when one is given.
     // A curve with no track is told and left out (the output counts as refused for it); the others are
     // written.
+    // The axes a trace or the markers are mapped through: those found on the picture, or those given,
+    // which must have been placed on a picture of this size. None when neither was asked.
+    std::optional<PixelMapping> axesUnits(const PictureRun &run, const Picture &picture) const
+    {
+        if (run.foundAxes)
+            return calibratedUnits(AxisCalibration(*run.foundAxes));
+        if (!m_options.axes)
+            return std::nullopt;
+        if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
+            if (size->width != picture.width() || size->height != picture.height())
+                throw StepFailure { tr(kAxesDoNotFit)
+                                        .arg(size->width)
+                                        .arg(size->height)
+                                        .arg(picture.width())
+                                        .arg(picture.height()) };
+        return calibratedUnits(AxisCalibration(*m_options.axes));
+    }
+
     void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
         const std::vector<std::vector<PixelRect>> &symbols) const
     {
@@ -468,20 +486,10 @@ private:
         }
         PixelMapping mapping = pixelUnits();
         try {
-            if (run.foundAxes) {
-                mapping = calibratedUnits(AxisCalibration(*run.foundAxes));
-            } else if (m_options.axes) {
-                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
-                    if (size->width != picture.width() || size->height != picture.height())
-                        throw StepFailure { tr(kAxesDoNotFit)
-                                                .arg(size->width)
-                                                .arg(size->height)
-                                                .arg(picture.width())
-                                                .arg(picture.height()) };
-                mapping = calibratedUnits(AxisCalibration(*m_options.axes));
-            } else if (m_options.markerRange && anyTrack) {
+            if (std::optional<PixelMapping> axes = axesUnits(run, picture))
+                mapping = std::move(*axes);
+            else if (m_options.markerRange && anyTrack)
                 mapping = rangeUnits(traces, *m_options.markerRange);
-            }
         } catch (const StepFailure &failure) {
             run.refuse("trace", failure.message);
             return;
@@ -536,20 +544,10 @@ private:
         std::vector<MarkerRow> rows;
         try {
             PixelMapping mapping = pixelUnits();
-            if (run.foundAxes) {
-                mapping = calibratedUnits(AxisCalibration(*run.foundAxes));
-            } else if (m_options.axes) {
-                if (const std::optional<PictureSize> &size = m_options.axesPictureSize)
-                    if (size->width != picture.width() || size->height != picture.height())
-                        throw StepFailure { tr(kAxesDoNotFit)
-                                                .arg(size->width)
-                                                .arg(size->height)
-                                                .arg(picture.width())
-                                                .arg(picture.height()) };
-                mapping = calibratedUnits(AxisCalibration(*m_options.axes));
-            } else if (m_options.markerRange) {
+            if (std::optional<PixelMapping> axes = axesUnits(run, picture))
+                mapping = std::move(*axes);
+            else if (m_options.markerRange)
                 mapping = markerRangeUnits({ find }, *m_options.markerRange);
-            }
             rows = markerRows(find, mapping);
         } catch (const StepFailure &failure) {
             run.refuse("markers", failure.message);
