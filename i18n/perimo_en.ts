@@ -1479,6 +1479,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)</source>
         <translation>cannot read text (Tesseract's English data, tesseract-ocr-eng, is missing)</translation>
     </message>
+    <message>
+        <source>文字を読み取るモジュール perimo_ocr.so を読み込めません</source>
+        <translation>cannot load the text-reading module perimo_ocr.so</translation>
+    </message>
+    <message>
+        <source>文字を読み取るモジュール perimo_ocr.so は他のユーザーも書き換えられるので使いません</source>
+        <translation>the text-reading module perimo_ocr.so is not used, as other users can change it</translation>
+    </message>
+    <message>
+        <source>文字を読み取るモジュール perimo_ocr.so はこのペリモのものではありません</source>
+        <translation>the text-reading module perimo_ocr.so belongs to another build of Perimo</translation>
+    </message>
+    <message>
+        <source>文字を読み取れませんでした</source>
+        <translation>reading the text failed</translation>
+    </message>
 </context>
 <context>
     <name>perimo::ProjectFile</name>
