@@ -21,6 +21,9 @@ struct TraceCurve
     ScanTargets targets;
     std::string name;
     bool visible = true;
+    // Which curve it is, whatever its place in the list: a drawn trace follows its own curve's
+    // switch, not that of a curve added later in its place. 0 is none (この色！'s curve).
+    std::uint64_t id = 0;
 };
 
 struct CurrentImage
@@ -40,6 +43,14 @@ struct CurrentImage
     std::vector<TraceCurve> curves;
     // The name the user gave この色！'s curve, none for the numbered default.
     std::string firstCurveName;
+    std::uint64_t nextCurveId = 1; // TraceCurve::id of the next curve added
+
+    // `curve` with an identity of its own.
+    TraceCurve identified(TraceCurve curve)
+    {
+        curve.id = nextCurveId++;
+        return curve;
+    }
 };
 
 } // namespace perimo

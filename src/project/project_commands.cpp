@@ -156,7 +156,7 @@ void ProjectCommands::m_openProject_Click()
                         return curve.targets[i];
                 return std::string();
             });
-            added.push_back({ targets, givenName(curve, k + 1), curve.shown });
+            added.push_back(m_image.identified({ targets, givenName(curve, k + 1), curve.shown }));
         } catch (const std::exception &) {
             m_context.prompts.message(tr(kBadCurve).arg(path).arg(k + 1));
             return;
