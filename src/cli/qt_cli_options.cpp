@@ -684,7 +684,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                                                   : projectTargets && projectCurve.autoTolerance;
         // A project of the Lab rule holds its one tolerance in the ranges.
         const bool projectLab = projectTargets && projectCurve.match == MatchRule::Lab;
-        if (o.match == MatchRule::Lab && !parser.isSet(tolerance) && !o.autoTolerance && !projectLab)
+        // Curves that each carry their own ΔE need no --tolerance.
+        if (o.match == MatchRule::Lab && !parser.isSet(tolerance) && !o.autoTolerance && !projectLab
+            && !everyCurveBanded)
             fail(tr(kLabNeedsOneTolerance));
         if (o.autoTolerance) {
             // Each picture's own, once it is open; the texts stand for it meanwhile.
