@@ -1193,6 +1193,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>軸を見つけられません</source>
         <translation>Cannot find the axes</translation>
     </message>
+    <message>
+        <source>プロジェクト %1 の曲線はどれもオフになっています</source>
+        <translation>Every curve of project %1 is switched off</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>
@@ -1511,6 +1515,22 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)</source>
         <translation>cannot read text (Tesseract's English data, tesseract-ocr-eng, is missing)</translation>
     </message>
+    <message>
+        <source>文字を読み取るモジュール perimo_ocr.so を読み込めません</source>
+        <translation>cannot load the text-reading module perimo_ocr.so</translation>
+    </message>
+    <message>
+        <source>文字を読み取るモジュール perimo_ocr.so は他のユーザーも書き換えられるので使いません</source>
+        <translation>the text-reading module perimo_ocr.so is not used, as other users can change it</translation>
+    </message>
+    <message>
+        <source>文字を読み取るモジュール perimo_ocr.so はこのペリモのものではありません</source>
+        <translation>the text-reading module perimo_ocr.so belongs to another build of Perimo</translation>
+    </message>
+    <message>
+        <source>文字を読み取れませんでした</source>
+        <translation>reading the text failed</translation>
+    </message>
 </context>
 <context>
     <name>perimo::ProjectFile</name>
@@ -1560,6 +1580,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、結果が変わります。開きますか？</source>
         <translation>Project %1 compares colours by perimo-cli&apos;s %2. The window compares R, G and B each within its range, so the result will differ. Open it?</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
+        <translation>Cannot read the colour of curve %2 in project %1</translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace perimo {
 
@@ -114,8 +115,12 @@ Form1::Form1(AppContext &context)
                                            : qRgb(std::clamp(static_cast<int>(t.red), 0, 255),
                                                std::clamp(static_cast<int>(t.green), 0, 255),
                                                std::clamp(static_cast<int>(t.blue), 0, 255));
+                  // The curves as they were traced, a moment ago.
+                  const std::uint64_t curve = k == 0 ? 0
+                      : k <= m_image.curves.size()   ? m_image.curves[k - 1].id
+                                                     : std::numeric_limits<std::uint64_t>::max();
                   for (const Track &track : traces[k].kept) {
-                      TracedLine line { tint, {}, k };
+                      TracedLine line { tint, {}, curve };
                       for (const TracePoint &p : track.points)
                           line.points << QPointF(p.column, p.row);
                       lines.push_back(std::move(line));

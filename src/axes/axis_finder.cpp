@@ -626,7 +626,7 @@ FoundAxes findAxes(const Picture &picture)
     } catch (const AxisFindingError &) {
         throw;
     } catch (const Error &e) {
-        throw AxisFindingError(AxisProblem::NoOcr, 0, e.reason());
+        throw AxisFindingError(AxisProblem::NoOcr, 0, e.reason(), e.subject());
     }
 
     const auto [x1, x2] = outermost(found.x);

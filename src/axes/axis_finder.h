@@ -55,14 +55,15 @@ enum class AxisProblem {
     NoYAxis, // no long vertical line
     FewXLabels, // fewer than two x labels agree
     FewYLabels,
-    NoOcr, // Tesseract or its English data is missing
+    NoOcr, // the OCR module, Tesseract or its English data is missing
 };
 
 struct AxisFindingError : Error
 {
-    // `reason` is a text marked for translation, as Error's.
-    AxisFindingError(AxisProblem p, std::size_t labelsRead, const char *reason)
-        : Error(reason)
+    // `reason` is a text marked for translation, as Error's; `subject` what it is about (the OCR
+    // module that did not load), if anything.
+    AxisFindingError(AxisProblem p, std::size_t labelsRead, const char *reason, std::string subject = {})
+        : Error(reason, std::move(subject))
         , problem(p)
         , labels(labelsRead)
     { }

@@ -172,6 +172,8 @@ const char *const kStandardOutputForMany
 const char *const kNeedsPattern
     = QT_TRANSLATE_NOOP("perimo::cli", "画像が複数のとき、%1 のファイル名には {name} か {n} が要ります: %2");
 const char *const kSameOutput = QT_TRANSLATE_NOOP("perimo::cli", "出力が同じファイルに重なります: %1");
+const char *const kNoCurveShown
+    = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 の曲線はどれもオフになっています");
 const char *const kCurveWith = QT_TRANSLATE_NOOP("perimo::cli", "--curve と %1 は一緒に使えません");
 const char *const kBadCurve = QT_TRANSLATE_NOOP(
     "perimo::cli", "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: %1");
@@ -587,9 +589,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             if (parser.isSet(curve) && parser.isSet(*other))
                 fail(tr(kCurveWith).arg(QStringLiteral("--") + other->names().at(1)));
         for (const QString &value : parser.values(curve))
-            o.curves.push_back(curveTexts(value));
+            o.curves.push_back({ curveTexts(value), {}, true });
         const bool everyCurveBanded = !o.curves.empty()
-            && std::all_of(o.curves.begin(), o.curves.end(), [](const auto &c) { return !c[1].empty(); });
+            && std::all_of(
+                o.curves.begin(), o.curves.end(), [](const CliCurve &c) { return !c.targets[1].empty(); });
 
         // The six target texts: the settings file's, then the command line's over them.
         std::array<QString, 6> sources;
@@ -612,9 +615,16 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 sources[i] = tr(kFromProject).arg(parser.value(project));
             }
             // Several curves are traced together, as several --curve are; none is given here.
-            if (read->curves.size() > 1 && o.curves.empty())
-                for (const ProjectCurve &c : read->curves)
-                    o.curves.push_back(c.targets);
+            if (read->curves.size() > 1 && o.curves.empty()) {
+                for (std::size_t k = 0; k < read->curves.size(); ++k) {
+                    const ProjectCurve &c = read->curves[k];
+                    o.curves.push_back({ c.targets, givenName(c, k + 1), c.shown });
+                }
+                if (std::none_of(o.curves.begin(), o.curves.end(), [](const CliCurve &c) { return c.shown; }))
+                    fail(tr(kNoCurveShown).arg(parser.value(project)));
+            } else if (o.curves.empty()) {
+                o.curveName = givenName(projectCurve, 1);
+            }
             if (read->extent)
                 o.range = *read->extent;
         } else {
@@ -627,10 +637,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         // tolerance that --tolerance or the settings file gives.
         if (!o.curves.empty())
             for (std::size_t i = 0; i < 3; ++i) {
-                o.targetTexts[2 * i] = o.curves.front()[2 * i];
+                o.targetTexts[2 * i] = o.curves.front().targets[2 * i];
                 sources[2 * i] = tr(kFromCommandLine);
                 if (!parser.isSet(tolerance) && o.targetTexts[2 * i + 1].empty())
-                    o.targetTexts[2 * i + 1] = o.curves.front()[2 * i + 1];
+                    o.targetTexts[2 * i + 1] = o.curves.front().targets[2 * i + 1];
             }
         if (parser.isSet(colour)) {
             const std::vector<std::string> v = items(QStringLiteral("--colour"), parser.value(colour), { 3 });
@@ -663,7 +673,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                                                   : projectTargets && projectCurve.autoTolerance;
         // A project of the Lab rule holds its one tolerance in the ranges.
         const bool projectLab = projectTargets && projectCurve.match == MatchRule::Lab;
-        if (o.match == MatchRule::Lab && !parser.isSet(tolerance) && !o.autoTolerance && !projectLab)
+        // Curves that each carry their own ΔE need no --tolerance.
+        if (o.match == MatchRule::Lab && !parser.isSet(tolerance) && !o.autoTolerance && !projectLab
+            && !everyCurveBanded)
             fail(tr(kLabNeedsOneTolerance));
         if (o.autoTolerance) {
             // Each picture's own, once it is open; the texts stand for it meanwhile.
@@ -740,10 +752,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                      .arg(parser.value(dpi), sixDigitsUp(most / kExactPositions),
                          QString::number(most, 'g', 6)));
         }
-        for (auto &c : o.curves)
+        for (CliCurve &c : o.curves)
             for (std::size_t i = 0; i < 3; ++i)
-                if (c[2 * i + 1].empty())
-                    c[2 * i + 1] = o.targetTexts[2 * i + 1];
+                if (c.targets[2 * i + 1].empty())
+                    c.targets[2 * i + 1] = o.targetTexts[2 * i + 1];
         o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max()
                                              : projectCurve.pointLimit.value_or(kPointLimit);
         o.acceptIncomplete = parser.isSet(acceptIncomplete);

@@ -41,6 +41,17 @@ struct OutputPatterns
     std::optional<std::string> markers; // one point per plot symbol
 };
 
+// One curve of --curve or of a project, numbered from 1 in the order given.
+struct CliCurve
+{
+    // Red, Red_Range, Green, Green_Range, Blue, Blue_Range as the scan reads them.
+    std::array<std::string, 6> targets;
+    std::string name; // the name given; empty for the number
+    // A project's curve switched off: kept with its number (and in a saved project), neither
+    // scanned nor traced.
+    bool shown = true;
+};
+
 struct ProjectPictureCheck
 {
     QString projectFile;
@@ -58,9 +69,10 @@ struct CliOptions
     double labTolerance = 0; // with MatchRule::Lab and a tolerance given
     // The tolerance found from each picture's colours; with --pick, the colour is steadied too.
     bool autoTolerance = false;
-    // The curves of --curve, numbered from 1 in this order, each as the six target texts; empty for
+    // The curves of --curve or of a project of several, numbered from 1 in this order; empty for
     // the one curve of targetTexts.
-    std::vector<std::array<std::string, 6>> curves;
+    std::vector<CliCurve> curves;
+    std::string curveName; // the one curve's given name (a project's), empty for its number
     double densityFactor = 1;
     TwipsPerPixel twips;
     std::int32_t pointLimit = 0;

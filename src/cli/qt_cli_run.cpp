@@ -178,7 +178,11 @@ class Digitiser
 public:
     explicit Digitiser(const CliOptions &options)
         : m_options(options)
-    { }
+    {
+        for (std::size_t k = 0; k < options.curves.size(); ++k)
+            if (options.curves[k].shown)
+                m_shown.push_back(k);
+    }
 
     void digitise(PictureRun &run) const
     {
@@ -234,8 +238,8 @@ private:
                 });
             });
         };
-        for (const std::array<std::string, 6> &texts : m_options.curves)
-            targets.push_back(parsed(texts));
+        for (std::size_t k : m_shown)
+            targets.push_back(parsed(m_options.curves[k].targets));
         if (targets.empty()) {
             targets.push_back(parsed(m_options.targetTexts));
             if (const std::optional<PixelPick> &pick = m_options.pick) {
@@ -253,7 +257,7 @@ private:
                 targets[k].rule = MatchRule::Lab;
                 // A curve's own tolerance as typed, fractions kept; else --tolerance's.
                 targets[k].labTolerance = several()
-                    ? step(tr(kScanFailed), [&] { return parseNumber(m_options.curves[k][1]); })
+                    ? step(tr(kScanFailed), [&] { return parseNumber(curveOf(k).targets[1]); })
                     : m_options.labTolerance;
             }
         if (m_options.autoTolerance)
@@ -262,7 +266,7 @@ private:
         run.summary.curvesShown = several() || outputs.trace;
         for (std::size_t k = 0; k < targets.size(); ++k) {
             CurveSummary c;
-            c.number = k + 1;
+            c.number = numberOf(k);
             c.red = static_cast<int>(targets[k].red);
             c.green = static_cast<int>(targets[k].green);
             c.blue = static_cast<int>(targets[k].blue);
@@ -296,6 +300,10 @@ private:
 
     bool several() const { return !m_options.curves.empty(); }
 
+    // The k-th curve scanned and traced (a project's curve switched off is neither) and its number.
+    const CliCurve &curveOf(std::size_t k) const { return m_options.curves[m_shown[k]]; }
+    std::size_t numberOf(std::size_t k) const { return several() ? m_shown[k] + 1 : 1; }
+
     // Each curve's tolerance from the picture's colours, kept apart from the others' too; a pick is
     // steadied to the line's inked middle first.
     void findTolerances(PictureRun &run, const Picture &picture, std::vector<ScanTargets> &targets) const
@@ -309,8 +317,8 @@ private:
         for (std::size_t k = 0; k < targets.size(); ++k) {
             std::vector<std::int32_t> others = colours;
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
-            const QString failed
-                = several() ? tr(kCurveMessage).arg(k + 1).arg(tr(kToleranceFailed)) : tr(kToleranceFailed);
+            const QString failed = several() ? tr(kCurveMessage).arg(numberOf(k)).arg(tr(kToleranceFailed))
+                                             : tr(kToleranceFailed);
             const FoundTolerance found = step(failed, [&] {
                 return findTolerance(picture, colours[k], m_options.match, others, m_options.region);
             });
@@ -330,7 +338,7 @@ private:
             return message;
         CurveSummary &c = run.summary.curves[curve];
         c.message += (c.message.empty() ? "" : "; ") + message.toStdString();
-        return tr(kCurveMessage).arg(curve + 1).arg(message);
+        return tr(kCurveMessage).arg(numberOf(curve)).arg(message);
     }
 
     // Writes one output, or refuses it with the reason; `curve` (from 1) fills {curve}, 0 for none.
@@ -431,7 +439,7 @@ private:
         }
 
         auto &written = several() ? summary.outputs : run.summary.outputs;
-        const std::size_t named = several() ? k + 1 : 0;
+        const std::size_t named = several() ? numberOf(k) : 0;
         if (outputs.raw)
             write(run, written, "raw", outputs.raw, points.bytes(), named);
         write(run, written, "averaged", outputs.averaged, averaged, named);
@@ -506,10 +514,10 @@ private:
                 run.tell(ofCurve(run, k, tr(kNoTrack)));
                 continue;
             }
-            const std::string lines = traceLines(std::to_string(k + 1), traceRows(traces[k], mapping));
+            const std::string lines = traceLines(std::to_string(numberOf(k)), traceRows(traces[k], mapping));
             if (perCurve)
                 write(run, run.summary.curves[k].outputs, "trace", pattern, std::string(kTraceHeader) + lines,
-                    k + 1);
+                    numberOf(k));
             else
                 table += lines;
         }
@@ -584,6 +592,7 @@ private:
     }
 
     const CliOptions &m_options;
+    std::vector<std::size_t> m_shown; // the curves scanned and traced, by their place in m_options.curves
 };
 
 // The progress line on a terminal: pictures done of all, the picture last started, time so far.
@@ -716,7 +725,7 @@ void saveProject(const CliOptions &o)
     Project project;
     project.picture = describePicture(image, *o.saveProject);
     ProjectCurve curve;
-    curve.name = "1";
+    curve.name = o.curveName.empty() ? numberedName(1) : o.curveName;
     curve.targets = o.targetTexts;
     if (const std::optional<PixelPick> &pick = o.pick) {
         const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
@@ -736,12 +745,14 @@ void saveProject(const CliOptions &o)
     if (o.pointLimit != kPointLimit)
         curve.pointLimit = o.pointLimit;
     project.curves = { curve };
-    // Several curves keep their own targets, numbered as the run numbers them.
+    // Several curves keep their own targets, names and switches, numbered as the run numbers them.
     for (std::size_t i = 0; i < o.curves.size(); ++i) {
         if (i > 0)
             project.curves.push_back(curve);
-        project.curves[i].name = std::to_string(i + 1);
-        project.curves[i].targets = o.curves[i];
+        const CliCurve &c = o.curves[i];
+        project.curves[i].name = c.name.empty() ? numberedName(i + 1) : c.name;
+        project.curves[i].targets = c.targets;
+        project.curves[i].shown = c.shown;
     }
     project.region = o.region;
     project.twips = o.twips;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QPolygonF>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,8 +58,9 @@ struct TracedLine
 {
     QRgb tint = 0;
     QPolygonF points;
-    // The curve traced: 0 for この色！'s, k for the k-th added one (whose switch may hide it).
-    std::size_t curve = 0;
+    // The curve traced: 0 for この色！'s, else the added curve's TraceCurve::id (whose switch may hide
+    // it, and which is not drawn once taken back).
+    std::uint64_t curve = 0;
 };
 
 // The point table in picture-pixel coordinates, for an image `imageHeight` pixels tall; the curve

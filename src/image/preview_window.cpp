@@ -867,7 +867,7 @@ void Form2::addCurve_Click()
             return;
         }
         // The match overlay tints the new curve too; 元に戻す takes it back.
-        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, TraceCurve { t, {}, true }));
+        m_hub.undoStack().push(new CurveStep(m_image, m_hub, this, m_image.identified({ t, {}, true })));
     });
 }
 

@@ -200,9 +200,12 @@ void ViewCommands::traceWritten(std::vector<TracedLine> traces)
 std::vector<TracedLine> ViewCommands::shownTraces() const
 {
     std::vector<TracedLine> shown;
-    for (const TracedLine &line : m_traces)
-        if (line.curve == 0 || line.curve > m_image.curves.size() || m_image.curves[line.curve - 1].visible)
+    for (const TracedLine &line : m_traces) {
+        const auto curve = std::find_if(m_image.curves.begin(), m_image.curves.end(),
+            [&](const TraceCurve &c) { return c.id == line.curve; });
+        if (line.curve == 0 || (curve != m_image.curves.end() && curve->visible))
             shown.push_back(line);
+    }
     return shown;
 }
 

@@ -23,6 +23,9 @@ struct TraceCurve
     ScanTargets targets;
     std::string name;
     bool visible = true;
+    // Which curve it is, whatever its place in the list: a drawn trace follows its own curve's
+    // switch, not that of a curve added later in its place. 0 is none (この色！'s curve).
+    std::uint64_t id = 0;
 };
 
 // What 設定's 自動 found for この色！'s curve: in which picture, by which rule, and the six texts of
@@ -59,6 +62,14 @@ struct CurrentImage
     MatchRule firstCurveMatch = MatchRule::Box;
     // The last tolerance 自動 found; it stands for "found by itself" only while foundToleranceHolds.
     std::optional<FoundToleranceMark> foundTolerance;
+    std::uint64_t nextCurveId = 1; // TraceCurve::id of the next curve added
+
+    // `curve` with an identity of its own.
+    TraceCurve identified(TraceCurve curve)
+    {
+        curve.id = nextCurveId++;
+        return curve;
+    }
 };
 
 // True while PM.ini's section RGB (`stored`, in pmIni::kTargetKeys' order) still holds what 自動 found,

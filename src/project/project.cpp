@@ -5,6 +5,16 @@
 
 namespace perimo {
 
+std::string numberedName(std::size_t number)
+{
+    return std::to_string(number);
+}
+
+std::string givenName(const ProjectCurve &curve, std::size_t number)
+{
+    return curve.name == numberedName(number) ? std::string() : curve.name;
+}
+
 ReferencePoints referencePoints(const ProjectReference &reference)
 {
     ReferencePoints r;

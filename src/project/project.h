@@ -16,9 +16,10 @@
 namespace perimo {
 
 // The version of the project file this program writes; it reads this one and every one before.
-// A file is written as version 1 unless a curve needs what only version 2 holds (its colour rule or
-// a found tolerance), so an older program refuses what it could not follow rather than scan otherwise.
-inline constexpr int kProjectVersion = 2;
+// A file is written in the lowest version that holds what its curves use: 1 for what every version
+// reads, 2 for a curve's colour rule or found tolerance, 3 for a curve switched off. An older program
+// so refuses what it could not follow rather than scan or trace otherwise.
+inline constexpr int kProjectVersion = 3;
 
 // The picture a project was made on, so that reopening it can tell a moved or changed file.
 struct ProjectPicture
@@ -34,6 +35,7 @@ struct ProjectPicture
 // One curve: its name and its own extraction settings.
 struct ProjectCurve
 {
+    // The name the user gave it, or its number from 1 as text (numberedName) when none was given.
     std::string name;
     // Red, Red_Range, Green, Green_Range, Blue, Blue_Range (pmIni::kTargetKeys' order), as PM.ini
     // holds them: the scan reads them as it reads PM.ini.
@@ -45,6 +47,8 @@ struct ProjectCurve
     MatchRule match = MatchRule::Box;
     // The tolerance is found in each picture from its colours (the ranges stand for it meanwhile).
     bool autoTolerance = false;
+    // Switched off, the curve is kept with its number but neither tinted nor traced.
+    bool shown = true;
 
     bool operator==(const ProjectCurve &) const = default;
 };
@@ -66,7 +70,7 @@ struct ProjectReference
 struct Project
 {
     std::optional<ProjectPicture> picture;
-    std::vector<ProjectCurve> curves; // one today
+    std::vector<ProjectCurve> curves; // numbered from 1 in this order
     ScanRegion region;
     // The calibration: the extent range of 座標変換 as typed (x_min, x_max, y_min, y_max), the
     // reference points of 基準点で変換, or both, as PM.ini may hold both; the points go first.
@@ -76,6 +80,12 @@ struct Project
 
     bool operator==(const Project &) const = default;
 };
+
+// The name of curve `number` (from 1) when the user gave it none: the number as text.
+std::string numberedName(std::size_t number);
+
+// The name the user gave curve `number`, empty when it holds only its number.
+std::string givenName(const ProjectCurve &curve, std::size_t number);
 
 // The reference points as the calibration reads them; ConversionError or OverflowError for a value
 // that is not a number.

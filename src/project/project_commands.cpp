@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "convert/reference_store.h"
 #include "image/image_intake_command.h"
+#include "image/preview_window.h"
 #include "image/qt_local_names.h"
 #include "image/view_commands.h"
 #include "project/qt_project_file.h"
@@ -31,6 +32,8 @@ const char *const kPictureMissing = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 が見つかりません。画像のほかの設定を使いますか？");
 const char *const kPictureChanged = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？");
+const char *const kBadCurve
+    = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 の曲線 %2 の色を読めません");
 const char *const kRuleNotInWindow = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、"
     "結果が変わります。開きますか？");
@@ -58,12 +61,22 @@ ProjectCommands::ProjectCommands(QObject *parent, AppContext &context, CurrentIm
 Project ProjectCommands::current() const
 {
     Project project;
-    ProjectCurve curve { std::string(1, '1'), {}, 1, std::nullopt };
+    ProjectCurve curve { m_image.firstCurveName.empty() ? numberedName(1) : m_image.firstCurveName, {}, 1,
+        std::nullopt };
     const std::vector<std::string> targets = iniGetAll(
         m_context.folder, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
     std::copy(targets.begin(), targets.end(), curve.targets.begin());
     curve.densityFactor = m_settings.density == ScanDensity::None ? 1 : densityFactor(m_settings.density);
     project.curves = { curve };
+    // The curves of 曲線に追加 after it, with their names and switches, at the window's one density.
+    for (const TraceCurve &added : m_image.curves) {
+        const ScanTargets &t = added.targets;
+        curve.name = added.name.empty() ? numberedName(project.curves.size() + 1) : added.name;
+        curve.targets = { numberText(t.red), numberText(t.redRange), numberText(t.green),
+            numberText(t.greenRange), numberText(t.blue), numberText(t.blueRange) };
+        curve.shown = added.visible;
+        project.curves.push_back(curve);
+    }
     project.region = m_image.scanRegion;
     project.twips = m_context.twips;
     const std::vector<std::string> extent = iniGetAll(
@@ -132,6 +145,23 @@ void ProjectCommands::m_openProject_Click()
     if (!rules.isEmpty()
         && !m_context.prompts.question(tr(kRuleNotInWindow).arg(path, rules.join(QStringLiteral(", ")))))
         return;
+    // The curves after the first as the trace holds them; one it could not read leaves all as it was.
+    std::vector<TraceCurve> added;
+    for (std::size_t k = 1; k < project.curves.size(); ++k) {
+        const ProjectCurve &curve = project.curves[k];
+        try {
+            ScanTargets targets = parseTargets([&](std::string_view key) {
+                for (std::size_t i = 0; i < pmIni::kTargetKeys.size(); ++i)
+                    if (pmIni::kTargetKeys[i] == key)
+                        return curve.targets[i];
+                return std::string();
+            });
+            added.push_back(m_image.identified({ targets, givenName(curve, k + 1), curve.shown }));
+        } catch (const std::exception &) {
+            m_context.prompts.message(tr(kBadCurve).arg(path).arg(k + 1));
+            return;
+        }
+    }
     bool openPicture = project.picture.has_value();
     if (project.picture) {
         const QString picture = projectPicturePath(path, *project.picture);
@@ -149,10 +179,11 @@ void ProjectCommands::m_openProject_Click()
             break;
         }
     }
-    use(project, path, openPicture);
+    use(project, std::move(added), path, openPicture);
 }
 
-void ProjectCommands::use(const Project &project, const QString &path, bool openPicture)
+void ProjectCommands::use(
+    const Project &project, std::vector<TraceCurve> added, const QString &path, bool openPicture)
 {
     // Stored as 適用, 変換 and 基準点で変換 store them, so every window reads them as its own.
     const bool stored = trap(m_context.prompts, tr(kCannotStore), [&] {
@@ -183,6 +214,11 @@ void ProjectCommands::use(const Project &project, const QString &path, bool open
     });
     if (!stored)
         return;
+    // The project's curves replace those of the session.
+    m_image.firstCurveName = project.curves.empty() ? std::string() : givenName(project.curves.front(), 1);
+    m_image.curves = std::move(added);
+    if (Form2 *preview = m_hub.previewWindow())
+        preview->curvesChanged();
     if (!project.curves.empty()) {
         Form3 &dialog = m_hub.settingsDialog();
         QRadioButton *options[] = { dialog.Option1, dialog.Option2, dialog.Option3 };

@@ -25,16 +25,18 @@ public:
         ImageIntake &intake, ViewCommands &view, WindowHub &hub);
 
     // The save dialog, then the picture open now (its name, size and SHA-256), the stored target and
-    // tolerances, the density, the scan area and exclusions, both calibrations and the screen.
+    // tolerances, the curves added for the trace (names and switches), the density, the scan area and
+    // exclusions, both calibrations and the screen.
     void m_saveProject_Click();
-    // The open dialog, then the project's settings stored in PM.ini as the windows store them, the
-    // density chosen, its picture opened and the scan area and exclusions drawn again. A picture that
-    // is missing or changed is said, with the choice of keeping the rest.
+    // The open dialog, then the project's settings stored in PM.ini as the windows store them, its
+    // curves after the first in place of the session's, the density chosen, its picture opened and the scan
+    // area and exclusions drawn again. A picture that is missing or changed is said, with the choice of
+    // keeping the rest.
     void m_openProject_Click();
 
 private:
     Project current() const;
-    void use(const Project &project, const QString &path, bool openPicture);
+    void use(const Project &project, std::vector<TraceCurve> added, const QString &path, bool openPicture);
 
     AppContext &m_context;
     CurrentImage &m_image;

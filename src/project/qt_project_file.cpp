@@ -1,5 +1,6 @@
-// Project files in JSON: {"format": "perimo-project", "version": 1 or 2, "picture", "twipsPerPixel",
-// "curves" (each with "match": "lab" and "tolerance": "auto" only when used, in version 2),
+// Project files in JSON: {"format": "perimo-project", "version": 1 to 3, "picture", "twipsPerPixel",
+// "curves" (each with "match": "lab" and "tolerance": "auto" only when used, from version 2, and
+// "shown": false only when switched off, from version 3),
 // "scanArea", "exclusions", "extent", "reference"}.
 #include "project/qt_project_file.h"
 
@@ -170,6 +171,9 @@ Project fromJson(const QJsonObject &root, const Reader &read)
                 read.damaged(where + QStringLiteral(".tolerance"));
             curve.autoTolerance = true;
         }
+        // Absent before version 3: shown.
+        if (c.contains(u"shown"))
+            curve.shown = read.flag(c[u"shown"], where + QStringLiteral(".shown"));
         project.curves.push_back(curve);
     }
     if (root.contains(u"scanArea"))
@@ -213,9 +217,15 @@ QJsonObject toJson(const Project &project)
 {
     QJsonObject root;
     root[u"format"] = QString::fromLatin1(kFormat);
-    const bool needsVersion2 = std::any_of(project.curves.begin(), project.curves.end(),
-        [](const ProjectCurve &c) { return c.match != MatchRule::Box || c.autoTolerance; });
-    root[u"version"] = needsVersion2 ? kProjectVersion : 1;
+    // The lowest version that holds what the curves use.
+    int version = 1;
+    for (const ProjectCurve &c : project.curves) {
+        if (c.match != MatchRule::Box || c.autoTolerance)
+            version = std::max(version, 2);
+        if (!c.shown)
+            version = std::max(version, 3);
+    }
+    root[u"version"] = version;
     if (const std::optional<ProjectPicture> &p = project.picture)
         root[u"picture"] = QJsonObject { { QStringLiteral("file"), QString::fromStdString(p->file) },
             { QStringLiteral("width"), p->width }, { QStringLiteral("height"), p->height },
@@ -236,6 +246,8 @@ QJsonObject toJson(const Project &project)
             c[u"match"] = QStringLiteral("lab");
         if (curve.autoTolerance)
             c[u"tolerance"] = QStringLiteral("auto");
+        if (!curve.shown)
+            c[u"shown"] = false;
         curves.append(c);
     }
     root[u"curves"] = curves;

@@ -1,6 +1,7 @@
 // Tracking: column by column, every open track is given the run its prediction points at.
 #include "trace/curve_tracks.h"
 
+#include "trace/frame_lines.h"
 #include "trace/min_cost_assignment.h"
 
 #include <algorithm>
@@ -547,6 +548,9 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden)
 {
     std::vector<CurveRuns> all = findColumnRuns(picture, curves, region);
+    // The frame and grid where a curve's colour takes them are not the curve.
+    for (CurveRuns &runs : all)
+        hideFrameLines(runs, findFrameLines(runs, picture.width(), picture.height()));
     for (std::size_t k = 0; k < all.size() && k < hidden.size(); ++k) {
         if (hidden[k].empty())
             continue;

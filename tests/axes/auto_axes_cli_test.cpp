@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace perimo {
@@ -90,6 +91,58 @@ TEST(AutoAxesCli, ConvertsThroughTheFoundAxesAndFailsAPictureWithout)
     EXPECT_NE(trace.find('\n'), trace.rfind('\n')); // more than the header
     EXPECT_EQ(trace, fileText(folder.path() / "typed_trace.csv"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "blank_trace.csv"));
+}
+
+// The OCR module is loaded from beside a program that is not in its installed folder, and only when
+// no other user can have written it; each refusal names the module.
+TEST(AutoAxesCli, TakesTheOcrModuleFromBesideTheProgramOnly)
+{
+    const test::TempFolder folder;
+    ASSERT_TRUE(test::drawFigure(test::FigureStyle {})
+                    .image.save(QString::fromStdString((folder.path() / "graph.png").string())));
+    const std::filesystem::path built = test::perimoCliPath();
+    const std::filesystem::path module = built.parent_path() / "perimo_ocr.so";
+    ASSERT_TRUE(std::filesystem::exists(module)) << module;
+    namespace fs = std::filesystem;
+    const struct
+    {
+        const char *name;
+        std::function<void(const fs::path &)> place; // puts a module (or none) at this path
+        const char *message; // nullptr: the axes are read
+    } cases[] = {
+        { "copied with the program", [&](const fs::path &to) { fs::copy_file(module, to); }, nullptr },
+        { "missing", [](const fs::path &) {}, "perimo_ocr.so を読み込めません" },
+        { "not a library", [](const fs::path &to) { test::writeFile(to, "not a library\n"); },
+            "perimo_ocr.so を読み込めません" },
+        { "writable by others",
+            [&](const fs::path &to) {
+                fs::copy_file(module, to);
+                fs::permissions(to, fs::perms::others_write, fs::perm_options::add);
+            },
+            "perimo_ocr.so は他のユーザーも書き換えられるので使いません" },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path programFolder = folder.path() / ("program" + std::to_string(n++));
+        fs::create_directories(programFolder);
+        fs::copy_file(built, programFolder / "perimo-cli");
+        c.place(programFolder / "perimo_ocr.so");
+        const test::CliRun run
+            = runPerimoCli({ "--colour", "0,0,0", "--tolerance", "0", "--auto-axes", "--json", "graph.png" },
+                folder.path(), {}, {}, (programFolder / "perimo-cli").string());
+        const QJsonObject line = jsonLineOf(run.out, 0);
+        if (!c.message) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_FALSE(line["axes"].isNull()) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(line["outcome"].toString(), "failed");
+        // The module's path, then why.
+        EXPECT_NE(run.err.find((programFolder / "perimo_ocr.so").string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
 }
 
 TEST(AutoAxesCli, UsageErrors)

@@ -44,9 +44,10 @@ inline std::string perimoCliPath()
 
 // perimo-cli with the arguments, in `folder`; no QT_QPA_PLATFORM, no display and no language in its
 // environment but the `variables` given ("NAME=value"). With `standardOutputFile`, its standard
-// output goes to that file instead of being read.
+// output goes to that file instead of being read. `program` runs a copy of perimo-cli instead.
 inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::path &folder,
-    const QString &standardOutputFile = {}, const QStringList &variables = {})
+    const QString &standardOutputFile = {}, const QStringList &variables = {},
+    const std::string &program = perimoCliPath())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -60,7 +61,7 @@ inline CliRun runPerimoCli(const QStringList &arguments, const std::filesystem::
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
     if (!standardOutputFile.isEmpty())
         process.setStandardOutputFile(standardOutputFile);
-    process.start(QString::fromStdString(perimoCliPath()), arguments);
+    process.start(QString::fromStdString(program), arguments);
     CliRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -129,6 +130,30 @@ TEST_F(PerimoCliColourTest, AColourThatSeparatesNothingFailsThePictureWithItsCol
         std::string::npos)
         << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "x"));
+}
+
+TEST_F(PerimoCliColourTest, LabCurvesWithTheirOwnDeltaENeedNoTolerance)
+{
+    ASSERT_TRUE(test::saveImage(lineAndGrey(), folder / "a.png", "png"));
+    const QStringList curves { "--curve", "31,119,180:20", "--curve", "100,110,120:5", "--match", "lab" };
+    const test::CliRun own = cli(curves + QStringList { "--averaged", "own{curve}.csv", "a.png" });
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    // The same as with a --tolerance that each curve's own ΔE goes over.
+    ASSERT_EQ(
+        cli(curves + QStringList { "-t", "90", "--averaged", "given{curve}.csv", "a.png" }).exitCode, 0);
+    for (const char *k : { "1", "2" }) {
+        const auto read = [&](const std::string &name) {
+            std::ifstream in(folder / name, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_FALSE(read(std::string("own") + k + ".csv").empty());
+        EXPECT_EQ(read(std::string("own") + k + ".csv"), read(std::string("given") + k + ".csv"));
+    }
+    // One curve without its own still needs --tolerance.
+    const test::CliRun missing = cli(
+        { "--curve", "31,119,180:20", "--curve", "100,110,120", "--match", "lab", "--raw", "x", "a.png" });
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("--tolerance"), std::string::npos) << missing.err;
 }
 
 TEST_F(PerimoCliColourTest, MatchUsageErrors)

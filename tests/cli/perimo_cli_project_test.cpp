@@ -176,19 +176,43 @@ TEST_F(PerimoCliProjectTest, EveryVersionWrittenIsReadAndANewerOneIsRefused)
                 "--converted", "-", "pictures/a.png" })
             .out);
 
+    // Version 3: a curve may be switched off; it keeps its number and is neither scanned nor traced.
     std::string version3 = version1;
     version3.replace(version3.find("\"version\": 1"), 12, "\"version\": 3");
+    const std::size_t end = version3.find(" ],");
+    const std::string first
+        = version3.substr(version3.find("{ \"colour\""), end - version3.find("{ \"colour\""));
+    std::string off = first;
+    off.replace(off.find("\"name\": \"1\""), 11, "\"name\": \"2\", \"shown\": false");
+    std::string third = first;
+    third.replace(third.find("\"name\": \"1\""), 11, "\"name\": \"3\"");
+    version3.insert(end, ", " + off + ", " + third);
     test::writeFile(folder / "v3.perimo", version3);
-    const test::CliRun newer = cli({ "--project", "v3.perimo", "--raw", "-" });
+    const test::CliRun switched = cli({ "--project", "v3.perimo", "--averaged", "s{curve}.csv" });
+    EXPECT_EQ(switched.exitCode, 0) << switched.err;
+    EXPECT_EQ(readFile(folder / "s3.csv"), readFile(folder / "s1.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "s2.csv"));
+    std::string allOff = version3;
+    allOff.replace(allOff.find("\"name\": \"1\""), 11, "\"name\": \"1\", \"shown\": false");
+    allOff.replace(allOff.find("\"name\": \"3\""), 11, "\"name\": \"3\", \"shown\": false");
+    test::writeFile(folder / "off.perimo", allOff);
+    const test::CliRun none = cli({ "--project", "off.perimo", "--averaged", "n{curve}.csv" });
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_NE(none.err.find("off.perimo の曲線はどれもオフになっています"), std::string::npos) << none.err;
+
+    std::string version4 = version1;
+    version4.replace(version4.find("\"version\": 1"), 12, "\"version\": 4");
+    test::writeFile(folder / "v4.perimo", version4);
+    const test::CliRun newer = cli({ "--project", "v4.perimo", "--raw", "-" });
     EXPECT_EQ(newer.exitCode, 2);
     EXPECT_EQ(
         newer.err.rfind(
-            "perimo-cli: プロジェクト v3.perimo は新しい版 (3) のものです。この版で読めるのは 2 までです\n",
+            "perimo-cli: プロジェクト v4.perimo は新しい版 (4) のものです。この版で読めるのは 3 までです\n",
             0),
         0u)
         << newer.err;
-    const test::CliRun english = cli({ "--project", "v3.perimo", "--raw", "-" }, { "LANG=en_US.UTF-8" });
-    EXPECT_NE(english.err.find("v3.perimo comes from a newer version (3)"), std::string::npos) << english.err;
+    const test::CliRun english = cli({ "--project", "v4.perimo", "--raw", "-" }, { "LANG=en_US.UTF-8" });
+    EXPECT_NE(english.err.find("v4.perimo comes from a newer version (4)"), std::string::npos) << english.err;
 
     for (const std::string &bad : { std::string("{}"), std::string("not json"), version1.substr(0, 40),
              std::string(R"({"format": "perimo-project", "version": 1, "curves": 3})") }) {

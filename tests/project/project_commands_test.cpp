@@ -9,6 +9,7 @@
 #include "image/picture_files.h"
 #include "image/preview_window.h"
 #include "image/view_commands.h"
+#include "project/qt_project_file.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
 #include "settings/settings_dialog.h"
@@ -16,6 +17,10 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -122,6 +127,101 @@ TEST_F(ProjectCommandsTest, OpeningAProjectOnTheOpenPictureLeavesNothingOfTheOld
     EXPECT_FALSE(undo->isEnabled());
     undo->trigger();
     EXPECT_EQ(form1.currentImage().scanRegion, saved);
+    closeWindows(form1);
+}
+
+// The curves of 曲線に追加 go into the project with their names and switches, come back in place of
+// the session's on opening, and read the same in perimo-cli, which saves them again byte for byte.
+TEST_F(ProjectCommandsTest, AddedCurvesTheirNamesAndSwitchesAreSavedAndReopened)
+{
+    // A red, a blue and a green line, two rows each.
+    QImage lines(97, 61, QImage::Format_RGB32);
+    lines.fill(Qt::white);
+    {
+        QPainter painter(&lines);
+        painter.fillRect(0, 10, 97, 2, QColor(220, 20, 20));
+        painter.fillRect(0, 30, 97, 2, QColor(30, 30, 200));
+        painter.fillRect(0, 50, 97, 2, QColor(30, 160, 30));
+    }
+    const std::filesystem::path three = folder / "pictures" / "three.png";
+    ASSERT_TRUE(test::saveImage(lines, three, "png"));
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers.push_back(qPath(three));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *form2 = form1.imageIntake().preview();
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+    // Nothing added: the project is the one curve of version 1.
+    prompts.saveAnswers.push_back(qPath(folder / "one.perimo"));
+    trigger(form1, "m_saveProject");
+    const std::string one = readFile(folder / "one.perimo");
+    EXPECT_NE(one.find("\"version\": 1"), std::string::npos) << one;
+    EXPECT_NE(one.find("\"name\": \"1\""), std::string::npos) << one;
+
+    for (const int row : { 30, 50 }) {
+        QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(5, row));
+        form2->addCurve->trigger();
+    }
+    ASSERT_EQ(form1.currentImage().curves.size(), 2u);
+    QMenu *menu = form2->curveList->menu();
+    Q_EMIT menu->aboutToShow();
+    const auto nameBox = [&](int n) {
+        return menu->findChild<QMenu *>(QStringLiteral("renameCurves"))
+            ->findChild<QLineEdit *>(QStringLiteral("curveName%1").arg(n));
+    };
+    // Typed as an input method gives it: the whole text at once.
+    const auto type = [&](int n, const QString &text) {
+        nameBox(n)->setText(text);
+        Q_EMIT nameBox(n)->textEdited(text);
+    };
+    type(1, QStringLiteral("赤"));
+    type(3, QStringLiteral("緑, 右"));
+    menu->findChild<QCheckBox *>(QStringLiteral("visible2"))->click();
+    ASSERT_FALSE(form1.currentImage().curves[0].visible);
+    prompts.saveAnswers.push_back(qPath(folder / "p.perimo"));
+    trigger(form1, "m_saveProject");
+    const Project saved = readProjectFile(qPath(folder / "p.perimo"));
+    ASSERT_EQ(saved.curves.size(), 3u);
+    EXPECT_EQ(saved.curves[0].name, "赤");
+    EXPECT_EQ(saved.curves[1].name, "2");
+    EXPECT_FALSE(saved.curves[1].shown);
+    EXPECT_EQ(saved.curves[2].name, "緑, 右");
+    EXPECT_EQ(saved.curves[2].targets, (std::array<std::string, 6> { "30", "70", "160", "70", "30", "70" }));
+    EXPECT_TRUE(saved.curves[2].shown);
+
+    // perimo-cli traces the curves that are on, with their numbers, and saves the same project again.
+    const test::CliRun trace = test::runPerimoCli(
+        { "--project", "p.perimo", "--trace", "-", "--save-project", "q.perimo" }, folder.path());
+    EXPECT_EQ(trace.exitCode, 0) << trace.err;
+    EXPECT_NE(trace.out.find("\n1,"), std::string::npos);
+    EXPECT_EQ(trace.out.find("\n2,"), std::string::npos);
+    EXPECT_NE(trace.out.find("\n3,"), std::string::npos);
+    EXPECT_EQ(readFile(folder / "q.perimo"), readFile(folder / "p.perimo"));
+
+    // Taken back and renamed, then reopened: the project's curves are back, as one fresh step.
+    type(1, QStringLiteral("x"));
+    menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    prompts.openAnswers.push_back(qPath(folder / "p.perimo"));
+    trigger(form1, "m_openProject");
+    const CurrentImage &image = form1.currentImage();
+    EXPECT_EQ(image.firstCurveName, "赤");
+    ASSERT_EQ(image.curves.size(), 2u);
+    EXPECT_EQ(image.curves[0].name, "");
+    EXPECT_FALSE(image.curves[0].visible);
+    EXPECT_EQ(image.curves[0].targets.blue, 200);
+    EXPECT_EQ(image.curves[1].name, "緑, 右");
+    EXPECT_TRUE(image.curves[1].visible);
+    EXPECT_EQ(form1.imageIntake().preview()->curveList->text(), QStringLiteral("曲線 (3)"));
+    EXPECT_FALSE(form1.m_undoAction->isEnabled());
+
+    // A project of one curve leaves none of the session's added curves.
+    prompts.openAnswers.push_back(qPath(folder / "one.perimo"));
+    trigger(form1, "m_openProject");
+    EXPECT_TRUE(image.curves.empty());
+    EXPECT_EQ(image.firstCurveName, "");
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
     closeWindows(form1);
 }
 

@@ -34,11 +34,16 @@ TEST(ProjectFile, EveryValueComesBackAsItWasWritten)
     EXPECT_EQ(readProjectFile(path), bare);
     EXPECT_THROW(
         readProjectFile(QString::fromStdString((folder / "none.perimo").string())), ProjectFileError);
+
+    // A curve holding its number has no name of the user's; any other text is one.
+    const ProjectCurve curve { "2", {}, 1, std::nullopt };
+    EXPECT_EQ(givenName(curve, 2), "");
+    EXPECT_EQ(givenName(curve, 1), "2");
 }
 
-// The colour rule and the found tolerance come back per curve; a file that uses neither stays
-// version 1, so an older program still reads it, and one that does is version 2.
-TEST(ProjectFile, TheColourRuleAndTheFoundToleranceComeBackAndRaiseTheVersionOnlyWhenUsed)
+// The colour rule, the found tolerance and the switch come back per curve; a file that uses none
+// stays version 1, so an older program still reads it, and one that does has the version it needs.
+TEST(ProjectFile, TheColourRuleTheFoundToleranceAndTheSwitchComeBackAndRaiseTheVersionOnlyWhenUsed)
 {
     const test::TempFolder folder;
     const QString path = QString::fromStdString((folder / "p.perimo").string());
@@ -48,18 +53,22 @@ TEST(ProjectFile, TheColourRuleAndTheFoundToleranceComeBackAndRaiseTheVersionOnl
         return QJsonDocument::fromJson(file.readAll()).object()[u"version"].toInt();
     };
     const ProjectCurve box { "1", { "1", "9", "2", "9", "3", "9" }, 1, std::nullopt };
+    // A curve switched off needs version 3, whatever else it holds; a name of the user's needs none.
     struct Case
     {
         MatchRule match;
         bool autoTolerance;
+        bool shown;
         int version;
     };
-    for (const Case &c : { Case { MatchRule::Box, false, 1 }, Case { MatchRule::Lab, false, 2 },
-             Case { MatchRule::Box, true, 2 }, Case { MatchRule::Lab, true, 2 } }) {
+    for (const Case &c : { Case { MatchRule::Box, false, true, 1 }, Case { MatchRule::Lab, false, true, 2 },
+             Case { MatchRule::Box, true, true, 2 }, Case { MatchRule::Lab, true, true, 2 },
+             Case { MatchRule::Box, false, false, 3 }, Case { MatchRule::Lab, true, false, 3 } }) {
         ProjectCurve second = box;
-        second.name = "2";
+        second.name = c.shown ? "2" : "速度, \"km/h\"";
         second.match = c.match;
         second.autoTolerance = c.autoTolerance;
+        second.shown = c.shown;
         const Project project { std::nullopt, { box, second }, {}, std::nullopt, std::nullopt, {} };
         writeProjectFile(path, project);
         EXPECT_EQ(version(), c.version);
@@ -67,7 +76,8 @@ TEST(ProjectFile, TheColourRuleAndTheFoundToleranceComeBackAndRaiseTheVersionOnl
     }
 
     // A rule or tolerance this program does not know is a damaged file, named by its place.
-    for (const char *curve : { R"("match": "cie2000")", R"("tolerance": 7)", R"("match": 1)" }) {
+    for (const char *curve :
+        { R"("match": "cie2000")", R"("tolerance": 7)", R"("match": 1)", R"("shown": "no")" }) {
         test::writeFile(folder / "bad.perimo",
             std::string(R"({"format": "perimo-project", "version": 2, "curves": [ { "name": "1",
                 "density": "normal", "colour": { "Red": "1", "Red_Range": "1", "Green": "1",

@@ -245,5 +245,53 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
     EXPECT_TRUE(form1.currentImage().curves.empty());
 }
 
+// A drawn trace belongs to its curve: taken back, the curve's trace goes; a curve added in its
+// place does not take it over, and 元に戻す brings both back together.
+TEST_F(TraceExportCommandTest, ADrawnTraceFollowsItsOwnCurveNotItsPlaceInTheList)
+{
+    test::PictureBuilder b(80, 50, kPaper);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 20, c, 21 }, kRed);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 40, c, 41 }, colourValue(30, 30, 200));
+    ASSERT_TRUE(test::saveImage(toImage(b.build()), folder / "two.bmp", "bmp"));
+    prompts.openAnswers.push_back(qPath(folder / "two.bmp"));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *form2 = form1.imageIntake().preview();
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 40));
+    form2->addCurve->trigger();
+    prompts.saveAnswers = { qPath(folder / "both.csv") };
+    form1.m_trace->trigger();
+    form1.m_resultView->trigger();
+    const auto drawn = [&] { return form1.viewCommands().resultOverlay().traces().size(); };
+    ASSERT_EQ(drawn(), 2u);
+
+    QMenu *menu = form2->curveList->menu();
+    Q_EMIT menu->aboutToShow();
+    menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
+    EXPECT_EQ(drawn(), 1u);
+    // Another curve 2 (the paper's colour), switched off and on: the blue trace stays gone.
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    form2->addCurve->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(drawn(), 1u);
+    Q_EMIT menu->aboutToShow();
+    QCheckBox *second = menu->findChild<QCheckBox *>(QStringLiteral("visible2"));
+    second->click();
+    second->click();
+    EXPECT_TRUE(form1.currentImage().curves[0].visible);
+    EXPECT_EQ(drawn(), 1u);
+
+    // Undone twice: the new curve goes, the blue one comes back with its trace.
+    form1.m_undoAction->trigger();
+    form1.m_undoAction->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.blue, 200);
+    ASSERT_EQ(drawn(), 2u);
+    EXPECT_EQ(form1.viewCommands().resultOverlay().traces()[1].tint, qRgb(30, 30, 200));
+}
+
 } // namespace
 } // namespace perimo
