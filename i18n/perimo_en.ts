@@ -377,6 +377,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>曲線に追加できません。色を取り、設定で許容範囲を決めてください</source>
         <translation>Cannot add the curve: pick a colour and set the tolerance in Options</translation>
     </message>
+    <message>
+        <source>この色はもう曲線 %1「%2」にあります</source>
+        <translation>This colour is curve %1 (“%2”) already</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form3</name>
@@ -1134,8 +1138,8 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot find a tolerance</translation>
     </message>
     <message>
-        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
-        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
+        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)、= の後に名前。繰り返し可、曲線 1, 2, … の順。</source>
+        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance), its name after =. Repeatable: curves 1, 2, … in order.</translation>
     </message>
     <message>
         <source>各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。</source>
@@ -1196,6 +1200,14 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プロジェクト %1 の曲線はどれもオフになっています</source>
         <translation>Every curve of project %1 is switched off</translation>
+    </message>
+    <message>
+        <source>曲線 %1「%2」: %3</source>
+        <translation>Curve %1 (“%2”): %3</translation>
+    </message>
+    <message>
+        <source>--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: %1</source>
+        <translation>--curve takes R,G,B[:T][=NAME] (T one or three values, NAME not empty): %1</translation>
     </message>
 </context>
 <context>
@@ -1603,6 +1615,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>トレースを %1 に書き込めませんでした</source>
         <translation>Could not write the trace to %1</translation>
+    </message>
+    <message>
+        <source>曲線 %1「%2」の線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found for curve %1 (“%2”); it is left out of the trace</translation>
     </message>
 </context>
 <context>

@@ -78,6 +78,8 @@ const char *const kRenameCurves = QT_TRANSLATE_NOOP("perimo::Form2", "名前を�
 const char *const kShowCurve = QT_TRANSLATE_NOOP(
     "perimo::Form2", "チェックを外すと、一致を表示・結果を表示・トレースを出力に含めません");
 const char *const kSameColour = QT_TRANSLATE_NOOP("perimo::Form2", "この色はもう曲線 %1 にあります");
+const char *const kSameColourNamed
+    = QT_TRANSLATE_NOOP("perimo::Form2", "この色はもう曲線 %1「%2」にあります");
 const char *const kRemoveLastCurve = QT_TRANSLATE_NOOP("perimo::Form2", "最後の曲線を消す");
 const char *const kAddCurveFailed
     = QT_TRANSLATE_NOOP("perimo::Form2", "曲線に追加できません。色を取り、設定で許容範囲を決めてください");
@@ -863,7 +865,11 @@ void Form2::addCurve_Click()
             if (same(m_image.curves[i].targets))
                 already = i + 2;
         if (already > 0) {
-            m_context.prompts.message(tr(kSameColour).arg(already));
+            const std::string &name
+                = already == 1 ? m_image.firstCurveName : m_image.curves[already - 2].name;
+            m_context.prompts.message(name.empty()
+                    ? tr(kSameColour).arg(already)
+                    : tr(kSameColourNamed).arg(already).arg(QString::fromStdString(name)));
             return;
         }
         // The match overlay tints the new curve too; 元に戻す takes it back.
