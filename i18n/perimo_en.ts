@@ -1590,10 +1590,6 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
     </message>
     <message>
-        <source>プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、結果が変わります。開きますか？</source>
-        <translation>Project %1 compares colours by perimo-cli&apos;s %2. The window compares R, G and B each within its range, so the result will differ. Open it?</translation>
-    </message>
-    <message>
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
     </message>

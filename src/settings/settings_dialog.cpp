@@ -92,7 +92,7 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     // The rule holds for the next scan the moment it is chosen, as the density does.
-    connect(Check1, &QCheckBox::clicked, this, [this](bool lab) {
+    connect(Check1, &QCheckBox::toggled, this, [this](bool lab) {
         m_hub.currentImage().firstCurveMatch = lab ? MatchRule::Lab : MatchRule::Box;
         showRule();
         m_hub.scanSettingsChanged();
