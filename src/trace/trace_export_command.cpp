@@ -43,7 +43,7 @@ bool TraceExportCommand::m_trace_Click()
     std::vector<ScanTargets> curves;
     const bool traced = trap(prompts, tr(kTraceFailed), [&] {
         // この色！'s curve first, then those added with 曲線に追加.
-        curves = { readTargets(m_context.folder) };
+        curves = { readTargets(m_context.folder, m_image.firstCurveMatch) };
         std::vector<ScanTargets> shown = curves;
         for (const TraceCurve &curve : m_image.curves) {
             curves.push_back(curve.targets);
