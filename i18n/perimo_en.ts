@@ -286,6 +286,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Matching pixels: %1  Columns: %2  Split columns: %3</translation>
     </message>
     <message>
+        <source>許容範囲 ±%1 (自動)</source>
+        <translation>Tolerance ±%1 (auto)</translation>
+    </message>
+    <message>
+        <source>色差 ΔE %1 (自動)</source>
+        <translation>ΔE %1 (auto)</translation>
+    </message>
+    <message>
         <source>複数の列: 一致が上下に二か所以上に分かれている列。曲線が交わる所や、文字・目盛りまで一致している所です</source>
         <translation>Split columns: columns whose matches lie in two or more separate runs, where curves cross or labels and ticks match too</translation>
     </message>
@@ -369,6 +377,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>曲線に追加できません。色を取り、設定で許容範囲を決めてください</source>
         <translation>Cannot add the curve: pick a colour and set the tolerance in Options</translation>
     </message>
+    <message>
+        <source>この色はもう曲線 %1「%2」にあります</source>
+        <translation>This colour is curve %1 (“%2”) already</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form3</name>
@@ -423,6 +435,34 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>エラー発生(3-1)</source>
         <translation>Error (3-1)</translation>
+    </message>
+    <message>
+        <source>色差で比べる(&amp;L)</source>
+        <translation>&amp;Match by ΔE</translation>
+    </message>
+    <message>
+        <source>R,G,B ごとの範囲ではなく、L*a*b* の色差 ΔE 1976 で比べます。± には色差を1つ入れます</source>
+        <translation>Compares colours by their L*a*b* difference ΔE 1976 instead of a range per R, G and B; ± holds the one ΔE</translation>
+    </message>
+    <message>
+        <source>自動(&amp;A)</source>
+        <translation>&amp;Auto</translation>
+    </message>
+    <message>
+        <source>開いている画像で、この色を背景やほかの色と分けられる一番広い許容範囲を探して保存します</source>
+        <translation>Finds and stores the widest tolerance that keeps this colour apart from the background and the other colours of the open picture</translation>
+    </message>
+    <message>
+        <source>許容範囲を探す画像がありません。画像を開いてください</source>
+        <translation>There is no picture to find the tolerance in. Open a picture</translation>
+    </message>
+    <message>
+        <source>許容範囲を決められません (%1)</source>
+        <translation>Cannot find a tolerance (%1)</translation>
+    </message>
+    <message>
+        <source>PM.ini に許容範囲を保存できませんでした</source>
+        <translation>Could not store the tolerance in PM.ini</translation>
     </message>
 </context>
 <context>
@@ -1098,8 +1138,8 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Cannot find a tolerance</translation>
     </message>
     <message>
-        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。</source>
-        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance). Repeatable: curves 1, 2, … in order.</translation>
+        <source>曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)、= の後に名前。繰り返し可、曲線 1, 2, … の順。</source>
+        <translation>A curve&apos;s colour R,G,B and tolerance T (one or three values, default --tolerance), its name after =. Repeatable: curves 1, 2, … in order.</translation>
     </message>
     <message>
         <source>各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range で軸の値、なければ画素。</source>
@@ -1160,6 +1200,14 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>プロジェクト %1 の曲線はどれもオフになっています</source>
         <translation>Every curve of project %1 is switched off</translation>
+    </message>
+    <message>
+        <source>曲線 %1「%2」: %3</source>
+        <translation>Curve %1 (“%2”): %3</translation>
+    </message>
+    <message>
+        <source>--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: %1</source>
+        <translation>--curve takes R,G,B[:T][=NAME] (T one or three values, NAME not empty): %1</translation>
     </message>
 </context>
 <context>
@@ -1542,10 +1590,6 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
     </message>
     <message>
-        <source>プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、結果が変わります。開きますか？</source>
-        <translation>Project %1 compares colours by perimo-cli&apos;s %2. The window compares R, G and B each within its range, so the result will differ. Open it?</translation>
-    </message>
-    <message>
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
     </message>
@@ -1567,6 +1611,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>トレースを %1 に書き込めませんでした</source>
         <translation>Could not write the trace to %1</translation>
+    </message>
+    <message>
+        <source>曲線 %1「%2」の線が見つかりませんでした。トレースには書きません</source>
+        <translation>No line found for curve %1 (“%2”); it is left out of the trace</translation>
     </message>
 </context>
 <context>

@@ -51,7 +51,7 @@ public:
     QUndoStack &undoStack() override { return m_undo; }
     ViewCommands &viewCommands() { return *m_viewCommands; }
 
-    CurrentImage &currentImage() { return m_image; }
+    CurrentImage &currentImage() override { return m_image; }
     const ScanSettings &scanSettings() const { return m_scanSettings; }
     ImageIntake &imageIntake() { return *m_intake; }
     ColourScanCommand &colourScan() { return *m_scan; }

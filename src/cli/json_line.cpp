@@ -95,6 +95,8 @@ std::string jsonCurve(const CurveSummary &c)
 {
     std::string out = "{";
     appendField(out, "curve", std::to_string(c.number));
+    if (!c.name.empty())
+        appendField(out, "name", jsonString(c.name));
     appendField(out, "colour",
         "[" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "]");
     if (c.scanned) {

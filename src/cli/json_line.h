@@ -16,6 +16,7 @@ namespace perimo {
 struct CurveSummary
 {
     std::size_t number = 0; // from 1, in the order of --curve
+    std::string name; // the name given (UTF-8), empty for none
     int red = 0, green = 0, blue = 0; // the target colour
     bool scanned = false; // the scan's counts below are meant
     std::int64_t points = 0;

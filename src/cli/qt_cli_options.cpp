@@ -85,7 +85,8 @@ const char *const kJsonHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "画像ごとに JSON オブジェクトを1行、標準出力に書く。");
 const char *const kQuietHelp = QT_TRANSLATE_NOOP("perimo::cli", "進み具合と報告を出さない (失敗は出す)。");
 const char *const kCurveHelp = QT_TRANSLATE_NOOP("perimo::cli",
-    "曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)。繰り返し可、曲線 1, 2, … の順。");
+    "曲線の色 R,G,B と許容範囲 T (1個か3個、既定は --tolerance)、= の後に名前。繰り返し可、曲線 1, 2, … "
+    "の順。");
 const char *const kTraceHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "各曲線をトレースした表を書く (curve,x,y,sigma_x,sigma_y,flags)。--axes か --range "
     "で軸の値、なければ画素。");
@@ -177,6 +178,8 @@ const char *const kNoCurveShown
 const char *const kCurveWith = QT_TRANSLATE_NOOP("perimo::cli", "--curve と %1 は一緒に使えません");
 const char *const kBadCurve = QT_TRANSLATE_NOOP(
     "perimo::cli", "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: %1");
+const char *const kBadNamedCurve = QT_TRANSLATE_NOOP("perimo::cli",
+    "--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: %1");
 const char *const kCurveColourOutOfRange
     = QT_TRANSLATE_NOOP("perimo::cli", "--curve の各成分は 0 から 255 までにしてください: %1");
 const char *const kNegativeCurveTolerance
@@ -362,21 +365,29 @@ double densityFactorOf(const QString &name)
     return densityFactor(low, normal, high);
 }
 
-// One --curve: R,G,B with an optional :T (one tolerance for all three components, or three). The
-// texts go to the scan as they are typed, as --colour's do; a curve without T has none yet.
-std::array<std::string, 6> curveTexts(const QString &value)
+// One --curve: R,G,B with an optional :T (one tolerance for all three components, or three) and an
+// optional =NAME. The texts go to the scan as they are typed, as --colour's do; a curve without T
+// has none yet.
+CliCurve curveOption(const QString &value)
 {
-    const QStringList parts = value.split(QLatin1Char(':'));
+    // The name is all after the first '=', so it may hold ',' and ':' too.
+    const qsizetype equals = value.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? QString() : value.mid(equals + 1).trimmed();
+    // A curve with a name is told the form with the name; one without, as before.
+    const char *const bad = equals < 0 ? kBadCurve : kBadNamedCurve;
+    if (equals >= 0 && name.isEmpty())
+        fail(tr(bad).arg(value));
+    const QStringList parts = value.left(equals < 0 ? value.size() : equals).split(QLatin1Char(':'));
     const QStringList colour = parts.front().split(QLatin1Char(','));
     const QStringList tolerance = parts.size() == 2 ? parts.back().split(QLatin1Char(',')) : QStringList();
     if (parts.size() > 2 || colour.size() != 3
         || (parts.size() == 2 && tolerance.size() != 1 && tolerance.size() != 3))
-        fail(tr(kBadCurve).arg(value));
+        fail(tr(bad).arg(value));
     const auto read = [&](const QString &text) {
         try {
             return floorNumber(utf8(text));
         } catch (const Error &) {
-            fail(tr(kBadCurve).arg(value));
+            fail(tr(bad).arg(value));
         }
     };
     std::array<std::string, 6> texts;
@@ -392,7 +403,7 @@ std::array<std::string, 6> curveTexts(const QString &value)
             fail(tr(kNegativeCurveTolerance).arg(value));
         texts[static_cast<std::size_t>(2 * i + 1)] = utf8(band);
     }
-    return texts;
+    return { texts, utf8(name), true };
 }
 
 // The settings file must be one the program could read as its PM.ini, within the size the windows
@@ -526,7 +537,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption log = valued({ "log" }, kLogHelp, "x|y|xy");
     const QCommandLineOption autoAxes({ QStringLiteral("auto-axes") }, tr(kAutoAxesHelp));
     const QCommandLineOption jobs = valued({ "j", "jobs" }, kJobsHelp, "N");
-    const QCommandLineOption curve = valued({ "curve" }, kCurveHelp, "R,G,B[:T]");
+    const QCommandLineOption curve = valued({ "curve" }, kCurveHelp, "R,G,B[:T][=NAME]");
     const QCommandLineOption trace = valued({ "trace" }, kTraceHelp, "FILE");
     const QCommandLineOption json({ QStringLiteral("json") }, tr(kJsonHelp));
     const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") }, tr(kQuietHelp));
@@ -589,7 +600,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             if (parser.isSet(curve) && parser.isSet(*other))
                 fail(tr(kCurveWith).arg(QStringLiteral("--") + other->names().at(1)));
         for (const QString &value : parser.values(curve))
-            o.curves.push_back({ curveTexts(value), {}, true });
+            o.curves.push_back(curveOption(value));
         const bool everyCurveBanded = !o.curves.empty()
             && std::all_of(
                 o.curves.begin(), o.curves.end(), [](const CliCurve &c) { return !c.targets[1].empty(); });

@@ -73,6 +73,7 @@ const char *const kPictureChanged
 const char *const kPictureMissing
     = QT_TRANSLATE_NOOP("perimo::cli", "%1: プロジェクトの画像 %2 がありません");
 const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
+const char *const kNamedCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1「%2」: %3");
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
 const char *const kNoTrack
     = QT_TRANSLATE_NOOP("perimo::cli", "線が見つかりませんでした。トレースには書きません");
@@ -267,6 +268,7 @@ private:
         for (std::size_t k = 0; k < targets.size(); ++k) {
             CurveSummary c;
             c.number = numberOf(k);
+            c.name = several() ? curveOf(k).name : m_options.curveName;
             c.red = static_cast<int>(targets[k].red);
             c.green = static_cast<int>(targets[k].green);
             c.blue = static_cast<int>(targets[k].blue);
@@ -304,6 +306,15 @@ private:
     const CliCurve &curveOf(std::size_t k) const { return m_options.curves[m_shown[k]]; }
     std::size_t numberOf(std::size_t k) const { return several() ? m_shown[k] + 1 : 1; }
 
+    // A message about the k-th curve, naming it by its number and the name given it.
+    QString aboutCurve(std::size_t k, const QString &message) const
+    {
+        const std::string &name = curveOf(k).name;
+        if (name.empty())
+            return tr(kCurveMessage).arg(numberOf(k)).arg(message);
+        return tr(kNamedCurveMessage).arg(numberOf(k)).arg(QString::fromStdString(name), message);
+    }
+
     // Each curve's tolerance from the picture's colours, kept apart from the others' too; a pick is
     // steadied to the line's inked middle first.
     void findTolerances(PictureRun &run, const Picture &picture, std::vector<ScanTargets> &targets) const
@@ -317,8 +328,7 @@ private:
         for (std::size_t k = 0; k < targets.size(); ++k) {
             std::vector<std::int32_t> others = colours;
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
-            const QString failed = several() ? tr(kCurveMessage).arg(numberOf(k)).arg(tr(kToleranceFailed))
-                                             : tr(kToleranceFailed);
+            const QString failed = several() ? aboutCurve(k, tr(kToleranceFailed)) : tr(kToleranceFailed);
             const FoundTolerance found = step(failed, [&] {
                 return findTolerance(picture, colours[k], m_options.match, others, m_options.region);
             });
@@ -338,7 +348,7 @@ private:
             return message;
         CurveSummary &c = run.summary.curves[curve];
         c.message += (c.message.empty() ? "" : "; ") + message.toStdString();
-        return tr(kCurveMessage).arg(numberOf(curve)).arg(message);
+        return aboutCurve(curve, message);
     }
 
     // Writes one output, or refuses it with the reason; `curve` (from 1) fills {curve}, 0 for none.

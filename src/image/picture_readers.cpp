@@ -13,6 +13,9 @@
 #include <limits>
 #include <memory>
 #include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <jpeglib.h>
@@ -45,6 +48,61 @@ constexpr std::uint32_t kOpaque = 0xff000000u;
 std::uint32_t rgbWord(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     return kOpaque | red << 16 | green << 8 | blue;
+}
+
+// Rows of three bytes a pixel (red, green, blue in that order, or the other way round) into opaque
+// words. Where the processor has SSSE3, four pixels at a time with one byte shuffle; else one 32-bit
+// load a pixel, the pixel's three bytes and one byte past them, as far as the row leaves such a byte.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) std::size_t threeByteWordsSsse3(
+    const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst)
+{
+    // Byte j of the result (little-endian word of pixel j / 4) takes input byte mask[j]; the top
+    // byte is 0x80 (zero), then set to the opaque alpha.
+    const __m128i order = blueFirst
+        ? _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128)
+        : _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+    std::size_t x = 0;
+    // Each load reads 16 bytes for the 12 of four pixels: stop while 16 are within the row.
+    for (; x + 6 <= pixels; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * x));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i *>(out + x), _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha));
+    }
+    return x;
+}
+
+const bool kHasSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+void threeByteWords(const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst)
+{
+    std::size_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHasSsse3)
+        x = threeByteWordsSsse3(in, out, pixels, blueFirst);
+#endif
+    if (blueFirst) {
+        for (; x + 1 < pixels; ++x) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, in + 3 * x, sizeof word);
+            out[x] = kOpaque | (word & 0xffffffu);
+        }
+    } else {
+        for (; x + 1 < pixels; ++x) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, in + 3 * x, sizeof word);
+            out[x] = kOpaque | __builtin_bswap32(word) >> 8;
+        }
+    }
+    for (; x < pixels; ++x) {
+        const unsigned char *p = in + 3 * x;
+        out[x] = blueFirst ? rgbWord(p[2], p[1], p[0]) : rgbWord(p[0], p[1], p[2]);
+    }
 }
 
 bool withinLimit(std::uint64_t width, std::uint64_t height, std::uint64_t byteLimit)
@@ -105,11 +163,14 @@ std::optional<Picture> readBmp(const PictureFileBytes &bytes, std::uint64_t byte
             std::uint32_t *out = memory.words.get() + y * w;
             const unsigned char *in = block.data() + i * rowBytes;
             if (bits == 24) {
-                for (std::size_t x = 0; x < pixels; ++x, in += 3)
-                    out[x] = rgbWord(in[2], in[1], in[0]);
+                threeByteWords(in, out, pixels, true);
             } else {
-                for (std::size_t x = 0; x < pixels; ++x, in += 4)
-                    out[x] = rgbWord(in[2], in[1], in[0]);
+                // Blue, green, red and an unused byte: the word as it is, made opaque.
+                for (std::size_t x = 0; x < pixels; ++x) {
+                    std::uint32_t word = 0;
+                    std::memcpy(&word, in + 4 * x, sizeof word);
+                    out[x] = kOpaque | word;
+                }
             }
         }
     }
@@ -205,6 +266,19 @@ int paeth(int a, int b, int c)
     return pb <= pc ? b : c;
 }
 
+// out = a + b, byte by byte. In blocks of a fixed count, which the compiler vectorises at every level.
+void addBytes(const unsigned char *__restrict a, const unsigned char *__restrict b,
+    unsigned char *__restrict out, std::size_t length)
+{
+    constexpr std::size_t kBlock = 64;
+    std::size_t i = 0;
+    for (; i + kBlock <= length; i += kBlock)
+        for (std::size_t k = 0; k < kBlock; ++k)
+            out[i + k] = static_cast<unsigned char>(a[i + k] + b[i + k]);
+    for (; i < length; ++i)
+        out[i] = static_cast<unsigned char>(a[i] + b[i]);
+}
+
 // Undoes one row's filter into `row`, given the previous row (all zero above the first).
 bool unfilter(unsigned filter, const unsigned char *in, unsigned char *row, const unsigned char *prior,
     std::size_t length, std::size_t bpp)
@@ -218,8 +292,7 @@ bool unfilter(unsigned filter, const unsigned char *in, unsigned char *row, cons
             row[i] = static_cast<unsigned char>(in[i] + (i >= bpp ? row[i - bpp] : 0));
         return true;
     case 2:
-        for (std::size_t i = 0; i < length; ++i)
-            row[i] = static_cast<unsigned char>(in[i] + prior[i]);
+        addBytes(in, prior, row, length);
         return true;
     case 3:
         for (std::size_t i = 0; i < length; ++i)
@@ -245,8 +318,7 @@ bool convertRow(const PngHeader &p, const unsigned char *row, std::uint32_t *out
     const std::size_t w = p.width;
     switch (p.colourType) {
     case 2:
-        for (std::size_t x = 0; x < w; ++x, row += 3)
-            out[x] = rgbWord(row[0], row[1], row[2]);
+        threeByteWords(row, out, w, false);
         return true;
     case 6: {
         unsigned char alpha = 0xff;

@@ -49,6 +49,8 @@ const char *const kPickThis = QT_TRANSLATE_NOOP("perimo::Form2", "この色！")
 const char *const kMouseDownError = QT_TRANSLATE_NOOP("perimo::Form2", "エラー発生(2-1)");
 const char *const kStoreFailed = QT_TRANSLATE_NOOP("perimo::Form2", "PM.ini に色を保存できませんでした");
 const char *const kCounts = QT_TRANSLATE_NOOP("perimo::Form2", "一致画素: %1  一致列: %2  複数の列: %3");
+const char *const kFoundBox = QT_TRANSLATE_NOOP("perimo::Form2", "許容範囲 ±%1 (自動)");
+const char *const kFoundLab = QT_TRANSLATE_NOOP("perimo::Form2", "色差 ΔE %1 (自動)");
 const char *const kCountsHint = QT_TRANSLATE_NOOP(
     "perimo::Form2", "一致する画素の数、一致のある列の数、一致が二か所以上に分かれている列の数");
 const char *const kMultiRunHint = QT_TRANSLATE_NOOP("perimo::Form2",
@@ -76,6 +78,8 @@ const char *const kRenameCurves = QT_TRANSLATE_NOOP("perimo::Form2", "名前を�
 const char *const kShowCurve = QT_TRANSLATE_NOOP(
     "perimo::Form2", "チェックを外すと、一致を表示・結果を表示・トレースを出力に含めません");
 const char *const kSameColour = QT_TRANSLATE_NOOP("perimo::Form2", "この色はもう曲線 %1 にあります");
+const char *const kSameColourNamed
+    = QT_TRANSLATE_NOOP("perimo::Form2", "この色はもう曲線 %1「%2」にあります");
 const char *const kRemoveLastCurve = QT_TRANSLATE_NOOP("perimo::Form2", "最後の曲線を消す");
 const char *const kAddCurveFailed
     = QT_TRANSLATE_NOOP("perimo::Form2", "曲線に追加できません。色を取り、設定で許容範囲を決めてください");
@@ -306,7 +310,7 @@ void Form2::retranslateUi()
     Command1->setText(tr(kPickThis));
     static_cast<StatusText *>(m_counts)->setHint(tr(kCountsHint) + QLatin1Char('\n') + tr(kMultiRunHint));
     if (!m_counts->isHidden())
-        showMatchCounts(m_shownCounts);
+        showMatchCounts(m_shownCounts, m_shownFound);
     if (m_pick) {
         m_pick->setIconText(tr(kPickTool));
         m_area->setIconText(tr(kAreaTool));
@@ -425,13 +429,18 @@ void Form2::placeBars()
     m_body->setGeometry(0, top, width(), std::max(height() - top - bottom, 1));
 }
 
-void Form2::showMatchCounts(std::optional<MatchCounts> counts)
+void Form2::showMatchCounts(std::optional<MatchCounts> counts, std::optional<FoundToleranceMark> found)
 {
     m_shownCounts = counts;
-    static_cast<StatusText *>(m_counts)->setWhole(counts
-            ? tr(kCounts).arg(QString::number(counts->pixels), QString::number(counts->columns),
-                QString::number(counts->multiRunColumns))
-            : tr(kCounting));
+    m_shownFound = found;
+    QString text = counts ? tr(kCounts).arg(QString::number(counts->pixels), QString::number(counts->columns),
+                       QString::number(counts->multiRunColumns))
+                          : tr(kCounting);
+    if (found)
+        text += QStringLiteral("  ")
+            + tr(found->rule == MatchRule::Lab ? kFoundLab : kFoundBox)
+                  .arg(QString::fromStdString(found->targets[1]));
+    static_cast<StatusText *>(m_counts)->setWhole(text);
     m_counts->show();
 }
 
@@ -453,6 +462,7 @@ QString Form2::matchCountsText() const
 void Form2::hideMatchCounts()
 {
     m_shownCounts.reset();
+    m_shownFound.reset();
     m_counts->hide();
 }
 
@@ -855,7 +865,11 @@ void Form2::addCurve_Click()
             if (same(m_image.curves[i].targets))
                 already = i + 2;
         if (already > 0) {
-            m_context.prompts.message(tr(kSameColour).arg(already));
+            const std::string &name
+                = already == 1 ? m_image.firstCurveName : m_image.curves[already - 2].name;
+            m_context.prompts.message(name.empty()
+                    ? tr(kSameColour).arg(already)
+                    : tr(kSameColourNamed).arg(already).arg(QString::fromStdString(name)));
             return;
         }
         // The match overlay tints the new curve too; 元に戻す takes it back.

@@ -53,7 +53,8 @@ public:
     PictureView &pictureView() { return *m_view; }
 
     // The match overlay's counts below the value column; none while they are being worked out.
-    void showMatchCounts(std::optional<MatchCounts> counts);
+    // `found`: the tolerance 設定's 自動 found, told after the counts while the scan reads it.
+    void showMatchCounts(std::optional<MatchCounts> counts, std::optional<FoundToleranceMark> found = {});
     void hideMatchCounts();
     QLabel *matchCounts() const { return m_counts; }
     // The counts as a whole, however much of them the status line has room for.
@@ -151,6 +152,7 @@ private:
     KeepOnScreen *m_keepOnScreen = nullptr;
     QSize m_outerSize; // as asked for by setOuterSizeTwips, none before
     std::optional<MatchCounts> m_shownCounts;
+    std::optional<FoundToleranceMark> m_shownFound;
 };
 
 } // namespace perimo

@@ -6,6 +6,8 @@
 #include "image/preview_window.h"
 #include "points/averaging.h"
 #include "points/point_table.h"
+#include "settings/pm_ini.h"
+#include "settings/pm_ini_schema.h"
 #include "trace/column_runs.h"
 #include "ui/qt_trap.h"
 
@@ -309,6 +311,8 @@ std::tuple<std::string, int, int> ViewCommands::resultSource() const
 void ViewCommands::scanSettingsChanged()
 {
     refreshMatch();
+    // 自動 may find the tolerance already stored: the map stays, its caption changes.
+    showCounts();
     // A curve's switch hides its trace too.
     if (m_actions.result->isChecked() && !m_traces.empty()) {
         m_resultOverlay.setTraces(shownTraces());
@@ -345,9 +349,10 @@ void ViewCommands::refreshMatch()
     std::optional<ScanPlan> plan;
     // The scan's own reading of PM.ini and of the density; what it would refuse shows no overlay.
     trapSilently([&] {
-        const ScanTargets targets = readTargets(m_context.folder);
+        const ScanTargets targets = readTargets(m_context.folder, m_image.firstCurveMatch);
         key.targets = { targets.red, targets.redRange, targets.green, targets.greenRange, targets.blue,
             targets.blueRange };
+        key.lab = targets.rule == MatchRule::Lab ? targets.labTolerance : -1;
         key.factor = densityFactor(m_settings.density);
         plan = makePlan(targets, key.factor, m_context.twips, key.width, key.height);
     });
@@ -427,9 +432,22 @@ void ViewCommands::showCounts()
     else if (m_pending)
         form->showMatchCounts(std::nullopt);
     else if (const MatchMap *map = m_matchOverlay.map())
-        form->showMatchCounts(map->counts);
+        form->showMatchCounts(map->counts, foundShown());
     else
-        form->showMatchCounts(MatchCounts {});
+        form->showMatchCounts(MatchCounts {}, foundShown());
+}
+
+std::optional<FoundToleranceMark> ViewCommands::foundShown() const
+{
+    if (!m_image.foundTolerance)
+        return std::nullopt;
+    std::array<std::string, 6> stored;
+    trapSilently([&] {
+        const std::vector<std::string> texts = iniGetAll(m_context.folder, pmIni::kColourSection,
+            { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
+        std::copy(texts.begin(), texts.end(), stored.begin());
+    });
+    return foundToleranceHolds(m_image, stored) ? m_image.foundTolerance : std::nullopt;
 }
 
 void ViewCommands::updatePreview()

@@ -84,6 +84,7 @@ private:
     {
         const Picture *picture = nullptr;
         std::array<double, 6> targets {};
+        double lab = -1; // the ΔE with the L*a*b* rule
         double factor = 0;
         std::int32_t width = 0;
         std::int32_t height = 0;
@@ -98,6 +99,8 @@ private:
     void matchBuilt(std::uint64_t generation, std::shared_ptr<const MatchMap> map);
     void loadResult();
     void showCounts();
+    // The tolerance 自動 found, while PM.ini still holds it for this picture and rule.
+    std::optional<FoundToleranceMark> foundShown() const;
     void regionDrawn(PixelRect rect);
     void changeRegion(ScanRegion after);
     // The topmost exclusion holding a picture pixel, or -1.

@@ -47,7 +47,7 @@ bool MarkerExportCommand::m_markers_Click()
     const bool searched = trap(prompts, tr(kFindFailed), [&] {
         MarkerOptions options;
         options.region = m_image.scanRegion;
-        const ScanTargets targets = readTargets(m_context.folder);
+        const ScanTargets targets = readTargets(m_context.folder, m_image.firstCurveMatch);
         const MarkerFind find = findMarkers(picture, targets, options);
         found = !find.markers.empty();
         markers = find.markers;

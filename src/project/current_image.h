@@ -7,8 +7,10 @@
 #include "scan/colour_scan.h"
 #include "scan/scan_region.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,18 @@ struct TraceCurve
     // Which curve it is, whatever its place in the list: a drawn trace follows its own curve's
     // switch, not that of a curve added later in its place. 0 is none (この色！'s curve).
     std::uint64_t id = 0;
+};
+
+// What 設定's 自動 found for この色！'s curve: in which picture, by which rule, and the six texts of
+// PM.ini's section RGB it stored (Red, Red_Range, … in pmIni::kTargetKeys' order).
+struct FoundToleranceMark
+{
+    std::string imagePath;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    MatchRule rule = MatchRule::Box;
+    std::array<std::string, 6> targets;
+    double tolerance = 0; // as found, before it was written as text
 };
 
 struct CurrentImage
@@ -43,6 +57,11 @@ struct CurrentImage
     std::vector<TraceCurve> curves;
     // The name the user gave この色！'s curve, none for the numbered default.
     std::string firstCurveName;
+    // How この色！'s curve is compared: by the box (the program's own rule) or, chosen in 設定 or by
+    // a project, by the distance in L*a*b*.
+    MatchRule firstCurveMatch = MatchRule::Box;
+    // The last tolerance 自動 found; it stands for "found by itself" only while foundToleranceHolds.
+    std::optional<FoundToleranceMark> foundTolerance;
     std::uint64_t nextCurveId = 1; // TraceCurve::id of the next curve added
 
     // `curve` with an identity of its own.
@@ -52,5 +71,17 @@ struct CurrentImage
         return curve;
     }
 };
+
+// True while PM.ini's section RGB (`stored`, in pmIni::kTargetKeys' order) still holds what 自動 found,
+// in the picture open now and by the rule chosen now.
+inline bool foundToleranceHolds(const CurrentImage &image, const std::array<std::string, 6> &stored)
+{
+    const std::optional<FoundToleranceMark> &mark = image.foundTolerance;
+    if (!mark || !image.picture || image.pictureStale)
+        return false;
+    return mark->imagePath == image.imagePath && mark->width == image.picture->width()
+        && mark->height == image.picture->height() && mark->rule == image.firstCurveMatch
+        && mark->targets == stored;
+}
 
 } // namespace perimo

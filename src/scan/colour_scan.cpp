@@ -52,13 +52,18 @@ ScanTargets parseTargets(const std::function<std::string(std::string_view key)> 
     return { values[0], values[1], values[2], values[3], values[4], values[5] };
 }
 
-ScanTargets readTargets(const std::filesystem::path &folder)
+ScanTargets readTargets(const std::filesystem::path &folder, MatchRule rule)
 {
     // One reading of PM.ini for all six values.
     const std::vector<std::string> texts
         = iniGetAll(folder, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
     std::size_t next = 0;
-    return parseTargets([&](std::string_view) { return texts[next++]; });
+    ScanTargets targets = parseTargets([&](std::string_view) { return texts[next++]; });
+    if (rule == MatchRule::Lab) {
+        targets.rule = MatchRule::Lab;
+        targets.labTolerance = parseNumber(texts[1]); // a number: parseTargets has read it
+    }
+    return targets;
 }
 
 namespace {

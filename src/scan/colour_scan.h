@@ -46,8 +46,9 @@ struct ScanTargets
 // ConversionError or OverflowError, naming the key, when a text is empty or not a number.
 ScanTargets parseTargets(const std::function<std::string(std::string_view key)> &text);
 
-// parseTargets on section RGB of PM.ini in the folder.
-ScanTargets readTargets(const std::filesystem::path &folder);
+// parseTargets on section RGB of PM.ini in the folder. With the L*a*b* rule the ranges hold its one
+// tolerance, ΔE: Red_Range's, fractions kept.
+ScanTargets readTargets(const std::filesystem::path &folder, MatchRule rule = MatchRule::Box);
 
 // The components a band lets through: value - low, taken unsigned, is at most span.
 struct ComponentBand

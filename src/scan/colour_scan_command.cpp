@@ -90,7 +90,8 @@ bool ColourScanCommand::Command4_Click()
     }
     bool opened = false;
     m_limitAt.reset();
-    trap(m_context.prompts, tr(kFailed), [&] { scanWith(readTargets(m_context.folder), opened); });
+    trap(m_context.prompts, tr(kFailed),
+        [&] { scanWith(readTargets(m_context.folder, m_image.firstCurveMatch), opened); });
     return opened;
 }
 

@@ -1,14 +1,20 @@
 // Form3: the six colour boxes backed by PM.ini, the density options, 適用 and キャンセル.
 #include "settings/settings_dialog.h"
 
+#include "colour/printed_colour.h"
+#include "common/colour.h"
+#include "common/errors.h"
 #include "common/number_text.h"
 #include "image/preview_window.h"
+#include "project/current_image.h"
 #include "settings/congrats_window.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
 #include "ui/qt_trap.h"
 #include "ui/qt_window_support.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +43,17 @@ const char *const kApply = QT_TRANSLATE_NOOP("perimo::Form3", "適用");
 const char *const kCancel = QT_TRANSLATE_NOOP("perimo::Form3", "キャンセル");
 const char *const kEnterValues = QT_TRANSLATE_NOOP("perimo::Form3", "値を入力してください");
 const char *const kApplyFailed = QT_TRANSLATE_NOOP("perimo::Form3", "エラー発生(3-1)");
+const char *const kLabRule = QT_TRANSLATE_NOOP("perimo::Form3", "色差で比べる(&L)");
+const char *const kLabRuleHint = QT_TRANSLATE_NOOP(
+    "perimo::Form3", "R,G,B ごとの範囲ではなく、L*a*b* の色差 ΔE 1976 で比べます。± には色差を1つ入れます");
+const char *const kAuto = QT_TRANSLATE_NOOP("perimo::Form3", "自動(&A)");
+const char *const kAutoHint = QT_TRANSLATE_NOOP("perimo::Form3",
+    "開いている画像で、この色を背景やほかの色と分けられる一番広い許容範囲を探して保存します");
+const char *const kNoPicture
+    = QT_TRANSLATE_NOOP("perimo::Form3", "許容範囲を探す画像がありません。画像を開いてください");
+const char *const kNoTolerance = QT_TRANSLATE_NOOP("perimo::Form3", "許容範囲を決められません (%1)");
+const char *const kNoToleranceStored
+    = QT_TRANSLATE_NOOP("perimo::Form3", "PM.ini に許容範囲を保存できませんでした");
 
 // The boxes in load and store order with their keys.
 struct BoxKey
@@ -48,6 +65,14 @@ constexpr std::array<BoxKey, 6> kBoxKeys { { { &Form3::Text1, pmIni::kRed },
     { &Form3::Text2, pmIni::kRedRange }, { &Form3::Text3, pmIni::kGreen },
     { &Form3::Text4, pmIni::kGreenRange }, { &Form3::Text5, pmIni::kBlue },
     { &Form3::Text6, pmIni::kBlueRange } } };
+
+// A core failure's reason in the language chosen, after its subject.
+QString reasonOf(const Error &error)
+{
+    const QString reason = QCoreApplication::translate("perimo::core", error.reason());
+    return error.subject().empty() ? reason
+                                   : QString::fromStdString(error.subject()) + QStringLiteral(": ") + reason;
+}
 
 } // namespace
 
@@ -65,6 +90,14 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    // The rule holds for the next scan the moment it is chosen, as the density does.
+    connect(Check1, &QCheckBox::toggled, this, [this](bool lab) {
+        m_hub.currentImage().firstCurveMatch = lab ? MatchRule::Lab : MatchRule::Box;
+        showRule();
+        m_hub.scanSettingsChanged();
+    });
+    connect(Text2, &QLineEdit::textChanged, this, [this] { showRule(); });
     // The window's Paint: every exposure refills the boxes, replacing what was typed and not stored.
     new RepaintWatcher(this, [this] { loadStep(); });
     new WindowKeys(this, [this] { Command2->click(); });
@@ -153,9 +186,20 @@ void Form3::buildControls()
     };
     Command1 = button("Command1", 360);
     Command2 = button("Command2", 2160);
+
+    // The strip above the three rows: the rule over the colours, 自動 over the ranges it fills.
+    Check1 = new QCheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    placeTwips(Check1, t, 240, 30, 1920, 300);
+    Command3 = new QPushButton(this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    placeTwips(Command3, t, 2280, 30, 1215, 300);
     new EnterChain(this, { Text1, Text3, Text5, Text2, Text4, Text6 }, Command1);
 
     // The density is one stop between the ranges and 適用, at whichever option is chosen.
+    // The new controls are reached by their access keys, so the original's tab stops stay as they were.
+    Check1->setFocusPolicy(Qt::ClickFocus);
+    Command3->setFocusPolicy(Qt::ClickFocus);
     QWidget *const order[]
         = { Text1, Text3, Text5, Text2, Text4, Text6, Option1, Option2, Option3, Command1, Command2 };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
@@ -180,6 +224,10 @@ void Form3::retranslateUi()
         widenToText(option, m_context.twips.pixelsX(495));
     Command1->setText(tr(kApply));
     Command2->setText(tr(kCancel));
+    Check1->setText(tr(kLabRule));
+    Check1->setToolTip(tr(kLabRuleHint));
+    Command3->setText(tr(kAuto));
+    Command3->setToolTip(tr(kAutoHint));
 }
 
 void Form3::changeEvent(QEvent *event)
@@ -197,6 +245,66 @@ void Form3::loadStep()
     const std::vector<std::string> values = iniGetAll(m_context.folder, pmIni::kColourSection, keys);
     for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
         (this->*kBoxKeys[i].box)->setText(QString::fromUtf8(values[i]));
+    Check1->setChecked(m_hub.currentImage().firstCurveMatch == MatchRule::Lab);
+    showRule();
+}
+
+void Form3::showRule()
+{
+    const bool lab = Check1->isChecked();
+    for (QLineEdit *box : { Text4, Text6 }) {
+        box->setEnabled(!lab);
+        if (lab && box->text() != Text2->text())
+            box->setText(Text2->text());
+    }
+}
+
+bool Form3::Command3_Click()
+{
+    CurrentImage &image = m_hub.currentImage();
+    if (!image.picture || image.pictureStale) {
+        m_context.prompts.message(tr(kNoPicture));
+        return false;
+    }
+    const MatchRule rule = image.firstCurveMatch;
+    FoundTolerance found;
+    std::array<std::string, 6> stored;
+    try {
+        // The colour as the scan reads it; the curves added beside it are kept apart from it too.
+        const ScanTargets targets = readTargets(m_context.folder);
+        const std::int32_t colour = colourValue(static_cast<int>(std::clamp(targets.red, 0.0, 255.0)),
+            static_cast<int>(std::clamp(targets.green, 0.0, 255.0)),
+            static_cast<int>(std::clamp(targets.blue, 0.0, 255.0)));
+        std::vector<std::int32_t> others;
+        for (const TraceCurve &curve : image.curves)
+            if (curve.visible)
+                others.push_back(colourValue(static_cast<int>(std::clamp(curve.targets.red, 0.0, 255.0)),
+                    static_cast<int>(std::clamp(curve.targets.green, 0.0, 255.0)),
+                    static_cast<int>(std::clamp(curve.targets.blue, 0.0, 255.0))));
+        found = findTolerance(*image.picture, colour, rule, others, image.scanRegion);
+    } catch (const Error &e) {
+        m_context.prompts.message(tr(kNoTolerance).arg(reasonOf(e)));
+        return false;
+    } catch (const std::exception &) {
+        m_context.prompts.message(tr(kNoTolerance).arg(QString()));
+        return false;
+    }
+    // Found whole for the box and to 0.1 for ΔE, as the ranges hold it.
+    const std::string text = numberText(found.tolerance);
+    const bool written = trap(m_context.prompts, tr(kNoToleranceStored), [&] {
+        iniPutAll(m_context.folder, pmIni::kColourSection,
+            { { pmIni::kRedRange, text }, { pmIni::kGreenRange, text }, { pmIni::kBlueRange, text } });
+        std::vector<std::string_view> keys(pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end());
+        const std::vector<std::string> texts = iniGetAll(m_context.folder, pmIni::kColourSection, keys);
+        std::copy(texts.begin(), texts.end(), stored.begin());
+    });
+    if (!written)
+        return false;
+    image.foundTolerance = FoundToleranceMark { image.imagePath, image.picture->width(),
+        image.picture->height(), rule, stored, found.tolerance };
+    loadStep();
+    m_hub.scanSettingsChanged();
+    return true;
 }
 
 void Form3::Command1_Click()

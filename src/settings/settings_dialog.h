@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -40,9 +41,16 @@ public:
     QRadioButton *Option3 = nullptr; // 高
     QPushButton *Command1 = nullptr; // 適用
     QPushButton *Command2 = nullptr; // キャンセル
+    // Beyond the original dialog, above the boxes where it left room:
+    QCheckBox *Check1 = nullptr; // 色差で比べる: the L*a*b* rule, ± then holding the one ΔE
+    QPushButton *Command3 = nullptr; // 自動: the tolerance found in the picture shown
 
     void Command1_Click();
     void Command2_Click();
+    // Finds the largest tolerance that keeps the stored colour apart from the picture's others, by the
+    // rule chosen, and stores it as the three ranges at once, so the match overlay shows it. True when
+    // one was found; otherwise a message says why.
+    bool Command3_Click();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -53,6 +61,8 @@ private:
     void retranslateUi();
     // Fills the six boxes from PM.ini: on creation, on every repaint and inside キャンセル.
     void loadStep();
+    // With the L*a*b* rule the three ranges are one ΔE: the green and blue boxes follow the red one.
+    void showRule();
 
     AppContext &m_context;
     WindowHub &m_hub;

@@ -17,6 +17,8 @@ const char *const kNoPicture
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースできませんでした");
 const char *const kNoLine = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の線が見つかりませんでした。トレースには書きません");
+const char *const kNoNamedLine = QT_TRANSLATE_NOOP(
+    "perimo::TraceExportCommand", "曲線 %1「%2」の線が見つかりませんでした。トレースには書きません");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");
 
@@ -41,7 +43,7 @@ bool TraceExportCommand::m_trace_Click()
     std::vector<ScanTargets> curves;
     const bool traced = trap(prompts, tr(kTraceFailed), [&] {
         // この色！'s curve first, then those added with 曲線に追加.
-        curves = { readTargets(m_context.folder) };
+        curves = { readTargets(m_context.folder, m_image.firstCurveMatch) };
         std::vector<ScanTargets> shown = curves;
         for (const TraceCurve &curve : m_image.curves) {
             curves.push_back(curve.targets);
@@ -63,8 +65,12 @@ bool TraceExportCommand::m_trace_Click()
     bool found = false;
     for (std::size_t k = 0; k < traces.size(); ++k) {
         found = found || !traces[k].kept.empty();
-        if (traces[k].kept.empty() && (k == 0 || m_image.curves[k - 1].visible))
-            prompts.message(tr(kNoLine).arg(k + 1));
+        if (traces[k].kept.empty() && (k == 0 || m_image.curves[k - 1].visible)) {
+            // Named as the list names it, by the name given too.
+            const std::string &name = k == 0 ? m_image.firstCurveName : m_image.curves[k - 1].name;
+            prompts.message(name.empty() ? tr(kNoLine).arg(k + 1)
+                                         : tr(kNoNamedLine).arg(k + 1).arg(QString::fromStdString(name)));
+        }
     }
     if (!found)
         return false;

@@ -11,6 +11,7 @@ namespace perimo {
 
 class Form2;
 class Form3;
+struct CurrentImage;
 
 class WindowHub
 {
@@ -30,6 +31,8 @@ public:
     virtual void scanSettingsChanged() = 0;
     // The file of the picture last opened (UTF-8), the empty text before any.
     virtual std::string picturePath() const = 0;
+    // The picture open now and what is drawn over it, as the scan reads them.
+    virtual CurrentImage &currentImage() = 0;
     // The one undo stack of 元に戻す and やり直し: every change made on the picture goes on it.
     virtual QUndoStack &undoStack() = 0;
 

@@ -131,6 +131,36 @@ TEST_F(PerimoCliTraceTest, EveryCurveIsTracedInOnePassAndACurveWithoutTrackIsTol
         QStringLiteral("線が見つかりませんでした。トレースには書きません"));
 }
 
+// A name after '=' may hold commas, colons and '='; the messages and the JSON line give it, the trace's
+// curve column keeps the number, and a saved project brings the names back.
+TEST_F(PerimoCliTraceTest, ACurveGivenANameIsToldByItAndKeepsItInTheJsonLineAndTheProject)
+{
+    const QStringList curves { "--curve", "220,20,20=波", "--curve", "20,160,20:30=緑, a:b=c", "--curve",
+        "20,40,210:60", "-t", "60" };
+    const test::CliRun run
+        = cli(curves + QStringList { "--trace", "t.csv", "--json", "--save-project", "n.perimo", "fig.png" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+        "perimo-cli: fig.png: 曲線 2「緑, a:b=c」: 線が見つかりませんでした。トレースには書きません\n");
+    const auto names = [](const std::string &out) {
+        QStringList found;
+        for (const QJsonValue &c :
+            QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()["curves"].toArray())
+            found << (c.toObject().contains("name") ? c.toObject()["name"].toString() : QStringLiteral("-"));
+        return found;
+    };
+    EXPECT_EQ(names(run.out), (QStringList { "波", "緑, a:b=c", "-" }));
+    const std::string table = readFile(folder / "t.csv");
+    EXPECT_EQ(table.find("波"), std::string::npos);
+    EXPECT_NE(table.find("\n3,"), std::string::npos);
+
+    const test::CliRun again = cli({ "--project", "n.perimo", "--trace", "p.csv", "--json" });
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("曲線 2「緑, a:b=c」: "), std::string::npos) << again.err;
+    EXPECT_EQ(names(again.out), names(run.out));
+    EXPECT_EQ(readFile(folder / "p.csv"), table);
+}
+
 TEST_F(PerimoCliTraceTest, EachCurveHasTheExportsAColourScanOfItWrites)
 {
     const test::CliRun both = cli({ "--curve", "220,20,20", "--curve", "20,40,210:50", "-t", "60", "--raw",
@@ -193,6 +223,12 @@ TEST_F(PerimoCliTraceTest, CurveOptionsThatCannotBeRunAreUsageErrors)
             "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2,3:4,5" },
         { { "--curve", "1,2,x:4" },
             "--curve には R,G,B か R,G,B:T (T は 1 個か 3 個の値) を指定してください: 1,2,x:4" },
+        { { "--curve", "1,2,3:4=" },
+            "--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: "
+            "1,2,3:4=" },
+        { { "--curve", "1,2=x" },
+            "--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: "
+            "1,2=x" },
         { { "--curve", "1,2,256:4" }, "--curve の各成分は 0 から 255 までにしてください: 1,2,256:4" },
         { { "--curve", "1,2,3:4,-1,4" }, "--curve の許容範囲は 0 以上にしてください: 1,2,3:4,-1,4" },
         { { "--curve", "1,2,3:4", "--curve", "4,5,6" },

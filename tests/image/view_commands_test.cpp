@@ -8,6 +8,7 @@
 #include "image/view_commands.h"
 #include "points/averaging.h"
 #include "points/point_table.h"
+#include "settings/pm_ini.h"
 #include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
@@ -654,6 +655,142 @@ TEST_F(ViewCommandsTest, TheLayersPaintOverThePicture)
         }
     EXPECT_GT(marks, 0);
     EXPECT_GT(curve, 0);
+}
+
+// The pixels of the blue curve and its swatch, and of the near curve, in graph().
+Pixels graphPixels(QRgb colour)
+{
+    const QImage image = graph();
+    Pixels out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                out.insert({ x, y });
+    return out;
+}
+
+TEST_F(ViewCommandsTest, TheLabRuleScansByTheDistanceTheBoxDoesNot)
+{
+    // The near curve is 60 off in red and green, so a box of ±50 leaves it out; in L*a*b* it is ΔE 44.
+    test::writeFile(iniPath(folder.path()), blueTargets("50"));
+    open(graph());
+    form1.m_option_Click();
+    Form3 &dialog = form1.settingsDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Check1->text(), QStringLiteral("色差で比べる(&L)"));
+    EXPECT_FALSE(dialog.Check1->isChecked());
+    scan();
+    EXPECT_EQ(scannedPixels(), graphPixels(kBlue));
+
+    QTest::mouseClick(dialog.Check1, Qt::LeftButton);
+    EXPECT_EQ(form1.currentImage().firstCurveMatch, MatchRule::Lab);
+    // One ΔE: the green and blue ranges follow the red one.
+    EXPECT_FALSE(dialog.Text4->isEnabled());
+    EXPECT_FALSE(dialog.Text6->isEnabled());
+    dialog.Text2->setText(QStringLiteral("45.5"));
+    EXPECT_EQ(dialog.Text4->text(), QStringLiteral("45.5"));
+    EXPECT_EQ(dialog.Text6->text(), QStringLiteral("45.5"));
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    EXPECT_NE(test::readFile(iniPath(folder.path())).find("Blue_Range=45.5"), std::string::npos);
+    Pixels both = graphPixels(kBlue);
+    both.merge(graphPixels(kNear));
+    scan();
+    EXPECT_EQ(scannedPixels(), both);
+    // A ΔE below the near curve's distance leaves it out again; its fraction counts.
+    test::writeFile(iniPath(folder.path()), blueTargets("44.2"));
+    scan();
+    EXPECT_EQ(scannedPixels(), graphPixels(kBlue));
+
+    // Back to the box: the boxes are the dialog's own again.
+    form1.m_option_Click();
+    QTest::mouseClick(form1.settingsDialog().Check1, Qt::LeftButton);
+    EXPECT_EQ(form1.currentImage().firstCurveMatch, MatchRule::Box);
+    EXPECT_TRUE(form1.settingsDialog().Text4->isEnabled());
+}
+
+TEST_F(ViewCommandsTest, AutoStoresTheToleranceThatKeepsTheCurveApartAndTheOverlayTellsIt)
+{
+    // The second curve in teal, 90 off the blue in green and 85 in blue: inside ±120.
+    const QRgb teal = qRgb(0, 90, 170);
+    QImage image = graph();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == kNear)
+                image.setPixel(x, y, teal);
+    test::writeFile(iniPath(folder.path()), blueTargets("120"));
+    open(image);
+    form1.m_matchView->trigger();
+    const MatchMap *wide = shownMap();
+    ASSERT_NE(wide, nullptr);
+    EXPECT_FALSE(hits(*wide).empty());
+    form1.m_option_Click();
+    Form3 &dialog = form1.settingsDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Command3->text(), QStringLiteral("自動(&A)"));
+
+    struct Case
+    {
+        MatchRule rule;
+        const char *range; // half the way to the teal: 90 / 2, and ΔE 91.6 / 2 to one decimal, down
+        const char *caption; // the status line's words after the counts, before the value
+    };
+    for (const Case &c :
+        { Case { MatchRule::Box, "45", "許容範囲 ±" }, Case { MatchRule::Lab, "45.8", "色差 ΔE " } }) {
+        SCOPED_TRACE(c.caption);
+        if ((c.rule == MatchRule::Lab) != dialog.Check1->isChecked())
+            QTest::mouseClick(dialog.Check1, Qt::LeftButton);
+        prompts.messages.clear();
+        QTest::mouseClick(dialog.Command3, Qt::LeftButton);
+        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'|').toStdString();
+        // Stored at once, the same in all three ranges, and shown in the boxes.
+        const QString range = dialog.Text2->text();
+        EXPECT_EQ(range, QString::fromLatin1(c.range));
+        EXPECT_EQ(dialog.Text4->text(), range);
+        EXPECT_EQ(dialog.Text6->text(), range);
+        const std::string ini = test::readFile(iniPath(folder.path()));
+        EXPECT_NE(ini.find("Green_Range=" + range.toStdString() + "\r\n"), std::string::npos) << ini;
+        // The match overlay takes the blue whole and leaves the teal out.
+        const MatchMap *map = shownMap();
+        ASSERT_NE(map, nullptr);
+        const Pixels shown = hits(*map);
+        EXPECT_EQ(shown, graphPixels(kBlue));
+        EXPECT_EQ(form2->matchCountsText(),
+            QStringLiteral("一致画素: %1  一致列: %2  複数の列: %3  %4%5 (自動)")
+                .arg(map->counts.pixels)
+                .arg(map->counts.columns)
+                .arg(map->counts.multiRunColumns)
+                .arg(QString::fromUtf8(c.caption), range));
+        scan();
+        EXPECT_EQ(scannedPixels(), shown);
+    }
+    // A tolerance typed over it is the user's own: the status line no longer calls it found.
+    dialog.Text2->setText(QStringLiteral("20"));
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    ASSERT_NE(shownMap(), nullptr);
+    EXPECT_FALSE(form2->matchCountsText().contains(QStringLiteral("自動")));
+}
+
+TEST_F(ViewCommandsTest, AutoSaysWhyItFindsNoToleranceAndStoresNothing)
+{
+    form1.m_option_Click();
+    Form3 &dialog = form1.settingsDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.Command3, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral("許容範囲を探す画像がありません。画像を開いてください") });
+
+    // The paper's own colour separates nothing.
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=255\r\nRed_Range=9\r\nGreen=255\r\nGreen_Range=9\r\nBlue=255\r\nBlue_Range=9\r\n");
+    open(graph());
+    prompts.messages.clear();
+    form1.m_option_Click();
+    QTest::mouseClick(dialog.Command3, Qt::LeftButton);
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral(
+            "許容範囲を決められません (255,255,255: 曲線の色が背景の色と同じで、区別できません)") });
+    EXPECT_NE(test::readFile(iniPath(folder.path())).find("Blue_Range=9\r\n"), std::string::npos);
+    EXPECT_FALSE(form1.currentImage().foundTolerance.has_value());
 }
 
 } // namespace

@@ -245,8 +245,77 @@ TEST_F(ProjectCommandsTest, AScriptsProjectOpensInTheWindow)
     closeWindows(form1);
 }
 
-// The window cannot follow a script's L*a*b* rule or found tolerance: asked first, いいえ changes nothing.
-TEST_F(ProjectCommandsTest, AScriptsColourRuleTheWindowCannotFollowIsAskedAbout)
+// A script's L*a*b* rule and found tolerance are the window's own: opened without a question, it scans
+// the points perimo-cli reads from the same project, and saves the rule it scans by again.
+TEST_F(ProjectCommandsTest, AScriptsColourRuleAndFoundToleranceAreFollowed)
+{
+    const struct
+    {
+        const char *name;
+        QStringList options;
+        const char *match; // what the window's saved project holds
+        const char *tolerance;
+    } cases[] = {
+        { "lab", { "--match", "lab", "-t", "30.5" }, "\"match\": \"lab\"", nullptr },
+        { "auto", { "--tolerance", "auto" }, nullptr, "\"tolerance\": \"auto\"" },
+        { "lab auto", { "--match", "lab", "--tolerance", "auto" }, "\"match\": \"lab\"",
+            "\"tolerance\": \"auto\"" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::CliRun saved = test::runPerimoCli(QStringList { "--colour", "220,20,20" } + c.options
+                + QStringList { "--save-project", "s.perimo", qPath(picture) },
+            folder.path());
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        const test::CliRun raw = test::runPerimoCli({ "--project", "s.perimo", "--raw", "-" }, folder.path());
+        ASSERT_EQ(raw.exitCode, 0) << raw.err;
+        ASSERT_FALSE(raw.out.empty());
+
+        Form1 form1(context);
+        form1.show();
+        prompts.openAnswers.push_back(qPath(folder / "s.perimo"));
+        trigger(form1, "m_openProject");
+        EXPECT_TRUE(prompts.questions.isEmpty()) << prompts.questions.join(u'\n').toStdString();
+        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+        EXPECT_EQ(form1.settingsDialog().Check1->isChecked(), c.match != nullptr);
+        EXPECT_EQ(scan(form1), raw.out);
+
+        prompts.saveAnswers.push_back(qPath(folder / "w.perimo"));
+        trigger(form1, "m_saveProject");
+        const std::string written = readFile(folder / "w.perimo");
+        EXPECT_EQ(written.find("\"version\": 1"), std::string::npos) << written;
+        for (const char *expected : { c.match, c.tolerance })
+            if (expected)
+                EXPECT_NE(written.find(expected), std::string::npos) << written;
+        const test::CliRun again
+            = test::runPerimoCli({ "--project", "w.perimo", "--raw", "-" }, folder.path());
+        EXPECT_EQ(again.out, raw.out) << again.err;
+        prompts.messages.clear();
+        closeWindows(form1);
+        test::writeFile(iniPath(folder.path()), kSettings);
+    }
+}
+
+// A found tolerance without its picture cannot be found: said, and the rest of the project kept.
+TEST_F(ProjectCommandsTest, AFoundToleranceWhosePictureIsMissingIsSaid)
+{
+    const test::CliRun saved = test::runPerimoCli(
+        { "--colour", "220,20,20", "--tolerance", "auto", "--save-project", "s.perimo", qPath(picture) },
+        folder.path());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    std::filesystem::remove(picture);
+    Form1 form1(context);
+    prompts.openAnswers.push_back(qPath(folder / "s.perimo"));
+    prompts.questionAnswers = { true }; // use the rest without the picture
+    trigger(form1, "m_openProject");
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral("許容範囲を探す画像がありません。画像を開いてください") });
+    EXPECT_EQ(iniGet(folder.path(), pmIni::kColourSection, pmIni::kRed), "220");
+    closeWindows(form1);
+}
+
+// A tolerance typed over the found one, or the box chosen again, is saved as the user's own.
+TEST_F(ProjectCommandsTest, ATypedToleranceAndTheBoxAreSavedAsTheOriginalsFileIs)
 {
     const test::CliRun saved = test::runPerimoCli({ "--colour", "220,20,20", "--match", "lab", "--tolerance",
                                                       "auto", "--save-project", "s.perimo", qPath(picture) },
@@ -254,17 +323,20 @@ TEST_F(ProjectCommandsTest, AScriptsColourRuleTheWindowCannotFollowIsAskedAbout)
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     Form1 form1(context);
     form1.show();
-    prompts.openAnswers = { qPath(folder / "s.perimo"), qPath(folder / "s.perimo") };
-    prompts.questionAnswers = { false, true };
+    prompts.openAnswers.push_back(qPath(folder / "s.perimo"));
     trigger(form1, "m_openProject");
-    ASSERT_EQ(prompts.questions.size(), 1);
-    EXPECT_TRUE(prompts.questions[0].contains(QStringLiteral("--match lab, --tolerance auto")))
-        << prompts.questions[0].toStdString();
-    EXPECT_EQ(readFile(iniPath(folder.path())), kSettings);
-    EXPECT_TRUE(form1.currentImage().imagePath.empty());
-    trigger(form1, "m_openProject");
-    EXPECT_EQ(prompts.questions.size(), 2);
-    EXPECT_EQ(form1.currentImage().imagePath, picture.string());
+    Form3 &dialog = form1.settingsDialog();
+    dialog.show();
+    QTest::mouseClick(dialog.Check1, Qt::LeftButton); // the box again
+    for (QLineEdit *range : { dialog.Text2, dialog.Text4, dialog.Text6 })
+        range->setText(QStringLiteral("70"));
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    prompts.saveAnswers.push_back(qPath(folder / "w.perimo"));
+    trigger(form1, "m_saveProject");
+    const std::string written = readFile(folder / "w.perimo");
+    EXPECT_NE(written.find("\"version\": 1"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"match\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"auto\""), std::string::npos) << written;
     closeWindows(form1);
 }
 

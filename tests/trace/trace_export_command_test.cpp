@@ -245,6 +245,51 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
     EXPECT_TRUE(form1.currentImage().curves.empty());
 }
 
+// A curve given a name is told by it, after its number; the table's curve column stays the number.
+TEST_F(TraceExportCommandTest, ACurveGivenANameIsToldByItAndTheTableKeepsItsNumber)
+{
+    test::PictureBuilder b(80, 50, kPaper);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 20, c, 21 }, kRed);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 40, c, 41 }, colourValue(30, 30, 200));
+    ASSERT_TRUE(test::saveImage(toImage(b.build()), folder / "two.bmp", "bmp"));
+    prompts.openAnswers.push_back(qPath(folder / "two.bmp"));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *form2 = form1.imageIntake().preview();
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 40));
+    form2->addCurve->trigger();
+    QMenu *menu = form2->curveList->menu();
+    Q_EMIT menu->aboutToShow();
+    const auto name = [&](int n, const QString &text) {
+        auto *box = menu->findChild<QMenu *>(QStringLiteral("renameCurves"))
+                        ->findChild<QLineEdit *>(QStringLiteral("curveName%1").arg(n));
+        box->setText(text);
+        Q_EMIT box->textEdited(text);
+    };
+    name(1, QStringLiteral("赤, 左"));
+    name(2, QStringLiteral("青"));
+    form2->addCurve->trigger();
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("この色はもう曲線 2「青」にあります") });
+    prompts.saveAnswers = { qPath(folder / "named.csv") };
+    form1.m_trace->trigger();
+    const std::vector<std::string> rows = lines(folder / "named.csv");
+    ASSERT_EQ(rows.size(), 161u);
+    EXPECT_EQ(rows[1].substr(0, 2), "1,");
+    EXPECT_EQ(rows[81].substr(0, 2), "2,");
+
+    // この色！'s curve looking for green finds no line, and says so by its name.
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=0\r\nRed_Range=5\r\nGreen=200\r\nGreen_Range=5\r\nBlue=0\r\nBlue_Range=5\r\n");
+    prompts.saveAnswers = { qPath(folder / "blue.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages.last(),
+        QStringLiteral("曲線 1「赤, 左」の線が見つかりませんでした。トレースには書きません"));
+    EXPECT_EQ(lines(folder / "blue.csv").size(), 81u);
+}
+
 // A drawn trace belongs to its curve: taken back, the curve's trace goes; a curve added in its
 // place does not take it over, and 元に戻す brings both back together.
 TEST_F(TraceExportCommandTest, ADrawnTraceFollowsItsOwnCurveNotItsPlaceInTheList)
