@@ -1593,6 +1593,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
     </message>
+    <message>
+        <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>
+        <translation>Picture %1 is %2×%3, not %4×%5 as when the project was saved, so its scan area and exclusions are not used</translation>
+    </message>
 </context>
 <context>
     <name>perimo::TraceExportCommand</name>

@@ -33,6 +33,9 @@ const char *const kPictureMissing = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 が見つかりません。画像のほかの設定を使いますか？");
 const char *const kPictureChanged = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？");
+const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は"
+    "使いません");
 const char *const kBadCurve
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 の曲線 %2 の色を読めません");
 
@@ -232,9 +235,22 @@ void ProjectCommands::use(
     if (openPicture) {
         const QString picture = projectPicturePath(path, *project.picture);
         m_intake.openImage(picture);
-        // The rectangles belong to the picture: drawn again only once it is the one open.
-        if (!m_image.pictureStale && m_image.imagePath == localName(picture))
-            m_view.setRegion(project.region);
+        // The rectangles belong to the picture: drawn again only once it is the one open, and only
+        // at the size they were drawn on (as the reference points fit only their own picture's).
+        if (!m_image.pictureStale && m_image.imagePath == localName(picture)) {
+            const ImageInfo &info = m_image.imageInfo;
+            const ProjectPicture &saved = *project.picture;
+            const bool hasRegion = project.region.area || !project.region.exclusions.empty();
+            if (info.width == saved.width && info.height == saved.height)
+                m_view.setRegion(project.region);
+            else if (hasRegion)
+                m_context.prompts.message(tr(kRegionOtherSize)
+                                              .arg(picture)
+                                              .arg(info.width)
+                                              .arg(info.height)
+                                              .arg(saved.width)
+                                              .arg(saved.height));
+        }
     }
     // A tolerance found by itself is found in this picture, as 自動 finds it (which says why when it
     // cannot: no picture, or a colour that separates nothing).

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace perimo {
 namespace {
@@ -337,6 +338,36 @@ TEST_F(ProjectCommandsTest, ATypedToleranceAndTheBoxAreSavedAsTheOriginalsFileIs
     EXPECT_NE(written.find("\"version\": 1"), std::string::npos) << written;
     EXPECT_EQ(written.find("\"match\""), std::string::npos) << written;
     EXPECT_EQ(written.find("\"auto\""), std::string::npos) << written;
+    closeWindows(form1);
+}
+
+// The scan area and exclusions are pixels of the picture they were drawn on: a changed picture of the
+// same size takes them, one of another size does not, and says so.
+TEST_F(ProjectCommandsTest, AChangedPictureOfAnotherSizeTakesNoneOfTheOldRectangles)
+{
+    ASSERT_EQ(test::runPerimoCli({ "--colour", "1,2,3", "-t", "4", "--area", "5,0,90,60", "--exclude",
+                                     "30,0,35,60", "--save-project", "p.perimo", qPath(picture) },
+                  folder.path())
+                  .exitCode,
+        0);
+    Form1 form1(context);
+    form1.show();
+    const ScanRegion saved { PixelRect { 5, 0, 90, 60 }, { PixelRect { 30, 0, 35, 60 } } };
+    for (const auto &[width, height, region] :
+        { std::tuple { 97, 61, saved }, std::tuple { 194, 122, ScanRegion {} } }) {
+        ASSERT_TRUE(test::saveImage(test::curvePicture(width, height, 2), picture, "png"));
+        prompts.openAnswers = { qPath(folder / "p.perimo") };
+        prompts.questionAnswers = { true };
+        prompts.messages.clear();
+        trigger(form1, "m_openProject");
+        EXPECT_EQ(form1.currentImage().imagePath, picture.string());
+        EXPECT_EQ(form1.currentImage().scanRegion, region) << width;
+        EXPECT_EQ(prompts.messages.size(), width == 97 ? 0 : 1);
+    }
+    EXPECT_EQ(prompts.messages.value(0).toStdString(),
+        "画像 " + qPath(picture).toStdString()
+            + " の大きさ 194×122 はプロジェクトを保存したとき (97×61) と違うので、スキャン範囲と除外範囲は"
+              "使いません");
     closeWindows(form1);
 }
 
