@@ -1209,6 +1209,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: %1</source>
         <translation>--curve takes R,G,B[:T][=NAME] (T one or three values, NAME not empty): %1</translation>
     </message>
+    <message>
+        <source>曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
+        <translation>No plot symbols (markers) found for curve %1 (“%2”); the markers output is not written</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>
@@ -1638,6 +1642,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>マーカーを %1 に書き込めませんでした</source>
         <translation>Could not write the markers to %1</translation>
+    </message>
+    <message>
+        <source>曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>
+        <translation>No plot symbols (markers) found for curve 1 (“%1”); no markers written</translation>
     </message>
 </context>
 </TS>
