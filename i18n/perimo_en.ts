@@ -1574,6 +1574,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
 <context>
     <name>perimo::ProjectCommands</name>
     <message>
+        <source>曲線 %1 の許容範囲を決められません (%2)</source>
+        <translation>Cannot find a tolerance for curve %1 (%2)</translation>
+    </message>
+    <message>
         <source>ペリモのプロジェクト(*.perimo)|*.perimo</source>
         <translation>Perimo projects(*.perimo)|*.perimo</translation>
     </message>
