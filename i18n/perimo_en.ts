@@ -1134,6 +1134,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>--match lab needs one colour difference ΔE (or auto) in --tolerance</translation>
     </message>
     <message>
+        <source>--match lab では --curve の許容範囲に色差 ΔE を1つ指定してください: %1</source>
+        <translation>With --match lab, give --curve one tolerance, the colour difference ΔE: %1</translation>
+    </message>
+    <message>
         <source>許容範囲を決められません</source>
         <translation>Cannot find a tolerance</translation>
     </message>

@@ -53,6 +53,8 @@ const char *const kBadMatch
     = QT_TRANSLATE_NOOP("perimo::cli", "--match には box か lab を指定してください: %1");
 const char *const kLabNeedsOneTolerance = QT_TRANSLATE_NOOP(
     "perimo::cli", "--match lab には --tolerance で色差 ΔE を1つ (または auto) 指定してください");
+const char *const kLabCurveOneTolerance = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--match lab では --curve の許容範囲に色差 ΔE を1つ指定してください: %1");
 const char *const kSettingsHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] "
     "を読む。コマンドラインの値が優先。");
@@ -682,6 +684,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         }
         o.autoTolerance = parser.isSet(tolerance) ? parser.value(tolerance).toLower() == QLatin1String("auto")
                                                   : projectTargets && projectCurve.autoTolerance;
+        // Under the Lab rule a curve's tolerance is one ΔE; three would be kept as three ranges.
+        if (o.match == MatchRule::Lab)
+            for (const QString &value : parser.values(curve))
+                if (value.section(QLatin1Char('='), 0, 0).section(QLatin1Char(':'), 1).count(QLatin1Char(','))
+                    > 0)
+                    fail(tr(kLabCurveOneTolerance).arg(value));
         // A project of the Lab rule holds its one tolerance in the ranges.
         const bool projectLab = projectTargets && projectCurve.match == MatchRule::Lab;
         // Curves that each carry their own ΔE need no --tolerance.
