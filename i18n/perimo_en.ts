@@ -1600,12 +1600,12 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
     </message>
     <message>
-        <source>プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、結果が変わります。開きますか？</source>
-        <translation>Project %1 compares colours by perimo-cli&apos;s %2. The window compares R, G and B each within its range, so the result will differ. Open it?</translation>
-    </message>
-    <message>
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
+    </message>
+    <message>
+        <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>
+        <translation>Picture %1 is %2×%3, not %4×%5 as when the project was saved, so its scan area and exclusions are not used</translation>
     </message>
 </context>
 <context>

@@ -824,7 +824,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (const QCommandLineOption *option : { &range, &axes })
                 if (parser.isSet(*option))
                     fail(tr(kAutoAxesAnd).arg(QStringLiteral("--") + option->names().constLast()));
-            if (!o.outputs.converted && !o.outputs.trace && !o.outputs.markers && !o.json)
+            if (!o.outputs.converted && !o.outputs.trace && !o.outputs.markers && !o.json && !o.saveProject)
                 fail(tr(kAutoAxesWithout));
             o.autoAxes = true;
         }

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -727,6 +728,14 @@ bool writeStandardOutput(const std::string &bytes)
     return false;
 }
 
+// The shortest text that reads back as exactly `value`.
+std::string exactText(double value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
 // The project the command line describes, for its one picture: a picked colour is saved as the
 // colour picked, and reference points without a size belong to this picture.
 void saveProject(const CliOptions &o)
@@ -768,7 +777,20 @@ void saveProject(const CliOptions &o)
     project.twips = o.twips;
     if (std::none_of(o.range.begin(), o.range.end(), [](const std::string &t) { return t.empty(); }))
         project.extent = o.range;
-    if (o.savedReference) {
+    // Axes found by themselves are kept as the reference points they give on this picture; without
+    // them the project is not written, as the run it describes would fail.
+    if (o.autoAxes) {
+        const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
+        const ReferencePoints found = step(tr(kNoAxes), [&] { return findAxes(*picture); }).points;
+        ProjectReference &reference = project.reference.emplace();
+        reference.points = { found.x1, found.x2, found.y1, found.y2 };
+        reference.values = { exactText(found.x1Value), exactText(found.x2Value), exactText(found.y1Value),
+            exactText(found.y2Value) };
+        reference.xLog = found.xScale == AxisScale::Log10;
+        reference.yLog = found.yScale == AxisScale::Log10;
+        reference.width = picture->width();
+        reference.height = picture->height();
+    } else if (o.savedReference) {
         ProjectReference reference = *o.savedReference;
         if (reference.width == 0) {
             reference.width = project.picture->width;
