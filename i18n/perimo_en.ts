@@ -1215,6 +1215,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: %1</source>
         <translation>--curve takes R,G,B[:T][=NAME] (T one or three values, NAME not empty): %1</translation>
     </message>
+    <message>
+        <source>曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
+        <translation>No plot symbols (markers) found for curve %1 (“%2”); the markers output is not written</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>
@@ -1648,6 +1652,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>マーカーを %1 に書き込めませんでした</source>
         <translation>Could not write the markers to %1</translation>
+    </message>
+    <message>
+        <source>曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>
+        <translation>No plot symbols (markers) found for curve 1 (“%1”); no markers written</translation>
     </message>
 </context>
 </TS>

@@ -66,6 +66,8 @@ const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kNoNamedMarkers = QT_TRANSLATE_NOOP(
+    "perimo::cli", "曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
 const char *const kToleranceFailed = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を決められません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kSaveFailed = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 を保存できません");
@@ -557,7 +559,12 @@ private:
             summary.symbolHeight = find.symbol->height;
         }
         if (find.markers.empty()) {
-            run.refuse("markers", tr(kNoMarkers).arg(1));
+            // The first curve scanned's, by its number and the name given it.
+            const std::string &name = several() ? curveOf(0).name : m_options.curveName;
+            run.refuse("markers",
+                name.empty()
+                    ? tr(kNoMarkers).arg(numberOf(0))
+                    : tr(kNoNamedMarkers).arg(QString::number(numberOf(0)), QString::fromStdString(name)));
             return std::nullopt;
         }
         std::vector<MarkerRow> rows;

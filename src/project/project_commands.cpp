@@ -160,7 +160,8 @@ void ProjectCommands::m_openProject_Click()
             }
             added.push_back(m_image.identified({ targets, givenName(curve, k + 1), curve.shown }));
         } catch (const std::exception &) {
-            m_context.prompts.message(tr(kBadCurve).arg(path).arg(k + 1));
+            // One arg for all: a '%2' in the path is the path's.
+            m_context.prompts.message(tr(kBadCurve).arg(path, QString::number(k + 1)));
             return;
         }
     }
@@ -244,12 +245,10 @@ void ProjectCommands::use(
             if (info.width == saved.width && info.height == saved.height)
                 m_view.setRegion(project.region);
             else if (hasRegion)
-                m_context.prompts.message(tr(kRegionOtherSize)
-                                              .arg(picture)
-                                              .arg(info.width)
-                                              .arg(info.height)
-                                              .arg(saved.width)
-                                              .arg(saved.height));
+                m_context.prompts.message(
+                    tr(kRegionOtherSize)
+                        .arg(picture, QString::number(info.width), QString::number(info.height),
+                            QString::number(saved.width), QString::number(saved.height)));
         }
     }
     // A tolerance found by itself is found in this picture, as 自動 finds it (which says why when it

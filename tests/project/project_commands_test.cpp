@@ -345,6 +345,9 @@ TEST_F(ProjectCommandsTest, ATypedToleranceAndTheBoxAreSavedAsTheOriginalsFileIs
 // same size takes them, one of another size does not, and says so.
 TEST_F(ProjectCommandsTest, AChangedPictureOfAnotherSizeTakesNoneOfTheOldRectangles)
 {
+    // A '%2' in its name stays the name's in the message.
+    const std::filesystem::path picture = folder / "pictures" / "a%2.png";
+    ASSERT_TRUE(test::saveImage(test::curvePicture(97, 61), picture, "png"));
     ASSERT_EQ(test::runPerimoCli({ "--colour", "1,2,3", "-t", "4", "--area", "5,0,90,60", "--exclude",
                                      "30,0,35,60", "--save-project", "p.perimo", qPath(picture) },
                   folder.path())
