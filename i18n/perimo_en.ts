@@ -1604,6 +1604,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::ProjectCommands</name>
     <message>
+        <source>曲線 %1 の許容範囲を決められません (%2)</source>
+        <translation>Cannot find a tolerance for curve %1 (%2)</translation>
+    </message>
+    <message>
         <source>ペリモのプロジェクト(*.perimo)|*.perimo</source>
         <translation>Perimo projects(*.perimo)|*.perimo</translation>
     </message>
