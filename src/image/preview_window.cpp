@@ -491,6 +491,7 @@ void Form2::showNotice(const QString &notice)
 void Form2::showPicture(const LoadedPicture &loaded)
 {
     m_notice.clear();
+    m_clicked.reset();
     m_view->setPicture(loaded);
     // A picture larger than the window opens whole, not at its top-left corner.
     m_view->fitWhileLarger();
@@ -632,6 +633,8 @@ void Form2::layoutControls()
 
 void Form2::showStoredColour()
 {
+    // The colour shown is PM.ini's again, not the last click's.
+    m_clicked.reset();
     const std::vector<std::string> texts = iniGetAll(
         m_context.folder, pmIni::kColourSection, { pmIni::kColourKeys.begin(), pmIni::kColourKeys.end() });
     const auto stored = [&](std::size_t i) { return floorNumber(texts[i]); };
@@ -653,6 +656,10 @@ void Form2::Picture1_MouseDown(Qt::MouseButton button, float x, float y)
         return;
     trap(m_context.prompts, tr(kMouseDownError), [&] {
         const std::int32_t c = Picture1->colourAt(x, y);
+        const TwipsPerPixel &t = m_context.twips;
+        m_clicked = m_image.picture && !m_image.pictureStale && c >= 0
+            ? std::optional(PixelPoint { t.columnAt(x), t.rowAt(y) })
+            : std::nullopt;
         Label1->setText(QString::number(getRed(c)));
         Label2->setText(QString::number(getGreen(c)));
         Label3->setText(QString::number(getBlue(c)));
@@ -677,6 +684,8 @@ void Form2::Command1_Click()
         if (!trap(m_context.prompts, tr(kStoreFailed),
                 [&] { iniPutAll(m_context.folder, pmIni::kColourSection, entries); }))
             return;
+        // The symbol clicked to take the colour is the one マーカーを出力 looks for.
+        m_image.colourClick = m_clicked;
         m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();
     });
@@ -688,6 +697,8 @@ namespace {
 QString toleranceText(const ScanTargets &t)
 {
     const auto text = [](double v) { return QString::fromStdString(numberText(v)); };
+    if (t.rule == MatchRule::Lab)
+        return text(t.labTolerance);
     if (t.redRange == t.greenRange && t.greenRange == t.blueRange)
         return text(t.redRange);
     return text(t.redRange) + QLatin1Char('/') + text(t.greenRange) + QLatin1Char('/') + text(t.blueRange);
@@ -775,7 +786,7 @@ void Form2::fillCurveMenu()
     menu->clear();
     // The first curve is この色！'s, as PM.ini holds it; it is listed only once it reads as one.
     trapSilently([&] {
-        const ScanTargets first = readTargets(m_context.folder);
+        const ScanTargets first = readTargets(m_context.folder, m_image.firstCurveMatch);
         menu->addAction(swatch(first), tr(kFirstCurveItem).arg(curveName(1), toleranceText(first)))
             ->setObjectName(QStringLiteral("curve1"));
     });
@@ -853,6 +864,11 @@ void Form2::addCurve_Click()
         t.redRange = floorNumber(ranges[0]);
         t.greenRange = floorNumber(ranges[1]);
         t.blueRange = floorNumber(ranges[2]);
+        // By the rule 設定 chooses, as この色！'s curve: with ΔE the ranges hold it, fractions kept.
+        if (m_image.firstCurveMatch == MatchRule::Lab) {
+            t.rule = MatchRule::Lab;
+            t.labTolerance = parseNumber(ranges[0]);
+        }
         // A colour already traced would trace the same line twice.
         const auto same
             = [&](const ScanTargets &o) { return o.red == t.red && o.green == t.green && o.blue == t.blue; };

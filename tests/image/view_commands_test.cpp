@@ -696,10 +696,22 @@ TEST_F(ViewCommandsTest, TheLabRuleScansByTheDistanceTheBoxDoesNot)
     both.merge(graphPixels(kNear));
     scan();
     EXPECT_EQ(scannedPixels(), both);
+    // A curve added meanwhile is matched by the same rule and ΔE.
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(0, 50));
+    form2->addCurve->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.rule, MatchRule::Lab);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.labTolerance, 45.5);
     // A ΔE below the near curve's distance leaves it out again; its fraction counts.
     test::writeFile(iniPath(folder.path()), blueTargets("44.2"));
     scan();
     EXPECT_EQ(scannedPixels(), graphPixels(kBlue));
+
+    // The rule outlives the dialog: made afresh, it shows it.
+    dialog.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form1.findChildren<Form3 *>().isEmpty(); }, 2000));
+    EXPECT_TRUE(form1.settingsDialog().Check1->isChecked());
+    EXPECT_FALSE(form1.settingsDialog().Text6->isEnabled());
 
     // Back to the box: the boxes are the dialog's own again.
     form1.m_option_Click();
