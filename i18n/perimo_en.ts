@@ -1597,6 +1597,14 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
     </message>
+    <message>
+        <source>プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした</source>
+        <translation>Cannot load the project&apos;s picture %1 (%2). The project was not opened</translation>
+    </message>
+    <message>
+        <source>プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした</source>
+        <translation>Cannot load the project&apos;s picture %1. The project was not opened</translation>
+    </message>
 </context>
 <context>
     <name>perimo::TraceExportCommand</name>

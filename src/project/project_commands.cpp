@@ -1,6 +1,7 @@
 // Saving and reopening a project from the main window.
 #include "project/project_commands.h"
 
+#include "common/errors.h"
 #include "common/number_text.h"
 #include "convert/reference_store.h"
 #include "image/image_intake_command.h"
@@ -13,6 +14,7 @@
 #include "settings/settings_dialog.h"
 #include "ui/qt_trap.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QUndoStack>
@@ -38,7 +40,24 @@ const char *const kRuleNotInWindow = QT_TRANSLATE_NOOP("perimo::ProjectCommands"
     "プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、"
     "結果が変わります。開きますか？");
 
+const char *const kPictureUnreadable = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした");
+const char *const kPictureUnreadablePlain = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした");
+
 constexpr const char *kSuffix = ".perimo";
+
+// A core failure's reason in the language chosen, after its subject; empty for any other failure.
+QString reasonOf(const std::exception &failure)
+{
+    const auto *error = dynamic_cast<const Error *>(&failure);
+    if (!error)
+        return {};
+    const QString reason = QCoreApplication::translate("perimo::core", error->reason());
+    return error->subject().empty()
+        ? reason
+        : QString::fromStdString(error->subject()) + QStringLiteral(": ") + reason;
+}
 
 ScanDensity densityOfFactor(double factor)
 {
@@ -179,11 +198,27 @@ void ProjectCommands::m_openProject_Click()
             break;
         }
     }
-    use(project, std::move(added), path, openPicture);
+    // The picture loaded before anything is stored: a project whose picture does not load (or is cut
+    // short and not taken) leaves the settings, the curves and the picture open as they were.
+    std::optional<LoadedPicture> loaded;
+    if (openPicture) {
+        const QString picture = projectPicturePath(path, *project.picture);
+        try {
+            loaded = m_intake.loadAhead(picture);
+        } catch (const std::exception &e) {
+            const QString reason = reasonOf(e);
+            m_context.prompts.message(reason.isEmpty() ? tr(kPictureUnreadablePlain).arg(picture)
+                                                       : tr(kPictureUnreadable).arg(picture, reason));
+            return;
+        }
+        if (!loaded)
+            return;
+    }
+    use(project, std::move(added), path, loaded);
 }
 
-void ProjectCommands::use(
-    const Project &project, std::vector<TraceCurve> added, const QString &path, bool openPicture)
+void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added, const QString &path,
+    const std::optional<LoadedPicture> &loaded)
 {
     // Stored as 適用, 変換 and 基準点で変換 store them, so every window reads them as its own.
     const bool stored = trap(m_context.prompts, tr(kCannotStore), [&] {
@@ -226,9 +261,9 @@ void ProjectCommands::use(
         options[density == ScanDensity::Low ? 0 : density == ScanDensity::High ? 2 : 1]->setChecked(true);
     }
     m_hub.scanSettingsChanged();
-    if (openPicture) {
+    if (loaded) {
         const QString picture = projectPicturePath(path, *project.picture);
-        m_intake.openImage(picture);
+        m_intake.openImage(picture, *loaded);
         // The rectangles belong to the picture: drawn again only once it is the one open.
         if (!m_image.pictureStale && m_image.imagePath == localName(picture))
             m_view.setRegion(project.region);

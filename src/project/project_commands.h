@@ -2,6 +2,7 @@
 // saved as a project file, and one reopened.
 #pragma once
 
+#include "image/qt_picture_loader.h"
 #include "project/current_image.h"
 #include "scan/scan_settings.h"
 #include "ui/qt_app_context.h"
@@ -9,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace perimo {
 
@@ -31,12 +33,13 @@ public:
     // The open dialog, then the project's settings stored in PM.ini as the windows store them, its
     // curves after the first in place of the session's, the density chosen, its picture opened and the scan
     // area and exclusions drawn again. A picture that is missing or changed is said, with the choice of
-    // keeping the rest.
+    // keeping the rest; one that does not load is said with its reason, and nothing changes.
     void m_openProject_Click();
 
 private:
     Project current() const;
-    void use(const Project &project, std::vector<TraceCurve> added, const QString &path, bool openPicture);
+    void use(const Project &project, std::vector<TraceCurve> added, const QString &path,
+        const std::optional<LoadedPicture> &loaded);
 
     AppContext &m_context;
     CurrentImage &m_image;
