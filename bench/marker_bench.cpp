@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -43,6 +44,15 @@ const QColor kRed(214, 39, 40);
 using Function = std::function<double(double)>;
 const Function kWave = [](double x) { return 300 + 150 * std::sin((x - kLeft) / 110); };
 const Function kFall = [](double x) { return 470 - 0.45 * (x - kLeft); };
+// A decade every 130 pixels from 0.1 at the bottom of the frame, on a log axis.
+double logRow(double value)
+{
+    return 560 - (std::log10(value) + 1) / 4 * 520;
+}
+const Function kLogCurve = [](double x) {
+    const double t = (x - kLeft) / (kRight - kLeft);
+    return logRow(std::pow(10.0, -1 + 3 * t) * (1 + 0.5 * std::sin(t * 9)));
+};
 
 enum class Shape { Circle, Square, Triangle, Cross, Plus };
 const char *shapeName(Shape s)
@@ -75,6 +85,11 @@ struct Figure
     bool greyText = false; // anti-aliased grey labels beside the curve
     bool second = false; // a second curve in red, crossing the first
     int jpeg = 0;
+    Function curve = kWave;
+    Qt::PenStyle style = Qt::SolidLine; // the line's dashes
+    bool logGrid = false; // a grey grid at a log axis's 1-9 of each decade
+    bool click = true; // the user clicks a symbol; otherwise the finder learns it by itself
+    QColor ink = kBlue;
 };
 
 // Picture-pixel coordinates: the painter's point (x, y) is the pixel centre (x - 0.5, y - 0.5).
@@ -139,13 +154,20 @@ QImage draw(const Figure &f, int width = 800, int height = 600)
     p.setFont(font);
     if (f.grid) {
         // A lighter shade of the curve's colour, 70 toward the paper in every component.
-        p.setPen(QPen(QColor(std::min(kBlue.red() + 70, 255), std::min(kBlue.green() + 70, 255),
-                          std::min(kBlue.blue() + 70, 255)),
+        p.setPen(QPen(QColor(std::min(f.ink.red() + 70, 255), std::min(f.ink.green() + 70, 255),
+                          std::min(f.ink.blue() + 70, 255)),
             1));
         for (int x = 100; x < 760; x += 50)
             p.drawLine(QPointF(x, 40), QPointF(x, 560));
         for (int y = 90; y < 560; y += 50)
             p.drawLine(QPointF(60, y), QPointF(760, y));
+    }
+    if (f.logGrid) {
+        p.setPen(QPen(QColor(200, 200, 200), 1));
+        for (int decade = -1; decade < 3; ++decade)
+            for (int m = 1; m < 10; ++m)
+                p.drawLine(QPointF(60, logRow(m * std::pow(10.0, decade))),
+                    QPointF(760, logRow(m * std::pow(10.0, decade))));
     }
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
@@ -158,7 +180,7 @@ QImage draw(const Figure &f, int width = 800, int height = 600)
         p.setPen(QColor(110, 110, 110));
         for (int k = 0; k < 4; ++k) {
             const double x = 150 + 150 * k;
-            p.drawText(QPointF(x, kWave(x) - 16), QStringLiteral("y = %1 sin x").arg(k + 1));
+            p.drawText(QPointF(x, f.curve(x) - 16), QStringLiteral("y = %1 sin x").arg(k + 1));
         }
     }
     const auto drawCurve = [&](const Function &fn, const QColor &colour, bool symbols) {
@@ -167,7 +189,7 @@ QImage draw(const Figure &f, int width = 800, int height = 600)
             path.moveTo(kLeft, fn(kLeft));
             for (double x = kLeft + 0.5; x <= kRight + 1e-9; x += 0.5)
                 path.lineTo(x, fn(x));
-            p.setPen(QPen(colour, f.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            p.setPen(QPen(colour, f.lineWidth, f.style, Qt::FlatCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             p.drawPath(path);
         }
@@ -177,7 +199,7 @@ QImage draw(const Figure &f, int width = 800, int height = 600)
     };
     if (f.second)
         drawCurve(kFall, kRed, false);
-    drawCurve(kWave, kBlue, true);
+    drawCurve(f.curve, f.ink, true);
     p.end();
     if (f.jpeg > 0) {
         QBuffer buffer;
@@ -199,27 +221,31 @@ std::vector<QPointF> truthOf(const Function &fn)
     return out;
 }
 
-// The eyedropper's colour: the commonest colour of the pixels on the drawn path (the symbols'
-// middles where there are symbols, else the line's centre line).
+// The eyedropper's colour: the commonest colour of the inked pixels on the drawn path (the symbols'
+// middles where there are symbols, else the line's centre line; a user clicks a dash or a dot, not
+// the paper between them).
 std::int32_t eyedropper(const QImage &image, const Figure &f)
 {
     std::map<QRgb, int> counts;
     const auto add = [&](double x, double y) {
         const QPoint at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
-        if (image.rect().contains(at))
-            ++counts[image.pixel(at) & 0xFFFFFFu];
+        if (!image.rect().contains(at))
+            return;
+        const QRgb c = image.pixel(at);
+        if (3 * 255 - qRed(c) - qGreen(c) - qBlue(c) > 60)
+            ++counts[c & 0xFFFFFFu];
     };
     if (f.spacing > 0 && f.shape != Shape::Cross && f.shape != Shape::Plus) {
         for (const double x : symbolColumns(f))
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    add(x + dx, kWave(x) + dy);
+                    add(x + dx, f.curve(x) + dy);
     } else if (f.spacing > 0) {
         for (const double x : symbolColumns(f))
-            add(x, kWave(x));
+            add(x, f.curve(x));
     } else {
         for (double x = kLeft; x <= kRight; x += 1)
-            add(x, kWave(x));
+            add(x, f.curve(x));
     }
     const auto best = std::max_element(
         counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
@@ -359,7 +385,7 @@ MarkerScore scoreMarkers(const Figure &f, const MarkerFind &find)
     MarkerScore s;
     std::vector<QPointF> centres;
     for (const double x : symbolColumns(f))
-        centres.push_back(pixelOf(x, kWave(x)));
+        centres.push_back(pixelOf(x, f.curve(x)));
     s.drawn = static_cast<long>(centres.size());
     for (const QPointF &c : centres) {
         const bool near = std::any_of(find.markers.begin(), find.markers.end(), [&](const Marker &m) {
@@ -406,6 +432,15 @@ std::vector<Figure> markerFigures()
                 out.push_back(f);
             }
         }
+    // Symbols on a line with none alone to learn the symbol from, and no click.
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Triangle, Shape::Cross, Shape::Plus })
+        for (const bool aa : { true, false }) {
+            Figure f { std::string("line + markers, no click (") + shapeName(shape) + ")", aa, 1.5, shape,
+                40 };
+            f.greyText = true;
+            f.click = false;
+            out.push_back(f);
+        }
     for (const double spacing : { 10.0, 7.0 })
         for (const bool aa : { true, false }) {
             Figure f { spacing == 10 ? "touching" : "overlapping", aa, 0, Shape::Circle, spacing };
@@ -441,6 +476,22 @@ std::vector<Figure> lineFigures()
         f.greyText = true;
         out.push_back(f);
     }
+    for (const auto &[name, style] :
+        { std::pair { "dashed", Qt::DashLine }, std::pair { "dotted", Qt::DotLine } })
+        for (const double w : { 1.5, 2.5 }) {
+            Figure f { name, true, w };
+            f.style = style;
+            f.second = true;
+            f.greyText = true;
+            out.push_back(f);
+        }
+    for (const double w : { 1.0, 2.0 }) {
+        Figure f { "log y", true, w };
+        f.curve = kLogCurve;
+        f.logGrid = true;
+        f.second = true;
+        out.push_back(f);
+    }
     for (const int q : { 90, 75, 50 })
         for (const double w : { 1.5, 2.5 }) {
             Figure f { "JPEG " + std::to_string(q), true, w };
@@ -469,7 +520,7 @@ void printMarkerTable()
         const Picture picture = toPicture(image);
         const std::int32_t colour = eyedropper(image, f);
         means[f.category].add(
-            perColumnMean(picture, targetsWith(colour, MatchRule::Box, 60), truthOf(kWave)));
+            perColumnMean(picture, targetsWith(colour, MatchRule::Box, 60), truthOf(f.curve)));
         for (const Way way : ways) {
             const std::optional<ScanTargets> targets = targetsFor(picture, colour, way);
             MarkerScore s;
@@ -477,7 +528,8 @@ void printMarkerTable()
                 // The user clicks a symbol: the third one, its middle to within a pixel.
                 MarkerOptions options;
                 const double x = symbolColumns(f)[2];
-                options.symbolAt = PixelPoint { std::round(x), std::round(kWave(x)) };
+                if (f.click)
+                    options.symbolAt = PixelPoint { std::round(x), std::round(f.curve(x)) };
                 s = scoreMarkers(f, findMarkers(picture, *targets, options));
             } else {
                 ++refused[f.category];
@@ -539,7 +591,16 @@ void printLineTable()
             LineScore s;
             if (targets) {
                 const std::vector<CurveTrace> traced = traceCurves(picture, { *targets });
-                s = scoreTrace(traced.front(), truthOf(kWave), picture.width());
+                s = scoreTrace(traced.front(), truthOf(f.curve), picture.width());
+                if (std::getenv("PERIMO_MARKER_DETAIL")) {
+                    std::printf("  %s w=%.1f way %d: colour %d,%d,%d off %.1f cover %.1f kept",
+                        f.category.c_str(), f.lineWidth, static_cast<int>(way), getRed(colour),
+                        getGreen(colour), getBlue(colour), s.errors.off(), s.coverage());
+                    for (const Track &t : traced.front().kept)
+                        std::printf(" %d..%d(%.0f..%.0f)", t.first(), t.last(), t.points.front().row,
+                            t.points.back().row);
+                    std::printf(" | %zu out\n", traced.front().leftOut.size());
+                }
                 if (way != Way::FixedBox) {
                     char text[32];
                     std::snprintf(text, sizeof text, " %.0f%s",

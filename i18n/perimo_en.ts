@@ -1209,6 +1209,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <source>--curve には R,G,B[:T][=名前] (T は 1 個か 3 個の値、名前は空でない文字列) を指定してください: %1</source>
         <translation>--curve takes R,G,B[:T][=NAME] (T one or three values, NAME not empty): %1</translation>
     </message>
+    <message>
+        <source>曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません</source>
+        <translation>No plot symbols (markers) found for curve %1 (“%2”); the markers output is not written</translation>
+    </message>
 </context>
 <context>
     <name>perimo::frmAbout</name>
@@ -1590,12 +1594,12 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
     </message>
     <message>
-        <source>プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、結果が変わります。開きますか？</source>
-        <translation>Project %1 compares colours by perimo-cli&apos;s %2. The window compares R, G and B each within its range, so the result will differ. Open it?</translation>
-    </message>
-    <message>
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
+    </message>
+    <message>
+        <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>
+        <translation>Picture %1 is %2×%3, not %4×%5 as when the project was saved, so its scan area and exclusions are not used</translation>
     </message>
     <message>
         <source>プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした</source>
@@ -1646,6 +1650,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>マーカーを %1 に書き込めませんでした</source>
         <translation>Could not write the markers to %1</translation>
+    </message>
+    <message>
+        <source>曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>
+        <translation>No plot symbols (markers) found for curve 1 (“%1”); no markers written</translation>
     </message>
 </context>
 </TS>

@@ -625,8 +625,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 o.targetTexts[i] = projectCurve.targets[i];
                 sources[i] = tr(kFromProject).arg(parser.value(project));
             }
-            // Several curves are traced together, as several --curve are; none is given here.
-            if (read->curves.size() > 1 && o.curves.empty()) {
+            // Several curves are traced together, as several --curve are; none is given here, and no
+            // one colour (--colour, --pick) takes their place.
+            if (read->curves.size() > 1 && o.curves.empty() && !parser.isSet(colour) && !parser.isSet(pick)) {
                 for (std::size_t k = 0; k < read->curves.size(); ++k) {
                     const ProjectCurve &c = read->curves[k];
                     o.curves.push_back({ c.targets, givenName(c, k + 1), c.shown });
@@ -815,7 +816,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             for (const QCommandLineOption *option : { &range, &axes })
                 if (parser.isSet(*option))
                     fail(tr(kAutoAxesAnd).arg(QStringLiteral("--") + option->names().constLast()));
-            if (!o.outputs.converted && !o.outputs.trace && !o.outputs.markers && !o.json)
+            if (!o.outputs.converted && !o.outputs.trace && !o.outputs.markers && !o.json && !o.saveProject)
                 fail(tr(kAutoAxesWithout));
             o.autoAxes = true;
         }

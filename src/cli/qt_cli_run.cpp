@@ -32,6 +32,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -65,6 +66,8 @@ const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::cli", "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
+const char *const kNoNamedMarkers = QT_TRANSLATE_NOOP(
+    "perimo::cli", "曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません");
 const char *const kToleranceFailed = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲を決められません");
 const char *const kMarkersFailed = QT_TRANSLATE_NOOP("perimo::cli", "マーカーを出力できません");
 const char *const kSaveFailed = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 を保存できません");
@@ -556,7 +559,12 @@ private:
             summary.symbolHeight = find.symbol->height;
         }
         if (find.markers.empty()) {
-            run.refuse("markers", tr(kNoMarkers).arg(1));
+            // The first curve scanned's, by its number and the name given it.
+            const std::string &name = several() ? curveOf(0).name : m_options.curveName;
+            run.refuse("markers",
+                name.empty()
+                    ? tr(kNoMarkers).arg(numberOf(0))
+                    : tr(kNoNamedMarkers).arg(QString::number(numberOf(0)), QString::fromStdString(name)));
             return std::nullopt;
         }
         std::vector<MarkerRow> rows;
@@ -727,6 +735,14 @@ bool writeStandardOutput(const std::string &bytes)
     return false;
 }
 
+// The shortest text that reads back as exactly `value`.
+std::string exactText(double value)
+{
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
 // The project the command line describes, for its one picture: a picked colour is saved as the
 // colour picked, and reference points without a size belong to this picture.
 void saveProject(const CliOptions &o)
@@ -768,7 +784,20 @@ void saveProject(const CliOptions &o)
     project.twips = o.twips;
     if (std::none_of(o.range.begin(), o.range.end(), [](const std::string &t) { return t.empty(); }))
         project.extent = o.range;
-    if (o.savedReference) {
+    // Axes found by themselves are kept as the reference points they give on this picture; without
+    // them the project is not written, as the run it describes would fail.
+    if (o.autoAxes) {
+        const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
+        const ReferencePoints found = step(tr(kNoAxes), [&] { return findAxes(*picture); }).points;
+        ProjectReference &reference = project.reference.emplace();
+        reference.points = { found.x1, found.x2, found.y1, found.y2 };
+        reference.values = { exactText(found.x1Value), exactText(found.x2Value), exactText(found.y1Value),
+            exactText(found.y2Value) };
+        reference.xLog = found.xScale == AxisScale::Log10;
+        reference.yLog = found.yScale == AxisScale::Log10;
+        reference.width = picture->width();
+        reference.height = picture->height();
+    } else if (o.savedReference) {
         ProjectReference reference = *o.savedReference;
         if (reference.width == 0) {
             reference.width = project.picture->width;

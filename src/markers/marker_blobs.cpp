@@ -236,7 +236,13 @@ MarkerSymbol symbolOf(const std::vector<Run> &runs, const Blob &blob)
 // The symbol the user clicked where it sits on a line, so that its blob is the line's: the square
 // around the click grown until only the line crosses its edge (about twice the line's width of
 // pixels), centred again on what it holds. None when the click is on the line itself.
-std::optional<MarkerSymbol> symbolAround(
+struct PlacedSymbol
+{
+    MarkerSymbol symbol;
+    int left = 0, top = 0; // its top-left pixel in the picture
+};
+
+std::optional<PlacedSymbol> symbolAround(
     const std::vector<std::uint8_t> &mask, int width, int height, int column, int row)
 {
     const auto at = [&](int c, int r) {
@@ -321,7 +327,88 @@ std::optional<MarkerSymbol> symbolAround(
         for (int x = 0; x < symbol.width; ++x)
             symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)]
                 = at(c - half + 1 + x, r - half + 1 + y) ? 1 : 0;
-    return symbol;
+    return PlacedSymbol { symbol, c - half + 1, r - half + 1 };
+}
+
+// The line a blob runs on, as the grid's cells it covers (none when the blob is no line): down
+// each column the blob's pixels are one short run where only the line passes, and where a symbol
+// sits the line goes on straight between the columns beside it. A column is the line's alone when
+// its one run is at most twice as long as the shortest within `reach` columns, and a line is there
+// when such columns are a quarter of the blob's and their runs shorter than half a symbol.
+std::vector<std::uint8_t> lineBand(const BlobGrid &grid, const Blob &blob, int reach, int symbolHeight)
+{
+    const int margin = blob.left - grid.left();
+    const int columns = blob.width();
+    std::vector<int> runs(static_cast<std::size_t>(columns), 0), length(runs), middle2(runs);
+    for (int x = 0; x < columns; ++x) {
+        int first = -1, last = -1, count = 0;
+        bool inside = false;
+        for (int y = 0; y < grid.height(); ++y) {
+            const bool on = grid.own(margin + x, y);
+            if (on && !inside)
+                ++count;
+            if (on) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+            inside = on;
+        }
+        runs[static_cast<std::size_t>(x)] = count;
+        length[static_cast<std::size_t>(x)] = count == 1 ? last - first + 1 : 0;
+        middle2[static_cast<std::size_t>(x)] = first + last;
+    }
+    std::vector<bool> alone(static_cast<std::size_t>(columns), false);
+    int aloneCount = 0;
+    std::vector<int> lengths;
+    for (int x = 0; x < columns; ++x) {
+        if (runs[static_cast<std::size_t>(x)] != 1)
+            continue;
+        int shortest = length[static_cast<std::size_t>(x)];
+        for (int k = std::max(0, x - reach); k <= std::min(columns - 1, x + reach); ++k)
+            if (runs[static_cast<std::size_t>(k)] == 1)
+                shortest = std::min(shortest, length[static_cast<std::size_t>(k)]);
+        if (length[static_cast<std::size_t>(x)] <= 2 * shortest + 1) {
+            alone[static_cast<std::size_t>(x)] = true;
+            ++aloneCount;
+            lengths.push_back(length[static_cast<std::size_t>(x)]);
+        }
+    }
+    if (lengths.empty() || 4 * aloneCount < columns)
+        return {};
+    std::nth_element(lengths.begin(), lengths.begin() + static_cast<long>(lengths.size() / 2), lengths.end());
+    if (symbolHeight > 0 && 2 * lengths[lengths.size() / 2] >= symbolHeight)
+        return {};
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(grid.width() * grid.height()), 0);
+    int before = -1;
+    for (int x = 0; x < columns; ++x) {
+        if (alone[static_cast<std::size_t>(x)]) {
+            before = x;
+            continue;
+        }
+        int after = x + 1;
+        while (after < columns && !alone[static_cast<std::size_t>(after)])
+            ++after;
+        if (before < 0 && after >= columns)
+            continue;
+        const int a = before >= 0 ? before : after;
+        const int b = after < columns ? after : before;
+        const double t = a == b ? 0.0 : static_cast<double>(x - a) / (b - a);
+        const auto at = [&](const std::vector<int> &v, int k) {
+            return static_cast<double>(v[static_cast<std::size_t>(k)]);
+        };
+        const double centre = 0.5 * (at(middle2, a) + t * (at(middle2, b) - at(middle2, a)));
+        const double half = 0.5 * (at(length, a) + t * (at(length, b) - at(length, a)));
+        for (int y = 0; y < grid.height(); ++y)
+            if (std::fabs(y - centre) <= half + 0.5)
+                band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+    }
+    // The line's own columns: their run is the line.
+    for (int x = 0; x < columns; ++x)
+        if (alone[static_cast<std::size_t>(x)])
+            for (int y = 0; y < grid.height(); ++y)
+                if (grid.own(margin + x, y))
+                    band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+    return band;
 }
 
 // The symbol-like blob with the most look-alikes (at least one besides itself); of a group, the
@@ -364,8 +451,12 @@ double sigmaFor(int extent, bool split)
 }
 
 // The places in a blob where the symbol's shape is found, each a marker.
+// On a line (`band`, the grid's cells the line covers, empty for none) the line's pixels say
+// nothing of the symbol: they count neither for nor against a place, and so neither do the
+// symbol's cells that were the line where the symbol was learnt (`care` 0; empty for none).
 std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const MarkerSymbol &symbol,
-    const std::vector<std::uint8_t> &ring, int ringArea)
+    const std::vector<std::uint8_t> &ring, int ringArea, const std::vector<std::uint8_t> &band = {},
+    const std::vector<std::uint8_t> &care = {})
 {
     const int sw = symbol.width;
     const int sh = symbol.height;
@@ -376,9 +467,12 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     std::vector<int> sums(static_cast<std::size_t>((gw + 1) * (gh + 1)), 0);
     const auto sumAt
         = [&](int x, int y) -> int & { return sums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
+    // (On a line, of its pixels off the line: a place on the bare line is passed over too.)
     for (int y = 0; y < gh; ++y)
         for (int x = 0; x < gw; ++x)
-            sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (grid.own(x, y) ? 1 : 0);
+            sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y)
+                + (grid.own(x, y) && (band.empty() || band[static_cast<std::size_t>(y * gw + x)] == 0) ? 1
+                                                                                                       : 0);
     const int margin = blob.left - grid.left();
     const int x0 = margin;
     const int x1 = margin + blob.width() - sw;
@@ -390,31 +484,78 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     std::vector<double> score(static_cast<std::size_t>(px * py), -1e9);
     const auto scoreAt
         = [&](int x, int y) -> double & { return score[static_cast<std::size_t>((y - y0) * px + (x - x0))]; };
+    const bool onLine = !band.empty();
+    const auto lineAt = [&](int x, int y) {
+        return onLine && x >= 0 && y >= 0 && x < gw && y < gh
+            && band[static_cast<std::size_t>(y * gw + x)] != 0;
+    };
+    const auto cares
+        = [&](int tx, int ty) { return care.empty() || care[static_cast<std::size_t>(ty * sw + tx)] != 0; };
+    int careArea = 0;
+    for (int ty = 0; ty < sh; ++ty)
+        for (int tx = 0; tx < sw; ++tx)
+            careArea += symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && cares(tx, ty) ? 1 : 0;
+    // The plain count over every pixel of the shape and its ring.
+    const auto plainScore = [&](int x, int y) {
+        int hits = 0;
+        double weight = 0;
+        for (int ty = 0; ty < sh; ++ty)
+            for (int tx = 0; tx < sw; ++tx)
+                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.own(x + tx, y + ty)) {
+                    ++hits;
+                    weight += grid.weight(x + tx, y + ty);
+                }
+        if (hits < least)
+            return -1e9;
+        // Pixels just outside the shape lower the score, so the shape settles where it fits.
+        double outside = 0;
+        for (int ty = -1; ty <= sh; ++ty)
+            for (int tx = -1; tx <= sw; ++tx)
+                if (ring[static_cast<std::size_t>((ty + 1) * (sw + 2) + (tx + 1))] != 0)
+                    outside += grid.own(x + tx, y + ty) ? grid.weight(x + tx, y + ty) : 0.0;
+        // A place whose surroundings are mostly filled lies inside something larger than the symbol.
+        if (outside > kMostOutside * ringArea)
+            return -1e9;
+        return weight / area - 0.5 * outside / std::max(ringArea, 1);
+    };
+    // The count without the line's pixels: what the line leaves of the shape must be a fair part of it.
+    const auto lineScore = [&](int x, int y) {
+        int hits = 0, counted = 0;
+        double weight = 0;
+        for (int ty = 0; ty < sh; ++ty)
+            for (int tx = 0; tx < sw; ++tx) {
+                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] == 0 || !cares(tx, ty)
+                    || lineAt(x + tx, y + ty))
+                    continue;
+                ++counted;
+                if (grid.own(x + tx, y + ty)) {
+                    ++hits;
+                    weight += grid.weight(x + tx, y + ty);
+                }
+            }
+        if (4 * counted < careArea || counted < 4 || hits < kLeastHits * counted)
+            return -1e9;
+        double outside = 0;
+        int around = 0;
+        for (int ty = -1; ty <= sh; ++ty)
+            for (int tx = -1; tx <= sw; ++tx)
+                if (ring[static_cast<std::size_t>((ty + 1) * (sw + 2) + (tx + 1))] != 0
+                    && !lineAt(x + tx, y + ty)) {
+                    ++around;
+                    outside += grid.own(x + tx, y + ty) ? grid.weight(x + tx, y + ty) : 0.0;
+                }
+        if (outside > kMostOutside * around)
+            return -1e9;
+        return weight / counted - 0.5 * outside / std::max(around, 1);
+    };
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y) < least)
+            if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y)
+                < (onLine ? std::max(4.0, kLeastHits * careArea / 4) : least))
                 continue;
-            int hits = 0;
-            double weight = 0;
-            for (int ty = 0; ty < sh; ++ty)
-                for (int tx = 0; tx < sw; ++tx)
-                    if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0
-                        && grid.own(x + tx, y + ty)) {
-                        ++hits;
-                        weight += grid.weight(x + tx, y + ty);
-                    }
-            if (hits < least)
-                continue;
-            // Pixels just outside the shape lower the score, so the shape settles where it fits.
-            double outside = 0;
-            for (int ty = -1; ty <= sh; ++ty)
-                for (int tx = -1; tx <= sw; ++tx)
-                    if (ring[static_cast<std::size_t>((ty + 1) * (sw + 2) + (tx + 1))] != 0)
-                        outside += grid.own(x + tx, y + ty) ? grid.weight(x + tx, y + ty) : 0.0;
-            // A place whose surroundings are mostly filled lies inside something larger than the symbol.
-            if (outside > kMostOutside * ringArea)
-                continue;
-            scoreAt(x, y) = weight / area - 0.5 * outside / std::max(ringArea, 1);
+            scoreAt(x, y) = plainScore(x, y);
+            if (onLine)
+                scoreAt(x, y) = std::max(scoreAt(x, y), lineScore(x, y));
         }
     struct Place
     {
@@ -491,6 +632,108 @@ std::vector<std::uint8_t> ringOf(const MarkerSymbol &symbol, int &count)
             }
         }
     return ring;
+}
+
+// The symbol where every one sits on a line and none stands alone: what sticks out of the line (its
+// "bumps") at each symbol, the commonest size of bump found three times or more, and the square of
+// that size around the bump of middle place in its group; the line's cells in it do not count.
+struct LearntSymbol
+{
+    MarkerSymbol symbol;
+    std::vector<std::uint8_t> care;
+};
+
+std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::vector<Run> &runs,
+    const std::vector<Blob> &blobs, const std::vector<std::uint8_t> &mask, const Rgb &target)
+{
+    struct Bump
+    {
+        std::size_t blob;
+        int side;
+        double column, row; // its box's centre, in the picture
+    };
+    std::vector<Bump> bumps;
+    for (std::size_t b = 0; b < blobs.size(); ++b) {
+        const Blob &blob = blobs[b];
+        if (looksLikeSymbol(blob))
+            continue;
+        const BlobGrid grid(picture, runs, blob, mask, target, 1);
+        const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0);
+        if (band.empty())
+            continue;
+        const auto residue = [&](int x, int y) {
+            return grid.own(x, y) && band[static_cast<std::size_t>(y * grid.width() + x)] == 0;
+        };
+        int first = -1, last = -1, top = 0, bottom = 0;
+        const auto finish = [&] {
+            if (first < 0)
+                return;
+            const int side = std::max(last - first + 1, bottom - top + 1);
+            if (side >= 3 && side <= kLargestSymbol)
+                bumps.push_back(
+                    { b, side, grid.left() + 0.5 * (first + last), grid.top() + 0.5 * (top + bottom) });
+            first = -1;
+        };
+        for (int x = 0; x < grid.width(); ++x) {
+            int colTop = -1, colBottom = -1;
+            for (int y = 0; y < grid.height(); ++y)
+                if (residue(x, y)) {
+                    colTop = colTop < 0 ? y : colTop;
+                    colBottom = y;
+                }
+            if (colTop < 0)
+                continue;
+            // A symbol the line crosses at its middle (a cross) sticks out on both sides of it:
+            // pieces closer than half their height are one bump.
+            if (first >= 0 && x - last - 1 > std::max(2, (bottom - top + 1) / 2))
+                finish();
+            if (first < 0) {
+                first = x;
+                top = colTop;
+                bottom = colBottom;
+            }
+            last = x;
+            top = std::min(top, colTop);
+            bottom = std::max(bottom, colBottom);
+        }
+        finish();
+    }
+    // The commonest side, within a pixel.
+    int bestSide = 0, bestCount = 0;
+    for (const Bump &a : bumps) {
+        const auto count = std::count_if(
+            bumps.begin(), bumps.end(), [&](const Bump &o) { return std::abs(o.side - a.side) <= 1; });
+        if (count > bestCount || (count == bestCount && a.side > bestSide)) {
+            bestCount = static_cast<int>(count);
+            bestSide = a.side;
+        }
+    }
+    if (bestCount < 3)
+        return std::nullopt;
+    std::vector<const Bump *> group;
+    for (const Bump &a : bumps)
+        if (std::abs(a.side - bestSide) <= 1)
+            group.push_back(&a);
+    const Bump &chosen = *group[group.size() / 2];
+    const Blob &blob = blobs[chosen.blob];
+    const BlobGrid grid(picture, runs, blob, mask, target, 1);
+    const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0);
+    LearntSymbol out;
+    out.symbol = { bestSide, bestSide, {} };
+    out.symbol.pixels.assign(static_cast<std::size_t>(bestSide * bestSide), 0);
+    out.care.assign(out.symbol.pixels.size(), 1);
+    const auto left = static_cast<int>(std::lround(chosen.column - 0.5 * (bestSide - 1))) - grid.left();
+    const auto top = static_cast<int>(std::lround(chosen.row - 0.5 * (bestSide - 1))) - grid.top();
+    for (int y = 0; y < bestSide; ++y)
+        for (int x = 0; x < bestSide; ++x) {
+            const int gx = left + x, gy = top + y;
+            if (gx < 0 || gy < 0 || gx >= grid.width() || gy >= grid.height())
+                continue;
+            const auto i = static_cast<std::size_t>(y * bestSide + x);
+            out.symbol.pixels[i] = grid.own(gx, gy) ? 1 : 0;
+            out.care[i] = band[static_cast<std::size_t>(gy * grid.width() + gx)] != 0 ? 0 : 1;
+        }
+    return out;
 }
 
 } // namespace
@@ -581,7 +824,9 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     }
 
     std::optional<std::size_t> symbolBlob;
-    std::optional<MarkerSymbol> clickedOnLine;
+    std::optional<PlacedSymbol> clickedOnLine;
+    std::optional<std::size_t> clickedBlob;
+    const Rgb target { targets.red, targets.green, targets.blue };
     if (options.symbolAt) {
         const auto c = static_cast<int>(std::lround(options.symbolAt->column));
         const auto r = static_cast<int>(std::lround(options.symbolAt->row));
@@ -600,22 +845,52 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
             }
         if (clicked && looksLikeSymbol(blobs[*clicked]))
             symbolBlob = clicked;
-        else if (clicked)
+        else if (clicked) {
             clickedOnLine = symbolAround(mask, width, height, c, r);
+            clickedBlob = clicked;
+        }
     }
-    if (!symbolBlob && !clickedOnLine)
-        symbolBlob = typicalBlob(blobs);
+    // The symbol's cells that were its line where it was learnt: they say nothing of the shape.
+    std::vector<std::uint8_t> care;
+    std::optional<LearntSymbol> learnt;
     if (!symbolBlob && !clickedOnLine) {
+        symbolBlob = typicalBlob(blobs);
+        // A click that found no symbol is not overruled.
+        if (!symbolBlob && !options.symbolAt)
+            learnt = symbolFromBumps(picture, runs, blobs, mask, target);
+    }
+    if (!symbolBlob && !clickedOnLine && !learnt) {
         found.leftOut = static_cast<int>(blobs.size());
         return found;
     }
-    found.symbol = clickedOnLine ? *clickedOnLine : symbolOf(runs, blobs[*symbolBlob]);
+    if (clickedOnLine) {
+        found.symbol = clickedOnLine->symbol;
+        const Blob &blob = blobs[*clickedBlob];
+        const BlobGrid grid(picture, runs, blob, mask, target, 1);
+        const std::vector<std::uint8_t> band
+            = lineBand(grid, blob, found.symbol->width, found.symbol->height);
+        if (!band.empty()) {
+            care.assign(found.symbol->pixels.size(), 1);
+            for (int y = 0; y < found.symbol->height; ++y)
+                for (int x = 0; x < found.symbol->width; ++x) {
+                    const int gx = clickedOnLine->left + x - grid.left();
+                    const int gy = clickedOnLine->top + y - grid.top();
+                    if (gx >= 0 && gy >= 0 && gx < grid.width() && gy < grid.height()
+                        && band[static_cast<std::size_t>(gy * grid.width() + gx)] != 0)
+                        care[static_cast<std::size_t>(y * found.symbol->width + x)] = 0;
+                }
+        }
+    } else if (learnt) {
+        found.symbol = learnt->symbol;
+        care = learnt->care;
+    } else {
+        found.symbol = symbolOf(runs, blobs[*symbolBlob]);
+    }
     const MarkerSymbol &symbol = *found.symbol;
     const ShapeCentre offset = boxCentreOffset(symbol);
     const int symbolArea = symbol.area();
     int ringArea = 0;
     const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
-    const Rgb target { targets.red, targets.green, targets.blue };
 
     for (const Blob &blob : blobs) {
         const bool fits
@@ -643,7 +918,8 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
             continue;
         }
         const BlobGrid grid(picture, runs, blob, mask, target, 1);
-        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea);
+        const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height);
+        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care);
         if (inBlob.empty()) {
             ++found.leftOut;
             continue;

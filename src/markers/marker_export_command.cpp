@@ -21,6 +21,8 @@ const char *const kFindFailed
     = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "マーカーを探せませんでした");
 const char *const kNoMarkers = QT_TRANSLATE_NOOP(
     "perimo::MarkerExportCommand", "曲線 1 に記号 (マーカー) が見つかりませんでした。マーカーは書きません");
+const char *const kNoNamedMarkers = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand",
+    "曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "マーカーを %1 に書き込めませんでした");
 
@@ -62,7 +64,10 @@ bool MarkerExportCommand::m_markers_Click()
     if (!searched)
         return false;
     if (!found) {
-        prompts.message(tr(kNoMarkers));
+        // Named as the curve list names it, by the name given too.
+        prompts.message(m_image.firstCurveName.empty()
+                ? tr(kNoMarkers)
+                : tr(kNoNamedMarkers).arg(QString::fromStdString(m_image.firstCurveName)));
         return false;
     }
     CommonDialog.suggestion = suggestedExportName(m_image.imagePath);

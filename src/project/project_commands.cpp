@@ -14,6 +14,7 @@
 #include "settings/settings_dialog.h"
 #include "ui/qt_trap.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -34,11 +35,11 @@ const char *const kPictureMissing = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 が見つかりません。画像のほかの設定を使いますか？");
 const char *const kPictureChanged = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？");
+const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は"
+    "使いません");
 const char *const kBadCurve
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 の曲線 %2 の色を読めません");
-const char *const kRuleNotInWindow = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
-    "プロジェクト %1 は perimo-cli の %2 で色を比べます。ウィンドウは R,G,B ごとの範囲で比べるので、"
-    "結果が変わります。開きますか？");
 
 const char *const kPictureUnreadable = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした");
@@ -86,7 +87,11 @@ Project ProjectCommands::current() const
         m_context.folder, pmIni::kColourSection, { pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end() });
     std::copy(targets.begin(), targets.end(), curve.targets.begin());
     curve.densityFactor = m_settings.density == ScanDensity::None ? 1 : densityFactor(m_settings.density);
+    // The rule the window scans by, and the tolerance 自動 found while the scan still reads it.
+    curve.match = m_image.firstCurveMatch;
+    curve.autoTolerance = foundToleranceHolds(m_image, curve.targets);
     project.curves = { curve };
+    curve.autoTolerance = false;
     // The curves of 曲線に追加 after it, with their names and switches, at the window's one density.
     for (const TraceCurve &added : m_image.curves) {
         const ScanTargets &t = added.targets;
@@ -94,6 +99,9 @@ Project ProjectCommands::current() const
         curve.targets = { numberText(t.red), numberText(t.redRange), numberText(t.green),
             numberText(t.greenRange), numberText(t.blue), numberText(t.blueRange) };
         curve.shown = added.visible;
+        curve.match = t.rule;
+        if (t.rule == MatchRule::Lab)
+            curve.targets[1] = curve.targets[3] = curve.targets[5] = numberText(t.labTolerance);
         project.curves.push_back(curve);
     }
     project.region = m_image.scanRegion;
@@ -153,17 +161,6 @@ void ProjectCommands::m_openProject_Click()
         m_context.prompts.message(e.text);
         return;
     }
-    // The window scans by the box with the ranges as typed: a rule it cannot follow is asked about.
-    QStringList rules;
-    for (const ProjectCurve &curve : project.curves) {
-        if (curve.match == MatchRule::Lab && !rules.contains(QStringLiteral("--match lab")))
-            rules << QStringLiteral("--match lab");
-        if (curve.autoTolerance && !rules.contains(QStringLiteral("--tolerance auto")))
-            rules << QStringLiteral("--tolerance auto");
-    }
-    if (!rules.isEmpty()
-        && !m_context.prompts.question(tr(kRuleNotInWindow).arg(path, rules.join(QStringLiteral(", ")))))
-        return;
     // The curves after the first as the trace holds them; one it could not read leaves all as it was.
     std::vector<TraceCurve> added;
     for (std::size_t k = 1; k < project.curves.size(); ++k) {
@@ -175,9 +172,15 @@ void ProjectCommands::m_openProject_Click()
                         return curve.targets[i];
                 return std::string();
             });
+            // An added curve matched in L*a*b* holds its one ΔE in the ranges, as the first does.
+            if (curve.match == MatchRule::Lab) {
+                targets.rule = MatchRule::Lab;
+                targets.labTolerance = parseNumber(curve.targets[1]);
+            }
             added.push_back(m_image.identified({ targets, givenName(curve, k + 1), curve.shown }));
         } catch (const std::exception &) {
-            m_context.prompts.message(tr(kBadCurve).arg(path).arg(k + 1));
+            // One arg for all: a '%2' in the path is the path's.
+            m_context.prompts.message(tr(kBadCurve).arg(path, QString::number(k + 1)));
             return;
         }
     }
@@ -254,20 +257,39 @@ void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added,
     m_image.curves = std::move(added);
     if (Form2 *preview = m_hub.previewWindow())
         preview->curvesChanged();
+    m_image.foundTolerance.reset();
     if (!project.curves.empty()) {
         Form3 &dialog = m_hub.settingsDialog();
         QRadioButton *options[] = { dialog.Option1, dialog.Option2, dialog.Option3 };
         const ScanDensity density = densityOfFactor(project.curves.front().densityFactor);
         options[density == ScanDensity::Low ? 0 : density == ScanDensity::High ? 2 : 1]->setChecked(true);
+        // The project's rule, as 色差で比べる chooses it.
+        m_image.firstCurveMatch = project.curves.front().match;
+        dialog.Check1->setChecked(m_image.firstCurveMatch == MatchRule::Lab);
     }
     m_hub.scanSettingsChanged();
     if (loaded) {
         const QString picture = projectPicturePath(path, *project.picture);
         m_intake.openImage(picture, *loaded);
-        // The rectangles belong to the picture: drawn again only once it is the one open.
-        if (!m_image.pictureStale && m_image.imagePath == localName(picture))
-            m_view.setRegion(project.region);
+        // The rectangles belong to the picture: drawn again only once it is the one open, and only
+        // at the size they were drawn on (as the reference points fit only their own picture's).
+        if (!m_image.pictureStale && m_image.imagePath == localName(picture)) {
+            const ImageInfo &info = m_image.imageInfo;
+            const ProjectPicture &saved = *project.picture;
+            const bool hasRegion = project.region.area || !project.region.exclusions.empty();
+            if (info.width == saved.width && info.height == saved.height)
+                m_view.setRegion(project.region);
+            else if (hasRegion)
+                m_context.prompts.message(
+                    tr(kRegionOtherSize)
+                        .arg(picture, QString::number(info.width), QString::number(info.height),
+                            QString::number(saved.width), QString::number(saved.height)));
+        }
     }
+    // A tolerance found by itself is found in this picture, as 自動 finds it (which says why when it
+    // cannot: no picture, or a colour that separates nothing).
+    if (!project.curves.empty() && project.curves.front().autoTolerance)
+        m_hub.settingsDialog().Command3_Click();
     // An opened project starts a history of its own: undoing past it would bring back rectangles and
     // points of what it replaced, over the project's own.
     m_hub.undoStack().clear();

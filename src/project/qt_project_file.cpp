@@ -303,7 +303,9 @@ Project readProjectFile(const QString &path)
     const Reader read(path);
     const std::int32_t version = read.whole(root[u"version"], QStringLiteral("version"));
     if (version > kProjectVersion)
-        throw ProjectFileError(tr(kNewer).arg(path).arg(version).arg(kProjectVersion));
+        // One arg for all: a '%2' in the path is the path's.
+        throw ProjectFileError(
+            tr(kNewer).arg(path, QString::number(version), QString::number(kProjectVersion)));
     if (version < 1)
         read.damaged(QStringLiteral("version"));
     return fromJson(root, read);

@@ -92,7 +92,7 @@ Form3::Form3(QWidget *owner, AppContext &context, WindowHub &hub)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     // The rule holds for the next scan the moment it is chosen, as the density does.
-    connect(Check1, &QCheckBox::clicked, this, [this](bool lab) {
+    connect(Check1, &QCheckBox::toggled, this, [this](bool lab) {
         m_hub.currentImage().firstCurveMatch = lab ? MatchRule::Lab : MatchRule::Box;
         showRule();
         m_hub.scanSettingsChanged();
@@ -270,11 +270,22 @@ bool Form3::Command3_Click()
     FoundTolerance found;
     std::array<std::string, 6> stored;
     try {
-        // The colour as the scan reads it; the curves added beside it are kept apart from it too.
-        const ScanTargets targets = readTargets(m_context.folder);
-        const std::int32_t colour = colourValue(static_cast<int>(std::clamp(targets.red, 0.0, 255.0)),
-            static_cast<int>(std::clamp(targets.green, 0.0, 255.0)),
-            static_cast<int>(std::clamp(targets.blue, 0.0, 255.0)));
+        // The colour as the scan reads it (the ranges, which it replaces, may not be set yet); the curves
+        // added beside it are kept apart from it too.
+        const std::vector<std::string> texts = iniGetAll(
+            m_context.folder, pmIni::kColourSection, { pmIni::kRed, pmIni::kGreen, pmIni::kBlue });
+        const std::string_view keys[] = { pmIni::kRed, pmIni::kGreen, pmIni::kBlue };
+        int component[3] = {};
+        for (std::size_t i = 0; i < 3; ++i) {
+            double value = 0;
+            try {
+                value = floorNumber(texts[i]);
+            } catch (const Error &e) {
+                throw Error(e.reason(), std::string(keys[i]));
+            }
+            component[i] = static_cast<int>(std::clamp(value, 0.0, 255.0));
+        }
+        const std::int32_t colour = colourValue(component[0], component[1], component[2]);
         std::vector<std::int32_t> others;
         for (const TraceCurve &curve : image.curves)
             if (curve.visible)

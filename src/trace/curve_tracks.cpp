@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 namespace perimo {
 
@@ -234,9 +235,38 @@ bool isClean(const TracePoint &p)
 // becomes a track of its own, and the bridge between goes.
 constexpr int kLeastLooseBridge = 4;
 
+// A dashed or dotted line is bridged at every gap between its dashes: there a bridge counts as
+// loose only when it is well longer than the line's own gaps.
+int looseBridge(const Track &track)
+{
+    std::vector<int> gaps;
+    for (std::size_t i = 0; i < track.points.size();) {
+        if ((track.points[i].flags & kTraceBridged) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < track.points.size() && (track.points[j].flags & kTraceBridged) != 0)
+            ++j;
+        gaps.push_back(static_cast<int>(j - i));
+        i = j;
+    }
+    if (gaps.size() < 8 || 30 * gaps.size() < static_cast<std::size_t>(track.columns()))
+        return kLeastLooseBridge;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+    const int typical = gaps[gaps.size() / 2];
+    // Dashes leave gaps of one length; marks strewn along a track leave any.
+    const auto regular
+        = std::count_if(gaps.begin(), gaps.end(), [&](int g) { return std::abs(g - typical) <= 1; });
+    if (5 * regular < 4 * static_cast<long>(gaps.size()))
+        return kLeastLooseBridge;
+    return std::max(kLeastLooseBridge, 2 * typical + 1);
+}
+
 std::vector<Track> splitLooseEnds(Track track)
 {
     std::vector<Track> out;
+    const std::size_t loose = static_cast<std::size_t>(looseBridge(track));
     const auto bridged = [](const TracePoint &p) { return (p.flags & kTraceBridged) != 0; };
     // The first bridge of at least kLeastLooseBridge columns after `from`, as [begin, end).
     const auto bridgeAfter = [&](std::size_t from) -> std::pair<std::size_t, std::size_t> {
@@ -249,7 +279,7 @@ std::vector<Track> splitLooseEnds(Track track)
             std::size_t j = i;
             while (j < p.size() && bridged(p[j]))
                 ++j;
-            if (j - i >= static_cast<std::size_t>(kLeastLooseBridge))
+            if (j - i >= loose)
                 return { i, j };
             i = j;
         }
@@ -397,7 +427,9 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             const Track &track = tracks[i];
             const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-            if (keep[i] || track.columns() < kLeastTrackColumns || 2 * clean < track.columns())
+            // Mostly bridged is a chain of marks, not a curve; a dotted line has a third of its own.
+            const long least = looseBridge(track) > kLeastLooseBridge ? 3 : 2;
+            if (keep[i] || track.columns() < kLeastTrackColumns || least * clean < track.columns())
                 continue;
             if (kept.empty() || 10 * track.columns() >= 3 * longest) {
                 keep[i] = true;

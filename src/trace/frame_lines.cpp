@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace perimo {
 
@@ -226,12 +227,20 @@ std::vector<StraightLine> findFrameLines(const CurveRuns &runs, int width, int h
     for (std::size_t j = 0; j < vertical.size(); ++j)
         if (vFrame[j])
             vSides.push_back(&vertical[j]);
+    // Where the frame is not in the curve's colour, a grid still shows as three or more parallel
+    // lines that start and end together (curves that are constant functions seldom do).
+    const auto grid = [&](const std::vector<StraightLine> &lines, std::size_t i) {
+        const auto together = std::count_if(lines.begin(), lines.end(), [&](const StraightLine &other) {
+            return std::abs(other.from - lines[i].from) <= slack && std::abs(other.to - lines[i].to) <= slack;
+        });
+        return together >= 3;
+    };
     std::vector<StraightLine> out;
     for (std::size_t i = 0; i < horizontal.size(); ++i)
-        if (hFrame[i] || spansFrame(horizontal[i], vSides, slack))
+        if (hFrame[i] || spansFrame(horizontal[i], vSides, slack) || grid(horizontal, i))
             out.push_back(horizontal[i]);
     for (std::size_t j = 0; j < vertical.size(); ++j)
-        if (vFrame[j] || spansFrame(vertical[j], hSides, slack))
+        if (vFrame[j] || spansFrame(vertical[j], hSides, slack) || grid(vertical, j))
             out.push_back(vertical[j]);
     return out;
 }

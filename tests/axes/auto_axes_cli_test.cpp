@@ -91,6 +91,22 @@ TEST(AutoAxesCli, ConvertsThroughTheFoundAxesAndFailsAPictureWithout)
     EXPECT_NE(trace.find('\n'), trace.rfind('\n')); // more than the header
     EXPECT_EQ(trace, fileText(folder.path() / "typed_trace.csv"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "blank_trace.csv"));
+
+    // A saved project keeps the axes found as its reference points, and converts through them alike;
+    // a picture without axes leaves no project.
+    const QStringList save { "--colour", colour, "--tolerance", "40", "--auto-axes", "--save-project" };
+    const test::CliRun saved = runPerimoCli(save + QStringList { "a.perimo", "graph.png" }, folder.path());
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    const test::CliRun reopened
+        = runPerimoCli({ "--project", "a.perimo", "--converted", "p.csv" }, folder.path());
+    EXPECT_EQ(reopened.exitCode, 0) << reopened.err;
+    EXPECT_EQ(fileText(folder.path() / "p.csv"), table);
+    const test::CliRun unsaved = runPerimoCli(save + QStringList { "b.perimo", "blank.png" }, folder.path());
+    EXPECT_EQ(unsaved.exitCode, 1);
+    EXPECT_NE(
+        unsaved.err.find("プロジェクト b.perimo を保存できません: 軸を見つけられません"), std::string::npos)
+        << unsaved.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "b.perimo"));
 }
 
 // The OCR module is loaded from beside a program that is not in its installed folder, and only when

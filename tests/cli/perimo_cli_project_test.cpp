@@ -112,6 +112,13 @@ TEST_F(PerimoCliProjectTest, TheCommandLineGoesOverTheProject)
     for (const char *k : { "1", "2" })
         EXPECT_EQ(readFile(folder / (std::string("p") + k + ".csv")),
             readFile(folder / (std::string("d") + k + ".csv")));
+    // One colour on the command line takes the place of the project's curves.
+    for (const QStringList colour :
+        { QStringList { "--colour", "220,20,20" }, QStringList { "--pick", "30,20" } })
+        EXPECT_EQ(outputs(QStringList { "--project", "two.perimo", "--match", "box", "-t", "60", "--range",
+                              "0,10,-1,1" }
+                      + colour),
+            outputs(colour + QStringList { "-t", "60", "--range", "0,10,-1,1", "pictures/a.png" }));
     const std::string picture = readFile(folder / "pictures/a.png");
     EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "5", "--save-project", "pictures/../pictures/a.png",
                       "pictures/a.png" })

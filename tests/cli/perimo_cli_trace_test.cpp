@@ -159,6 +159,11 @@ TEST_F(PerimoCliTraceTest, ACurveGivenANameIsToldByItAndKeepsItInTheJsonLineAndT
     EXPECT_NE(again.err.find("曲線 2「緑, a:b=c」: "), std::string::npos) << again.err;
     EXPECT_EQ(names(again.out), names(run.out));
     EXPECT_EQ(readFile(folder / "p.csv"), table);
+    // The markers are the first curve's, told by its name too.
+    const test::CliRun markers = cli({ "--curve", "220,20,20:60=波", "--markers", "m.csv", "fig.png" });
+    EXPECT_EQ(markers.exitCode, 1);
+    EXPECT_NE(markers.err.find("曲線 1「波」に記号 (マーカー) が見つかりませんでした"), std::string::npos)
+        << markers.err;
 }
 
 TEST_F(PerimoCliTraceTest, EachCurveHasTheExportsAColourScanOfItWrites)

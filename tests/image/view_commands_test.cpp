@@ -710,19 +710,18 @@ TEST_F(ViewCommandsTest, TheLabRuleScansByTheDistanceTheBoxDoesNot)
 
 TEST_F(ViewCommandsTest, AutoStoresTheToleranceThatKeepsTheCurveApartAndTheOverlayTellsIt)
 {
-    // The second curve in teal, 90 off the blue in green and 85 in blue: inside ±120.
+    // The second curve in teal, 90 off the blue in green and 85 in blue.
     const QRgb teal = qRgb(0, 90, 170);
     QImage image = graph();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) == kNear)
                 image.setPixel(x, y, teal);
-    test::writeFile(iniPath(folder.path()), blueTargets("120"));
+    // Only the colour picked: no tolerance is set yet, so the overlay has nothing to show.
+    test::writeFile(iniPath(folder.path()), "[RGB]\r\nRed=0\r\nGreen=0\r\nBlue=255\r\n");
     open(image);
     form1.m_matchView->trigger();
-    const MatchMap *wide = shownMap();
-    ASSERT_NE(wide, nullptr);
-    EXPECT_FALSE(hits(*wide).empty());
+    EXPECT_EQ(shownMap(), nullptr);
     form1.m_option_Click();
     Form3 &dialog = form1.settingsDialog();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -152,7 +152,10 @@ TEST(MarkerBlobsTest, ASymbolClickedOnItsLineIsTheSymbolWhereNoneStandsAlone)
         for (const PixelPoint &p : expected)
             painter.symbol(c.shape, p.column, p.row, c.size, 2, kBlue);
         const Picture picture = painter.build();
-        EXPECT_TRUE(findMarkers(picture, targetsFor(kBlue, 60)).markers.empty()); // no symbol stands alone
+        // No symbol stands alone: without a click it is learnt from what sticks out of the line.
+        const MarkerFind learnt = findMarkers(picture, targetsFor(kBlue, 60));
+        EXPECT_EQ(learnt.markers.size(), expected.size());
+        EXPECT_LE(worstError(learnt, expected), 1.5);
         MarkerOptions options;
         options.symbolAt = PixelPoint { 131, 49 }; // on the third symbol, off its middle
         const MarkerFind found = findMarkers(picture, targetsFor(kBlue, 60), options);
@@ -162,6 +165,47 @@ TEST(MarkerBlobsTest, ASymbolClickedOnItsLineIsTheSymbolWhereNoneStandsAlone)
         options.symbolAt = PixelPoint { 47.5, 27 };
         EXPECT_FALSE(findMarkers(picture, targetsFor(kBlue, 60), options).symbol.has_value());
     }
+}
+
+TEST(MarkerBlobsTest, EveryShapeOnALineIsFoundWithoutAClickOrALoneSymbol)
+{
+    const Shape shapes[] = { Shape::Circle, Shape::Square, Shape::Triangle, Shape::Cross, Shape::Plus };
+    for (const Shape shape : shapes)
+        for (const bool antiAliased : { false, true }) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (antiAliased ? " anti-aliased" : ""));
+            SymbolPainter painter(420, 140, antiAliased);
+            // A wave, so that the line crosses the symbols at every slope, a symbol every 40 pixels.
+            const auto row = [](double c) { return 70 + 45 * std::sin(c / 50.0); };
+            for (double c = 5; c < 415; c += 1)
+                painter.line(c, row(c), c + 1, row(c + 1), 1.5, kBlue);
+            std::vector<PixelPoint> expected;
+            for (int k = 0; k < 10; ++k) {
+                const double c = 20.37 + 40 * k;
+                expected.push_back({ c, row(c) });
+                painter.symbol(shape, c, row(c), 11, 2, kBlue);
+            }
+            const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+            ASSERT_TRUE(found.symbol.has_value());
+            EXPECT_NEAR(found.symbol->width, 11, 2);
+            // Nine in ten found (a cross, whose arms the line covers at some slopes, seven), none
+            // more than 3 pixels off.
+            int near = 0;
+            for (const PixelPoint &e : expected)
+                near += std::any_of(found.markers.begin(), found.markers.end(),
+                            [&](const Marker &m) {
+                                return std::hypot(m.column - e.column, m.row - e.row) <= 3;
+                            })
+                    ? 1
+                    : 0;
+            EXPECT_GE(near, shape == Shape::Cross ? 7 : 9);
+            EXPECT_LE(found.markers.size(), expected.size());
+            for (const Marker &m : found.markers) {
+                double best = 1e9;
+                for (const PixelPoint &e : expected)
+                    best = std::min(best, std::hypot(m.column - e.column, m.row - e.row));
+                EXPECT_LE(best, 3.0);
+            }
+        }
 }
 
 TEST(MarkerBlobsTest, TheClickedSymbolWinsOverCommonerBlobs)

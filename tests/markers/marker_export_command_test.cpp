@@ -134,6 +134,11 @@ TEST_F(MarkerExportCommandTest, NoPictureOrNoSymbolIsToldAndNothingIsAsked)
         (QStringList { QStringLiteral("マーカーを探す画像がありません。画像を開いてください"),
             QStringLiteral("曲線 1 に記号 (マーカー) が見つかりませんでした。マーカーは書きません") }));
     EXPECT_TRUE(prompts.saveRequests.empty());
+    // A name given to the curve is told too.
+    form1.currentImage().firstCurveName = "緑";
+    form1.m_markers->trigger();
+    EXPECT_EQ(prompts.messages.last(),
+        QStringLiteral("曲線 1「緑」に記号 (マーカー) が見つかりませんでした。マーカーは書きません"));
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace perimo {
 namespace {
@@ -245,8 +246,77 @@ TEST_F(ProjectCommandsTest, AScriptsProjectOpensInTheWindow)
     closeWindows(form1);
 }
 
-// The window cannot follow a script's L*a*b* rule or found tolerance: asked first, いいえ changes nothing.
-TEST_F(ProjectCommandsTest, AScriptsColourRuleTheWindowCannotFollowIsAskedAbout)
+// A script's L*a*b* rule and found tolerance are the window's own: opened without a question, it scans
+// the points perimo-cli reads from the same project, and saves the rule it scans by again.
+TEST_F(ProjectCommandsTest, AScriptsColourRuleAndFoundToleranceAreFollowed)
+{
+    const struct
+    {
+        const char *name;
+        QStringList options;
+        const char *match; // what the window's saved project holds
+        const char *tolerance;
+    } cases[] = {
+        { "lab", { "--match", "lab", "-t", "30.5" }, "\"match\": \"lab\"", nullptr },
+        { "auto", { "--tolerance", "auto" }, nullptr, "\"tolerance\": \"auto\"" },
+        { "lab auto", { "--match", "lab", "--tolerance", "auto" }, "\"match\": \"lab\"",
+            "\"tolerance\": \"auto\"" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::CliRun saved = test::runPerimoCli(QStringList { "--colour", "220,20,20" } + c.options
+                + QStringList { "--save-project", "s.perimo", qPath(picture) },
+            folder.path());
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        const test::CliRun raw = test::runPerimoCli({ "--project", "s.perimo", "--raw", "-" }, folder.path());
+        ASSERT_EQ(raw.exitCode, 0) << raw.err;
+        ASSERT_FALSE(raw.out.empty());
+
+        Form1 form1(context);
+        form1.show();
+        prompts.openAnswers.push_back(qPath(folder / "s.perimo"));
+        trigger(form1, "m_openProject");
+        EXPECT_TRUE(prompts.questions.isEmpty()) << prompts.questions.join(u'\n').toStdString();
+        EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+        EXPECT_EQ(form1.settingsDialog().Check1->isChecked(), c.match != nullptr);
+        EXPECT_EQ(scan(form1), raw.out);
+
+        prompts.saveAnswers.push_back(qPath(folder / "w.perimo"));
+        trigger(form1, "m_saveProject");
+        const std::string written = readFile(folder / "w.perimo");
+        EXPECT_EQ(written.find("\"version\": 1"), std::string::npos) << written;
+        for (const char *expected : { c.match, c.tolerance })
+            if (expected)
+                EXPECT_NE(written.find(expected), std::string::npos) << written;
+        const test::CliRun again
+            = test::runPerimoCli({ "--project", "w.perimo", "--raw", "-" }, folder.path());
+        EXPECT_EQ(again.out, raw.out) << again.err;
+        prompts.messages.clear();
+        closeWindows(form1);
+        test::writeFile(iniPath(folder.path()), kSettings);
+    }
+}
+
+// A found tolerance without its picture cannot be found: said, and the rest of the project kept.
+TEST_F(ProjectCommandsTest, AFoundToleranceWhosePictureIsMissingIsSaid)
+{
+    const test::CliRun saved = test::runPerimoCli(
+        { "--colour", "220,20,20", "--tolerance", "auto", "--save-project", "s.perimo", qPath(picture) },
+        folder.path());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    std::filesystem::remove(picture);
+    Form1 form1(context);
+    prompts.openAnswers.push_back(qPath(folder / "s.perimo"));
+    prompts.questionAnswers = { true }; // use the rest without the picture
+    trigger(form1, "m_openProject");
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral("許容範囲を探す画像がありません。画像を開いてください") });
+    EXPECT_EQ(iniGet(folder.path(), pmIni::kColourSection, pmIni::kRed), "220");
+    closeWindows(form1);
+}
+
+// A tolerance typed over the found one, or the box chosen again, is saved as the user's own.
+TEST_F(ProjectCommandsTest, ATypedToleranceAndTheBoxAreSavedAsTheOriginalsFileIs)
 {
     const test::CliRun saved = test::runPerimoCli({ "--colour", "220,20,20", "--match", "lab", "--tolerance",
                                                       "auto", "--save-project", "s.perimo", qPath(picture) },
@@ -254,17 +324,53 @@ TEST_F(ProjectCommandsTest, AScriptsColourRuleTheWindowCannotFollowIsAskedAbout)
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     Form1 form1(context);
     form1.show();
-    prompts.openAnswers = { qPath(folder / "s.perimo"), qPath(folder / "s.perimo") };
-    prompts.questionAnswers = { false, true };
+    prompts.openAnswers.push_back(qPath(folder / "s.perimo"));
     trigger(form1, "m_openProject");
-    ASSERT_EQ(prompts.questions.size(), 1);
-    EXPECT_TRUE(prompts.questions[0].contains(QStringLiteral("--match lab, --tolerance auto")))
-        << prompts.questions[0].toStdString();
-    EXPECT_EQ(readFile(iniPath(folder.path())), kSettings);
-    EXPECT_TRUE(form1.currentImage().imagePath.empty());
-    trigger(form1, "m_openProject");
-    EXPECT_EQ(prompts.questions.size(), 2);
-    EXPECT_EQ(form1.currentImage().imagePath, picture.string());
+    Form3 &dialog = form1.settingsDialog();
+    dialog.show();
+    QTest::mouseClick(dialog.Check1, Qt::LeftButton); // the box again
+    for (QLineEdit *range : { dialog.Text2, dialog.Text4, dialog.Text6 })
+        range->setText(QStringLiteral("70"));
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    prompts.saveAnswers.push_back(qPath(folder / "w.perimo"));
+    trigger(form1, "m_saveProject");
+    const std::string written = readFile(folder / "w.perimo");
+    EXPECT_NE(written.find("\"version\": 1"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"match\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"auto\""), std::string::npos) << written;
+    closeWindows(form1);
+}
+
+// The scan area and exclusions are pixels of the picture they were drawn on: a changed picture of the
+// same size takes them, one of another size does not, and says so.
+TEST_F(ProjectCommandsTest, AChangedPictureOfAnotherSizeTakesNoneOfTheOldRectangles)
+{
+    // A '%2' in its name stays the name's in the message.
+    const std::filesystem::path picture = folder / "pictures" / "a%2.png";
+    ASSERT_TRUE(test::saveImage(test::curvePicture(97, 61), picture, "png"));
+    ASSERT_EQ(test::runPerimoCli({ "--colour", "1,2,3", "-t", "4", "--area", "5,0,90,60", "--exclude",
+                                     "30,0,35,60", "--save-project", "p.perimo", qPath(picture) },
+                  folder.path())
+                  .exitCode,
+        0);
+    Form1 form1(context);
+    form1.show();
+    const ScanRegion saved { PixelRect { 5, 0, 90, 60 }, { PixelRect { 30, 0, 35, 60 } } };
+    for (const auto &[width, height, region] :
+        { std::tuple { 97, 61, saved }, std::tuple { 194, 122, ScanRegion {} } }) {
+        ASSERT_TRUE(test::saveImage(test::curvePicture(width, height, 2), picture, "png"));
+        prompts.openAnswers = { qPath(folder / "p.perimo") };
+        prompts.questionAnswers = { true };
+        prompts.messages.clear();
+        trigger(form1, "m_openProject");
+        EXPECT_EQ(form1.currentImage().imagePath, picture.string());
+        EXPECT_EQ(form1.currentImage().scanRegion, region) << width;
+        EXPECT_EQ(prompts.messages.size(), width == 97 ? 0 : 1);
+    }
+    EXPECT_EQ(prompts.messages.value(0).toStdString(),
+        "画像 " + qPath(picture).toStdString()
+            + " の大きさ 194×122 はプロジェクトを保存したとき (97×61) と違うので、スキャン範囲と除外範囲は"
+              "使いません");
     closeWindows(form1);
 }
 

@@ -140,5 +140,19 @@ TEST(CurveTracks, OnlyMarksMakeNoCurve)
     EXPECT_TRUE(traceCurve({}).kept.empty());
 }
 
+TEST(CurveTracks, ADashedLineIsOneCurveAcrossItsGaps)
+{
+    const auto curve = [](int c) { return 45 + 25 * std::sin(c / 30.0); };
+    PictureBuilder b(400, 90, kPaper);
+    // Dashes of 8 columns, gaps of 5: each gap a bridge of the length a legend's would be.
+    for (int c = 0; c < 400; c += 13)
+        line(b, curve, c, std::min(c + 7, 399), 2, kRed);
+    const CurveTrace t = trace(b);
+    ASSERT_EQ(t.kept.size(), 1u);
+    EXPECT_LE(t.kept.front().first(), 1);
+    EXPECT_GE(t.kept.front().last(), 396);
+    EXPECT_LT(worstError(t.kept.front(), curve), 1.0);
+}
+
 } // namespace
 } // namespace perimo

@@ -72,6 +72,18 @@ TEST(FrameLines, FrameAxesAndGridAreFoundButNotLinesThatAreNoFrame)
                     b.rect({ c - 2, 145, c + 2, 150 }, colourValue(0, 0, 0));
             },
             { top, { true, 20, 220, 145, 145 }, left, right } },
+        // A grid whose frame is in another colour: three lines or more that start and end together.
+        { "a grid alone",
+            [](PictureBuilder &b) {
+                for (const int row : { 40, 70, 100 })
+                    b.rect({ 21, row, 219, row }, kInk);
+            },
+            { { true, 21, 219, 40, 40 }, { true, 21, 219, 70, 70 }, { true, 21, 219, 100, 100 } } },
+        { "two curves that are constant functions",
+            [](PictureBuilder &b) {
+                b.rect({ 21, 40, 219, 40 }, kInk).rect({ 21, 70, 219, 70 }, kInk);
+            },
+            {} },
         // A constant function inside the plot, a long line with no frame, a staircase drawn as
         // the curve: none meets a frame's corner.
         { "a horizontal curve inside the frame's colour",
