@@ -446,6 +446,22 @@ std::vector<Figure> markerFigures()
             Figure f { spacing == 10 ? "touching" : "overlapping", aa, 0, Shape::Circle, spacing };
             out.push_back(f);
         }
+    // Held out (drawn after the line-and-symbol rules were settled, never tuned to): other sizes,
+    // spacing, function and colour; symbols on a line with no click, and alone.
+    const Function damped
+        = [](double x) { return 300 - 170 * std::exp(-(x - kLeft) / 400) * std::cos((x - kLeft) / 60); };
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Triangle, Shape::Cross, Shape::Plus }) {
+        Figure f { "held out: on a line, no click", shape != Shape::Square, 2.0, shape, 33, 13 };
+        f.curve = damped;
+        f.ink = QColor(148, 103, 189);
+        f.click = false;
+        out.push_back(f);
+        Figure alone { "held out: alone, 8 px", shape == Shape::Square, 0, shape, 25, 8 };
+        alone.curve = damped;
+        alone.ink = QColor(44, 160, 44);
+        alone.greyText = true;
+        out.push_back(alone);
+    }
     for (const int q : { 90, 75, 50 }) {
         Figure f { "JPEG " + std::to_string(q) + " markers", true, 1.5, Shape::Circle, 40 };
         f.jpeg = q;
@@ -492,6 +508,34 @@ std::vector<Figure> lineFigures()
         f.second = true;
         out.push_back(f);
     }
+    // Held out, as above: other function and colour, thin JPEG lines with a grid and grey text, a
+    // dashed JPEG line, a log curve in JPEG.
+    const Function damped
+        = [](double x) { return 300 - 170 * std::exp(-(x - kLeft) / 400) * std::cos((x - kLeft) / 60); };
+    for (const double w : { 1.0, 2.0 }) {
+        Figure f { "held out: JPEG 50", true, w };
+        f.curve = damped;
+        f.ink = QColor(148, 103, 189);
+        f.jpeg = 50;
+        f.grid = true;
+        f.greyText = true;
+        out.push_back(f);
+    }
+    {
+        Figure f { "held out: dashed JPEG 75", true, 2.5 };
+        f.curve = damped;
+        f.ink = QColor(44, 160, 44);
+        f.style = Qt::DashLine;
+        f.jpeg = 75;
+        f.second = true;
+        out.push_back(f);
+        Figure log { "held out: log JPEG 90", true, 1.5 };
+        log.curve = kLogCurve;
+        log.ink = QColor(148, 103, 189);
+        log.logGrid = true;
+        log.jpeg = 90;
+        out.push_back(log);
+    }
     for (const int q : { 90, 75, 50 })
         for (const double w : { 1.5, 2.5 }) {
             Figure f { "JPEG " + std::to_string(q), true, w };
@@ -531,6 +575,10 @@ void printMarkerTable()
                 if (f.click)
                     options.symbolAt = PixelPoint { std::round(x), std::round(f.curve(x)) };
                 s = scoreMarkers(f, findMarkers(picture, *targets, options));
+                if (std::getenv("PERIMO_MARKER_DETAIL"))
+                    std::printf("  %s %s aa=%d way %d: found %.1f off %.1f max %.1f\n", f.category.c_str(),
+                        shapeName(f.shape), f.antialiased ? 1 : 0, static_cast<int>(way), s.foundShare(),
+                        s.errors.off(), s.errors.worst());
             } else {
                 ++refused[f.category];
                 s.drawn = static_cast<long>(symbolColumns(f).size());

@@ -310,6 +310,35 @@ std::vector<Figure> figures()
     jpeg.labels = true;
     jpeg.jpeg = 75;
     out.push_back(jpeg);
+    // Held out from the frame, dash and symbol rules: drawn after those were settled and never tuned
+    // to. Grey and washed-out curves whose tolerance takes the frame, a constant function, a curve
+    // running along the frame's bottom side, thin lines in JPEG 50.
+    const Ink slate { 60, 70, 90 }, olive { 110, 110, 30 }, magenta { 200, 40, 150 }, grey { 80, 80, 80 };
+    const Function decay
+        = [](double x) { return 280 + 130 * std::sin((x - kLeft) / 70 + 1) * std::exp(-(x - kLeft) / 600); };
+    const Function climb = [](double x) { return 520 - 0.55 * (x - kLeft); };
+    const Function level = [](double) { return 380.0; };
+    const Function floor = [](double x) { return std::min(556.0, 420 + 0.0009 * (x - 300) * (x - 300)); };
+    Figure smeared { "held out 2", { { decay, slate, 1.0 }, { climb, olive, 1.5 } } };
+    smeared.jpeg = 50;
+    smeared.labels = true;
+    out.push_back(smeared);
+    for (const bool aa : { true, false }) {
+        Figure constant { "held out 2", { { level, grey, 2 }, { decay, magenta, 1.5 } }, aa };
+        constant.legend = Figure::Legend::Open;
+        out.push_back(constant);
+    }
+    Figure along { "held out 2", { { floor, grey, 2 }, { climb, magenta, 1.5 } } };
+    along.jpeg = 75;
+    out.push_back(along);
+    Figure larger { "held out 2", { { decay, grey, 1 }, { level, olive, 2.5 } }, false };
+    larger.scale = 1.3;
+    larger.grid = true;
+    out.push_back(larger);
+    Figure thin { "held out 2", { { floor, slate, 1.0 }, { decay, olive, 1.0 } } };
+    thin.jpeg = 50;
+    thin.legend = Figure::Legend::Boxed;
+    out.push_back(thin);
     return out;
 }
 

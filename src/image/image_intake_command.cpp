@@ -211,8 +211,10 @@ void ImageIntake::openImage(const QString &path, const LoadedPicture *ahead)
         m_image.picture = loaded.picture;
         m_image.pictureStale = false;
         if (!previous || previousPath != m_image.imagePath || previous->width() != loaded.picture->width()
-            || previous->height() != loaded.picture->height())
+            || previous->height() != loaded.picture->height()) {
             m_image.scanRegion = {};
+            m_image.colourClick.reset();
+        }
         m_image.picHeightTwips = toInt32(static_cast<double>(t.y) * m_image.imageInfo.height);
         notify(m_pictureOpened);
     });

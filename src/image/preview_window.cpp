@@ -491,6 +491,7 @@ void Form2::showNotice(const QString &notice)
 void Form2::showPicture(const LoadedPicture &loaded)
 {
     m_notice.clear();
+    m_clicked.reset();
     m_view->setPicture(loaded);
     // A picture larger than the window opens whole, not at its top-left corner.
     m_view->fitWhileLarger();
@@ -632,6 +633,8 @@ void Form2::layoutControls()
 
 void Form2::showStoredColour()
 {
+    // The colour shown is PM.ini's again, not the last click's.
+    m_clicked.reset();
     const std::vector<std::string> texts = iniGetAll(
         m_context.folder, pmIni::kColourSection, { pmIni::kColourKeys.begin(), pmIni::kColourKeys.end() });
     const auto stored = [&](std::size_t i) { return floorNumber(texts[i]); };
@@ -653,6 +656,10 @@ void Form2::Picture1_MouseDown(Qt::MouseButton button, float x, float y)
         return;
     trap(m_context.prompts, tr(kMouseDownError), [&] {
         const std::int32_t c = Picture1->colourAt(x, y);
+        const TwipsPerPixel &t = m_context.twips;
+        m_clicked = m_image.picture && !m_image.pictureStale && c >= 0
+            ? std::optional(PixelPoint { t.columnAt(x), t.rowAt(y) })
+            : std::nullopt;
         Label1->setText(QString::number(getRed(c)));
         Label2->setText(QString::number(getGreen(c)));
         Label3->setText(QString::number(getBlue(c)));
@@ -677,6 +684,8 @@ void Form2::Command1_Click()
         if (!trap(m_context.prompts, tr(kStoreFailed),
                 [&] { iniPutAll(m_context.folder, pmIni::kColourSection, entries); }))
             return;
+        // The symbol clicked to take the colour is the one マーカーを出力 looks for.
+        m_image.colourClick = m_clicked;
         m_hub.scanSettingsChanged();
         m_hub.showSettingsDialog();
     });

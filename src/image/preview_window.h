@@ -137,6 +137,7 @@ private:
 
     AppContext &m_context;
     CurrentImage &m_image;
+    std::optional<PixelPoint> m_clicked; // the picture pixel the picker last read
     WindowHub &m_hub;
     PictureView *m_view = nullptr;
     QWidget *m_body = nullptr; // the design's client area, between the tool bar and the status line

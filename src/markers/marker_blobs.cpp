@@ -722,8 +722,28 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
     out.symbol = { bestSide, bestSide, {} };
     out.symbol.pixels.assign(static_cast<std::size_t>(bestSide * bestSide), 0);
     out.care.assign(out.symbol.pixels.size(), 1);
-    const auto left = static_cast<int>(std::lround(chosen.column - 0.5 * (bestSide - 1))) - grid.left();
-    const auto top = static_cast<int>(std::lround(chosen.row - 0.5 * (bestSide - 1))) - grid.top();
+    // What sticks out may lie more on one side of the symbol (a plus's arm off a sloping line): the
+    // square is centred again on all it holds, line and symbol, as a clicked one is.
+    double centreColumn = chosen.column - grid.left(), centreRow = chosen.row - grid.top();
+    for (int pass = 0; pass < 2; ++pass) {
+        double sc = 0, sr = 0;
+        int n = 0;
+        const auto x0 = static_cast<int>(std::lround(centreColumn - 0.5 * (bestSide - 1)));
+        const auto y0 = static_cast<int>(std::lround(centreRow - 0.5 * (bestSide - 1)));
+        for (int y = y0; y < y0 + bestSide; ++y)
+            for (int x = x0; x < x0 + bestSide; ++x)
+                if (x >= 0 && y >= 0 && x < grid.width() && y < grid.height() && grid.own(x, y)) {
+                    sc += x;
+                    sr += y;
+                    ++n;
+                }
+        if (n == 0)
+            break;
+        centreColumn = sc / n;
+        centreRow = sr / n;
+    }
+    const auto left = static_cast<int>(std::lround(centreColumn - 0.5 * (bestSide - 1)));
+    const auto top = static_cast<int>(std::lround(centreRow - 0.5 * (bestSide - 1)));
     for (int y = 0; y < bestSide; ++y)
         for (int x = 0; x < bestSide; ++x) {
             const int gx = left + x, gy = top + y;

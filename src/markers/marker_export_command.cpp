@@ -49,6 +49,8 @@ bool MarkerExportCommand::m_markers_Click()
     const bool searched = trap(prompts, tr(kFindFailed), [&] {
         MarkerOptions options;
         options.region = m_image.scanRegion;
+        // The symbol この色！ took its colour from; without one, the commonest symbol-like blob.
+        options.symbolAt = m_image.colourClick;
         const ScanTargets targets = readTargets(m_context.folder, m_image.firstCurveMatch);
         const MarkerFind find = findMarkers(picture, targets, options);
         found = !find.markers.empty();

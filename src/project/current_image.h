@@ -57,6 +57,8 @@ struct CurrentImage
     std::vector<TraceCurve> curves;
     // The name the user gave この色！'s curve, none for the numbered default.
     std::string firstCurveName;
+    // The pixel whose colour この色！ stored, on this picture: the symbol マーカーを出力 looks for.
+    std::optional<PixelPoint> colourClick;
     // How この色！'s curve is compared: by the box (the program's own rule) or, chosen in 設定 or by
     // a project, by the distance in L*a*b*.
     MatchRule firstCurveMatch = MatchRule::Box;

@@ -1,18 +1,25 @@
 // マーカーを出力 on the real main window: one row per symbol in pixels or through the stored
-// reference points, and the messages when there is no picture or no symbol.
+// reference points, the symbol the colour was taken from, and the messages when there is no picture
+// or no symbol.
 #include "app/main_window.h"
 #include "common/colour.h"
 #include "common/paths.h"
 #include "convert/reference_store.h"
+#include "image/image_intake_command.h"
 #include "image/preview_overlays_view.h"
+#include "image/preview_window.h"
 #include "image/view_commands.h"
+#include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -139,6 +146,65 @@ TEST_F(MarkerExportCommandTest, NoPictureOrNoSymbolIsToldAndNothingIsAsked)
     form1.m_markers->trigger();
     EXPECT_EQ(prompts.messages.last(),
         QStringLiteral("曲線 1「緑」に記号 (マーカー) が見つかりませんでした。マーカーは書きません"));
+}
+
+// The symbol clicked to take the colour is the one looked for: three hollow squares among five smaller
+// dots of the same colour, which are the commoner and so the symbol when nothing was clicked.
+TEST_F(MarkerExportCommandTest, TheSymbolWhoseColourWasTakenIsTheOneLookedFor)
+{
+    test::PictureBuilder b(120, 60, kPaper);
+    for (int k = 0; k < 3; ++k) {
+        const int left = 10 + 35 * k;
+        b.rect({ left, 10, left + 8, 18 }, kRed).rect({ left + 1, 11, left + 7, 17 }, kPaper);
+    }
+    for (int k = 0; k < 5; ++k)
+        b.rect({ 10 + 22 * k, 40, 12 + 22 * k, 42 }, kRed);
+    const Picture picture = b.build();
+    QImage image(120, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const std::int32_t c = picture.pixel(x, y);
+            image.setPixel(x, y, qRgb(getRed(c), getGreen(c), getBlue(c)));
+        }
+    ASSERT_TRUE(image.save(QString::fromStdString((folder / "graph.bmp").string()), "BMP"));
+    prompts.openAnswers.push_back(QString::fromStdString((folder / "graph.bmp").string()));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *preview = form1.imageIntake().preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+
+    const auto markerRows = [&](const char *name) {
+        prompts.saveAnswers = { QString::fromStdString((folder / name).string()) };
+        form1.m_markers->trigger();
+        std::vector<std::string> rows = lines(folder / name);
+        if (!rows.empty())
+            rows.erase(rows.begin());
+        return rows;
+    };
+    EXPECT_EQ(markerRows("typical.csv").size(), 5u) << prompts.messages.join(u'|').toStdString();
+
+    // The picker's click on the second square's edge, then この色！.
+    const QPointF at(45 + 0.5, 10 + 0.5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, preview->Picture1->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(preview->Picture1, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, preview->Picture1->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(preview->Picture1, &release);
+    QTest::mouseClick(preview->Command1, Qt::LeftButton);
+    const std::vector<std::string> clicked = markerRows("clicked.csv");
+    ASSERT_EQ(clicked.size(), 3u);
+    EXPECT_EQ(clicked[0].substr(0, 7), "1,14,14");
+    EXPECT_EQ(clicked[2].substr(0, 7), "1,84,14");
+
+    // Another picture has no click of its own: the commonest symbol again.
+    ASSERT_TRUE(
+        image.copy(0, 0, 119, 60).save(QString::fromStdString((folder / "other.bmp").string()), "BMP"));
+    prompts.openAnswers.push_back(QString::fromStdString((folder / "other.bmp").string()));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    EXPECT_EQ(markerRows("again.csv").size(), 5u);
+    preview->close();
+    form1.settingsDialog().hide();
 }
 
 } // namespace
