@@ -828,8 +828,8 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Take the target colour from pixel X,Y of each picture, counted from the top left.</translation>
     </message>
     <message>
-        <source>許容範囲: 3成分に同じ T、または TR,TG,TB。</source>
-        <translation>Tolerance: T for all three components, or TR,TG,TB.</translation>
+        <source>許容範囲: 3成分に同じ T、または TR,TG,TB。auto は各画像の色から決める。</source>
+        <translation>Tolerance: T for all three components, or TR,TG,TB; auto finds it from each picture&apos;s colours.</translation>
     </message>
     <message>
         <source>設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] を読む。コマンドラインの値が優先。</source>
@@ -904,10 +904,12 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Lift the limit of 50000 points (the number of points is then bounded only by memory).</translation>
     </message>
     <message>
-        <source>出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。
-終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。</source>
-        <translation>In output file names, {name} becomes the picture&apos;s name without its extension and {n} the picture&apos;s number (from 1).
-Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage error.</translation>
+        <source>出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。</source>
+        <translation>In output file names, {name} becomes the picture&apos;s name without its extension and {n} the picture&apos;s number (from 1).</translation>
+    </message>
+    <message>
+        <source>終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。</source>
+        <translation>Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage error.</translation>
     </message>
     <message>
         <source>画像を指定してください</source>
@@ -986,8 +988,8 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>The %1 area must have X0 ≤ X1 and Y0 ≤ Y1: %2</translation>
     </message>
     <message>
-        <source>出力を --raw、--averaged、--converted か --json で指定してください</source>
-        <translation>Please name an output with --raw, --averaged, --converted or --json</translation>
+        <source>出力を --raw、--averaged、--converted、--trace、--markers、--save-project か --json で指定してください</source>
+        <translation>Please name an output with --raw, --averaged, --converted, --trace, --markers, --save-project or --json</translation>
     </message>
     <message>
         <source>%1 は --converted と一緒に使います</source>
@@ -1134,6 +1136,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
         <translation>--match lab needs one colour difference ΔE (or auto) in --tolerance</translation>
     </message>
     <message>
+        <source>--match lab では --curve の許容範囲に色差 ΔE を1つ指定してください: %1</source>
+        <translation>With --match lab, give --curve one tolerance, the colour difference ΔE: %1</translation>
+    </message>
+    <message>
         <source>許容範囲を決められません</source>
         <translation>Cannot find a tolerance</translation>
     </message>
@@ -1254,6 +1260,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
     <message>
         <source>そばに一時ファイルを作れません</source>
         <translation>cannot make a temporary file beside it</translation>
+    </message>
+    <message>
+        <source>フォルダーがありません</source>
+        <translation>no such folder</translation>
     </message>
     <message>
         <source>置き換えはもう閉じています</source>
@@ -1573,6 +1583,10 @@ Exit status: 0 every picture was read, 1 some picture could not be read, 2 usage
 </context>
 <context>
     <name>perimo::ProjectCommands</name>
+    <message>
+        <source>曲線 %1 の許容範囲を決められません (%2)</source>
+        <translation>Cannot find a tolerance for curve %1 (%2)</translation>
+    </message>
     <message>
         <source>ペリモのプロジェクト(*.perimo)|*.perimo</source>
         <translation>Perimo projects(*.perimo)|*.perimo</translation>

@@ -43,8 +43,8 @@ const char *const kImagesHelp = QT_TRANSLATE_NOOP("perimo::cli", "読み取る�
 const char *const kColourHelp = QT_TRANSLATE_NOOP("perimo::cli", "目標の色 (0-255 の赤,緑,青)。");
 const char *const kPickHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "各画像の、左上から数えた画素 X,Y の色を目標にする。");
-const char *const kToleranceHelp
-    = QT_TRANSLATE_NOOP("perimo::cli", "許容範囲: 3成分に同じ T、または TR,TG,TB。");
+const char *const kToleranceHelp = QT_TRANSLATE_NOOP(
+    "perimo::cli", "許容範囲: 3成分に同じ T、または TR,TG,TB。auto は各画像の色から決める。");
 const char *const kMatchHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "色の合わせ方: box (各成分が許容範囲の内、既定) か lab (L*a*b* の色差 ΔE 1976 が --tolerance "
     "の1つの値未満)。"
@@ -53,6 +53,8 @@ const char *const kBadMatch
     = QT_TRANSLATE_NOOP("perimo::cli", "--match には box か lab を指定してください: %1");
 const char *const kLabNeedsOneTolerance = QT_TRANSLATE_NOOP(
     "perimo::cli", "--match lab には --tolerance で色差 ΔE を1つ (または auto) 指定してください");
+const char *const kLabCurveOneTolerance = QT_TRANSLATE_NOOP(
+    "perimo::cli", "--match lab では --curve の許容範囲に色差 ΔE を1つ指定してください: %1");
 const char *const kSettingsHelp = QT_TRANSLATE_NOOP("perimo::cli",
     "設定ファイル (PM.ini) から Red … Blue_Range、X_MIN … Y_MAX と基準点 [AXES] "
     "を読む。コマンドラインの値が優先。");
@@ -97,8 +99,9 @@ const char *const kNoLimitHelp
 const char *const kAcceptIncompleteHelp
     = QT_TRANSLATE_NOOP("perimo::cli", "途中で切れた画像も読み取る (欠けた部分は読み込みが埋めた色のまま)。");
 const char *const kNamesNote = QT_TRANSLATE_NOOP("perimo::cli",
-    "出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。\n"
-    "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
+    "出力のファイル名の {name} は画像の拡張子を除いた名前、{n} は画像の番号 (1から) になります。");
+const char *const kExitNote = QT_TRANSLATE_NOOP(
+    "perimo::cli", "終了状態: 0 すべて読み取れた、1 読み取れなかった画像がある、2 使い方の誤り。");
 
 const char *const kCurveNote
     = QT_TRANSLATE_NOOP("perimo::cli", "{curve} は曲線の番号 (--curve の順に1から) になります。");
@@ -135,8 +138,8 @@ const char *const kDpiOutOfRange
     = QT_TRANSLATE_NOOP("perimo::cli", "--dpi %1 は使える範囲 (%2 から %3 まで) の外です");
 const char *const kBadRect
     = QT_TRANSLATE_NOOP("perimo::cli", "%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
-const char *const kNoOutput
-    = QT_TRANSLATE_NOOP("perimo::cli", "出力を --raw、--averaged、--converted か --json で指定してください");
+const char *const kNoOutput = QT_TRANSLATE_NOOP("perimo::cli",
+    "出力を --raw、--averaged、--converted、--trace、--markers、--save-project か --json で指定してください");
 const char *const kWithoutConverted = QT_TRANSLATE_NOOP("perimo::cli", "%1 は --converted と一緒に使います");
 const char *const kLogWithoutAxes = QT_TRANSLATE_NOOP("perimo::cli", "--log は --axes と一緒に使います");
 const char *const kRangeAndAxes = QT_TRANSLATE_NOOP("perimo::cli", "--range と --axes は一緒に使えません");
@@ -510,8 +513,8 @@ QString usageLine()
 ParsedCommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        tr(kDescription) + QLatin1Char('\n') + tr(kNamesNote) + QLatin1Char('\n') + tr(kCurveNote));
+    parser.setApplicationDescription(tr(kDescription) + QLatin1Char('\n') + tr(kNamesNote) + QLatin1Char('\n')
+        + tr(kCurveNote) + QLatin1Char('\n') + tr(kExitNote));
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, tr(kHelpHelp));
     const QCommandLineOption version({ QStringLiteral("V"), QStringLiteral("version") }, tr(kVersionHelp));
     const auto valued = [](const QStringList &names, const char *helpText, const char *valueName) {
@@ -683,6 +686,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         }
         o.autoTolerance = parser.isSet(tolerance) ? parser.value(tolerance).toLower() == QLatin1String("auto")
                                                   : projectTargets && projectCurve.autoTolerance;
+        // Under the Lab rule a curve's tolerance is one ΔE; three would be kept as three ranges.
+        if (o.match == MatchRule::Lab)
+            for (const QString &value : parser.values(curve))
+                if (value.section(QLatin1Char('='), 0, 0).section(QLatin1Char(':'), 1).count(QLatin1Char(','))
+                    > 0)
+                    fail(tr(kLabCurveOneTolerance).arg(value));
         // A project of the Lab rule holds its one tolerance in the ranges.
         const bool projectLab = projectTargets && projectCurve.match == MatchRule::Lab;
         // Curves that each carry their own ΔE need no --tolerance.

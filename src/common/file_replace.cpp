@@ -68,6 +68,10 @@ FileReplacement::FileReplacement(const std::filesystem::path &target, mode_t mod
     LiveTemporaries &live = liveTemporaries();
     const std::lock_guard<std::mutex> lock(live.mutex);
     m_fd = ::mkstemp(m_temporary.data());
+    // A folder that is not there is the reason to tell, not the temporary.
+    if (m_fd < 0 && errno == ENOENT)
+        throw IoError(
+            PERIMO_TRANSLATE_NOOP("perimo::core", "フォルダーがありません"), target.parent_path().string());
     if (m_fd < 0)
         throw IoError(
             PERIMO_TRANSLATE_NOOP("perimo::core", "そばに一時ファイルを作れません"), target.string());

@@ -697,6 +697,8 @@ namespace {
 QString toleranceText(const ScanTargets &t)
 {
     const auto text = [](double v) { return QString::fromStdString(numberText(v)); };
+    if (t.rule == MatchRule::Lab)
+        return text(t.labTolerance);
     if (t.redRange == t.greenRange && t.greenRange == t.blueRange)
         return text(t.redRange);
     return text(t.redRange) + QLatin1Char('/') + text(t.greenRange) + QLatin1Char('/') + text(t.blueRange);
@@ -784,7 +786,7 @@ void Form2::fillCurveMenu()
     menu->clear();
     // The first curve is この色！'s, as PM.ini holds it; it is listed only once it reads as one.
     trapSilently([&] {
-        const ScanTargets first = readTargets(m_context.folder);
+        const ScanTargets first = readTargets(m_context.folder, m_image.firstCurveMatch);
         menu->addAction(swatch(first), tr(kFirstCurveItem).arg(curveName(1), toleranceText(first)))
             ->setObjectName(QStringLiteral("curve1"));
     });
@@ -862,6 +864,11 @@ void Form2::addCurve_Click()
         t.redRange = floorNumber(ranges[0]);
         t.greenRange = floorNumber(ranges[1]);
         t.blueRange = floorNumber(ranges[2]);
+        // By the rule 設定 chooses, as この色！'s curve: with ΔE the ranges hold it, fractions kept.
+        if (m_image.firstCurveMatch == MatchRule::Lab) {
+            t.rule = MatchRule::Lab;
+            t.labTolerance = parseNumber(ranges[0]);
+        }
         // A colour already traced would trace the same line twice.
         const auto same
             = [&](const ScanTargets &o) { return o.red == t.red && o.green == t.green && o.blue == t.blue; };

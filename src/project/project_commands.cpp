@@ -1,6 +1,8 @@
 // Saving and reopening a project from the main window.
 #include "project/project_commands.h"
 
+#include "colour/printed_colour.h"
+#include "common/colour.h"
 #include "common/errors.h"
 #include "common/number_text.h"
 #include "convert/reference_store.h"
@@ -46,7 +48,16 @@ const char *const kPictureUnreadable = QT_TRANSLATE_NOOP(
 const char *const kPictureUnreadablePlain = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした");
 
+const char *const kCurveTolerance
+    = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "曲線 %1 の許容範囲を決められません (%2)");
+
 constexpr const char *kSuffix = ".perimo";
+
+std::int32_t colourOf(const ScanTargets &t)
+{
+    return colourValue(static_cast<int>(std::clamp(t.red, 0.0, 255.0)),
+        static_cast<int>(std::clamp(t.green, 0.0, 255.0)), static_cast<int>(std::clamp(t.blue, 0.0, 255.0)));
+}
 
 // A core failure's reason in the language chosen, after its subject; empty for any other failure.
 QString reasonOf(const std::exception &failure)
@@ -290,9 +301,47 @@ void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added,
     // cannot: no picture, or a colour that separates nothing).
     if (!project.curves.empty() && project.curves.front().autoTolerance)
         m_hub.settingsDialog().Command3_Click();
+    findAddedTolerances(project);
     // An opened project starts a history of its own: undoing past it would bring back rectangles and
     // points of what it replaced, over the project's own.
     m_hub.undoStack().clear();
+}
+
+void ProjectCommands::findAddedTolerances(const Project &project)
+{
+    if (!m_image.picture || m_image.pictureStale)
+        return;
+    // Each kept apart from この色！'s colour and the other curves switched on, as perimo-cli finds them.
+    std::optional<std::int32_t> firstColour;
+    trapSilently([&] { firstColour = colourOf(readTargets(m_context.folder)); });
+    for (std::size_t k = 1; k < project.curves.size() && k - 1 < m_image.curves.size(); ++k) {
+        if (!project.curves[k].autoTolerance)
+            continue;
+        ScanTargets &targets = m_image.curves[k - 1].targets;
+        std::vector<std::int32_t> others;
+        if (firstColour)
+            others.push_back(*firstColour);
+        for (std::size_t i = 0; i < m_image.curves.size(); ++i)
+            if (i != k - 1 && m_image.curves[i].visible)
+                others.push_back(colourOf(m_image.curves[i].targets));
+        try {
+            const FoundTolerance found = findTolerance(
+                *m_image.picture, colourOf(targets), targets.rule, others, m_image.scanRegion);
+            if (targets.rule == MatchRule::Lab)
+                targets.labTolerance = found.tolerance;
+            else
+                targets.redRange = targets.greenRange = targets.blueRange = found.tolerance;
+        } catch (const Error &e) {
+            const QString reason = QCoreApplication::translate("perimo::core", e.reason());
+            m_context.prompts.message(tr(kCurveTolerance)
+                                          .arg(QString::number(k + 1),
+                                              e.subject().empty() ? reason
+                                                                  : QString::fromStdString(e.subject())
+                                                      + QStringLiteral(": ") + reason));
+        }
+    }
+    if (Form2 *preview = m_hub.previewWindow())
+        preview->curvesChanged();
 }
 
 } // namespace perimo

@@ -38,6 +38,9 @@ public:
 
 private:
     Project current() const;
+    // The curves after the first whose tolerance the project finds by itself, found in the picture
+    // open now; a colour that separates nothing is said, naming the curve.
+    void findAddedTolerances(const Project &project);
     void use(const Project &project, std::vector<TraceCurve> added, const QString &path,
         const std::optional<LoadedPicture> &loaded);
 

@@ -132,8 +132,11 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
                 if (r < a.top || r > a.bottom) {
                     std::fill(mask.begin(), mask.end(), std::uint8_t { 0 });
                 } else {
-                    clearSpan(mask, 0, a.left - 1);
-                    clearSpan(mask, a.right + 1, width - 1);
+                    // Only inside the picture, so an area to the ends of the numbers cannot overflow.
+                    if (a.left > 0)
+                        clearSpan(mask, 0, a.left - 1);
+                    if (a.right < width - 1)
+                        clearSpan(mask, a.right + 1, width - 1);
                 }
             }
             for (const PixelRect &e : region.exclusions)

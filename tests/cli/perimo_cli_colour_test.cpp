@@ -163,6 +163,9 @@ TEST_F(PerimoCliColourTest, MatchUsageErrors)
         { "--colour", "1,2,3", "--match", "ciede", "-t", "5", "--raw", "x", "a.png" },
         { "--colour", "1,2,3", "--match", "lab", "-t", "5,5,5", "--raw", "x", "a.png" },
         { "--colour", "1,2,3", "--match", "lab", "-t", "-1", "--raw", "x", "a.png" },
+        // A ΔE is one number: three tolerances of a curve are not taken as its first.
+        { "--curve", "1,2,3:20,30,40", "--match", "lab", "--raw", "x", "a.png" },
+        { "--curve", "1,2,3:20,30,40", "--match", "lab", "-t", "5", "--save-project", "x", "a.png" },
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());

@@ -141,6 +141,21 @@ TEST_F(PerimoCliTest, HelpAndVersionExitWith0)
     ASSERT_NE(json, std::string::npos) << help.out;
     const std::string imageLine = "\n  画像" + std::string(jsonText - json - 1 - 2 - 4, ' ') + "読み取る画像";
     EXPECT_NE(help.out.find(imageLine), std::string::npos) << help.out;
+    // The tolerance's own line tells auto; {curve} is told after {name} and {n}, before the exit status.
+    const std::size_t tolerance = help.out.find("--tolerance <T>");
+    EXPECT_NE(help.out.substr(tolerance, help.out.find("\n  -", tolerance) - tolerance).find("auto"),
+        std::string::npos)
+        << help.out;
+    const std::size_t names = help.out.find("{n} は画像の番号");
+    const std::size_t curve = help.out.find("{curve} は曲線の番号");
+    EXPECT_LT(names, curve) << help.out;
+    EXPECT_LT(curve, help.out.find("終了状態")) << help.out;
+    // With no output, every output is named.
+    const test::CliRun none = cli({ "--colour", "1,2,3", "-t", "5", "a.png" });
+    EXPECT_EQ(none.exitCode, 2);
+    for (const char *output :
+        { "--raw", "--averaged", "--converted", "--trace", "--markers", "--save-project", "--json" })
+        EXPECT_NE(none.err.find(output), std::string::npos) << output << ": " << none.err;
     const test::CliRun version = cli({ "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("perimo-cli ", 0), 0u) << version.out;
@@ -432,6 +447,7 @@ TEST_F(PerimoCliTest, AFailedWriteLeavesNoFileBehindAndIsReported)
     const test::CliRun run = cli(kRed + QStringList { "--averaged", "gone/a.csv", "a.png" });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("gone/a.csv"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(gone: フォルダーがありません)"), std::string::npos) << run.err;
     EXPECT_EQ(files(), std::vector<std::string> { "a.png" });
     // An existing output is replaced whole.
     test::writeFile(folder / "a.csv", std::string(100000, 'x'));

@@ -696,6 +696,12 @@ TEST_F(ViewCommandsTest, TheLabRuleScansByTheDistanceTheBoxDoesNot)
     both.merge(graphPixels(kNear));
     scan();
     EXPECT_EQ(scannedPixels(), both);
+    // A curve added meanwhile is matched by the same rule and ΔE.
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(0, 50));
+    form2->addCurve->trigger();
+    ASSERT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.rule, MatchRule::Lab);
+    EXPECT_EQ(form1.currentImage().curves[0].targets.labTolerance, 45.5);
     // A ΔE below the near curve's distance leaves it out again; its fraction counts.
     test::writeFile(iniPath(folder.path()), blueTargets("44.2"));
     scan();

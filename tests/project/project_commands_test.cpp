@@ -297,6 +297,39 @@ TEST_F(ProjectCommandsTest, AScriptsColourRuleAndFoundToleranceAreFollowed)
     }
 }
 
+// A script's curves that each find their tolerance find them in the window too: the trace is perimo-cli's.
+TEST_F(ProjectCommandsTest, EveryCurvesFoundToleranceIsFoundInTheWindow)
+{
+    QImage lines(97, 61, QImage::Format_RGB32);
+    lines.fill(Qt::white);
+    {
+        QPainter painter(&lines);
+        painter.fillRect(0, 10, 97, 2, QColor(220, 20, 20));
+        painter.fillRect(0, 30, 97, 2, QColor(30, 30, 200));
+        painter.fillRect(0, 50, 97, 2, QColor(30, 160, 30));
+    }
+    ASSERT_TRUE(test::saveImage(lines, folder / "pictures" / "three.png", "png"));
+    const test::CliRun saved = test::runPerimoCli(
+        { "--curve", "220,20,20", "--curve", "30,30,200", "--curve", "30,160,30", "--tolerance", "auto",
+            "--save-project", "s.perimo", qPath(folder / "pictures" / "three.png") },
+        folder.path());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const test::CliRun trace = test::runPerimoCli({ "--project", "s.perimo", "--trace", "-" }, folder.path());
+    ASSERT_EQ(trace.exitCode, 0) << trace.err;
+
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers.push_back(qPath(folder / "s.perimo"));
+    trigger(form1, "m_openProject");
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+    ASSERT_EQ(form1.currentImage().curves.size(), 2u);
+    EXPECT_GT(form1.currentImage().curves[1].targets.redRange, 0);
+    prompts.saveAnswers.push_back(qPath(folder / "trace.csv"));
+    trigger(form1, "m_trace");
+    EXPECT_EQ(readFile(folder / "trace.csv"), trace.out);
+    closeWindows(form1);
+}
+
 // A found tolerance without its picture cannot be found: said, and the rest of the project kept.
 TEST_F(ProjectCommandsTest, AFoundToleranceWhosePictureIsMissingIsSaid)
 {

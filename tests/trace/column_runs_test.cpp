@@ -4,6 +4,7 @@
 #include "trace/column_runs.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 namespace perimo {
@@ -62,6 +63,24 @@ TEST(ColumnRuns, TheRegionLimitsWhereRunsAreFound)
     region.exclusions.push_back({ 1, 7, 1, 7 });
     const std::vector<CurveRuns> runs = findColumnRuns(figure(), { kRedTarget }, region);
     expectRuns(runs[0], { { 1, 2, 3, 2.5 }, { 3, 1, 10, 5.5 } });
+}
+
+TEST(ColumnRuns, AnAreaReachingTheEndsOfTheNumbersIsTheWholePicture)
+{
+    // A scan area as a project or the command line may give it, to the largest and smallest whole
+    // numbers: clipped to the picture, as the scan clips it.
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    const CurveRuns whole = findColumnRuns(figure(), { kRedTarget })[0];
+    for (const PixelRect area : { PixelRect { 0, 0, kMost, kMost },
+             PixelRect { kLeast, kLeast, kMost, kMost }, PixelRect { 0, 0, kMost, 11 } }) {
+        ScanRegion region;
+        region.area = area;
+        const CurveRuns runs = findColumnRuns(figure(), { kRedTarget }, region)[0];
+        ASSERT_EQ(runs.size(), whole.size()) << area.left << "," << area.right;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].top, whole[i].top);
+    }
 }
 
 TEST(ColumnRuns, MoreCurvesThanOnePassHoldsAreFoundLikeOne)
