@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -245,7 +246,11 @@ void Form3::loadStep()
     const std::vector<std::string> values = iniGetAll(m_context.folder, pmIni::kColourSection, keys);
     for (std::size_t i = 0; i < kBoxKeys.size(); ++i)
         (this->*kBoxKeys[i].box)->setText(QString::fromUtf8(values[i]));
-    Check1->setChecked(m_hub.currentImage().firstCurveMatch == MatchRule::Lab);
+    {
+        // Shown as the scan reads it; nothing changes, so nothing is told.
+        const QSignalBlocker quiet(Check1);
+        Check1->setChecked(m_hub.currentImage().firstCurveMatch == MatchRule::Lab);
+    }
     showRule();
 }
 

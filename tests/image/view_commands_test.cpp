@@ -707,6 +707,12 @@ TEST_F(ViewCommandsTest, TheLabRuleScansByTheDistanceTheBoxDoesNot)
     scan();
     EXPECT_EQ(scannedPixels(), graphPixels(kBlue));
 
+    // The rule outlives the dialog: made afresh, it shows it.
+    dialog.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form1.findChildren<Form3 *>().isEmpty(); }, 2000));
+    EXPECT_TRUE(form1.settingsDialog().Check1->isChecked());
+    EXPECT_FALSE(form1.settingsDialog().Text6->isEnabled());
+
     // Back to the box: the boxes are the dialog's own again.
     form1.m_option_Click();
     QTest::mouseClick(form1.settingsDialog().Check1, Qt::LeftButton);
