@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -146,6 +147,29 @@ std::int64_t plainPass(
     return matches;
 }
 
+// The same floor through the strip's own row test (ColourBands::matchBits, a compare of four words
+// and a mask of their four bits at a time), 256 columns at a call as the strip takes them: the floor
+// the walk's own test sets, beside the compiler's.
+std::int64_t plainBitsPass(
+    const Picture &picture, const std::vector<int> &rows, int stride, const ColourBands &bands)
+{
+    constexpr int kColumns = 256;
+    const std::uint64_t sampled = stride == 2 ? 0x5555555555555555u : ~std::uint64_t { 0 };
+    std::int64_t matches = 0;
+    const int width = picture.width();
+    std::uint64_t bits[kColumns / 64];
+    for (const int r : rows) {
+        const std::uint32_t *words = picture.row(r);
+        for (int x = 0; x < width; x += kColumns) {
+            const int count = std::min(kColumns, width - x);
+            bands.matchBits(words + x, count, bits);
+            for (int e = 0; e < (count + 63) / 64; ++e)
+                matches += std::popcount(bits[e] & sampled);
+        }
+    }
+    return matches;
+}
+
 // The memory bandwidth: the sum of every word of the picture, in blocks as above.
 std::uint64_t bandwidthPass(const Picture &picture)
 {
@@ -185,8 +209,9 @@ void scanArguments(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
-// Time: the core walk writing the point file. Counters: the floor and the bandwidth pass of the
-// same run, in ms per pass, and the core's multiple of each.
+// Time: the core walk writing the point file. Counters: the two floors (the compiler's vectorised
+// test, and the strip's own row test) and the bandwidth pass of the same run, in ms per pass, and the
+// core's multiple of each.
 void BM_ScanCore(benchmark::State &state)
 {
     const Size size = kSizes[state.range(0)];
@@ -197,12 +222,14 @@ void BM_ScanCore(benchmark::State &state)
     plan.pointLimit = std::numeric_limits<std::int32_t>::max();
     const std::vector<int> rows = sampledRows(plan, size.height);
     const int stride = columnStride(plan);
-    double core = 0, floor = 0, bandwidth = 0;
+    double core = 0, floor = 0, bitsFloor = 0, bandwidth = 0;
     ScanResult result;
     for (auto _ : state) {
         core += seconds([&] { result = coreScan(plan, *picture, pointFilePath(folder)); });
         state.PauseTiming();
         floor += seconds([&] { benchmark::DoNotOptimize(plainPass(*picture, rows, stride, plan.bands)); });
+        bitsFloor
+            += seconds([&] { benchmark::DoNotOptimize(plainBitsPass(*picture, rows, stride, plan.bands)); });
         bandwidth += seconds([&] { benchmark::DoNotOptimize(bandwidthPass(*picture)); });
         state.ResumeTiming();
     }
@@ -212,6 +239,8 @@ void BM_ScanCore(benchmark::State &state)
     state.counters["floor_ms"] = floor / n * 1e3;
     state.counters["bandwidth_ms"] = bandwidth / n * 1e3;
     state.counters["core_x_floor"] = core / floor;
+    state.counters["bits_floor_ms"] = bitsFloor / n * 1e3;
+    state.counters["core_x_bits_floor"] = core / bitsFloor;
     state.counters["core_x_bandwidth"] = core / bandwidth;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

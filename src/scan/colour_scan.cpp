@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace perimo {
@@ -114,6 +117,54 @@ ColourBands labBands(const ScanTargets &t)
 }
 
 } // namespace
+
+void ColourBands::matchBits(const std::uint32_t *words, int count, std::uint64_t *bits) const
+{
+    const int entries = (count + 63) / 64;
+    int k = 0;
+#if defined(__SSE2__)
+    // Each component's band as bytes: (component - low) wraps past the span when below low, as
+    // low + span never passes 255 (the alpha byte's band is all 256 values). Four words a compare,
+    // a movemask giving their four bits.
+    const auto byteBand = [](const ComponentBand &b) {
+        return b.low >= 0 && b.low + static_cast<std::int64_t>(b.span) <= 255;
+    };
+    if (byteBand(red) && byteBand(green) && byteBand(blue)) {
+        const __m128i low = _mm_set1_epi32(red.low << 16 | green.low << 8 | blue.low);
+        const __m128i span
+            = _mm_set1_epi32(static_cast<int>(0xFF000000u | red.span << 16 | green.span << 8 | blue.span));
+        const __m128i all = _mm_set1_epi32(-1);
+        const auto four = [&](int at) {
+            const __m128i d
+                = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(words + at)), low);
+            const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(d, span), d);
+            return static_cast<std::uint64_t>(
+                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(inside, all))));
+        };
+        for (; k + 64 <= count; k += 64) {
+            std::uint64_t b = 0;
+            for (int i = 0; i < 16; ++i)
+                b |= four(k + 4 * i) << (4 * i);
+            bits[k / 64] = b;
+        }
+        if (k < count) {
+            std::uint64_t b = 0;
+            int i = 0;
+            for (; k + 4 * i + 4 <= count; ++i)
+                b |= four(k + 4 * i) << (4 * i);
+            for (int j = 4 * i; k + j < count; ++j)
+                b |= static_cast<std::uint64_t>(matchesWord(words[k + j])) << j;
+            bits[k / 64] = b;
+            k += 64;
+        }
+        return;
+    }
+#endif
+    for (int e = 0; e < entries; ++e)
+        bits[e] = 0;
+    for (; k < count; ++k)
+        bits[k / 64] |= static_cast<std::uint64_t>(matchesWord(words[k])) << (k % 64);
+}
 
 ColourBands ColourBands::from(const ScanTargets &t)
 {

@@ -101,6 +101,10 @@ struct ColourBands
             != 0;
     }
 
+    // matchesWord for `count` words at once, as bits: bit k % 64 of bits[k / 64] is set when words[k]
+    // passes the bands. Every bit of the (count + 63) / 64 entries past `count` is cleared.
+    void matchBits(const std::uint32_t *words, int count, std::uint64_t *bits) const;
+
     // The whole test: the bands, and the L*a*b* distance where the rule asks for it.
     bool matchesExactly(std::uint32_t word) const
     {

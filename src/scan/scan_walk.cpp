@@ -4,9 +4,7 @@
 #include "common/errors.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace perimo {
@@ -85,7 +83,11 @@ public:
         const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
         for (auto &hits : m_hits)
             hits.clear();
-        std::uint8_t out[kWidth] = {};
+        constexpr int kEntries = kWidth / 64;
+        std::uint64_t bits[kEntries] = {};
+        // At 低 only the strip's even columns are sampled: the first column is bit 0 of each entry.
+        const std::uint64_t sampled = everyOther ? 0x5555555555555555u : ~std::uint64_t { 0 };
+        const int entries = (count + 63) / 64;
         for (std::size_t o = 0; o < rows; ++o) {
             // Rows lie a page or more apart, where the hardware does not look ahead by itself.
             if (o + kAhead < rows) {
@@ -96,53 +98,30 @@ public:
             }
             const int row = rowIndex[starts[o]];
             const std::uint32_t *words = picture.row(row) + first;
-            unsigned any = 0;
-            // A whole strip has a fixed count, which the compiler vectorises at every level.
-            if (everyOther && count == kWidth) {
-                for (int k = 0; k < kWidth; k += 2) {
-                    out[k] = bands.matchesWord(words[k]);
-                    any |= out[k];
-                }
-            } else if (everyOther) {
-                for (int k = 0; k < count; k += 2) {
-                    out[k] = bands.matchesWord(words[k]);
-                    any |= out[k];
-                }
-            } else if (count == kWidth) {
-                for (int k = 0; k < kWidth; ++k) {
-                    out[k] = bands.matchesWord(words[k]);
-                    any |= out[k];
-                }
-            } else {
-                for (int k = 0; k < count; ++k) {
-                    out[k] = bands.matchesWord(words[k]);
-                    any |= out[k];
-                }
-            }
+            bands.matchBits(words, count, bits);
+            std::uint64_t any = 0;
+            for (int e = 0; e < entries; ++e)
+                any |= bits[e] &= sampled;
             if (any != 0 && bands.lab) {
                 any = 0;
-                for (int k = 0; k < count; ++k)
-                    if (out[k] != 0) {
-                        out[k] = bands.lab->containsWord(words[k]) ? 1 : 0;
-                        any |= out[k];
+                for (int e = 0; e < entries; ++e) {
+                    for (std::uint64_t b = bits[e]; b != 0; b &= b - 1) {
+                        const int k = 64 * e + __builtin_ctzll(b);
+                        if (!bands.lab->containsWord(words[k]))
+                            bits[e] &= ~(std::uint64_t { 1 } << (k % 64));
                     }
-            }
-            if (any != 0 && !region.empty())
-                any = applyRegion(region, row, out, count);
-            if (any == 0)
-                continue;
-            // Eight columns at a time, so that a row the curve crosses costs its hits, not its width
-            // (the bytes past `count` stay zero; the first column is the lowest byte).
-            static_assert(std::endian::native == std::endian::little && kWidth % 8 == 0);
-            for (int k = 0; k < count; k += 8) {
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, out + k, sizeof eight);
-                while (eight != 0) {
-                    const int at = k + __builtin_ctzll(eight) / 8;
-                    m_hits[static_cast<std::size_t>(at)].push_back(static_cast<std::int32_t>(o));
-                    eight &= eight - 1; // the byte holds 1: its one bit is the lowest set
+                    any |= bits[e];
                 }
             }
+            if (any != 0 && !region.empty())
+                any = applyRegion(region, row, bits, count);
+            if (any == 0)
+                continue;
+            // A row the curve crosses costs its hits, not its width.
+            for (int e = 0; e < entries; ++e)
+                for (std::uint64_t b = bits[e]; b != 0; b &= b - 1)
+                    m_hits[static_cast<std::size_t>(64 * e + __builtin_ctzll(b))].push_back(
+                        static_cast<std::int32_t>(o));
         }
     }
 
@@ -160,12 +139,20 @@ public:
 
 private:
     // Clears the pixels of the row the region does not allow; returns whether any match is left.
-    unsigned applyRegion(const ScanRegion &region, int row, std::uint8_t *out, int count) const
+    std::uint64_t applyRegion(const ScanRegion &region, int row, std::uint64_t *bits, int count) const
     {
         const int last = m_first + count - 1;
         const auto clear = [&](int from, int to) {
-            for (int c = std::max(from, m_first); c <= std::min(to, last); ++c)
-                out[c - m_first] = 0;
+            const int a = std::max(from, m_first) - m_first, b = std::min(to, last) - m_first;
+            for (int k = a; k <= b;) {
+                // The bits k to the end of its entry or to b, whichever comes first.
+                const int bit = k % 64;
+                const int n = std::min(64 - bit, b - k + 1);
+                const std::uint64_t run
+                    = n == 64 ? ~std::uint64_t { 0 } : ((std::uint64_t { 1 } << n) - 1) << bit;
+                bits[k / 64] &= ~run;
+                k += n;
+            }
         };
         if (region.area) {
             const PixelRect &area = *region.area;
@@ -181,9 +168,9 @@ private:
         for (const PixelRect &exclusion : region.exclusions)
             if (row >= exclusion.top && row <= exclusion.bottom)
                 clear(exclusion.left, exclusion.right);
-        unsigned any = 0;
-        for (int k = 0; k < count; ++k)
-            any |= out[k];
+        std::uint64_t any = 0;
+        for (int e = 0; e < (count + 63) / 64; ++e)
+            any |= bits[e];
         return any;
     }
 

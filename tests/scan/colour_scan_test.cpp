@@ -122,6 +122,40 @@ TEST(ColourBands, LetThroughOnlyComponentsStrictlyInsideTheBand)
     EXPECT_FALSE(ColourBands::from(kCurveTargets).matches(-1));
 }
 
+// The strip's test of a row of words at once gives matchesWord's answer word by word, for every
+// kind of band (one value, wide, empty, L*a*b*'s box), every count and start, and nothing past the count.
+TEST(ColourBands, TestARowOfWordsAsMatchesWordDoesEachWord)
+{
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> words(400);
+    for (int run = 0; run < 200; ++run) {
+        const auto component = [&] { return static_cast<double>(rng() % 256); };
+        ScanTargets t { component(), static_cast<double>(rng() % 40), component(),
+            static_cast<double>(rng() % 300), component(), static_cast<double>(rng() % 3) };
+        if (rng() % 4 == 0) {
+            t.rule = MatchRule::Lab;
+            t.labTolerance = static_cast<double>(rng() % 30);
+        }
+        const ColourBands bands = ColourBands::from(t);
+        // Words near the target, so that each band's edges are crossed, with any top byte.
+        for (auto &w : words) {
+            const auto near = [&](double c) {
+                return static_cast<std::uint32_t>(
+                    std::clamp(c + static_cast<double>(rng() % 81) - 40, 0.0, 255.0));
+            };
+            w = (rng() % 256) << 24 | near(t.red) << 16 | near(t.green) << 8 | near(t.blue);
+        }
+        const int start = static_cast<int>(rng() % 8), count = static_cast<int>(rng() % 300);
+        std::uint64_t bits[6];
+        std::fill(std::begin(bits), std::end(bits), ~std::uint64_t { 0 });
+        bands.matchBits(words.data() + start, count, bits);
+        for (int k = 0; k < (count + 63) / 64 * 64; ++k) {
+            const bool want = k < count && bands.matchesWord(words[static_cast<std::size_t>(start + k)]);
+            ASSERT_EQ((bits[k / 64] >> (k % 64)) & 1, want ? 1u : 0u) << "run " << run << " word " << k;
+        }
+    }
+}
+
 TEST(ColourScan, WritesTheMatchingRowsOfAColumnTopToBottom)
 {
     // One column whose row v has red v: 250 +- 5 takes rows 246 to 254; the range 1 row 250 alone.
@@ -703,17 +737,20 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
 // The walk reads the picture in strips of columns, row by row, and tests each pixel once. The
 // same plain walk must agree on wide pictures whose strips a swap cuts through (also a picture of
 // the same size but other pixels), with a point limit that falls inside a strip, and with regions.
-TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
+// `runs` random pictures up to `maxWidth` wide, each scanned and walked plainly; with `areas`, half
+// the runs scan inside an area as well.
+void expectPlainWalksAgree(unsigned seed, int runs, int maxWidth, bool areas)
 {
-    std::mt19937 rng(11);
+    std::mt19937 rng(seed);
     const float screens[] = { 15.0f, 1440.0f / 110, 12.0f, 7.5f, 20.0f, 3.0f };
     const double factors[] = { 0.5, 1, 2 };
     const std::int32_t colours[]
         = { colourValue(250, 250, 250), colourValue(0, 0, 0), colourValue(255, 255, 255) };
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     test::TempFolder folder;
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
-        const int w = static_cast<int>(rng() % 200), h = static_cast<int>(rng() % 60);
+        const int w = below(maxWidth), h = static_cast<int>(rng() % 60);
         // Sparse matches in places, dense in others, so runs of matches cross rows and strips.
         const auto randomPicture = [&](int width, int height) {
             const unsigned dense = rng() % 4;
@@ -723,9 +760,8 @@ TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
             return Picture(width, height, px);
         };
         const Picture first = randomPicture(w, h);
-        const Picture second = rng() % 2
-            ? randomPicture(w, h)
-            : randomPicture(static_cast<int>(rng() % 200), static_cast<int>(rng() % 60));
+        const Picture second
+            = rng() % 2 ? randomPicture(w, h) : randomPicture(below(maxWidth), static_cast<int>(rng() % 60));
         const TwipsPerPixel twips { screens[rng() % 6], screens[rng() % 6] };
         // The box around one colour or another, or the L*a*b* ball round the light grey that takes the
         // white in too.
@@ -737,9 +773,13 @@ TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
             plan.pointLimit = static_cast<std::int32_t>(rng() % 300);
         ScanRegion region;
         if (rng() % 3 == 0) {
-            const int left = static_cast<int>(rng() % 200) - 2, top = static_cast<int>(rng() % 60) - 2;
+            const int left = below(maxWidth) - 2, top = static_cast<int>(rng() % 60) - 2;
             region.exclusions.push_back(
                 { left, top, left + static_cast<int>(rng() % 80), top + static_cast<int>(rng() % 30) });
+        }
+        if (areas && rng() % 2) {
+            const int left = below(maxWidth) - 2, top = static_cast<int>(rng() % 60) - 2;
+            region.area = PixelRect { left, top, left + below(maxWidth), top + static_cast<int>(rng() % 60) };
         }
         const int swapAt = static_cast<int>(rng() % 6);
         const std::int32_t swapHeight = second.height();
@@ -786,6 +826,18 @@ TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
         EXPECT_EQ(result.points, points);
         ASSERT_EQ(test::readFile(folder / "temp.te_"), expected);
     }
+}
+
+TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
+{
+    expectPlainWalksAgree(11, 300, 200, false);
+}
+
+// Whole strips of 256 columns and the part strip after them, with areas and exclusions cutting
+// across the 64-column words the strip test keeps its matches in.
+TEST(ColourScan, MatchesAPlainWalkOnPicturesSeveralStripsWide)
+{
+    expectPlainWalksAgree(13, 80, 700, true);
 }
 
 } // namespace
