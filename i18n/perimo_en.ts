@@ -1623,6 +1623,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>
         <translation>Picture %1 is %2×%3, not %4×%5 as when the project was saved, so its scan area and exclusions are not used</translation>
     </message>
+    <message>
+        <source>プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした</source>
+        <translation>Cannot load the project&apos;s picture %1 (%2). The project was not opened</translation>
+    </message>
+    <message>
+        <source>プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした</source>
+        <translation>Cannot load the project&apos;s picture %1. The project was not opened</translation>
+    </message>
 </context>
 <context>
     <name>perimo::TraceExportCommand</name>

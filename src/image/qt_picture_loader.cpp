@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +64,36 @@ PictureFileBytes fileBytes(const QFile &file)
         } };
 }
 
+// The file up to the picture's end, for Qt's GIF reader: asked the picture's size, it walks on
+// through the rest of the file, as long as a tail of zero bytes lasts.
+class PictureHead : public QIODevice
+{
+public:
+    PictureHead(const PictureFileBytes &bytes, std::uint64_t end)
+        : m_bytes(bytes)
+        , m_end(static_cast<qint64>(end))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_end; }
+
+protected:
+    qint64 readData(char *data, qint64 count) override
+    {
+        const qint64 at = pos();
+        if (at >= m_end)
+            return 0;
+        return static_cast<qint64>(m_bytes.readAt(static_cast<std::uint64_t>(at),
+            reinterpret_cast<unsigned char *>(data), static_cast<std::size_t>(std::min(count, m_end - at))));
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const PictureFileBytes &m_bytes;
+    qint64 m_end;
+};
+
 } // namespace
 
 LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders readers)
@@ -80,7 +111,8 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     const std::int32_t probed = formatBySignature(
         reinterpret_cast<const unsigned char *>(head.constData()), static_cast<std::size_t>(head.size()));
     const PictureFileBytes bytes = fileBytes(file);
-    bool incomplete = !pictureReachesItsEnd(probed, bytes);
+    const std::optional<std::uint64_t> end = pictureEnd(probed, bytes);
+    bool incomplete = !end;
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
     // as they lay in memory: such a picture would be scanned as stray pixels. Plain rows end by their
@@ -108,7 +140,10 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     }
     // A JPEG that the fast reader did not take may still stop early inside: cut short and closed
     // again with an end marker, its rest decodes as grey. (A whole one the fast reader took did not.)
-    QImageReader reader(&file, format);
+    std::optional<PictureHead> bounded;
+    if (probed == 2 && end && *end < bytes.size)
+        bounded.emplace(bytes, *end);
+    QImageReader reader(bounded ? static_cast<QIODevice *>(&*bounded) : &file, format);
     reader.setAutoDetectImageFormat(false);
     checkAllocation(reader.size());
     if (probed == 3 && !incomplete)

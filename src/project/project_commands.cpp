@@ -43,6 +43,11 @@ const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands"
 const char *const kBadCurve
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 の曲線 %2 の色を読めません");
 
+const char *const kPictureUnreadable = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした");
+const char *const kPictureUnreadablePlain = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした");
+
 const char *const kCurveTolerance
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "曲線 %1 の許容範囲を決められません (%2)");
 
@@ -52,6 +57,18 @@ std::int32_t colourOf(const ScanTargets &t)
 {
     return colourValue(static_cast<int>(std::clamp(t.red, 0.0, 255.0)),
         static_cast<int>(std::clamp(t.green, 0.0, 255.0)), static_cast<int>(std::clamp(t.blue, 0.0, 255.0)));
+}
+
+// A core failure's reason in the language chosen, after its subject; empty for any other failure.
+QString reasonOf(const std::exception &failure)
+{
+    const auto *error = dynamic_cast<const Error *>(&failure);
+    if (!error)
+        return {};
+    const QString reason = QCoreApplication::translate("perimo::core", error->reason());
+    return error->subject().empty()
+        ? reason
+        : QString::fromStdString(error->subject()) + QStringLiteral(": ") + reason;
 }
 
 ScanDensity densityOfFactor(double factor)
@@ -195,11 +212,27 @@ void ProjectCommands::m_openProject_Click()
             break;
         }
     }
-    use(project, std::move(added), path, openPicture);
+    // The picture loaded before anything is stored: a project whose picture does not load (or is cut
+    // short and not taken) leaves the settings, the curves and the picture open as they were.
+    std::optional<LoadedPicture> loaded;
+    if (openPicture) {
+        const QString picture = projectPicturePath(path, *project.picture);
+        try {
+            loaded = m_intake.loadAhead(picture);
+        } catch (const std::exception &e) {
+            const QString reason = reasonOf(e);
+            m_context.prompts.message(reason.isEmpty() ? tr(kPictureUnreadablePlain).arg(picture)
+                                                       : tr(kPictureUnreadable).arg(picture, reason));
+            return;
+        }
+        if (!loaded)
+            return;
+    }
+    use(project, std::move(added), path, loaded);
 }
 
-void ProjectCommands::use(
-    const Project &project, std::vector<TraceCurve> added, const QString &path, bool openPicture)
+void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added, const QString &path,
+    const std::optional<LoadedPicture> &loaded)
 {
     // Stored as 適用, 変換 and 基準点で変換 store them, so every window reads them as its own.
     const bool stored = trap(m_context.prompts, tr(kCannotStore), [&] {
@@ -246,9 +279,9 @@ void ProjectCommands::use(
         dialog.Check1->setChecked(m_image.firstCurveMatch == MatchRule::Lab);
     }
     m_hub.scanSettingsChanged();
-    if (openPicture) {
+    if (loaded) {
         const QString picture = projectPicturePath(path, *project.picture);
-        m_intake.openImage(picture);
+        m_intake.openImage(picture, *loaded);
         // The rectangles belong to the picture: drawn again only once it is the one open, and only
         // at the size they were drawn on (as the reference points fit only their own picture's).
         if (!m_image.pictureStale && m_image.imagePath == localName(picture)) {

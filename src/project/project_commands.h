@@ -2,6 +2,7 @@
 // saved as a project file, and one reopened.
 #pragma once
 
+#include "image/qt_picture_loader.h"
 #include "project/current_image.h"
 #include "scan/scan_settings.h"
 #include "ui/qt_app_context.h"
@@ -9,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace perimo {
 
@@ -31,7 +33,7 @@ public:
     // The open dialog, then the project's settings stored in PM.ini as the windows store them, its
     // curves after the first in place of the session's, the density chosen, its picture opened and the scan
     // area and exclusions drawn again. A picture that is missing or changed is said, with the choice of
-    // keeping the rest.
+    // keeping the rest; one that does not load is said with its reason, and nothing changes.
     void m_openProject_Click();
 
 private:
@@ -39,7 +41,8 @@ private:
     // The curves after the first whose tolerance the project finds by itself, found in the picture
     // open now; a colour that separates nothing is said, naming the curve.
     void findAddedTolerances(const Project &project);
-    void use(const Project &project, std::vector<TraceCurve> added, const QString &path, bool openPicture);
+    void use(const Project &project, std::vector<TraceCurve> added, const QString &path,
+        const std::optional<LoadedPicture> &loaded);
 
     AppContext &m_context;
     CurrentImage &m_image;

@@ -345,6 +345,24 @@ TEST(PictureFiles, AJpegsEarlyEndIsFoundWithoutHoldingTheFileWhole)
     }
 }
 
+TEST(PictureFiles, AGifFollowedByALongTailOfZerosLoadsWithoutReadingIt)
+{
+    // Qt's reader asked the size of a GIF walks on through zero bytes after the trailer: here a
+    // terabyte of them (a sparse file), which only a reader given the picture alone never reaches.
+    test::TempFolder folder;
+    const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    const std::string gif = test::gifBytes(3, 2, palette, { 0, 1, 2, 3, 2, 1 });
+    test::writeFile(folder / "tail.gif", gif);
+    std::error_code sparse;
+    std::filesystem::resize_file(folder / "tail.gif", std::uintmax_t { 1 } << 40, sparse);
+    if (sparse)
+        GTEST_SKIP() << "no sparse terabyte file here: " << sparse.message();
+    const LoadedPicture loaded = loadPicture(qPath(folder / "tail.gif"), Qt::white);
+    EXPECT_FALSE(loaded.incomplete);
+    EXPECT_EQ(loaded.picture->width(), 3);
+    EXPECT_EQ(loaded.picture->pixel(2, 1), 255 * 256);
+}
+
 TEST(LocalNames, EveryNameGoesThroughTextAndBackByteForByte)
 {
     const std::string names[] = { "graph.png", "グラフ.png", "\xf0\x9f\x93\x88.png", "gr\xe4ph.png",

@@ -458,5 +458,65 @@ TEST_F(ProjectCommandsTest, AMissingOrChangedPictureIsAskedAboutAndANewerProject
     closeWindows(form1);
 }
 
+// A project whose picture does not load, or is cut short and not taken, changes nothing: PM.ini, the
+// picture open and its preview stay; the failure names the picture and the reason.
+TEST_F(ProjectCommandsTest, AProjectWhosePictureDoesNotLoadChangesNothing)
+{
+    ASSERT_EQ(
+        test::runPerimoCli(
+            { "--colour", "1,2,3", "-t", "4", "--save-project", "p.perimo", qPath(picture) }, folder.path())
+            .exitCode,
+        0);
+    // A JPEG cut in half still decodes (its rest grey): the picture cut short that is asked about.
+    ASSERT_TRUE(test::saveImage(test::curvePicture(97, 61), folder / "whole.jpg", "jpeg"));
+    const std::string jpeg = readFile(folder / "whole.jpg");
+    const std::filesystem::path other = folder / "other.png";
+    ASSERT_TRUE(test::saveImage(test::curvePicture(140, 90), other, "png"));
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers.push_back(qPath(other));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *preview = form1.imageIntake().preview();
+    ASSERT_NE(preview, nullptr);
+    const QSize previewSize = preview->size();
+    const std::shared_ptr<const Picture> open = form1.currentImage().picture;
+
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        std::deque<bool> answers; // the changed picture taken, then (for one cut short) not used
+        QString said;
+    };
+    const std::vector<Case> cases = {
+        { "not a picture", "junk\n", { true }, QStringLiteral("このプログラムが読む画像ではありません") },
+        { "cut short", jpeg.substr(0, jpeg.size() / 2), { true, false }, QString() },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        test::writeFile(picture, k.bytes);
+        prompts.messages.clear();
+        prompts.questions.clear();
+        prompts.openAnswers = { qPath(folder / "p.perimo") };
+        prompts.questionAnswers = k.answers;
+        trigger(form1, "m_openProject");
+        EXPECT_EQ(prompts.questions.size(), static_cast<qsizetype>(k.answers.size()));
+        if (k.said.isEmpty()) {
+            EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1);
+            EXPECT_TRUE(prompts.messages[0].contains(qPath(picture)) && prompts.messages[0].contains(k.said))
+                << prompts.messages[0].toStdString();
+        }
+        EXPECT_EQ(readFile(iniPath(folder.path())), kSettings);
+        EXPECT_EQ(form1.currentImage().imagePath, other.string());
+        EXPECT_EQ(form1.currentImage().picture, open);
+        EXPECT_FALSE(form1.currentImage().pictureStale);
+        EXPECT_EQ(form1.Text1->text(), QStringLiteral("other.png"));
+        EXPECT_EQ(preview->size(), previewSize);
+    }
+    closeWindows(form1);
+}
+
 } // namespace
 } // namespace perimo
