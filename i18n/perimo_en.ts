@@ -796,6 +796,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The reference points of settings file %1 cannot convert: %2</translation>
     </message>
     <message>
+        <source>プロジェクト %1 の基準点では変換できません: %2</source>
+        <translation>The reference points of the project %1 cannot convert: %2</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に曲線がありません。目標の色を --colour、--pick か --curve で指定してください</source>
+        <translation>The project %1 holds no curve. Please give the target colour with --colour, --pick or --curve</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 は 0 から 255 までにしてください: %3</source>
+        <translation>%2 of the project %1 must be from 0 to 255: %3</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 は 0 以上にしてください: %3</source>
+        <translation>%2 of the project %1 must be 0 or more: %3</translation>
+    </message>
+    <message>
         <source>座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)</source>
         <translation>Cannot convert (the settings file's reference points belong to a %1×%2 picture; this one is %3×%4)</translation>
     </message>
@@ -1102,6 +1118,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>点が50000を超えたのでやめました</source>
         <translation>Stopped: more than 50000 points</translation>
+    </message>
+    <message>
+        <source>点が%1を超えたのでやめました</source>
+        <translation>Stopped: more than %1 points</translation>
     </message>
     <message>
         <source>点がありませんでした</source>

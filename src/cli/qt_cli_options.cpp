@@ -166,6 +166,14 @@ const char *const kSaveProjectOnePicture
     = QT_TRANSLATE_NOOP("perimo::cli", "--save-project には画像を一つだけ指定してください");
 const char *const kStoredAxesRefused
     = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1 の基準点では変換できません: %2");
+const char *const kProjectAxesRefused
+    = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 の基準点では変換できません: %2");
+const char *const kProjectNoCurve = QT_TRANSLATE_NOOP("perimo::cli",
+    "プロジェクト %1 に曲線がありません。目標の色を --colour、--pick か --curve で指定してください");
+const char *const kProjectColourOutOfRange
+    = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 の %2 は 0 から 255 までにしてください: %3");
+const char *const kProjectNegativeRange
+    = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 の %2 は 0 以上にしてください: %3");
 const char *const kNotFinite = QT_TRANSLATE_NOOP("perimo::cli", "--axes の値が大きすぎます");
 const char *const kNoRange = QT_TRANSLATE_NOOP(
     "perimo::cli", "--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります");
@@ -346,10 +354,36 @@ void projectAxes(CliOptions &o, const ProjectReference &reference, const QString
     }
     const ReferencePoints points = referencePoints(reference);
     if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
-        fail(tr(kStoredAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
+        fail(tr(kProjectAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
     o.axes = points;
     o.axesTexts = reference.values;
     o.axesPictureSize = PictureSize { reference.width, reference.height };
+}
+
+// A project curve's colour as the scan would read it, within what the command line itself takes: each
+// component 0 to 255 and each range 0 or more (a text that is no number is told where it is read).
+// Only the values the run takes are checked: the colours unless the command line gives its own, the
+// ranges unless --tolerance does.
+void checkProjectCurve(
+    const ProjectCurve &curve, std::size_t place, const QString &name, bool colours, bool ranges)
+{
+    for (std::size_t i = 0; i < curve.targets.size(); ++i) {
+        if (!(i % 2 == 0 ? colours : ranges))
+            continue;
+        double value = 0;
+        try {
+            value = floorNumber(curve.targets[i]);
+        } catch (const Error &) {
+            continue;
+        }
+        const QString where
+            = QStringLiteral("curves[%1].colour.%2").arg(place).arg(latin1(pmIni::kTargetKeys[i]));
+        const QString text = QString::fromStdString(curve.targets[i]);
+        if (i % 2 == 0 && !(value >= 0 && value <= 255))
+            fail(tr(kProjectColourOutOfRange).arg(name, where, text));
+        if (i % 2 == 1 && !(value >= 0))
+            fail(tr(kProjectNegativeRange).arg(name, where, text));
+    }
 }
 
 // Six significant digits, rounded up, so that the value shown is itself inside the range.
@@ -640,6 +674,16 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
         } else if (read && !read->curves.empty()) {
+            // The curves the run takes from the project: all of them when it has several and the
+            // command line gives no colour, else the first.
+            const bool ownColour = parser.isSet(colour) || parser.isSet(pick) || !o.curves.empty();
+            if (ownColour || read->curves.size() == 1)
+                checkProjectCurve(
+                    read->curves.front(), 0, parser.value(project), !ownColour, !parser.isSet(tolerance));
+            else
+                for (std::size_t k = 0; k < read->curves.size(); ++k)
+                    if (read->curves[k].shown)
+                        checkProjectCurve(read->curves[k], k, parser.value(project), true, true);
             for (std::size_t i = 0; i < 6; ++i) {
                 o.targetTexts[i] = projectCurve.targets[i];
                 sources[i] = tr(kFromProject).arg(parser.value(project));
@@ -660,7 +704,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 o.range = *read->extent;
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick) && o.curves.empty())
-                fail(tr(kNoColour));
+                fail(read ? tr(kProjectNoCurve).arg(parser.value(project)) : tr(kNoColour));
             if (!parser.isSet(tolerance) && !everyCurveBanded)
                 fail(tr(kNoTolerance));
         }

@@ -64,6 +64,7 @@ const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
 const char *const kStandardOutputFailed = QT_TRANSLATE_NOOP("perimo::cli", "標準出力に書き込めません");
 const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超えたのでやめました");
+const char *const kLimitOf = QT_TRANSLATE_NOOP("perimo::cli", "点が%1を超えたのでやめました");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
@@ -423,14 +424,17 @@ private:
             outcome = Outcome::Limit;
             if (!several())
                 run.outcome = Outcome::Limit;
-            run.tell(ofCurve(run, k, tr(kLimit)));
+            // The program's own limit is told in its own words; a project's other limit by its number.
+            const QString limit
+                = m_options.pointLimit == kPointLimit ? tr(kLimit) : tr(kLimitOf).arg(m_options.pointLimit);
+            run.tell(ofCurve(run, k, limit));
         }
 
         // Each output stands alone: one that is refused (a curve without extent to map, a file that
         // cannot be written) leaves the others.
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
-        if (points.points() == 0) {
+        if (points.points() == 0 && outcome != Outcome::Limit) {
             outcome = Outcome::NoPoints;
             if (!several())
                 run.outcome = Outcome::NoPoints;
