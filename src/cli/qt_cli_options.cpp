@@ -519,21 +519,20 @@ void checkOutputsApart(const CliOptions &o)
             fail(tr(kSameOutput).arg(QString::fromStdString(file)));
     };
     for (std::size_t i = 0; i < static_cast<std::size_t>(o.images.size()); ++i) {
-        // Each curve has its own scan and its own exports; the trace holds every curve in one table
-        // unless its name has {curve}; the markers are the picture's.
+        // Each curve has its own scan and its own exports ({curve} is 1 for the one curve); the trace
+        // and the markers hold every curve in one table unless their name has {curve}.
         for (std::size_t c = 1; c <= curves; ++c)
             for (const auto *pattern : { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted })
                 if (*pattern)
-                    check(o.curves.empty() ? **pattern : withCurve(**pattern, c), i);
-        if (const auto &trace = o.outputs.trace) {
-            if (namesEachCurve(*trace))
-                for (std::size_t c = 1; c <= curves; ++c)
-                    check(withCurve(*trace, c), i);
-            else
-                check(*trace, i);
-        }
-        if (o.outputs.markers)
-            check(*o.outputs.markers, i);
+                    check(withCurve(**pattern, c), i);
+        for (const auto *table : { &o.outputs.trace, &o.outputs.markers })
+            if (*table) {
+                if (namesEachCurve(**table))
+                    for (std::size_t c = 1; c <= curves; ++c)
+                        check(withCurve(**table, c), i);
+                else
+                    check(**table, i);
+            }
     }
 }
 

@@ -294,12 +294,11 @@ private:
             run.outcome = limit ? Outcome::Limit : none ? Outcome::NoPoints : Outcome::Digitised;
         }
 
-        // The markers are the first curve's; its trace goes on beneath them.
+        // Every curve's markers, as the trace holds every curve; each curve's trace goes on beneath its
+        // own symbols.
         std::vector<std::vector<PixelRect>> symbols;
-        if (outputs.markers) {
-            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front(), symbols);
-            write(run, run.summary.outputs, "markers", outputs.markers, markers, 0);
-        }
+        if (outputs.markers)
+            markersAll(run, *picture, targets, symbols);
         if (outputs.trace)
             traceAll(run, *picture, targets, symbols);
     }
@@ -456,7 +455,8 @@ private:
         }
 
         auto &written = several() ? summary.outputs : run.summary.outputs;
-        const std::size_t named = several() ? numberOf(k) : 0;
+        // {curve} is the curve's number, 1 for the one curve, as in the trace's name.
+        const std::size_t named = numberOf(k);
         if (outputs.raw)
             write(run, written, "raw", outputs.raw, points.bytes(), named);
         write(run, written, "averaged", outputs.averaged, averaged, named);
@@ -544,49 +544,100 @@ private:
             write(run, run.summary.outputs, "trace", pattern, table, 0);
     }
 
-    // The markers file of one picture; none when no symbol was found, which the run reports.
-    std::optional<std::string> markerBytes(PictureRun &run, const Picture &picture,
-        const ScanTargets &targets, std::vector<std::vector<PixelRect>> &symbols) const
+    // Every curve's markers, in one table by the curve's number, or one file per curve when the name
+    // holds {curve}, as the trace is written. A curve in which no symbol is found is told and left out
+    // (the output counts as refused for it); the others are written.
+    void markersAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
+        std::vector<std::vector<PixelRect>> &symbols) const
     {
         MarkerOptions options;
         options.region = m_options.region;
         if (m_options.pick)
             options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
                 static_cast<double>(m_options.pick->row) };
-        const MarkerFind find = findMarkers(picture, targets, options);
-        symbols.assign(1, markerBoxes(find));
-        MarkerSummary &summary = run.summary.markers.emplace();
-        summary.found = static_cast<std::int64_t>(find.markers.size());
-        summary.leftOut = find.leftOut;
-        if (find.symbol) {
-            summary.symbolWidth = find.symbol->width;
-            summary.symbolHeight = find.symbol->height;
+        std::vector<MarkerFind> finds;
+        MarkerSummary &total = run.summary.markers.emplace();
+        bool anySymbol = false;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            finds.push_back(findMarkers(picture, targets[k], options));
+            const MarkerFind &find = finds.back();
+            symbols.push_back(markerBoxes(find));
+            MarkerSummary summary;
+            summary.found = static_cast<std::int64_t>(find.markers.size());
+            summary.leftOut = find.leftOut;
+            if (find.symbol) {
+                summary.symbolWidth = find.symbol->width;
+                summary.symbolHeight = find.symbol->height;
+            }
+            // The picture's line sums the curves; its symbol is the first curve's that has one.
+            total.found += summary.found;
+            total.leftOut += summary.leftOut;
+            if (find.symbol && total.symbolWidth == 0) {
+                total.symbolWidth = summary.symbolWidth;
+                total.symbolHeight = summary.symbolHeight;
+            }
+            if (several())
+                run.summary.curves[k].markers = summary;
+            anySymbol = anySymbol || !find.markers.empty();
         }
-        if (find.markers.empty()) {
-            // The first curve scanned's, by its number and the name given it.
-            const std::string &name = several() ? curveOf(0).name : m_options.curveName;
-            run.refuse("markers",
-                name.empty()
-                    ? tr(kNoMarkers).arg(numberOf(0))
-                    : tr(kNoNamedMarkers).arg(QString::number(numberOf(0)), QString::fromStdString(name)));
-            return std::nullopt;
+        const std::string &pattern = *m_options.outputs.markers;
+        const bool perCurve = namesEachCurve(pattern);
+        // Told for each curve without a symbol, by its number and the name given it.
+        const auto noMarkers = [&](std::size_t k) {
+            const std::string &name = several() ? curveOf(k).name : m_options.curveName;
+            return name.empty()
+                ? tr(kNoMarkers).arg(numberOf(k))
+                : tr(kNoNamedMarkers).arg(QString::number(numberOf(k)), QString::fromStdString(name));
+        };
+        if (!anySymbol) {
+            QStringList told;
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                told.append(noMarkers(k));
+                run.tell(told.back());
+            }
+            run.outcome = Outcome::Failed;
+            run.summary.refused.emplace_back("markers", told.join(QStringLiteral("; ")).toStdString());
+            return;
         }
-        std::vector<MarkerRow> rows;
+        // One mapping for all curves, so that one table (or its files) shares the axis units.
+        PixelMapping mapping = pixelUnits();
         try {
-            PixelMapping mapping = pixelUnits();
             if (std::optional<PixelMapping> axes = axesUnits(run, picture))
                 mapping = std::move(*axes);
             else if (m_options.markerRange)
-                mapping = markerRangeUnits({ find }, *m_options.markerRange);
-            rows = markerRows(find, mapping);
+                mapping = markerRangeUnits(finds, *m_options.markerRange);
         } catch (const StepFailure &failure) {
             run.refuse("markers", failure.message);
-            return std::nullopt;
+            return;
         } catch (const std::exception &e) {
             run.refuse("markers", because(tr(kMarkersFailed), e));
-            return std::nullopt;
+            return;
         }
-        return std::string(kMarkerHeader) + markerLines("1", rows);
+        std::string table = kMarkerHeader;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            if (finds[k].markers.empty()) {
+                run.outcome = Outcome::Failed;
+                const QString message = noMarkers(k);
+                run.tell(message);
+                CurveSummary &c = run.summary.curves[k];
+                c.message += (c.message.empty() ? "" : "; ") + message.toStdString();
+                continue;
+            }
+            std::string lines;
+            try {
+                lines = markerLines(std::to_string(numberOf(k)), markerRows(finds[k], mapping));
+            } catch (const std::exception &e) {
+                run.refuse("markers", ofCurve(run, k, because(tr(kMarkersFailed), e)));
+                continue;
+            }
+            if (perCurve)
+                write(run, several() ? run.summary.curves[k].outputs : run.summary.outputs, "markers",
+                    pattern, std::string(kMarkerHeader) + lines, numberOf(k));
+            else
+                table += lines;
+        }
+        if (!perCurve)
+            write(run, run.summary.outputs, "markers", pattern, table, 0);
     }
 
     // The averaged rows mapped onto the axes: through the axes found in the picture, the reference
@@ -719,11 +770,12 @@ std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
         };
         for (std::size_t c = 1; c <= curves; ++c)
             for (const auto *pattern : { &o.raw, &o.averaged, &o.converted })
-                add(*pattern, options.curves.empty() ? 0 : c);
-        const bool traceEachCurve = o.trace && namesEachCurve(*o.trace);
-        for (std::size_t c = 1; c <= (traceEachCurve ? curves : 1); ++c)
-            add(o.trace, traceEachCurve ? c : 0);
-        add(o.markers, 0);
+                add(*pattern, c);
+        for (const auto *pattern : { &o.trace, &o.markers }) {
+            const bool eachCurve = *pattern && namesEachCurve(**pattern);
+            for (std::size_t c = 1; c <= (eachCurve ? curves : 1); ++c)
+                add(*pattern, eachCurve ? c : 0);
+        }
     }
     return files;
 }
