@@ -808,6 +808,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The reference points of settings file %1 cannot convert: %2</translation>
     </message>
     <message>
+        <source>プロジェクト %1 の基準点では変換できません: %2</source>
+        <translation>The reference points of the project %1 cannot convert: %2</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に曲線がありません。目標の色を --colour、--pick か --curve で指定してください</source>
+        <translation>The project %1 holds no curve. Please give the target colour with --colour, --pick or --curve</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 は 0 から 255 までにしてください: %3</source>
+        <translation>%2 of the project %1 must be from 0 to 255: %3</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 は 0 以上にしてください: %3</source>
+        <translation>%2 of the project %1 must be 0 or more: %3</translation>
+    </message>
+    <message>
         <source>座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)</source>
         <translation>Cannot convert (the settings file's reference points belong to a %1×%2 picture; this one is %3×%4)</translation>
     </message>
@@ -1068,6 +1084,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>An output would overwrite a picture being read: %1</translation>
     </message>
     <message>
+        <source>出力が読み込むファイルそのものを上書きします: %1</source>
+        <translation>An output would overwrite a file being read: %1</translation>
+    </message>
+    <message>
         <source>ファイルがありません</source>
         <translation>File not found</translation>
     </message>
@@ -1104,8 +1124,16 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
     </message>
     <message>
+        <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
+        <translation>The picture is cut short; its missing part was digitised as the decoder filled it</translation>
+    </message>
+    <message>
         <source>点が50000を超えたのでやめました</source>
         <translation>Stopped: more than 50000 points</translation>
+    </message>
+    <message>
+        <source>点が%1を超えたのでやめました</source>
+        <translation>Stopped: more than %1 points</translation>
     </message>
     <message>
         <source>点がありませんでした</source>
