@@ -1076,6 +1076,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>An output would overwrite a picture being read: %1</translation>
     </message>
     <message>
+        <source>出力が読み込むファイルそのものを上書きします: %1</source>
+        <translation>An output would overwrite a file being read: %1</translation>
+    </message>
+    <message>
         <source>ファイルがありません</source>
         <translation>File not found</translation>
     </message>
@@ -1110,6 +1114,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>画像が途中で切れています。読み取るには --accept-incomplete を付けてください</source>
         <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
+    </message>
+    <message>
+        <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
+        <translation>The picture is cut short; its missing part was digitised as the decoder filled it</translation>
     </message>
     <message>
         <source>点が50000を超えたのでやめました</source>

@@ -186,6 +186,8 @@ std::string jsonLine(const PictureSummary &s)
     appendField(out, "columns", std::to_string(s.columns));
     appendField(out, "multiRunColumns", std::to_string(s.multiRunColumns));
     appendField(out, "outcome", jsonString(s.outcome));
+    if (s.incomplete)
+        appendField(out, "incomplete", "true");
     appendField(out, "message", jsonString(s.message));
     appendField(out, "outputs", jsonObject(s.outputs));
     if (!s.refused.empty())

@@ -61,6 +61,7 @@ struct PictureSummary
     std::int64_t multiRunColumns = 0; // columns whose points fall apart into separate runs
     std::string outcome; // "digitised", "no-points", "limit", "incomplete" or "failed"
     std::string message; // empty when there is nothing to say
+    bool incomplete = false; // a picture cut short, read as --accept-incomplete asks: "incomplete":true
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
     std::optional<double> tolerance; // the tolerance found, when it was to be found

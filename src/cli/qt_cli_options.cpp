@@ -202,6 +202,8 @@ const char *const kNegativeCurveTolerance
 const char *const kNeedsCurvePattern
     = QT_TRANSLATE_NOOP("perimo::cli", "曲線が複数のとき、%1 のファイル名には {curve} が要ります: %2");
 const char *const kOutputIsImage = QT_TRANSLATE_NOOP("perimo::cli", "出力が画像そのものを上書きします: %1");
+const char *const kOutputIsInput
+    = QT_TRANSLATE_NOOP("perimo::cli", "出力が読み込むファイルそのものを上書きします: %1");
 
 QString tr(const char *source)
 {
@@ -475,7 +477,8 @@ void checkPattern(const QString &option, const std::optional<std::string> &patte
 }
 
 // No two outputs may land on one file, nor on a picture being read.
-void checkOutputsApart(const CliOptions &o)
+// `input` is the settings file or the project being read; the project may be saved over itself.
+void checkOutputsApart(const CliOptions &o, const std::optional<QString> &input, bool inputIsProject)
 {
     namespace fs = std::filesystem;
     const auto key = [](const std::string &name) {
@@ -502,9 +505,20 @@ void checkOutputsApart(const CliOptions &o)
         if (const auto id = identity(path))
             imageFiles.insert(*id);
     }
+    // A file the run reads its settings from is written over no more than a picture is.
+    const std::optional<fs::path> inputKey = input ? std::optional(key(localName(*input))) : std::nullopt;
+    const auto inputId = input ? identity(localName(*input)) : std::nullopt;
+    const auto isInput = [&](const std::string &file) {
+        const auto id = identity(file);
+        return (inputKey && key(file) == *inputKey) || (id && inputId && *id == *inputId);
+    };
     std::set<fs::path> seen;
-    if (o.saveProject) // the project is one more file the run writes
-        seen.insert(key(localName(*o.saveProject)));
+    if (o.saveProject) { // the project is one more file the run writes
+        const std::string project = localName(*o.saveProject);
+        if (!inputIsProject && isInput(project))
+            fail(tr(kOutputIsInput).arg(*o.saveProject));
+        seen.insert(key(project));
+    }
     int standardOutputs = o.json ? 1 : 0;
     const std::size_t curves = std::max<std::size_t>(o.curves.size(), 1);
     const auto check = [&](const std::string &pattern, std::size_t picture) {
@@ -519,6 +533,8 @@ void checkOutputsApart(const CliOptions &o)
         const auto id = identity(file);
         if (images.count(k) || (id && imageFiles.count(*id)))
             fail(tr(kOutputIsImage).arg(QString::fromStdString(file)));
+        if (isInput(file))
+            fail(tr(kOutputIsInput).arg(QString::fromStdString(file)));
         if (!seen.insert(k).second)
             fail(tr(kSameOutput).arg(QString::fromStdString(file)));
     };
@@ -964,7 +980,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 if (*pattern && **pattern != kStandardOutput && !namesEachCurve(**pattern))
                     fail(tr(kNeedsCurvePattern)
                              .arg(QString::fromLatin1(option), QString::fromStdString(**pattern)));
-        checkOutputsApart(o);
+        checkOutputsApart(o,
+            parser.isSet(project)        ? std::optional(parser.value(project))
+                : parser.isSet(settings) ? std::optional(parser.value(settings))
+                                         : std::nullopt,
+            parser.isSet(project));
 
         const unsigned cores = std::thread::hardware_concurrency();
         o.jobs = static_cast<int>(cores == 0 ? 1 : cores);

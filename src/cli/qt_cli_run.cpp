@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -51,6 +52,8 @@ const char *const kMissing = QT_TRANSLATE_NOOP("perimo::cli", "ファイルが�
 const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::cli", "画像を読み込めません");
 const char *const kIncomplete = QT_TRANSLATE_NOOP(
     "perimo::cli", "画像が途中で切れています。読み取るには --accept-incomplete を付けてください");
+const char *const kIncompleteRead
+    = QT_TRANSLATE_NOOP("perimo::cli", "画像が途中で切れています。欠けた部分も補われたまま読み取りました");
 const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
@@ -221,6 +224,11 @@ private:
             run.tell(tr(kIncomplete));
             return;
         }
+        // Read as asked, and still told: part of what is scanned is the decoder's filler.
+        if (loaded.incomplete) {
+            run.summary.incomplete = true;
+            run.tell(tr(kIncompleteRead));
+        }
         const std::shared_ptr<const Picture> picture = loaded.picture;
 
         // Axes found before the scan, so that a picture without them fails before any output.
@@ -280,9 +288,10 @@ private:
             run.summary.curves.push_back(c);
         }
 
-        // The original's exports, one scan per curve; a trace alone needs none.
+        // The original's exports, one scan per curve; the markers and the trace need none, so that the
+        // point limit of points never written does not fail them.
         const bool scans
-            = outputs.raw || outputs.averaged || outputs.converted || outputs.markers || !outputs.trace;
+            = outputs.raw || outputs.averaged || outputs.converted || (!outputs.trace && !outputs.markers);
         std::vector<Outcome> outcomes;
         if (scans)
             for (std::size_t k = 0; k < targets.size(); ++k)
@@ -669,6 +678,26 @@ private:
 };
 
 // The progress line on a terminal: pictures done of all, the picture last started, time so far.
+// The name on one line of the terminal: a line end, a tab or an escape in it is shown as \n, \t, \x1b.
+QString escapedControls(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control) {
+            out += c;
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\\n");
+        } else if (c == QLatin1Char('\r')) {
+            out += QStringLiteral("\\r");
+        } else if (c == QLatin1Char('\t')) {
+            out += QStringLiteral("\\t");
+        } else {
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 class Progress
 {
 public:
@@ -718,12 +747,11 @@ private:
         const auto seconds
             = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_start)
                   .count();
-        const QString line = QStringLiteral("\r\x1b[K[%1/%2] %3  %4:%5")
-                                 .arg(m_done)
-                                 .arg(m_total)
-                                 .arg(m_current)
-                                 .arg(seconds / 60)
-                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        // Joined, not through arg(): a '%1' in the name is the name's.
+        const QString line = QStringLiteral("\r\x1b[K[") + QString::number(m_done) + QLatin1Char('/')
+            + QString::number(m_total) + QStringLiteral("] ") + escapedControls(m_current)
+            + QStringLiteral("  ") + QString::number(seconds / 60) + QLatin1Char(':')
+            + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
@@ -892,26 +920,29 @@ int runCli(const CliOptions &options)
         case PictureCheck::Same:
             break;
         case PictureCheck::Missing:
-            report(tr(kPictureMissing).arg(check->projectFile, picture));
+            // A picture that is there but no ordinary file is not missing: the loader says what it is.
+            if (!QFileInfo::exists(picture))
+                report(tr(kPictureMissing).arg(check->projectFile, picture));
             break;
         case PictureCheck::Changed:
             report(tr(kPictureChanged).arg(check->projectFile, picture));
             break;
         }
     }
+    QString saveFailure;
     if (options.saveProject) {
         try {
             saveProject(options);
         } catch (const ProjectFileError &e) {
-            report(e.text);
-            saveFailed = true;
+            saveFailure = e.text;
         } catch (const StepFailure &failure) {
-            report(tr(kSaveFailed).arg(*options.saveProject) + QStringLiteral(": ") + failure.message);
-            saveFailed = true;
+            saveFailure = tr(kSaveFailed).arg(*options.saveProject) + QStringLiteral(": ") + failure.message;
         } catch (const std::exception &e) {
-            report(because(tr(kSaveFailed).arg(*options.saveProject), e));
-            saveFailed = true;
+            saveFailure = because(tr(kSaveFailed).arg(*options.saveProject), e);
         }
+        saveFailed = !saveFailure.isEmpty();
+        if (saveFailed)
+            report(saveFailure);
         const OutputPatterns &o = options.outputs;
         if (!o.raw && !o.averaged && !o.converted && !o.trace && !o.markers && !options.json)
             return saveFailed ? kExitFailed : kExitDigitised;
@@ -939,6 +970,18 @@ int runCli(const CliOptions &options)
         },
         [&](std::size_t i) {
             PictureRun &run = runs[i];
+            // The project, saved before the run, is the one picture's first output (told already).
+            if (options.saveProject) {
+                PictureSummary &s = run.summary;
+                if (saveFailed) {
+                    s.refused.insert(s.refused.begin(), { "project", saveFailure.toStdString() });
+                    run.outcome = Outcome::Failed;
+                    s.outcome = outcomeName(run.outcome);
+                    s.message = saveFailure.toStdString() + (s.message.empty() ? "" : "; ") + s.message;
+                } else {
+                    s.outputs.insert(s.outputs.begin(), { "project", localName(*options.saveProject) });
+                }
+            }
             if (!run.standardOutput.empty() && !writeStandardOutput(run.standardOutput)) {
                 run.outcome = Outcome::Failed;
                 run.messages = QStringList { tr(kStandardOutputFailed) };

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -116,8 +117,11 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
     // as they lay in memory: such a picture would be scanned as stray pixels. Plain rows end by their
     // size, run-length coded ones by their codes.
+    bool runLength = false;
     if (format == "bmp") {
         const QByteArray header = file.peek(54);
+        runLength = bmpRunLengthCoded(reinterpret_cast<const unsigned char *>(header.constData()),
+            static_cast<std::size_t>(header.size()));
         const std::uint64_t end = bmpDataEnd(reinterpret_cast<const unsigned char *>(header.constData()),
             static_cast<std::size_t>(header.size()));
         if (end > static_cast<std::uint64_t>(file.size()) || incomplete)
@@ -145,6 +149,14 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     if (probed == 3 && !incomplete)
         incomplete = jpegEndsEarly(bytes, byteLimit);
     QImage decoded;
+    // Qt's reader leaves the pixels that run-length codes skip unwritten, as they lay in memory. It
+    // decodes into an image of its size and format when handed one, so they are palette index 0, the
+    // background, as bitmap readers commonly take them.
+    if (runLength) {
+        const QSize size = reader.size();
+        decoded = QImage(size.width(), std::abs(size.height()), QImage::Format_Indexed8);
+        decoded.fill(0);
+    }
     if (!reader.read(&decoded) || decoded.isNull())
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を解読できません"));
     checkAllocation(decoded.size());

@@ -5,6 +5,7 @@
 #include "project/qt_project_file.h"
 
 #include "common/errors.h"
+#include "common/regular_file.h"
 #include "image/image_info.h"
 #include "points/csv_export.h"
 #include "settings/pm_ini_schema.h"
@@ -352,12 +353,16 @@ ProjectPicture describePicture(const QString &picturePath, const QString &projec
     picture.file
         = QDir::fromNativeSeparators(folder.relativeFilePath(QFileInfo(picturePath).absoluteFilePath()))
               .toStdString();
+    // A FIFO or a device in the picture's place would hold the hash for ever: refused as the loader
+    // refuses it, before a byte is read.
+    RegularFile regular(localPath(picturePath));
     const ImageInfo info = getImageInfo(localPath(picturePath));
     picture.width = info.width;
     picture.height = info.height;
-    QFile file(picturePath);
+    QFile file;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+        || !hash.addData(&file))
         throw IoError(
             PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルを読めません"), picturePath.toStdString());
     picture.sha256 = hash.result().toHex().toStdString();

@@ -146,12 +146,20 @@ TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
 
         const test::CliRun accepted = cli(grey + QStringList { "--accept-incomplete", name });
         EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
-        EXPECT_NE(accepted.out.find("\"outcome\":\"digitised\""), std::string::npos) << accepted.out;
+        EXPECT_NE(accepted.out.find("\"outcome\":\"digitised\",\"incomplete\":true,"), std::string::npos)
+            << accepted.out;
+        // Still told, so that nobody takes the filler for the picture.
+        EXPECT_NE(accepted.err.find(std::string(name)
+                      + ": 画像が途中で切れています。欠けた部分も補われたまま読み取りました\n"),
+            std::string::npos)
+            << accepted.err;
         EXPECT_TRUE(std::filesystem::exists(folder / "cut.te_"));
         std::filesystem::remove(folder / "cut.te_");
     }
     // The whole picture is digitised as ever.
-    EXPECT_EQ(cli(grey + QStringList { "whole.jpg" }).exitCode, 0);
+    const test::CliRun whole = cli(grey + QStringList { "whole.jpg" });
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_EQ(whole.out.find("incomplete"), std::string::npos) << whole.out;
 }
 
 TEST_F(PerimoCliHostileTest, AProjectIsSavedOnlyForAPictureTheRunCanOpen)

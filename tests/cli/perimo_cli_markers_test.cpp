@@ -165,6 +165,28 @@ TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsRefusedTheMarkersOutput)
     EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(plain.out)).object().contains("markers"));
 }
 
+TEST_F(PerimoCliMarkersTest, BigSymbolsAreNotStoppedByTheLimitOfPointsNeverWritten)
+{
+    // 48 squares of 36 px: more than 50000 pixels of the colour, every one a whole symbol.
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 6; ++j)
+            painter.fillRect(10 + 50 * i, 10 + 50 * j, 36, 36, kSymbolColour);
+    painter.end();
+    save(image, "big.png");
+    const test::CliRun run = cli(kBlue + QStringList { "--markers", "big.csv", "--json", "big.png" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    EXPECT_EQ(line[u"outcome"].toString(), QStringLiteral("digitised")) << run.out;
+    EXPECT_EQ(line[u"markers"].toObject()[u"found"].toInt(), 48) << run.out;
+    EXPECT_EQ(rows(readFile(folder / "big.csv")).size(), 48u);
+    // The points scan, asked for, still stops at the limit.
+    EXPECT_EQ(
+        cli(kBlue + QStringList { "--markers", "big2.csv", "--raw", "big.te_", "big.png" }).exitCode, 1);
+}
+
 TEST_F(PerimoCliMarkersTest, SeveralPicturesNeedANamePattern)
 {
     save(circles(centres), "a.png");

@@ -6,7 +6,10 @@
 #include "image/picture_files.h"
 #include "support/temp_folder.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace perimo {
 namespace {
@@ -322,6 +325,47 @@ TEST_F(PerimoCliProjectTest, AMissingPictureIsToldAndItsRunFails)
         = cli({ "--colour", "220,20,20", "-t", "60", "--save-project", "q.perimo", "pictures/a.png" });
     EXPECT_EQ(unsaved.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "q.perimo"));
+}
+
+TEST_F(PerimoCliProjectTest, TheJsonLineListsTheProjectWrittenOrRefused)
+{
+    const QStringList run = { "--colour", "220,20,20", "-t", "60", "--averaged", "a.csv", "--json" };
+    const test::CliRun saved = cli(run + QStringList { "--save-project", "p.perimo", "pictures/a.png" });
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.out.find("\"outcome\":\"digitised\",\"message\":\"\","
+                             "\"outputs\":{\"project\":\"p.perimo\",\"averaged\":\"a.csv\"}"),
+        std::string::npos)
+        << saved.out;
+    const test::CliRun unsaved = cli(run + QStringList { "--save-project", "no/p.perimo", "pictures/a.png" });
+    EXPECT_EQ(unsaved.exitCode, 1);
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(unsaved.out)).object();
+    EXPECT_EQ(line[u"outcome"].toString(), QStringLiteral("failed")) << unsaved.out;
+    EXPECT_TRUE(line[u"refused"].toObject()[u"project"].toString().contains(QStringLiteral("no/p.perimo")))
+        << unsaved.out;
+    EXPECT_EQ(line[u"outputs"].toObject()[u"averaged"].toString(), QStringLiteral("a.csv")) << unsaved.out;
+}
+
+TEST_F(PerimoCliProjectTest, APictureThatIsNoOrdinaryFileIsRefusedNotReadAndNotCalledMissing)
+{
+    ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+    // Read for its hash, a FIFO would hold the run for ever and a device would never end.
+    for (const char *picture : { "fifo.png", "/dev/zero" }) {
+        SCOPED_TRACE(picture);
+        const test::CliRun run
+            = cli({ "--colour", "1,1,1", "-t", "1", "--save-project", "f.perimo", picture });
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("通常のファイルではありません"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "f.perimo"));
+    }
+    ASSERT_EQ(
+        cli({ "--colour", "220,20,20", "-t", "60", "--save-project", "p.perimo", "pictures/a.png" }).exitCode,
+        0);
+    std::filesystem::remove(folder / "pictures/a.png");
+    ASSERT_EQ(::mkfifo((folder / "pictures/a.png").c_str(), 0600), 0);
+    const test::CliRun run = cli({ "--project", "p.perimo", "--raw", "-" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find("がありません"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("通常のファイルではありません"), std::string::npos) << run.err;
 }
 
 } // namespace
