@@ -514,6 +514,13 @@ void ReferenceDialog::showStatus()
         status->setText(tr(kPlacing).arg(kNames[m_active]));
     else
         status->setText(m_notice.isEmpty() ? tr(kStart) : m_notice);
+    // A longer text wraps onto more lines than the window has room for: it grows to show them whole.
+    if (isVisible()) {
+        layout()->activate();
+        const int wrapped = layout()->totalHeightForWidth(width());
+        if (wrapped > height())
+            resize(width(), wrapped);
+    }
 }
 
 void ReferenceDialog::movePoint(int which, QPoint pixel)
