@@ -596,6 +596,18 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>No</translation>
     </message>
     <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存しない</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>フォルダーが見つかりません:
 %1</source>
         <translation>Folder not found:
@@ -1650,6 +1662,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした</source>
         <translation>Cannot load the project&apos;s picture %1. The project was not opened</translation>
+    </message>
+    <message>
+        <source>追加した曲線、曲線の名前、スキャン範囲や除外範囲の変更がプロジェクトに保存されていません。終了する前にプロジェクトを保存しますか？</source>
+        <translation>Changes to the added curves, the curves&apos; names, the scan area or the exclusions are not saved in a project. Save a project before quitting?</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に保存していない変更があります。終了する前に保存しますか？</source>
+        <translation>Project %1 has changes that are not saved. Save them before quitting?</translation>
     </message>
 </context>
 <context>
