@@ -788,6 +788,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>--project and --settings cannot be used together</translation>
     </message>
     <message>
+        <source>--save-project にはファイル名を指定してください (プロジェクトの画像はそのフォルダーからの名前で記すので、標準出力 - には書けません)</source>
+        <translation>--save-project needs a file name (the project names its picture from its own folder, so it cannot go to standard output -)</translation>
+    </message>
+    <message>
         <source>--save-project には画像を一つだけ指定してください</source>
         <translation>Please name exactly one picture with --save-project</translation>
     </message>
@@ -1293,6 +1297,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 </context>
 <context>
     <name>perimo::core</name>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>no such file</translation>
+    </message>
     <message>
         <source>点のファイルを作れません</source>
         <translation>cannot create the point file</translation>
