@@ -1725,5 +1725,13 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>
         <translation>No plot symbols (markers) found for curve 1 (“%1”); no markers written</translation>
     </message>
+    <message>
+        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーには書きません</source>
+        <translation>No plot symbols (markers) found for curve %1; it is left out of the markers</translation>
+    </message>
+    <message>
+        <source>曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーには書きません</source>
+        <translation>No plot symbols (markers) found for curve %1 (“%2”); it is left out of the markers</translation>
+    </message>
 </context>
 </TS>
