@@ -329,7 +329,9 @@ void ReferenceDialog::changeEvent(QEvent *event)
         // A language whose boxes need more room widens the window; back in a language that fits the
         // size it had before, the window takes that size again.
         const QSize was = size();
+        m_changingLanguage = true;
         retranslateUi();
+        m_changingLanguage = false;
         layout()->activate();
         if (size() != was) {
             m_sizeBeforeLanguage
@@ -515,7 +517,7 @@ void ReferenceDialog::showStatus()
     else
         status->setText(m_notice.isEmpty() ? tr(kStart) : m_notice);
     // A longer text wraps onto more lines than the window has room for: it grows to show them whole.
-    if (isVisible()) {
+    if (isVisible() && !m_changingLanguage) {
         layout()->activate();
         const int wrapped = layout()->totalHeightForWidth(width());
         if (wrapped > height())
