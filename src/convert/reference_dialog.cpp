@@ -947,7 +947,8 @@ void ReferenceDialog::convert(bool averaged)
                     *rows, ReferenceCalibration { calibration->points(), size.height() }, m_context.twips);
             }))
             return;
-        CommonDialog1.suggestion = suggestedExportName(m_image.imagePath);
+        aimAt(CommonDialog1, m_image);
+        CommonDialog1.Flags = kAskingCsvFlags;
         exportThroughDialog(
             m_context.prompts, CommonDialog1,
             [](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },

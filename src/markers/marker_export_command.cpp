@@ -72,7 +72,8 @@ bool MarkerExportCommand::m_markers_Click()
                 : tr(kNoNamedMarkers).arg(QString::fromStdString(m_image.firstCurveName)));
         return false;
     }
-    CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
+    aimAt(CommonDialog, m_image);
+    CommonDialog.Flags = kAskingCsvFlags;
     const bool written_
         = exportThroughDialog(
               prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },

@@ -10,6 +10,7 @@
 #include "image/preview_window.h"
 #include "image/qt_local_names.h"
 #include "image/view_commands.h"
+#include "points/export_command_steps.h"
 #include "project/qt_project_file.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
@@ -42,6 +43,9 @@ const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands"
     "使いません");
 const char *const kBadCurve
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 の曲線 %2 の色を読めません");
+
+const char *const kReplace
+    = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "%1 はすでにあります。置き換えますか？");
 
 const char *const kCurveTolerance
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "曲線 %1 の許容範囲を決められません (%2)");
@@ -122,13 +126,22 @@ Project ProjectCommands::current() const
 
 void ProjectCommands::m_saveProject_Click()
 {
-    const std::optional<QString> chosen
-        = m_context.prompts.saveFileName(tr(kFilter), kPathMustExist, m_lastName, QString());
+    const std::optional<QString> chosen = m_context.prompts.saveFileName(
+        tr(kFilter), kPathMustExist + kOverwritePrompt, m_lastName, QString());
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (QFileInfo(path).suffix().isEmpty()) {
         path += QString::fromLatin1(kSuffix);
+        // The dialog asked about the name typed, not about the one with the suffix added.
+        if (QFileInfo::exists(path) && !m_context.prompts.question(tr(kReplace).arg(path)))
+            return;
+    }
+    // The picture is never replaced by its own project; the project open may be saved over.
+    if (const std::optional<QString> refusal = keptFileRefusal(path, { m_image.imagePath, {} })) {
+        m_context.prompts.message(*refusal);
+        return;
+    }
     try {
         Project project = current();
         if (!m_image.imagePath.empty() && !m_image.pictureStale)
@@ -136,6 +149,7 @@ void ProjectCommands::m_saveProject_Click()
                 = describePicture(localNameText(QByteArray::fromStdString(m_image.imagePath)), path);
         writeProjectFile(path, project);
         m_lastName = path;
+        m_image.projectPath = localName(path);
     } catch (const ProjectFileError &e) {
         m_context.prompts.message(e.text);
     } catch (const std::exception &) {
@@ -269,6 +283,7 @@ void ProjectCommands::use(
     if (!project.curves.empty() && project.curves.front().autoTolerance)
         m_hub.settingsDialog().Command3_Click();
     findAddedTolerances(project);
+    m_image.projectPath = localName(path);
     // An opened project starts a history of its own: undoing past it would bring back rectangles and
     // points of what it replaced, over the project's own.
     m_hub.undoStack().clear();

@@ -157,7 +157,7 @@ TEST_F(ReferenceDialogTest, PointsPlacedOnThePreviewConvertTheCurveIntoAxisUnits
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
     ASSERT_EQ(prompts.saveRequests.size(), 2u);
     EXPECT_EQ(prompts.saveRequests[0].filter, QStringLiteral("CSVファイル(*.csv)|*.csv"));
-    EXPECT_EQ(prompts.saveRequests[0].flags, 6144);
+    EXPECT_EQ(prompts.saveRequests[0].flags, 6146); // asks before replacing a file
     EXPECT_EQ(prompts.saveRequests[1].name, QString()); // the name is cleared after a write
     EXPECT_TRUE(dialog->isVisible()); // a tool stays open for the next conversion
 
