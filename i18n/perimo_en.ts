@@ -604,6 +604,18 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>No</translation>
     </message>
     <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存しない</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>フォルダーが見つかりません:
 %1</source>
         <translation>Folder not found:
@@ -784,6 +796,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>--project and --settings cannot be used together</translation>
     </message>
     <message>
+        <source>--save-project にはファイル名を指定してください (プロジェクトの画像はそのフォルダーからの名前で記すので、標準出力 - には書けません)</source>
+        <translation>--save-project needs a file name (the project names its picture from its own folder, so it cannot go to standard output -)</translation>
+    </message>
+    <message>
         <source>--save-project には画像を一つだけ指定してください</source>
         <translation>Please name exactly one picture with --save-project</translation>
     </message>
@@ -802,6 +818,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>設定ファイル %1 の基準点では変換できません: %2</source>
         <translation>The reference points of settings file %1 cannot convert: %2</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の基準点では変換できません: %2</source>
+        <translation>The reference points of the project %1 cannot convert: %2</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に曲線がありません。目標の色を --colour、--pick か --curve で指定してください</source>
+        <translation>The project %1 holds no curve. Please give the target colour with --colour, --pick or --curve</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 は 0 から 255 までにしてください: %3</source>
+        <translation>%2 of the project %1 must be from 0 to 255: %3</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 の %2 は 0 以上にしてください: %3</source>
+        <translation>%2 of the project %1 must be 0 or more: %3</translation>
     </message>
     <message>
         <source>座標変換できません (設定ファイルの基準点は %1×%2 の画像のもので、この画像は %3×%4 です)</source>
@@ -1064,6 +1096,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>An output would overwrite a picture being read: %1</translation>
     </message>
     <message>
+        <source>出力が読み込むファイルそのものを上書きします: %1</source>
+        <translation>An output would overwrite a file being read: %1</translation>
+    </message>
+    <message>
         <source>ファイルがありません</source>
         <translation>File not found</translation>
     </message>
@@ -1100,8 +1136,16 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
     </message>
     <message>
+        <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
+        <translation>The picture is cut short; its missing part was digitised as the decoder filled it</translation>
+    </message>
+    <message>
         <source>点が50000を超えたのでやめました</source>
         <translation>Stopped: more than 50000 points</translation>
+    </message>
+    <message>
+        <source>点が%1を超えたのでやめました</source>
+        <translation>Stopped: more than %1 points</translation>
     </message>
     <message>
         <source>点がありませんでした</source>
@@ -1261,6 +1305,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 </context>
 <context>
     <name>perimo::core</name>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>no such file</translation>
+    </message>
     <message>
         <source>点のファイルを作れません</source>
         <translation>cannot create the point file</translation>
@@ -1626,6 +1674,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>%1 はすでにあります。置き換えますか？</source>
         <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした</source>
+        <translation>Cannot load the project&apos;s picture %1 (%2). The project was not opened</translation>
+    </message>
+    <message>
+        <source>プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした</source>
+        <translation>Cannot load the project&apos;s picture %1. The project was not opened</translation>
+    </message>
+    <message>
+        <source>追加した曲線、曲線の名前、スキャン範囲や除外範囲の変更がプロジェクトに保存されていません。終了する前にプロジェクトを保存しますか？</source>
+        <translation>Changes to the added curves, the curves&apos; names, the scan area or the exclusions are not saved in a project. Save a project before quitting?</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に保存していない変更があります。終了する前に保存しますか？</source>
+        <translation>Project %1 has changes that are not saved. Save them before quitting?</translation>
     </message>
 </context>
 <context>

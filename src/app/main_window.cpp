@@ -448,6 +448,8 @@ void Form1::Command6_Click()
 
 void Form1::Command3_Click()
 {
+    if (!m_project->mayEnd())
+        return;
     m_scan->flushPointFile();
     m_context.endProgram();
 }
@@ -489,6 +491,11 @@ void Form1::m_language_Click(Language language)
 
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // Work that only a project keeps is asked about first; キャンセル keeps the program open.
+    if (!m_project->mayEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     m_scan->flushPointFile();
     m_context.endProgram();

@@ -91,6 +91,13 @@ std::string numberText(double value)
     return number;
 }
 
+std::string markersObject(const MarkerSummary &m)
+{
+    return "{\"found\":" + std::to_string(m.found) + ",\"leftOut\":" + std::to_string(m.leftOut)
+        + ",\"symbol\":{\"width\":" + std::to_string(m.symbolWidth)
+        + ",\"height\":" + std::to_string(m.symbolHeight) + "}}";
+}
+
 std::string jsonCurve(const CurveSummary &c)
 {
     std::string out = "{";
@@ -114,6 +121,8 @@ std::string jsonCurve(const CurveSummary &c)
     }
     if (c.tolerance)
         appendField(out, "tolerance", numberText(*c.tolerance));
+    if (c.markers)
+        appendField(out, "markers", markersObject(*c.markers));
     appendField(out, "message", jsonString(c.message));
     appendField(out, "outputs", jsonObject(c.outputs));
     return out + "}";
@@ -177,15 +186,14 @@ std::string jsonLine(const PictureSummary &s)
     appendField(out, "columns", std::to_string(s.columns));
     appendField(out, "multiRunColumns", std::to_string(s.multiRunColumns));
     appendField(out, "outcome", jsonString(s.outcome));
+    if (s.incomplete)
+        appendField(out, "incomplete", "true");
     appendField(out, "message", jsonString(s.message));
     appendField(out, "outputs", jsonObject(s.outputs));
     if (!s.refused.empty())
         appendField(out, "refused", jsonObject(s.refused));
     if (const std::optional<MarkerSummary> &m = s.markers)
-        appendField(out, "markers",
-            "{\"found\":" + std::to_string(m->found) + ",\"leftOut\":" + std::to_string(m->leftOut)
-                + ",\"symbol\":{\"width\":" + std::to_string(m->symbolWidth)
-                + ",\"height\":" + std::to_string(m->symbolHeight) + "}}");
+        appendField(out, "markers", markersObject(*m));
     if (s.axesAsked)
         appendField(out, "axes", s.axes ? axesObject(*s.axes) : std::string("null"));
     if (s.curvesShown) {

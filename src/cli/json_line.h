@@ -12,6 +12,15 @@
 
 namespace perimo {
 
+// What the marker finder made of a picture, when markers were asked for.
+struct MarkerSummary
+{
+    std::int64_t found = 0;
+    std::int64_t leftOut = 0; // blobs of the colour that are no symbol
+    std::int32_t symbolWidth = 0; // 0 when no blob looked like a symbol
+    std::int32_t symbolHeight = 0;
+};
+
 // One curve of a picture with several curves, or of a trace.
 struct CurveSummary
 {
@@ -30,6 +39,7 @@ struct CurveSummary
     std::optional<double> tolerance; // the tolerance found, when it was to be found
     std::string message;
     std::vector<std::pair<std::string, std::string>> outputs; // this curve's own files
+    std::optional<MarkerSummary> markers; // this curve's symbols, when markers were asked for
 };
 
 // Axes found by themselves: X1, X2, Y1, Y2 as column, row and value, which axes are logarithmic
@@ -39,15 +49,6 @@ struct AxesSummary
     std::array<std::array<double, 3>, 4> points {};
     std::string log = "none";
     double residualPx = 0;
-};
-
-// What the marker finder made of a picture, when markers were asked for.
-struct MarkerSummary
-{
-    std::int64_t found = 0;
-    std::int64_t leftOut = 0; // blobs of the colour that are no symbol
-    std::int32_t symbolWidth = 0; // 0 when no blob looked like a symbol
-    std::int32_t symbolHeight = 0;
 };
 
 struct PictureSummary
@@ -60,6 +61,7 @@ struct PictureSummary
     std::int64_t multiRunColumns = 0; // columns whose points fall apart into separate runs
     std::string outcome; // "digitised", "no-points", "limit", "incomplete" or "failed"
     std::string message; // empty when there is nothing to say
+    bool incomplete = false; // a picture cut short, read as --accept-incomplete asks: "incomplete":true
     std::vector<std::pair<std::string, std::string>> outputs; // kind ("raw" ...) and file written
     std::optional<MarkerSummary> markers; // written only when markers were asked for
     std::optional<double> tolerance; // the tolerance found, when it was to be found

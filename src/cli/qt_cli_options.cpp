@@ -162,10 +162,22 @@ const char *const kSaveProjectHelp = QT_TRANSLATE_NOOP(
 const char *const kFromProject = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1");
 const char *const kProjectAndSettings
     = QT_TRANSLATE_NOOP("perimo::cli", "--project と --settings は一緒に使えません");
+const char *const kSaveProjectFile = QT_TRANSLATE_NOOP("perimo::cli",
+    "--save-project にはファイル名を指定してください "
+    "(プロジェクトの画像はそのフォルダーからの名前で記すので、標準出力 - "
+    "には書けません)");
 const char *const kSaveProjectOnePicture
     = QT_TRANSLATE_NOOP("perimo::cli", "--save-project には画像を一つだけ指定してください");
 const char *const kStoredAxesRefused
     = QT_TRANSLATE_NOOP("perimo::cli", "設定ファイル %1 の基準点では変換できません: %2");
+const char *const kProjectAxesRefused
+    = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 の基準点では変換できません: %2");
+const char *const kProjectNoCurve = QT_TRANSLATE_NOOP("perimo::cli",
+    "プロジェクト %1 に曲線がありません。目標の色を --colour、--pick か --curve で指定してください");
+const char *const kProjectColourOutOfRange
+    = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 の %2 は 0 から 255 までにしてください: %3");
+const char *const kProjectNegativeRange
+    = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1 の %2 は 0 以上にしてください: %3");
 const char *const kNotFinite = QT_TRANSLATE_NOOP("perimo::cli", "--axes の値が大きすぎます");
 const char *const kNoRange = QT_TRANSLATE_NOOP(
     "perimo::cli", "--converted には --range、--axes か、X_MIN … Y_MAX のある --settings が要ります");
@@ -190,6 +202,8 @@ const char *const kNegativeCurveTolerance
 const char *const kNeedsCurvePattern
     = QT_TRANSLATE_NOOP("perimo::cli", "曲線が複数のとき、%1 のファイル名には {curve} が要ります: %2");
 const char *const kOutputIsImage = QT_TRANSLATE_NOOP("perimo::cli", "出力が画像そのものを上書きします: %1");
+const char *const kOutputIsInput
+    = QT_TRANSLATE_NOOP("perimo::cli", "出力が読み込むファイルそのものを上書きします: %1");
 
 QString tr(const char *source)
 {
@@ -344,10 +358,36 @@ void projectAxes(CliOptions &o, const ProjectReference &reference, const QString
     }
     const ReferencePoints points = referencePoints(reference);
     if (const std::optional<CalibrationRefusal> refusal = refusalOf(points))
-        fail(tr(kStoredAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
+        fail(tr(kProjectAxesRefused).arg(name, coreReason(CalibrationError(*refusal))));
     o.axes = points;
     o.axesTexts = reference.values;
     o.axesPictureSize = PictureSize { reference.width, reference.height };
+}
+
+// A project curve's colour as the scan would read it, within what the command line itself takes: each
+// component 0 to 255 and each range 0 or more (a text that is no number is told where it is read).
+// Only the values the run takes are checked: the colours unless the command line gives its own, the
+// ranges unless --tolerance does.
+void checkProjectCurve(
+    const ProjectCurve &curve, std::size_t place, const QString &name, bool colours, bool ranges)
+{
+    for (std::size_t i = 0; i < curve.targets.size(); ++i) {
+        if (!(i % 2 == 0 ? colours : ranges))
+            continue;
+        double value = 0;
+        try {
+            value = floorNumber(curve.targets[i]);
+        } catch (const Error &) {
+            continue;
+        }
+        const QString where
+            = QStringLiteral("curves[%1].colour.%2").arg(place).arg(latin1(pmIni::kTargetKeys[i]));
+        const QString text = QString::fromStdString(curve.targets[i]);
+        if (i % 2 == 0 && !(value >= 0 && value <= 255))
+            fail(tr(kProjectColourOutOfRange).arg(name, where, text));
+        if (i % 2 == 1 && !(value >= 0))
+            fail(tr(kProjectNegativeRange).arg(name, where, text));
+    }
 }
 
 // Six significant digits, rounded up, so that the value shown is itself inside the range.
@@ -437,7 +477,8 @@ void checkPattern(const QString &option, const std::optional<std::string> &patte
 }
 
 // No two outputs may land on one file, nor on a picture being read.
-void checkOutputsApart(const CliOptions &o)
+// `input` is the settings file or the project being read; the project may be saved over itself.
+void checkOutputsApart(const CliOptions &o, const std::optional<QString> &input, bool inputIsProject)
 {
     namespace fs = std::filesystem;
     const auto key = [](const std::string &name) {
@@ -464,9 +505,20 @@ void checkOutputsApart(const CliOptions &o)
         if (const auto id = identity(path))
             imageFiles.insert(*id);
     }
+    // A file the run reads its settings from is written over no more than a picture is.
+    const std::optional<fs::path> inputKey = input ? std::optional(key(localName(*input))) : std::nullopt;
+    const auto inputId = input ? identity(localName(*input)) : std::nullopt;
+    const auto isInput = [&](const std::string &file) {
+        const auto id = identity(file);
+        return (inputKey && key(file) == *inputKey) || (id && inputId && *id == *inputId);
+    };
     std::set<fs::path> seen;
-    if (o.saveProject) // the project is one more file the run writes
-        seen.insert(key(localName(*o.saveProject)));
+    if (o.saveProject) { // the project is one more file the run writes
+        const std::string project = localName(*o.saveProject);
+        if (!inputIsProject && isInput(project))
+            fail(tr(kOutputIsInput).arg(*o.saveProject));
+        seen.insert(key(project));
+    }
     int standardOutputs = o.json ? 1 : 0;
     const std::size_t curves = std::max<std::size_t>(o.curves.size(), 1);
     const auto check = [&](const std::string &pattern, std::size_t picture) {
@@ -481,25 +533,26 @@ void checkOutputsApart(const CliOptions &o)
         const auto id = identity(file);
         if (images.count(k) || (id && imageFiles.count(*id)))
             fail(tr(kOutputIsImage).arg(QString::fromStdString(file)));
+        if (isInput(file))
+            fail(tr(kOutputIsInput).arg(QString::fromStdString(file)));
         if (!seen.insert(k).second)
             fail(tr(kSameOutput).arg(QString::fromStdString(file)));
     };
     for (std::size_t i = 0; i < static_cast<std::size_t>(o.images.size()); ++i) {
-        // Each curve has its own scan and its own exports; the trace holds every curve in one table
-        // unless its name has {curve}; the markers are the picture's.
+        // Each curve has its own scan and its own exports ({curve} is 1 for the one curve); the trace
+        // and the markers hold every curve in one table unless their name has {curve}.
         for (std::size_t c = 1; c <= curves; ++c)
             for (const auto *pattern : { &o.outputs.raw, &o.outputs.averaged, &o.outputs.converted })
                 if (*pattern)
-                    check(o.curves.empty() ? **pattern : withCurve(**pattern, c), i);
-        if (const auto &trace = o.outputs.trace) {
-            if (namesEachCurve(*trace))
-                for (std::size_t c = 1; c <= curves; ++c)
-                    check(withCurve(*trace, c), i);
-            else
-                check(*trace, i);
-        }
-        if (o.outputs.markers)
-            check(*o.outputs.markers, i);
+                    check(withCurve(**pattern, c), i);
+        for (const auto *table : { &o.outputs.trace, &o.outputs.markers })
+            if (*table) {
+                if (namesEachCurve(**table))
+                    for (std::size_t c = 1; c <= curves; ++c)
+                        check(withCurve(**table, c), i);
+                else
+                    check(**table, i);
+            }
     }
 }
 
@@ -624,6 +677,16 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 file, pmIni::kExtentSection, { pmIni::kExtentKeys.begin(), pmIni::kExtentKeys.end() });
             std::copy(extent.begin(), extent.end(), o.range.begin());
         } else if (read && !read->curves.empty()) {
+            // The curves the run takes from the project: all of them when it has several and the
+            // command line gives no colour, else the first.
+            const bool ownColour = parser.isSet(colour) || parser.isSet(pick) || !o.curves.empty();
+            if (ownColour || read->curves.size() == 1)
+                checkProjectCurve(
+                    read->curves.front(), 0, parser.value(project), !ownColour, !parser.isSet(tolerance));
+            else
+                for (std::size_t k = 0; k < read->curves.size(); ++k)
+                    if (read->curves[k].shown)
+                        checkProjectCurve(read->curves[k], k, parser.value(project), true, true);
             for (std::size_t i = 0; i < 6; ++i) {
                 o.targetTexts[i] = projectCurve.targets[i];
                 sources[i] = tr(kFromProject).arg(parser.value(project));
@@ -644,7 +707,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 o.range = *read->extent;
         } else {
             if (!parser.isSet(colour) && !parser.isSet(pick) && o.curves.empty())
-                fail(tr(kNoColour));
+                fail(read ? tr(kProjectNoCurve).arg(parser.value(project)) : tr(kNoColour));
             if (!parser.isSet(tolerance) && !everyCurveBanded)
                 fail(tr(kNoTolerance));
         }
@@ -800,6 +863,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         o.quiet = parser.isSet(quiet);
         if (parser.isSet(saveProject)) {
             o.saveProject = parser.value(saveProject);
+            if (*o.saveProject == QLatin1String(kStandardOutput.data(), kStandardOutput.size()))
+                fail(tr(kSaveProjectFile));
             if (o.images.size() != 1)
                 fail(tr(kSaveProjectOnePicture));
             // Written over the picture, the project would leave nothing to digitise.
@@ -915,7 +980,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 if (*pattern && **pattern != kStandardOutput && !namesEachCurve(**pattern))
                     fail(tr(kNeedsCurvePattern)
                              .arg(QString::fromLatin1(option), QString::fromStdString(**pattern)));
-        checkOutputsApart(o);
+        checkOutputsApart(o,
+            parser.isSet(project)        ? std::optional(parser.value(project))
+                : parser.isSet(settings) ? std::optional(parser.value(settings))
+                                         : std::nullopt,
+            parser.isSet(project));
 
         const unsigned cores = std::thread::hardware_concurrency();
         o.jobs = static_cast<int>(cores == 0 ? 1 : cores);

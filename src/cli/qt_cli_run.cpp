@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -51,6 +52,8 @@ const char *const kMissing = QT_TRANSLATE_NOOP("perimo::cli", "ファイルが�
 const char *const kLoadFailed = QT_TRANSLATE_NOOP("perimo::cli", "画像を読み込めません");
 const char *const kIncomplete = QT_TRANSLATE_NOOP(
     "perimo::cli", "画像が途中で切れています。読み取るには --accept-incomplete を付けてください");
+const char *const kIncompleteRead
+    = QT_TRANSLATE_NOOP("perimo::cli", "画像が途中で切れています。欠けた部分も補われたまま読み取りました");
 const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
@@ -61,6 +64,7 @@ const char *const kAxesDoNotFit = QT_TRANSLATE_NOOP(
 const char *const kWriteFailed = QT_TRANSLATE_NOOP("perimo::cli", "%1 に書き込めません");
 const char *const kStandardOutputFailed = QT_TRANSLATE_NOOP("perimo::cli", "標準出力に書き込めません");
 const char *const kLimit = QT_TRANSLATE_NOOP("perimo::cli", "点が50000を超えたのでやめました");
+const char *const kLimitOf = QT_TRANSLATE_NOOP("perimo::cli", "点が%1を超えたのでやめました");
 const char *const kNoPoints = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした");
 const char *const kNoPointsNoTable
     = QT_TRANSLATE_NOOP("perimo::cli", "点がありませんでした。平均化した出力は書きません");
@@ -220,6 +224,11 @@ private:
             run.tell(tr(kIncomplete));
             return;
         }
+        // Read as asked, and still told: part of what is scanned is the decoder's filler.
+        if (loaded.incomplete) {
+            run.summary.incomplete = true;
+            run.tell(tr(kIncompleteRead));
+        }
         const std::shared_ptr<const Picture> picture = loaded.picture;
 
         // Axes found before the scan, so that a picture without them fails before any output.
@@ -279,9 +288,10 @@ private:
             run.summary.curves.push_back(c);
         }
 
-        // The original's exports, one scan per curve; a trace alone needs none.
+        // The original's exports, one scan per curve; the markers and the trace need none, so that the
+        // point limit of points never written does not fail them.
         const bool scans
-            = outputs.raw || outputs.averaged || outputs.converted || outputs.markers || !outputs.trace;
+            = outputs.raw || outputs.averaged || outputs.converted || (!outputs.trace && !outputs.markers);
         std::vector<Outcome> outcomes;
         if (scans)
             for (std::size_t k = 0; k < targets.size(); ++k)
@@ -293,12 +303,11 @@ private:
             run.outcome = limit ? Outcome::Limit : none ? Outcome::NoPoints : Outcome::Digitised;
         }
 
-        // The markers are the first curve's; its trace goes on beneath them.
+        // Every curve's markers, as the trace holds every curve; each curve's trace goes on beneath its
+        // own symbols.
         std::vector<std::vector<PixelRect>> symbols;
-        if (outputs.markers) {
-            const std::optional<std::string> markers = markerBytes(run, *picture, targets.front(), symbols);
-            write(run, run.summary.outputs, "markers", outputs.markers, markers, 0);
-        }
+        if (outputs.markers)
+            markersAll(run, *picture, targets, symbols);
         if (outputs.trace)
             traceAll(run, *picture, targets, symbols);
     }
@@ -414,14 +423,17 @@ private:
             outcome = Outcome::Limit;
             if (!several())
                 run.outcome = Outcome::Limit;
-            run.tell(ofCurve(run, k, tr(kLimit)));
+            // The program's own limit is told in its own words; a project's other limit by its number.
+            const QString limit
+                = m_options.pointLimit == kPointLimit ? tr(kLimit) : tr(kLimitOf).arg(m_options.pointLimit);
+            run.tell(ofCurve(run, k, limit));
         }
 
         // Each output stands alone: one that is refused (a curve without extent to map, a file that
         // cannot be written) leaves the others.
         std::optional<std::string> averaged;
         std::optional<std::string> converted;
-        if (points.points() == 0) {
+        if (points.points() == 0 && outcome != Outcome::Limit) {
             outcome = Outcome::NoPoints;
             if (!several())
                 run.outcome = Outcome::NoPoints;
@@ -452,7 +464,8 @@ private:
         }
 
         auto &written = several() ? summary.outputs : run.summary.outputs;
-        const std::size_t named = several() ? numberOf(k) : 0;
+        // {curve} is the curve's number, 1 for the one curve, as in the trace's name.
+        const std::size_t named = numberOf(k);
         if (outputs.raw)
             write(run, written, "raw", outputs.raw, points.bytes(), named);
         write(run, written, "averaged", outputs.averaged, averaged, named);
@@ -540,49 +553,100 @@ private:
             write(run, run.summary.outputs, "trace", pattern, table, 0);
     }
 
-    // The markers file of one picture; none when no symbol was found, which the run reports.
-    std::optional<std::string> markerBytes(PictureRun &run, const Picture &picture,
-        const ScanTargets &targets, std::vector<std::vector<PixelRect>> &symbols) const
+    // Every curve's markers, in one table by the curve's number, or one file per curve when the name
+    // holds {curve}, as the trace is written. A curve in which no symbol is found is told and left out
+    // (the output counts as refused for it); the others are written.
+    void markersAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
+        std::vector<std::vector<PixelRect>> &symbols) const
     {
         MarkerOptions options;
         options.region = m_options.region;
         if (m_options.pick)
             options.symbolAt = PixelPoint { static_cast<double>(m_options.pick->column),
                 static_cast<double>(m_options.pick->row) };
-        const MarkerFind find = findMarkers(picture, targets, options);
-        symbols.assign(1, markerBoxes(find));
-        MarkerSummary &summary = run.summary.markers.emplace();
-        summary.found = static_cast<std::int64_t>(find.markers.size());
-        summary.leftOut = find.leftOut;
-        if (find.symbol) {
-            summary.symbolWidth = find.symbol->width;
-            summary.symbolHeight = find.symbol->height;
+        std::vector<MarkerFind> finds;
+        MarkerSummary &total = run.summary.markers.emplace();
+        bool anySymbol = false;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            finds.push_back(findMarkers(picture, targets[k], options));
+            const MarkerFind &find = finds.back();
+            symbols.push_back(markerBoxes(find));
+            MarkerSummary summary;
+            summary.found = static_cast<std::int64_t>(find.markers.size());
+            summary.leftOut = find.leftOut;
+            if (find.symbol) {
+                summary.symbolWidth = find.symbol->width;
+                summary.symbolHeight = find.symbol->height;
+            }
+            // The picture's line sums the curves; its symbol is the first curve's that has one.
+            total.found += summary.found;
+            total.leftOut += summary.leftOut;
+            if (find.symbol && total.symbolWidth == 0) {
+                total.symbolWidth = summary.symbolWidth;
+                total.symbolHeight = summary.symbolHeight;
+            }
+            if (several())
+                run.summary.curves[k].markers = summary;
+            anySymbol = anySymbol || !find.markers.empty();
         }
-        if (find.markers.empty()) {
-            // The first curve scanned's, by its number and the name given it.
-            const std::string &name = several() ? curveOf(0).name : m_options.curveName;
-            run.refuse("markers",
-                name.empty()
-                    ? tr(kNoMarkers).arg(numberOf(0))
-                    : tr(kNoNamedMarkers).arg(QString::number(numberOf(0)), QString::fromStdString(name)));
-            return std::nullopt;
+        const std::string &pattern = *m_options.outputs.markers;
+        const bool perCurve = namesEachCurve(pattern);
+        // Told for each curve without a symbol, by its number and the name given it.
+        const auto noMarkers = [&](std::size_t k) {
+            const std::string &name = several() ? curveOf(k).name : m_options.curveName;
+            return name.empty()
+                ? tr(kNoMarkers).arg(numberOf(k))
+                : tr(kNoNamedMarkers).arg(QString::number(numberOf(k)), QString::fromStdString(name));
+        };
+        if (!anySymbol) {
+            QStringList told;
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                told.append(noMarkers(k));
+                run.tell(told.back());
+            }
+            run.outcome = Outcome::Failed;
+            run.summary.refused.emplace_back("markers", told.join(QStringLiteral("; ")).toStdString());
+            return;
         }
-        std::vector<MarkerRow> rows;
+        // One mapping for all curves, so that one table (or its files) shares the axis units.
+        PixelMapping mapping = pixelUnits();
         try {
-            PixelMapping mapping = pixelUnits();
             if (std::optional<PixelMapping> axes = axesUnits(run, picture))
                 mapping = std::move(*axes);
             else if (m_options.markerRange)
-                mapping = markerRangeUnits({ find }, *m_options.markerRange);
-            rows = markerRows(find, mapping);
+                mapping = markerRangeUnits(finds, *m_options.markerRange);
         } catch (const StepFailure &failure) {
             run.refuse("markers", failure.message);
-            return std::nullopt;
+            return;
         } catch (const std::exception &e) {
             run.refuse("markers", because(tr(kMarkersFailed), e));
-            return std::nullopt;
+            return;
         }
-        return std::string(kMarkerHeader) + markerLines("1", rows);
+        std::string table = kMarkerHeader;
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            if (finds[k].markers.empty()) {
+                run.outcome = Outcome::Failed;
+                const QString message = noMarkers(k);
+                run.tell(message);
+                CurveSummary &c = run.summary.curves[k];
+                c.message += (c.message.empty() ? "" : "; ") + message.toStdString();
+                continue;
+            }
+            std::string lines;
+            try {
+                lines = markerLines(std::to_string(numberOf(k)), markerRows(finds[k], mapping));
+            } catch (const std::exception &e) {
+                run.refuse("markers", ofCurve(run, k, because(tr(kMarkersFailed), e)));
+                continue;
+            }
+            if (perCurve)
+                write(run, several() ? run.summary.curves[k].outputs : run.summary.outputs, "markers",
+                    pattern, std::string(kMarkerHeader) + lines, numberOf(k));
+            else
+                table += lines;
+        }
+        if (!perCurve)
+            write(run, run.summary.outputs, "markers", pattern, table, 0);
     }
 
     // The averaged rows mapped onto the axes: through the axes found in the picture, the reference
@@ -614,6 +678,26 @@ private:
 };
 
 // The progress line on a terminal: pictures done of all, the picture last started, time so far.
+// The name on one line of the terminal: a line end, a tab or an escape in it is shown as \n, \t, \x1b.
+QString escapedControls(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control) {
+            out += c;
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\\n");
+        } else if (c == QLatin1Char('\r')) {
+            out += QStringLiteral("\\r");
+        } else if (c == QLatin1Char('\t')) {
+            out += QStringLiteral("\\t");
+        } else {
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 class Progress
 {
 public:
@@ -663,12 +747,11 @@ private:
         const auto seconds
             = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_start)
                   .count();
-        const QString line = QStringLiteral("\r\x1b[K[%1/%2] %3  %4:%5")
-                                 .arg(m_done)
-                                 .arg(m_total)
-                                 .arg(m_current)
-                                 .arg(seconds / 60)
-                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        // Joined, not through arg(): a '%1' in the name is the name's.
+        const QString line = QStringLiteral("\r\x1b[K[") + QString::number(m_done) + QLatin1Char('/')
+            + QString::number(m_total) + QStringLiteral("] ") + escapedControls(m_current)
+            + QStringLiteral("  ") + QString::number(seconds / 60) + QLatin1Char(':')
+            + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
@@ -715,11 +798,12 @@ std::vector<std::filesystem::path> outputFiles(const CliOptions &options)
         };
         for (std::size_t c = 1; c <= curves; ++c)
             for (const auto *pattern : { &o.raw, &o.averaged, &o.converted })
-                add(*pattern, options.curves.empty() ? 0 : c);
-        const bool traceEachCurve = o.trace && namesEachCurve(*o.trace);
-        for (std::size_t c = 1; c <= (traceEachCurve ? curves : 1); ++c)
-            add(o.trace, traceEachCurve ? c : 0);
-        add(o.markers, 0);
+                add(*pattern, c);
+        for (const auto *pattern : { &o.trace, &o.markers }) {
+            const bool eachCurve = *pattern && namesEachCurve(**pattern);
+            for (std::size_t c = 1; c <= (eachCurve ? curves : 1); ++c)
+                add(*pattern, eachCurve ? c : 0);
+        }
     }
     return files;
 }
@@ -748,13 +832,21 @@ std::string exactText(double value)
 void saveProject(const CliOptions &o)
 {
     const QString &image = o.images.front();
+    // A project is saved only for a picture the run could open: missing, unreadable, beyond the
+    // memory limit or cut short, it fails with the loader's reason and nothing is written.
+    std::error_code ec;
+    if (!std::filesystem::exists(localName(image), ec))
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルがありません"), localName(image));
+    const LoadedPicture loaded = loadPicture(image);
+    if (loaded.incomplete && !o.acceptIncomplete)
+        throw StepFailure { tr(kIncomplete) };
     Project project;
     project.picture = describePicture(image, *o.saveProject);
     ProjectCurve curve;
     curve.name = o.curveName.empty() ? numberedName(1) : o.curveName;
     curve.targets = o.targetTexts;
     if (const std::optional<PixelPick> &pick = o.pick) {
-        const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
+        const std::shared_ptr<const Picture> &picture = loaded.picture;
         std::optional<std::int32_t> c = pickPixel(*picture, pick->column, pick->row, o.twips);
         if (!c)
             throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };
@@ -828,26 +920,29 @@ int runCli(const CliOptions &options)
         case PictureCheck::Same:
             break;
         case PictureCheck::Missing:
-            report(tr(kPictureMissing).arg(check->projectFile, picture));
+            // A picture that is there but no ordinary file is not missing: the loader says what it is.
+            if (!QFileInfo::exists(picture))
+                report(tr(kPictureMissing).arg(check->projectFile, picture));
             break;
         case PictureCheck::Changed:
             report(tr(kPictureChanged).arg(check->projectFile, picture));
             break;
         }
     }
+    QString saveFailure;
     if (options.saveProject) {
         try {
             saveProject(options);
         } catch (const ProjectFileError &e) {
-            report(e.text);
-            saveFailed = true;
+            saveFailure = e.text;
         } catch (const StepFailure &failure) {
-            report(tr(kSaveFailed).arg(*options.saveProject) + QStringLiteral(": ") + failure.message);
-            saveFailed = true;
+            saveFailure = tr(kSaveFailed).arg(*options.saveProject) + QStringLiteral(": ") + failure.message;
         } catch (const std::exception &e) {
-            report(because(tr(kSaveFailed).arg(*options.saveProject), e));
-            saveFailed = true;
+            saveFailure = because(tr(kSaveFailed).arg(*options.saveProject), e);
         }
+        saveFailed = !saveFailure.isEmpty();
+        if (saveFailed)
+            report(saveFailure);
         const OutputPatterns &o = options.outputs;
         if (!o.raw && !o.averaged && !o.converted && !o.trace && !o.markers && !options.json)
             return saveFailed ? kExitFailed : kExitDigitised;
@@ -875,6 +970,18 @@ int runCli(const CliOptions &options)
         },
         [&](std::size_t i) {
             PictureRun &run = runs[i];
+            // The project, saved before the run, is the one picture's first output (told already).
+            if (options.saveProject) {
+                PictureSummary &s = run.summary;
+                if (saveFailed) {
+                    s.refused.insert(s.refused.begin(), { "project", saveFailure.toStdString() });
+                    run.outcome = Outcome::Failed;
+                    s.outcome = outcomeName(run.outcome);
+                    s.message = saveFailure.toStdString() + (s.message.empty() ? "" : "; ") + s.message;
+                } else {
+                    s.outputs.insert(s.outputs.begin(), { "project", localName(*options.saveProject) });
+                }
+            }
             if (!run.standardOutput.empty() && !writeStandardOutput(run.standardOutput)) {
                 run.outcome = Outcome::Failed;
                 run.messages = QStringList { tr(kStandardOutputFailed) };

@@ -189,6 +189,17 @@ std::uint64_t bmpDataEnd(const unsigned char *header, std::size_t count)
     return offset + rowBytes * rows;
 }
 
+bool bmpRunLengthCoded(const unsigned char *header, std::size_t count)
+{
+    Bytes b(header, header + std::min<std::size_t>(count, 54));
+    b.resize(54, 0);
+    if (le32(b, 14) < 40)
+        return false;
+    const std::uint32_t bits = le16(b, 28);
+    const std::uint32_t compression = le32(b, 30);
+    return (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+}
+
 ImageInfo gifInfo(const std::filesystem::path &path)
 {
     const Bytes b = readPrefix(path, 13);

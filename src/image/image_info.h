@@ -34,6 +34,9 @@ ImageInfo bmpInfo(const std::filesystem::path &path);
 // row. 0 when the header (its first 54 bytes, fewer count as missing) does not tell: run-length or
 // embedded compression, an unknown depth or header, or no data offset. A shorter file is cut short.
 std::uint64_t bmpDataEnd(const unsigned char *header, std::size_t count);
+// Whether a bitmap's header (its first 54 bytes) announces run-length coded rows of 8 or 4 bits a
+// pixel, whose codes may skip pixels: a jump, a row's end or the bitmap's end before the last pixel.
+bool bmpRunLengthCoded(const unsigned char *header, std::size_t count);
 ImageInfo gifInfo(const std::filesystem::path &path);
 ImageInfo jpegInfo(const std::filesystem::path &path);
 ImageInfo pngInfo(const std::filesystem::path &path);

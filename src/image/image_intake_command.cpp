@@ -163,6 +163,26 @@ Form2 &ImageIntake::showPreview()
 
 void ImageIntake::openImage(const QString &path)
 {
+    openImage(path, nullptr);
+}
+
+std::optional<LoadedPicture> ImageIntake::loadAhead(const QString &path)
+{
+    // The probe too: openImage sizes the preview by it before it shows the picture.
+    getImageInfo(localName(path));
+    LoadedPicture loaded = loadPicture(path);
+    if (loaded.incomplete && !m_context.prompts.question(tr(kIncomplete).arg(path)))
+        return std::nullopt;
+    return loaded;
+}
+
+void ImageIntake::openImage(const QString &path, const LoadedPicture &loaded)
+{
+    openImage(path, &loaded);
+}
+
+void ImageIntake::openImage(const QString &path, const LoadedPicture *ahead)
+{
     // Each step takes effect as it goes: a failure leaves the earlier steps done.
     trap(m_context.prompts, tr(kOpenImageError), [&] {
         // The rectangles drawn over a picture stay when the same file is opened again at the same size.
@@ -182,10 +202,10 @@ void ImageIntake::openImage(const QString &path)
         const auto height = static_cast<float>(static_cast<double>(t.y) * m_image.imageInfo.height + 650.0);
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
-        const LoadedPicture loaded = loadPicture(path);
-        // A cut picture's missing part reads as the decoder filled it: the user decides. Declined,
-        // it is left as a picture that did not load.
-        if (loaded.incomplete && !m_context.prompts.question(tr(kIncomplete).arg(path)))
+        const LoadedPicture loaded = ahead ? *ahead : loadPicture(path);
+        // A cut picture's missing part reads as the decoder filled it: the user decides (for one
+        // loaded ahead, already asked). Declined, it is left as a picture that did not load.
+        if (!ahead && loaded.incomplete && !m_context.prompts.question(tr(kIncomplete).arg(path)))
             return;
         preview.showPicture(loaded);
         m_image.picture = loaded.picture;

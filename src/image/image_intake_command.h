@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/preview_window.h"
+#include "image/qt_picture_loader.h"
 #include "project/current_image.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,12 @@ public:
     void Command1_Click();
     // Makes the file the current image and shows it in the preview.
     void openImage(const QString &path);
+    // The picture loaded before anything changes, for an opening that must leave everything as it was
+    // when its picture does not load: throws the loader's failure, and gives nothing for a picture cut
+    // short that the user does not take (asked as openImage asks).
+    std::optional<LoadedPicture> loadAhead(const QString &path);
+    // openImage with the picture loadAhead gave.
+    void openImage(const QString &path, const LoadedPicture &loaded);
 
     // The preview window, or null when it does not exist.
     Form2 *preview() const { return m_preview; }
@@ -45,6 +53,7 @@ private:
     void Text1_OLEDragOver(class QDragMoveEvent *event);
     void Text1_OLEDragDrop(class QDropEvent *event);
     Form2 &showPreview();
+    void openImage(const QString &path, const LoadedPicture *loaded);
 
     QWidget *m_mainWindow;
     QLineEdit *m_text1;

@@ -344,21 +344,33 @@ bool bmpEnds(Cursor &in)
 
 } // namespace
 
-bool pictureReachesItsEnd(std::int32_t format, const PictureFileBytes &bytes)
+std::optional<std::uint64_t> pictureEnd(std::int32_t format, const PictureFileBytes &bytes)
 {
     Cursor in(bytes);
+    bool whole = true;
     switch (format) {
     case 1:
-        return bmpEnds(in);
+        return bmpEnds(in) ? std::optional<std::uint64_t>(bytes.size) : std::nullopt;
     case 2:
-        return gifEnds(in);
+        whole = gifEnds(in);
+        break;
     case 3:
-        return jpegEnds(in);
+        whole = jpegEnds(in);
+        break;
     case 4:
-        return pngEnds(in);
+        whole = pngEnds(in);
+        break;
     default:
-        return true;
+        return bytes.size;
     }
+    if (!whole)
+        return std::nullopt;
+    return std::min(in.position(), bytes.size);
+}
+
+bool pictureReachesItsEnd(std::int32_t format, const PictureFileBytes &bytes)
+{
+    return pictureEnd(format, bytes).has_value();
 }
 
 } // namespace perimo

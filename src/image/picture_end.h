@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace perimo {
 
@@ -22,5 +23,10 @@ struct PictureFileBytes
 // walked only when run-length coded (8 or 4 bits a pixel); a bitmap of plain rows counts as whole here (its
 // loader checks the rows' end by their size).
 bool pictureReachesItsEnd(std::int32_t format, const PictureFileBytes &bytes);
+
+// The same walk, telling where the picture ends: just past a GIF's trailer, a JPEG's end-of-image
+// marker or a PNG's IEND chunk (a bitmap and any other file: its size); nothing when the file stops
+// before that end. What follows belongs to no picture, and a reader need never be given it.
+std::optional<std::uint64_t> pictureEnd(std::int32_t format, const PictureFileBytes &bytes);
 
 } // namespace perimo

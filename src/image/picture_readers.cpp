@@ -1,5 +1,6 @@
-// BMP rows converted in blocks as they are read; PNG inflated whole by libdeflate inside the picture's
-// own buffer; JPEG through libjpeg-turbo with Qt's settings. Anything unusual is declined.
+// BMP rows converted in blocks as they are read; PNG read chunk by chunk and inflated whole by
+// libdeflate inside the picture's own buffer; JPEG through libjpeg-turbo with Qt's settings, read a
+// piece at a time. Nothing after a picture's end is read. Anything unusual is declined.
 #include "image/picture_readers.h"
 
 #include "image/picture_buffer.h"
@@ -359,16 +360,21 @@ bool convertRow(const PngHeader &p, const unsigned char *row, std::uint32_t *out
     return grey || used < paletteSize;
 }
 
+// Compressed data beyond this are left to Qt's reader: a stream that inflates to `filtered` bytes
+// needs little more than them, even stored uncompressed, and the reader must not hold a file's worth.
+std::uint64_t pngDataBound(std::size_t filtered)
+{
+    return std::uint64_t { filtered } + filtered / 2 + (std::uint64_t { 1 } << 20);
+}
+
 std::optional<Picture> readPng(const PictureFileBytes &bytes, std::uint64_t byteLimit)
 {
-    // The whole file in memory: its compressed data is usually a small part of the picture.
-    if (bytes.size < 8 + 25 + 12 + 12 || (byteLimit != 0 && bytes.size > byteLimit))
-        return std::nullopt;
-    std::vector<unsigned char> file(static_cast<std::size_t>(bytes.size));
-    if (bytes.readAt(0, file.data(), file.size()) != file.size())
-        return std::nullopt;
+    // Chunk by chunk up to IEND: the image data gathered, every other chunk read only to check it, and
+    // nothing after the end read at all.
     static const unsigned char kSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    if (std::memcmp(file.data(), kSignature, 8) != 0)
+    unsigned char signature[8];
+    if (bytes.size < 8 + 25 + 12 + 12 || bytes.readAt(0, signature, 8) != 8
+        || std::memcmp(signature, kSignature, 8) != 0)
         return std::nullopt;
 
     std::optional<PngHeader> header;
@@ -378,32 +384,59 @@ std::optional<Picture> readPng(const PictureFileBytes &bytes, std::uint64_t byte
     bool seenData = false;
     bool dataEnded = false;
     bool ended = false;
-    std::vector<std::pair<const unsigned char *, std::size_t>> data;
-    std::size_t compressedBytes = 0;
-    std::size_t at = 8;
+    std::vector<unsigned char> joined; // the image data of every IDAT chunk, in order
+    std::vector<unsigned char> body; // any other chunk's data and CRC
+    std::uint64_t dataBound = 0;
+    std::uint64_t at = 8;
     while (!ended) {
-        if (file.size() - at < 12)
+        unsigned char chunk[8];
+        if (bytes.size - at < 12 || bytes.readAt(at, chunk, 8) != 8)
             return std::nullopt;
-        const unsigned char *chunk = file.data() + at;
         const std::uint32_t length = be32(chunk);
         const std::uint32_t type = be32(chunk + 4);
-        if (length > 0x7fffffffu || file.size() - at - 12 < length)
+        if (length > 0x7fffffffu || bytes.size - at - 12 < length)
             return std::nullopt;
         for (int i = 4; i < 8; ++i)
             if (!isLetter(chunk[i]))
                 return std::nullopt;
-        const unsigned char *body = chunk + 8;
-        if (libdeflate_crc32(0, chunk + 4, std::size_t { length } + 4) != be32(body + length))
-            return std::nullopt;
-        at += std::size_t { length } + 12;
         const bool first = !header;
         if (first != (type == kIHDR))
             return std::nullopt;
+        const std::size_t stored = std::size_t { length } + 4; // the data and the CRC
+        const std::uint64_t data = at + 8;
+        at += std::size_t { length } + 12;
         if (seenData && type != kIDAT)
             dataEnded = true;
-        if (type == kIHDR) {
-            if (length != 13 || !(header = pngHeader(body)))
+        if (type == kIDAT) {
+            if (dataEnded || (header->colourType == 3 && !seenPalette) || joined.size() + length > dataBound)
                 return std::nullopt;
+            seenData = true;
+            const std::size_t start = joined.size();
+            joined.resize(start + stored);
+            if (bytes.readAt(data, joined.data() + start, stored) != stored
+                || libdeflate_crc32(libdeflate_crc32(0, chunk + 4, 4), joined.data() + start, length)
+                    != be32(joined.data() + start + length))
+                return std::nullopt;
+            joined.resize(start + length);
+            continue;
+        }
+        const bool known = type == kIHDR || type == kPLTE || type == kIEND;
+        if (!known && ((chunk[4] & 0x20) == 0 || type == chunkType("tRNS") || length > kPngMaxAncillary))
+            // An unknown critical chunk, transparency, or an ancillary chunk too large to trust.
+            return std::nullopt;
+        body.resize(stored);
+        if (bytes.readAt(data, body.data(), stored) != stored
+            || libdeflate_crc32(libdeflate_crc32(0, chunk + 4, 4), body.data(), length)
+                != be32(body.data() + length))
+            return std::nullopt;
+        if (type == kIHDR) {
+            if (length != 13 || !(header = pngHeader(body.data())))
+                return std::nullopt;
+            if (!withinLimit(header->width, header->height, byteLimit))
+                return std::nullopt;
+            const std::size_t filtered = (header->rowBytes + 1) * header->height;
+            dataBound = pngDataBound(filtered);
+            joined.reserve(static_cast<std::size_t>(std::min(dataBound, bytes.size - at)));
         } else if (type == kPLTE) {
             if (header->colourType != 3 || seenPalette || seenData || length % 3 != 0 || length == 0
                 || length / 3 > (std::size_t { 1 } << header->depth))
@@ -412,24 +445,13 @@ std::optional<Picture> readPng(const PictureFileBytes &bytes, std::uint64_t byte
             paletteSize = length / 3;
             for (std::size_t i = 0; i < paletteSize; ++i)
                 palette[i] = rgbWord(body[3 * i], body[3 * i + 1], body[3 * i + 2]);
-        } else if (type == kIDAT) {
-            if (dataEnded || (header->colourType == 3 && !seenPalette))
-                return std::nullopt;
-            seenData = true;
-            data.emplace_back(body, length);
-            compressedBytes += length;
         } else if (type == kIEND) {
             if (length != 0 || !seenData)
                 return std::nullopt;
             ended = true;
-        } else if ((chunk[4] & 0x20) == 0 || type == chunkType("tRNS") || length > kPngMaxAncillary) {
-            // An unknown critical chunk, transparency, or an ancillary chunk too large to trust.
-            return std::nullopt;
         }
     }
     const PngHeader &p = *header;
-    if (!withinLimit(p.width, p.height, byteLimit))
-        return std::nullopt;
 
     // The filtered rows are inflated into the tail of the picture's own buffer and converted front
     // to back: a row's words never reach the filtered rows not yet read.
@@ -440,14 +462,6 @@ std::optional<Picture> readPng(const PictureFileBytes &bytes, std::uint64_t byte
     auto *base = reinterpret_cast<unsigned char *>(memory.words.get());
     unsigned char *inflated = base + (total - filtered);
 
-    std::vector<unsigned char> joined;
-    const unsigned char *compressed = data.front().first;
-    if (data.size() > 1) {
-        joined.reserve(compressedBytes);
-        for (const auto &[start, count] : data)
-            joined.insert(joined.end(), start, start + count);
-        compressed = joined.data();
-    }
     const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater)
@@ -455,9 +469,9 @@ std::optional<Picture> readPng(const PictureFileBytes &bytes, std::uint64_t byte
     std::size_t consumed = 0;
     std::size_t produced = 0;
     if (libdeflate_zlib_decompress_ex(
-            inflater.get(), compressed, compressedBytes, inflated, filtered, &consumed, &produced)
+            inflater.get(), joined.data(), joined.size(), inflated, filtered, &consumed, &produced)
             != LIBDEFLATE_SUCCESS
-        || consumed != compressedBytes || produced != filtered)
+        || consumed != joined.size() || produced != filtered)
         return std::nullopt;
 
     std::vector<unsigned char> rows(2 * p.rowBytes, 0);
@@ -501,97 +515,6 @@ extern "C" void jpegMessage(j_common_ptr info, int level)
 }
 
 extern "C" void jpegSilent(j_common_ptr) { }
-
-// Decodes into `target` (asked for once the size is known); false on any error or warning. Holds
-// nothing that a long jump could leak.
-bool decodeJpeg(const unsigned char *data, std::size_t size, std::uint64_t byteLimit,
-    std::uint32_t *(*target)(void *, int, int), void *context)
-{
-    jpeg_decompress_struct info;
-    JpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jpegFail;
-    errors.manager.emit_message = jpegMessage;
-    errors.manager.output_message = jpegSilent;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.warned) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    // Grey, YCbCr and RGB files; four-channel ones have Qt's own CMYK conversion.
-    if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr
-        && info.jpeg_color_space != JCS_RGB) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    // Qt's settings at its default quality: accurate integer transform, smooth upsampling.
-    info.out_color_space = JCS_EXT_BGRX;
-    info.dct_method = JDCT_ISLOW;
-    info.do_fancy_upsampling = TRUE;
-    jpeg_calc_output_dimensions(&info);
-    if (!withinLimit(info.output_width, info.output_height, byteLimit) || info.output_width == 0
-        || info.output_height == 0 || info.output_components != 4
-        || std::uint64_t { info.output_width } * info.output_height > (std::uint64_t { 1 } << 31)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    const int width = static_cast<int>(info.output_width);
-    const int height = static_cast<int>(info.output_height);
-    std::uint32_t *words = target(context, width, height);
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[8];
-        const JDIMENSION at = info.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(8, info.output_height - at);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = reinterpret_cast<JSAMPROW>(words + std::size_t { at + i } * info.output_width);
-        if (jpeg_read_scanlines(&info, rows, count) == 0)
-            break;
-    }
-    const bool whole = info.output_scanline == info.output_height;
-    if (whole)
-        jpeg_finish_decompress(&info);
-    const bool clean = whole && !errors.warned;
-    jpeg_destroy_decompress(&info);
-    return clean;
-}
-
-std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byteLimit)
-{
-    if (bytes.size < 4 || (byteLimit != 0 && bytes.size > byteLimit))
-        return std::nullopt;
-    std::vector<unsigned char> file(static_cast<std::size_t>(bytes.size));
-    if (bytes.readAt(0, file.data(), file.size()) != file.size())
-        return std::nullopt;
-    struct Target
-    {
-        std::shared_ptr<std::uint32_t> words;
-        int width = 0;
-        int height = 0;
-    } target;
-    const auto allocate = [](void *context, int width, int height) {
-        auto *t = static_cast<Target *>(context);
-        t->words = pictureWords(
-            std::size_t { 4 } * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        t->width = width;
-        t->height = height;
-        return t->words.get();
-    };
-    if (!decodeJpeg(file.data(), file.size(), byteLimit, allocate, &target))
-        return std::nullopt;
-    // The pad byte of each word is the opaque alpha Qt's RGB32 holds.
-    const std::size_t count
-        = static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height);
-    std::uint32_t *w = target.words.get();
-    for (std::size_t i = 0; i < count; ++i)
-        w[i] |= kOpaque;
-    return Picture(target.width, target.height, w, target.width, target.words);
-}
 
 // The file's bytes for libjpeg a piece at a time, so that a large file is never held whole; at the
 // file's end, as libjpeg's own sources do, a warning and an end marker.
@@ -642,6 +565,111 @@ extern "C" void jpegSourceSkip(j_decompress_ptr info, long count)
 
 extern "C" void jpegSourceEnd(j_decompress_ptr) { }
 
+// Hands libjpeg the file through `source`, from its first byte.
+void readJpegFrom(jpeg_decompress_struct &info, JpegFileSource &source, const PictureFileBytes &bytes)
+{
+    source.bytes = &bytes;
+    source.offset = 0;
+    source.manager.init_source = jpegSourceStart;
+    source.manager.fill_input_buffer = jpegSourceFill;
+    source.manager.skip_input_data = jpegSourceSkip;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = jpegSourceEnd;
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0;
+    info.src = &source.manager;
+}
+
+// Decodes into `target` (asked for once the size is known); false on any error or warning. Holds
+// nothing that a long jump could leak. The file is read a piece at a time up to the end of the
+// picture's data, so that whatever follows it is never read.
+bool decodeJpeg(const PictureFileBytes &bytes, std::uint64_t byteLimit,
+    std::uint32_t *(*target)(void *, int, int), void *context)
+{
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    JpegFileSource source;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFail;
+    errors.manager.emit_message = jpegMessage;
+    errors.manager.output_message = jpegSilent;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    readJpegFrom(info, source, bytes);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.warned) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Grey, YCbCr and RGB files; four-channel ones have Qt's own CMYK conversion.
+    if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr
+        && info.jpeg_color_space != JCS_RGB) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Qt's settings at its default quality: accurate integer transform, smooth upsampling.
+    info.out_color_space = JCS_EXT_BGRX;
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+    jpeg_calc_output_dimensions(&info);
+    if (!withinLimit(info.output_width, info.output_height, byteLimit) || info.output_width == 0
+        || info.output_height == 0 || info.output_components != 4
+        || std::uint64_t { info.output_width } * info.output_height > (std::uint64_t { 1 } << 31)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    std::uint32_t *words = target(context, width, height);
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[8];
+        const JDIMENSION at = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(8, info.output_height - at);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(words + std::size_t { at + i } * info.output_width);
+        if (jpeg_read_scanlines(&info, rows, count) == 0)
+            break;
+    }
+    const bool whole = info.output_scanline == info.output_height;
+    if (whole)
+        jpeg_finish_decompress(&info);
+    const bool clean = whole && !errors.warned;
+    jpeg_destroy_decompress(&info);
+    return clean;
+}
+
+std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byteLimit)
+{
+    if (bytes.size < 4)
+        return std::nullopt;
+    struct Target
+    {
+        std::shared_ptr<std::uint32_t> words;
+        int width = 0;
+        int height = 0;
+    } target;
+    const auto allocate = [](void *context, int width, int height) {
+        auto *t = static_cast<Target *>(context);
+        t->words = pictureWords(
+            std::size_t { 4 } * static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        t->width = width;
+        t->height = height;
+        return t->words.get();
+    };
+    if (!decodeJpeg(bytes, byteLimit, allocate, &target))
+        return std::nullopt;
+    // The pad byte of each word is the opaque alpha Qt's RGB32 holds.
+    const std::size_t count
+        = static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height);
+    std::uint32_t *w = target.words.get();
+    for (std::size_t i = 0; i < count; ++i)
+        w[i] |= kOpaque;
+    return Picture(target.width, target.height, w, target.width, target.words);
+}
+
 } // namespace
 
 bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
@@ -650,14 +678,6 @@ bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
     jpeg_decompress_struct info;
     JpegErrors errors;
     JpegFileSource source;
-    source.bytes = &bytes;
-    source.manager.init_source = jpegSourceStart;
-    source.manager.fill_input_buffer = jpegSourceFill;
-    source.manager.skip_input_data = jpegSourceSkip;
-    source.manager.resync_to_restart = jpeg_resync_to_restart;
-    source.manager.term_source = jpegSourceEnd;
-    source.manager.next_input_byte = nullptr;
-    source.manager.bytes_in_buffer = 0;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jpegFail;
     errors.manager.emit_message = jpegMessage;
@@ -672,7 +692,7 @@ bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
     if (byteLimit > 0)
         info.mem->max_memory_to_use
             = static_cast<long>(std::min<std::uint64_t>(byteLimit, std::numeric_limits<long>::max()));
-    info.src = &source.manager;
+    readJpegFrom(info, source, bytes);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.endedEarly) {
         const bool early = errors.endedEarly;
         jpeg_destroy_decompress(&info);

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +64,36 @@ PictureFileBytes fileBytes(const QFile &file)
         } };
 }
 
+// The file up to the picture's end, for Qt's GIF reader: asked the picture's size, it walks on
+// through the rest of the file, as long as a tail of zero bytes lasts.
+class PictureHead : public QIODevice
+{
+public:
+    PictureHead(const PictureFileBytes &bytes, std::uint64_t end)
+        : m_bytes(bytes)
+        , m_end(static_cast<qint64>(end))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_end; }
+
+protected:
+    qint64 readData(char *data, qint64 count) override
+    {
+        const qint64 at = pos();
+        if (at >= m_end)
+            return 0;
+        return static_cast<qint64>(m_bytes.readAt(static_cast<std::uint64_t>(at),
+            reinterpret_cast<unsigned char *>(data), static_cast<std::size_t>(std::min(count, m_end - at))));
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const PictureFileBytes &m_bytes;
+    qint64 m_end;
+};
+
 } // namespace
 
 LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders readers)
@@ -79,13 +111,17 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     const std::int32_t probed = formatBySignature(
         reinterpret_cast<const unsigned char *>(head.constData()), static_cast<std::size_t>(head.size()));
     const PictureFileBytes bytes = fileBytes(file);
-    bool incomplete = !pictureReachesItsEnd(probed, bytes);
+    const std::optional<std::uint64_t> end = pictureEnd(probed, bytes);
+    bool incomplete = !end;
 
     // The bitmap reader stops at the end of a cut-short file and returns the rows it never read
     // as they lay in memory: such a picture would be scanned as stray pixels. Plain rows end by their
     // size, run-length coded ones by their codes.
+    bool runLength = false;
     if (format == "bmp") {
         const QByteArray header = file.peek(54);
+        runLength = bmpRunLengthCoded(reinterpret_cast<const unsigned char *>(header.constData()),
+            static_cast<std::size_t>(header.size()));
         const std::uint64_t end = bmpDataEnd(reinterpret_cast<const unsigned char *>(header.constData()),
             static_cast<std::size_t>(header.size()));
         if (end > static_cast<std::uint64_t>(file.size()) || incomplete)
@@ -104,12 +140,23 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     }
     // A JPEG that the fast reader did not take may still stop early inside: cut short and closed
     // again with an end marker, its rest decodes as grey. (A whole one the fast reader took did not.)
-    QImageReader reader(&file, format);
+    std::optional<PictureHead> bounded;
+    if (probed == 2 && end && *end < bytes.size)
+        bounded.emplace(bytes, *end);
+    QImageReader reader(bounded ? static_cast<QIODevice *>(&*bounded) : &file, format);
     reader.setAutoDetectImageFormat(false);
     checkAllocation(reader.size());
     if (probed == 3 && !incomplete)
         incomplete = jpegEndsEarly(bytes, byteLimit);
     QImage decoded;
+    // Qt's reader leaves the pixels that run-length codes skip unwritten, as they lay in memory. It
+    // decodes into an image of its size and format when handed one, so they are palette index 0, the
+    // background, as bitmap readers commonly take them.
+    if (runLength) {
+        const QSize size = reader.size();
+        decoded = QImage(size.width(), std::abs(size.height()), QImage::Format_Indexed8);
+        decoded.fill(0);
+    }
     if (!reader.read(&decoded) || decoded.isNull())
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を解読できません"));
     checkAllocation(decoded.size());

@@ -22,7 +22,9 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QUndoStack>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace perimo {
 
@@ -46,6 +48,10 @@ const char *const kBadCurve
 
 const char *const kReplace
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "%1 はすでにあります。置き換えますか？");
+const char *const kPictureUnreadable = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした");
+const char *const kPictureUnreadablePlain = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした");
 
 const char *const kCurveTolerance
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "曲線 %1 の許容範囲を決められません (%2)");
@@ -56,6 +62,34 @@ std::int32_t colourOf(const ScanTargets &t)
 {
     return colourValue(static_cast<int>(std::clamp(t.red, 0.0, 255.0)),
         static_cast<int>(std::clamp(t.green, 0.0, 255.0)), static_cast<int>(std::clamp(t.blue, 0.0, 255.0)));
+}
+
+// A core failure's reason in the language chosen, after its subject; empty for any other failure.
+QString reasonOf(const std::exception &failure)
+{
+    const auto *error = dynamic_cast<const Error *>(&failure);
+    if (!error)
+        return {};
+    const QString reason = QCoreApplication::translate("perimo::core", error->reason());
+    return error->subject().empty()
+        ? reason
+        : QString::fromStdString(error->subject()) + QStringLiteral(": ") + reason;
+}
+
+const char *const kUnsaved = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "追加した曲線、曲線の名前、スキャン範囲や除外範囲の変更がプロジェクトに保存されていません。"
+    "終了する前にプロジェクトを保存しますか？");
+const char *const kUnsavedProject = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクト %1 に保存していない変更があります。終了する前に保存しますか？");
+
+bool sameCurve(const TraceCurve &a, const TraceCurve &b)
+{
+    const auto values = [](const TraceCurve &c) {
+        const ScanTargets &t = c.targets;
+        return std::tie(t.red, t.redRange, t.green, t.greenRange, t.blue, t.blueRange, t.rule, t.labTolerance,
+            c.name, c.visible);
+    };
+    return values(a) == values(b);
 }
 
 ScanDensity densityOfFactor(double factor)
@@ -74,7 +108,40 @@ ProjectCommands::ProjectCommands(QObject *parent, AppContext &context, CurrentIm
     , m_intake(intake)
     , m_view(view)
     , m_hub(hub)
-{ }
+    , m_kept(projectOnly())
+{
+    // The rectangles belong to their picture: another picture starts without them, and nothing of them
+    // is left to save.
+    m_intake.whenPictureOpened(this, [this] {
+        if (m_image.scanRegion == ScanRegion {})
+            m_kept.region = {};
+    });
+}
+
+ProjectCommands::ProjectOnly ProjectCommands::projectOnly() const
+{
+    return { m_image.firstCurveName, m_image.firstCurveMatch, m_image.curves, m_image.scanRegion };
+}
+
+bool ProjectCommands::mayEnd()
+{
+    const ProjectOnly now = projectOnly();
+    if (now.firstCurveName == m_kept.firstCurveName && now.firstCurveMatch == m_kept.firstCurveMatch
+        && now.region == m_kept.region
+        && std::equal(
+            now.curves.begin(), now.curves.end(), m_kept.curves.begin(), m_kept.curves.end(), sameCurve))
+        return true;
+    const QString text = m_projectPath.isEmpty() ? tr(kUnsaved) : tr(kUnsavedProject).arg(m_projectPath);
+    switch (m_context.prompts.askToSave(text)) {
+    case SaveChoice::Save:
+        return saveProject();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
 
 Project ProjectCommands::current() const
 {
@@ -126,21 +193,26 @@ Project ProjectCommands::current() const
 
 void ProjectCommands::m_saveProject_Click()
 {
+    saveProject();
+}
+
+bool ProjectCommands::saveProject()
+{
     const std::optional<QString> chosen = m_context.prompts.saveFileName(
         tr(kFilter), kPathMustExist + kOverwritePrompt, m_lastName, QString());
     if (!chosen || chosen->isEmpty())
-        return;
+        return false;
     QString path = *chosen;
     if (QFileInfo(path).suffix().isEmpty()) {
         path += QString::fromLatin1(kSuffix);
         // The dialog asked about the name typed, not about the one with the suffix added.
         if (QFileInfo::exists(path) && !m_context.prompts.question(tr(kReplace).arg(path)))
-            return;
+            return false;
     }
     // The picture is never replaced by its own project; the project open may be saved over.
     if (const std::optional<QString> refusal = keptFileRefusal(path, { m_image.imagePath, {} })) {
         m_context.prompts.message(*refusal);
-        return;
+        return false;
     }
     try {
         Project project = current();
@@ -150,11 +222,15 @@ void ProjectCommands::m_saveProject_Click()
         writeProjectFile(path, project);
         m_lastName = path;
         m_image.projectPath = localName(path);
+        m_projectPath = path;
+        m_kept = projectOnly();
+        return true;
     } catch (const ProjectFileError &e) {
         m_context.prompts.message(e.text);
     } catch (const std::exception &) {
         m_context.prompts.message(tr(kCannotSave).arg(path));
     }
+    return false;
 }
 
 void ProjectCommands::m_openProject_Click()
@@ -209,11 +285,27 @@ void ProjectCommands::m_openProject_Click()
             break;
         }
     }
-    use(project, std::move(added), path, openPicture);
+    // The picture loaded before anything is stored: a project whose picture does not load (or is cut
+    // short and not taken) leaves the settings, the curves and the picture open as they were.
+    std::optional<LoadedPicture> loaded;
+    if (openPicture) {
+        const QString picture = projectPicturePath(path, *project.picture);
+        try {
+            loaded = m_intake.loadAhead(picture);
+        } catch (const std::exception &e) {
+            const QString reason = reasonOf(e);
+            m_context.prompts.message(reason.isEmpty() ? tr(kPictureUnreadablePlain).arg(picture)
+                                                       : tr(kPictureUnreadable).arg(picture, reason));
+            return;
+        }
+        if (!loaded)
+            return;
+    }
+    use(project, std::move(added), path, loaded);
 }
 
-void ProjectCommands::use(
-    const Project &project, std::vector<TraceCurve> added, const QString &path, bool openPicture)
+void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added, const QString &path,
+    const std::optional<LoadedPicture> &loaded)
 {
     // Stored as 適用, 変換 and 基準点で変換 store them, so every window reads them as its own.
     const bool stored = trap(m_context.prompts, tr(kCannotStore), [&] {
@@ -260,9 +352,9 @@ void ProjectCommands::use(
         dialog.Check1->setChecked(m_image.firstCurveMatch == MatchRule::Lab);
     }
     m_hub.scanSettingsChanged();
-    if (openPicture) {
+    if (loaded) {
         const QString picture = projectPicturePath(path, *project.picture);
-        m_intake.openImage(picture);
+        m_intake.openImage(picture, *loaded);
         // The rectangles belong to the picture: drawn again only once it is the one open, and only
         // at the size they were drawn on (as the reference points fit only their own picture's).
         if (!m_image.pictureStale && m_image.imagePath == localName(picture)) {
@@ -287,6 +379,8 @@ void ProjectCommands::use(
     // An opened project starts a history of its own: undoing past it would bring back rectangles and
     // points of what it replaced, over the project's own.
     m_hub.undoStack().clear();
+    m_projectPath = path;
+    m_kept = projectOnly();
 }
 
 void ProjectCommands::findAddedTolerances(const Project &project)

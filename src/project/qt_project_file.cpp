@@ -5,6 +5,7 @@
 #include "project/qt_project_file.h"
 
 #include "common/errors.h"
+#include "common/regular_file.h"
 #include "image/image_info.h"
 #include "points/csv_export.h"
 #include "settings/pm_ini_schema.h"
@@ -101,6 +102,14 @@ public:
             damaged(where);
         return static_cast<std::int32_t>(v);
     }
+    // A picture's width or height, as the header probe reads it: never negative.
+    std::int32_t size(const QJsonValue &value, const QString &where) const
+    {
+        const std::int32_t v = whole(value, where);
+        if (v < 0)
+            damaged(where);
+        return v;
+    }
     bool flag(const QJsonValue &value, const QString &where) const
     {
         if (!value.isBool())
@@ -125,9 +134,12 @@ Project fromJson(const QJsonObject &root, const Reader &read)
     if (root.contains(u"picture")) {
         const QJsonObject p = read.object(root[u"picture"], QStringLiteral("picture"));
         project.picture = ProjectPicture { read.text(p[u"file"], QStringLiteral("picture.file")),
-            read.whole(p[u"width"], QStringLiteral("picture.width")),
-            read.whole(p[u"height"], QStringLiteral("picture.height")),
+            read.size(p[u"width"], QStringLiteral("picture.width")),
+            read.size(p[u"height"], QStringLiteral("picture.height")),
             read.text(p[u"sha256"], QStringLiteral("picture.sha256")) };
+        // A file name is never empty and holds no NUL: either would name another file than the picture.
+        if (project.picture->file.empty() || project.picture->file.find('\0') != std::string::npos)
+            read.damaged(QStringLiteral("picture.file"));
     }
     if (root.contains(u"twipsPerPixel")) {
         const QJsonObject t = read.object(root[u"twipsPerPixel"], QStringLiteral("twipsPerPixel"));
@@ -156,8 +168,12 @@ Project fromJson(const QJsonObject &root, const Reader &read)
             curve.densityFactor = 2;
         else if (density != "normal")
             read.damaged(where + QStringLiteral(".density"));
-        if (c.contains(u"pointLimit"))
+        // The program keeps its own limit or lifts it; it never writes a lower one.
+        if (c.contains(u"pointLimit")) {
             curve.pointLimit = read.whole(c[u"pointLimit"], where + QStringLiteral(".pointLimit"));
+            if (*curve.pointLimit < kPointLimit)
+                read.damaged(where + QStringLiteral(".pointLimit"));
+        }
         // Absent in version 1: the box, with the ranges as typed.
         if (c.contains(u"match")) {
             const std::string match = read.text(c[u"match"], where + QStringLiteral(".match"));
@@ -196,8 +212,8 @@ Project fromJson(const QJsonObject &root, const Reader &read)
     if (root.contains(u"reference")) {
         const QJsonObject r = read.object(root[u"reference"], QStringLiteral("reference"));
         ProjectReference reference;
-        reference.width = read.whole(r[u"width"], QStringLiteral("reference.width"));
-        reference.height = read.whole(r[u"height"], QStringLiteral("reference.height"));
+        reference.width = read.size(r[u"width"], QStringLiteral("reference.width"));
+        reference.height = read.size(r[u"height"], QStringLiteral("reference.height"));
         for (std::size_t k = 0; k < 4; ++k) {
             const QString name = QString::fromLatin1(kReferenceNames[k]);
             const QJsonObject point = read.object(r[name], QStringLiteral("reference.") + name);
@@ -337,12 +353,16 @@ ProjectPicture describePicture(const QString &picturePath, const QString &projec
     picture.file
         = QDir::fromNativeSeparators(folder.relativeFilePath(QFileInfo(picturePath).absoluteFilePath()))
               .toStdString();
+    // A FIFO or a device in the picture's place would hold the hash for ever: refused as the loader
+    // refuses it, before a byte is read.
+    RegularFile regular(localPath(picturePath));
     const ImageInfo info = getImageInfo(localPath(picturePath));
     picture.width = info.width;
     picture.height = info.height;
-    QFile file(picturePath);
+    QFile file;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+        || !hash.addData(&file))
         throw IoError(
             PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルを読めません"), picturePath.toStdString());
     picture.sha256 = hash.result().toHex().toStdString();

@@ -273,6 +273,8 @@ bool Form3::Command3_Click()
     }
     const MatchRule rule = image.firstCurveMatch;
     FoundTolerance found;
+    std::int32_t colour = 0;
+    bool steadied = false; // the colour stored gave way to the line's own
     std::array<std::string, 6> stored;
     try {
         // The colour as the scan reads it (the ranges, which it replaces, may not be set yet); the curves
@@ -290,7 +292,19 @@ bool Form3::Command3_Click()
             }
             component[i] = static_cast<int>(std::clamp(value, 0.0, 255.0));
         }
-        const std::int32_t colour = colourValue(component[0], component[1], component[2]);
+        colour = colourValue(component[0], component[1], component[2]);
+        // The pixel clicked for it, on this picture, gives way to the line's inked middle, as perimo-cli's
+        // --pick does with a found tolerance: under the pointer an anti-aliased or JPEG line is washed out.
+        if (const std::optional<PixelPoint> &at = image.colourClick) {
+            const auto c = static_cast<int>(at->column), r = static_cast<int>(at->row);
+            if (c < image.picture->width() && r < image.picture->height()
+                && image.picture->pixel(c, r) == colour)
+                if (const std::int32_t inked = pickedColour(*image.picture, c, r);
+                    inked >= 0 && inked != colour) {
+                    colour = inked;
+                    steadied = true;
+                }
+        }
         std::vector<std::int32_t> others;
         for (const TraceCurve &curve : image.curves)
             if (curve.visible)
@@ -308,8 +322,14 @@ bool Form3::Command3_Click()
     // Found whole for the box and to 0.1 for ΔE, as the ranges hold it.
     const std::string text = numberText(found.tolerance);
     const bool written = trap(m_context.prompts, tr(kNoToleranceStored), [&] {
-        iniPutAll(m_context.folder, pmIni::kColourSection,
-            { { pmIni::kRedRange, text }, { pmIni::kGreenRange, text }, { pmIni::kBlueRange, text } });
+        const std::string red = std::to_string(getRed(colour)), green = std::to_string(getGreen(colour)),
+                          blue = std::to_string(getBlue(colour));
+        ProfileEntries entries { { pmIni::kRedRange, text }, { pmIni::kGreenRange, text },
+            { pmIni::kBlueRange, text } };
+        if (steadied)
+            entries.insert(
+                entries.end(), { { pmIni::kRed, red }, { pmIni::kGreen, green }, { pmIni::kBlue, blue } });
+        iniPutAll(m_context.folder, pmIni::kColourSection, entries);
         std::vector<std::string_view> keys(pmIni::kTargetKeys.begin(), pmIni::kTargetKeys.end());
         const std::vector<std::string> texts = iniGetAll(m_context.folder, pmIni::kColourSection, keys);
         std::copy(texts.begin(), texts.end(), stored.begin());

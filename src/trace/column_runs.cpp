@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace perimo {
 
@@ -99,6 +102,47 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
             blue[v] = static_cast<std::uint8_t>(blue[v] | (inside(b.blue) ? bit : 0));
         }
     }
+#if defined(__SSE2__)
+    // The same test sixteen bytes at a time: each band is a range of byte values, [low, low + span]
+    // taken from the tables, which a wrapping subtraction and an unsigned maximum test per byte.
+    struct ByteBands
+    {
+        __m128i low, span, bit;
+    };
+    std::vector<ByteBands> byteBands;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto bit = static_cast<std::uint8_t>(1u << k);
+        int range[3][2] = { { -1, -1 }, { -1, -1 }, { -1, -1 } };
+        const std::uint8_t *tables[3] = { blue, green, red }; // a word's bytes from the lowest
+        bool contiguous = true;
+        for (int i = 0; i < 3; ++i)
+            for (int v = 0; v < 256; ++v)
+                if ((tables[i][v] & bit) != 0) {
+                    if (range[i][0] < 0)
+                        range[i][0] = v;
+                    else if (range[i][1] != v - 1)
+                        contiguous = false;
+                    range[i][1] = v;
+                }
+        if (!contiguous || range[0][0] < 0 || range[1][0] < 0 || range[2][0] < 0) {
+            byteBands.clear();
+            break; // (the tables alone then, below)
+        }
+        const auto byteOf = [](int v) { return static_cast<char>(static_cast<std::uint8_t>(v)); };
+        const auto word = [&](int b0, int b1, int b2, int b3) {
+            return _mm_setr_epi8(byteOf(b0), byteOf(b1), byteOf(b2), byteOf(b3), byteOf(b0), byteOf(b1),
+                byteOf(b2), byteOf(b3), byteOf(b0), byteOf(b1), byteOf(b2), byteOf(b3), byteOf(b0),
+                byteOf(b1), byteOf(b2), byteOf(b3));
+        };
+        byteBands.push_back({ word(range[0][0], range[1][0], range[2][0], 0),
+            word(range[0][1] - range[0][0], range[1][1] - range[1][0], range[2][1] - range[2][0], 255),
+            _mm_set1_epi32(bit) });
+    }
+    const bool vectors = byteBands.size() == count;
+#endif
+    bool anyLab = false;
+    for (std::size_t k = 0; k < count; ++k)
+        anyLab = anyLab || labs[k] != nullptr;
     // Rounded up to whole eight-byte words, so changes are looked for eight columns at a time.
     const auto padded = static_cast<std::size_t>((width + 7) / 8 * 8);
     std::vector<std::uint8_t> mask(padded, 0);
@@ -108,7 +152,37 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
         if (r < height) {
             const std::uint32_t *words = picture.row(r);
             std::uint8_t *m = mask.data();
-            for (int c = 0; c < width; ++c) {
+            int done = 0;
+#if defined(__SSE2__)
+            if (vectors)
+                for (; done + 16 <= width; done += 16) {
+                    __m128i bits[4];
+                    for (int q = 0; q < 4; ++q) {
+                        const __m128i px
+                            = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + done + 4 * q));
+                        __m128i acc = _mm_setzero_si128();
+                        for (const ByteBands &b : byteBands) {
+                            const __m128i t = _mm_sub_epi8(px, b.low);
+                            const __m128i ok = _mm_cmpeq_epi8(_mm_max_epu8(t, b.span), b.span);
+                            const __m128i all = _mm_cmpeq_epi32(ok, _mm_set1_epi32(-1));
+                            acc = _mm_or_si128(acc, _mm_and_si128(all, b.bit));
+                        }
+                        bits[q] = acc;
+                    }
+                    const __m128i packed = _mm_packus_epi16(
+                        _mm_packs_epi32(bits[0], bits[1]), _mm_packs_epi32(bits[2], bits[3]));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(m + done), packed);
+                    // A pixel in the bands of several curves belongs to the one whose colour it is
+                    // nearest (looked for here only where some byte has two bits).
+                    const __m128i several = _mm_and_si128(packed, _mm_sub_epi8(packed, _mm_set1_epi8(1)));
+                    if (count > 1 && !anyLab
+                        && _mm_movemask_epi8(_mm_cmpeq_epi8(several, _mm_setzero_si128())) != 0xFFFF)
+                        for (int c = done; c < done + 16; ++c)
+                            if ((m[c] & (m[c] - 1)) != 0)
+                                m[c] = nearestCurves(words[c], m[c], targets);
+                }
+#endif
+            for (int c = done; c < width; ++c) {
                 const std::uint32_t w = words[c];
                 m[c] = static_cast<std::uint8_t>(
                     red[(w >> 16) & 0xFFu] & green[(w >> 8) & 0xFFu] & blue[w & 0xFFu]);
@@ -123,8 +197,9 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
                     if ((m[c] & bit) != 0 && !lab->containsWord(words[c]))
                         m[c] = static_cast<std::uint8_t>(m[c] & ~bit);
             }
-            // A pixel in the bands of several curves belongs to the one whose colour it is nearest.
-            for (int c = 0; c < width; ++c)
+            // A pixel in the bands of several curves belongs to the one whose colour it is nearest
+            // (past the vectors' blocks, or after the L*a*b* test took bits away: all of the row).
+            for (int c = anyLab ? 0 : done; c < width; ++c)
                 if ((m[c] & (m[c] - 1)) != 0)
                     m[c] = nearestCurves(words[c], m[c], targets);
             if (region.area) {

@@ -427,8 +427,8 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             const Track &track = tracks[i];
             const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-            // Mostly bridged is a chain of marks, not a curve; a dotted line has a third of its own.
-            const long least = looseBridge(track) > kLeastLooseBridge ? 3 : 2;
+            // Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
+            const long least = looseBridge(track) > kLeastLooseBridge ? 4 : 2;
             if (keep[i] || track.columns() < kLeastTrackColumns || least * clean < track.columns())
                 continue;
             if (kept.empty() || 10 * track.columns() >= 3 * longest) {

@@ -94,6 +94,8 @@ std::vector<StraightLine> findFrameLines(const CurveRuns &runs, int width, int h
         return {};
     const int longRow = std::max(32, width / 5);
     const int longColumn = std::max(32, height / 5);
+    // Shorter lines count only as the four sides of a box (a legend's).
+    const int shortest = std::max(24, std::min(width, height) / 25);
     const int thickest = std::max(6, std::min(width, height) / 100);
     const int largestGap = std::max(kLeastGap, std::min(width, height) / 100);
 
@@ -104,7 +106,7 @@ std::vector<StraightLine> findFrameLines(const CurveRuns &runs, int width, int h
     const auto closeRow = [&](int y) {
         const auto i = static_cast<std::size_t>(y);
         const int length = last[i] - start[i] + 1;
-        if (length >= longRow && filled[i] >= kLeastFill * length)
+        if (length >= shortest && filled[i] >= kLeastFill * length)
             rows.push_back({ y, start[i], last[i] });
         start[i] = -1;
     };
@@ -112,7 +114,7 @@ std::vector<StraightLine> findFrameLines(const CurveRuns &runs, int width, int h
     int columnStart = -1, columnLast = -1, columnFilled = 0, column = -1;
     const auto closeColumn = [&] {
         const int length = columnLast - columnStart + 1;
-        if (columnStart >= 0 && length >= longColumn && columnFilled >= kLeastFill * length)
+        if (columnStart >= 0 && length >= shortest && columnFilled >= kLeastFill * length)
             columns.push_back({ column, columnStart, columnLast });
         columnStart = -1;
         columnFilled = 0;
@@ -147,9 +149,29 @@ std::vector<StraightLine> findFrameLines(const CurveRuns &runs, int width, int h
         if (start[static_cast<std::size_t>(y)] >= 0)
             closeRow(y);
 
-    const std::vector<StraightLine> horizontal = linesOf(std::move(rows), true, thickest);
-    const std::vector<StraightLine> vertical = linesOf(std::move(columns), false, thickest);
+    std::vector<StraightLine> horizontal = linesOf(std::move(rows), true, thickest);
+    std::vector<StraightLine> vertical = linesOf(std::move(columns), false, thickest);
     const int slack = 3 + thickest / 2;
+    // A box: four lines meeting at four corners, whatever their length (a curve draws none).
+    std::vector<StraightLine> boxes;
+    for (const StraightLine &top : horizontal)
+        for (const StraightLine &left : vertical) {
+            if (corner(top, left, slack) != std::pair { 0, 0 })
+                continue;
+            for (const StraightLine &right : vertical) {
+                if (&right == &left || corner(top, right, slack) != std::pair { 1, 0 })
+                    continue;
+                for (const StraightLine &bottom : horizontal)
+                    if (&bottom != &top && corner(bottom, left, slack) == std::pair { 0, 1 }
+                        && corner(bottom, right, slack) == std::pair { 1, 1 }) {
+                        for (const StraightLine *side : { &top, &left, &right, &bottom })
+                            if (std::find(boxes.begin(), boxes.end(), *side) == boxes.end())
+                                boxes.push_back(*side);
+                    }
+            }
+        }
+    std::erase_if(horizontal, [&](const StraightLine &l) { return l.length() < longRow; });
+    std::erase_if(vertical, [&](const StraightLine &l) { return l.length() < longColumn; });
     // Lines joined at corners, horizontal ones first. A frame turns the same way at both ends of
     // each of its sides (a rectangle, a U, an L); a staircase (a step function drawn as the curve)
     // turns one way at one end and the other way at the next, and stays a curve.
@@ -235,13 +257,17 @@ std::vector<StraightLine> findFrameLines(const CurveRuns &runs, int width, int h
         });
         return together >= 3;
     };
-    std::vector<StraightLine> out;
+    std::vector<StraightLine> out = boxes;
+    const auto add = [&](const StraightLine &line) {
+        if (std::find(out.begin(), out.end(), line) == out.end())
+            out.push_back(line);
+    };
     for (std::size_t i = 0; i < horizontal.size(); ++i)
         if (hFrame[i] || spansFrame(horizontal[i], vSides, slack) || grid(horizontal, i))
-            out.push_back(horizontal[i]);
+            add(horizontal[i]);
     for (std::size_t j = 0; j < vertical.size(); ++j)
         if (vFrame[j] || spansFrame(vertical[j], hSides, slack) || grid(vertical, j))
-            out.push_back(vertical[j]);
+            add(vertical[j]);
     return out;
 }
 

@@ -25,7 +25,8 @@ struct StraightLine
 // thick, at least two thirds filled) that meet at their ends as a frame's corners or the axes'
 // corner do, turning the same way at both ends of each side (a staircase turns both ways and stays
 // a curve), and the long lines that run from one of those sides to the opposite one (a grid). A
-// curve that is a horizontal line inside the plot meets no corner and stays a curve.
+// curve that is a horizontal line inside the plot meets no corner and stays a curve. Shorter
+// lines (from 1/25 of the picture) count only as the four sides of a box, a legend's.
 std::vector<StraightLine> findFrameLines(const CurveRuns &runs, int width, int height);
 
 // Takes the frame's and grid's pixels out of the curve's runs: on them the curve's own run is not

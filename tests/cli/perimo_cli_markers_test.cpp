@@ -5,6 +5,7 @@
 #include "support/temp_folder.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -164,6 +165,28 @@ TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsRefusedTheMarkersOutput)
     EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(plain.out)).object().contains("markers"));
 }
 
+TEST_F(PerimoCliMarkersTest, BigSymbolsAreNotStoppedByTheLimitOfPointsNeverWritten)
+{
+    // 48 squares of 36 px: more than 50000 pixels of the colour, every one a whole symbol.
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 6; ++j)
+            painter.fillRect(10 + 50 * i, 10 + 50 * j, 36, 36, kSymbolColour);
+    painter.end();
+    save(image, "big.png");
+    const test::CliRun run = cli(kBlue + QStringList { "--markers", "big.csv", "--json", "big.png" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    EXPECT_EQ(line[u"outcome"].toString(), QStringLiteral("digitised")) << run.out;
+    EXPECT_EQ(line[u"markers"].toObject()[u"found"].toInt(), 48) << run.out;
+    EXPECT_EQ(rows(readFile(folder / "big.csv")).size(), 48u);
+    // The points scan, asked for, still stops at the limit.
+    EXPECT_EQ(
+        cli(kBlue + QStringList { "--markers", "big2.csv", "--raw", "big.te_", "big.png" }).exitCode, 1);
+}
+
 TEST_F(PerimoCliMarkersTest, SeveralPicturesNeedANamePattern)
 {
     save(circles(centres), "a.png");
@@ -173,6 +196,61 @@ TEST_F(PerimoCliMarkersTest, SeveralPicturesNeedANamePattern)
         = cli(kBlue + QStringList { "--markers", "{name}.csv", "--quiet", "a.png", "b.png" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readFile(folder / "a.csv"), readFile(folder / "b.csv"));
+}
+
+TEST_F(PerimoCliMarkersTest, EveryCurvesSymbolsInOneTableOrOneFilePerCurve)
+{
+    // Blue circles of curve 1 and red squares of curve 2.
+    QImage image = circles(centres);
+    {
+        QPainter painter(&image);
+        for (const int c : { 40, 80, 120 })
+            painter.fillRect(c - 4, 80, 9, 9, QColor(220, 20, 20));
+    }
+    save(image, "a.png");
+    const QStringList two = { "--curve", "31,119,180:60", "--curve", "220,20,20:60" };
+    // Curve 1's rows are those it has alone, whatever follows it.
+    const test::CliRun alone = cli(kBlue + QStringList { "--markers", "-", "a.png" });
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+
+    const test::CliRun table = cli(two + QStringList { "--markers", "-", "a.png" });
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    const std::vector<Row> all = rows(table.out);
+    ASSERT_EQ(all.size(), 7u) << table.out;
+    EXPECT_EQ(table.out.substr(0, alone.out.size()), alone.out);
+    for (std::size_t i = 4; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].curve, "2");
+        EXPECT_NEAR(all[i].y, 84, 0.5);
+    }
+
+    // With {curve}, one file per curve, each named in its curve's outputs.
+    const test::CliRun files = cli(two + QStringList { "--markers", "m_{curve}.csv", "--json", "a.png" });
+    ASSERT_EQ(files.exitCode, 0) << files.err;
+    EXPECT_EQ(readFile(folder / "m_1.csv"), alone.out);
+    EXPECT_EQ(rows(readFile(folder / "m_2.csv")).size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "m_{curve}.csv"));
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(files.out)).object();
+    EXPECT_EQ(line["markers"].toObject()["found"].toInt(), 7);
+    const QJsonArray curves = line["curves"].toArray();
+    ASSERT_EQ(curves.size(), 2);
+    EXPECT_EQ(curves[1].toObject()["markers"].toObject()["found"].toInt(), 3);
+    EXPECT_EQ(curves[1].toObject()["outputs"].toObject()["markers"].toString(), "m_2.csv");
+
+    // A curve without symbols is told and left out; the others are written.
+    const test::CliRun missing
+        = cli(two + QStringList { "--curve", "20,200,20:60", "--markers", "-", "a.png" });
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, table.out);
+    EXPECT_NE(missing.err.find("曲線 3 に記号 (マーカー) が見つかりませんでした"), std::string::npos)
+        << missing.err;
+
+    // The one curve's {curve} is 1, in every output's name as in the trace's.
+    const test::CliRun one
+        = cli(kBlue + QStringList { "--markers", "k_{curve}.csv", "--averaged", "y_{curve}.csv", "a.png" });
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(readFile(folder / "k_1.csv"), alone.out);
+    EXPECT_TRUE(std::filesystem::exists(folder / "y_1.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "y_{curve}.csv"));
 }
 
 TEST_F(PerimoCliMarkersTest, TheTraceGoesOnBeneathTheMarkersOfItsLine)

@@ -6,7 +6,10 @@
 #include "image/picture_files.h"
 #include "support/temp_folder.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace perimo {
 namespace {
@@ -230,6 +233,81 @@ TEST_F(PerimoCliProjectTest, EveryVersionWrittenIsReadAndANewerOneIsRefused)
     }
 }
 
+// One curve of 220,20,20 ±60 on pictures/a.png, with the reference points of its frame.
+const std::string kOneCurve = R"({
+    "curves": [ { "colour": { "Blue": "20", "Blue_Range": "60", "Green": "20", "Green_Range": "60",
+                              "Red": "220", "Red_Range": "60" }, "density": "normal", "name": "1" } ],
+    "format": "perimo-project",
+    "picture": { "file": "pictures/a.png", "height": 40, "sha256": "0", "width": 60 },
+    "reference": { "width": 60, "height": 40, "xLog": false, "yLog": false,
+        "X1": { "column": 0, "row": 39, "value": "0" }, "X2": { "column": 59, "row": 39, "value": "10" },
+        "Y1": { "column": 0, "row": 39, "value": "0" }, "Y2": { "column": 0, "row": 0, "value": "1" } },
+    "twipsPerPixel": { "x": 15, "y": 15 },
+    "version": 1
+})";
+
+TEST_F(PerimoCliProjectTest, ValuesTheProgramWouldNotWriteAreRefusedByTheirPlace)
+{
+    struct Case
+    {
+        const char *from, *to; // the one change to kOneCurve
+        const char *told; // after "プロジェクト bad.perimo "
+    };
+    const Case cases[] = {
+        { R"("width": 60 })", R"("width": -5 })", "の picture.width が壊れています" },
+        { R"("file": "pictures/a.png")", R"("file": "")", "の picture.file が壊れています" },
+        { R"("file": "pictures/a.png")", R"("file": "pictures/a\u0000.png")",
+            "の picture.file が壊れています" },
+        { R"("name": "1")", R"("name": "1", "pointLimit": 10)", "の curves[0].pointLimit が壊れています" },
+        { R"("name": "1")", R"("name": "1", "pointLimit": 0)", "の curves[0].pointLimit が壊れています" },
+        { R"("name": "1")", R"("name": "1", "pointLimit": -1)", "の curves[0].pointLimit が壊れています" },
+        { R"("Red": "220")", R"("Red": "999999999999999999999")",
+            "の curves[0].colour.Red は 0 から 255 までにしてください: 999999999999999999999" },
+        { R"("Green": "20")", R"("Green": "-1")",
+            "の curves[0].colour.Green は 0 から 255 までにしてください: -1" },
+        { R"("Red_Range": "60")", R"("Red_Range": "-5")",
+            "の curves[0].colour.Red_Range は 0 以上にしてください: -5" },
+        { R"("value": "10")", R"("value": "0")",
+            "の基準点では変換できません: X1, X2: 二つの点の値が同じです" },
+        { R"("curves": [ {)", R"("curves": [ ], "unused": [ {)", "に曲線がありません" },
+    };
+    for (const Case &c : cases) {
+        std::string project = kOneCurve;
+        project.replace(project.find(c.from), std::string(c.from).size(), c.to);
+        test::writeFile(folder / "bad.perimo", project);
+        const test::CliRun run = cli({ "--project", "bad.perimo", "--converted", "out.csv" });
+        EXPECT_EQ(run.exitCode, 2) << c.to;
+        EXPECT_EQ(run.err.rfind("perimo-cli: プロジェクト bad.perimo " + std::string(c.told), 0), 0u)
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.csv")) << c.to;
+    }
+    // The command line's own colour and tolerance take the place of the project's: nothing is refused.
+    std::string project = kOneCurve;
+    project.replace(project.find(R"("Red": "220")"), 12, R"("Red": "300")");
+    project.replace(project.find(R"("Red_Range": "60")"), 17, R"("Red_Range": "-5")");
+    test::writeFile(folder / "bad.perimo", project);
+    EXPECT_EQ(
+        cli({ "--project", "bad.perimo", "--colour", "220,20,20", "-t", "60", "--raw", "-" }).exitCode, 0);
+}
+
+TEST_F(PerimoCliProjectTest, AProjectsOwnPointLimitIsToldByItsNumberAndFailsTheRun)
+{
+    ASSERT_TRUE(test::saveImage(test::solidImage(300, 200, Qt::white), folder / "white.bmp", "bmp"));
+    std::string white = kOneCurve;
+    white.replace(white.find(R"("name": "1")"), 11, R"("name": "1", "pointLimit": 60000)");
+    for (const auto &[from, to] : { std::pair { R"("Red": "220")", R"("Red": "255")" },
+             std::pair { R"("Green": "20")", R"("Green": "255")" },
+             std::pair { R"("Blue": "20")", R"("Blue": "255")" } })
+        white.replace(white.find(from), std::string(from).size(), to);
+    test::writeFile(folder / "white.perimo", white);
+    // 301 × 201 samples at 並: more than 60000, fewer than the program's limit lifted.
+    const test::CliRun run = cli({ "--project", "white.perimo", "--raw", "w.te_", "--json", "white.bmp" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("white.bmp: 点が60000を超えたのでやめました"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(R"("outcome":"limit")"), std::string::npos) << run.out;
+    EXPECT_EQ(test::lineCount(readFile(folder / "w.te_")), 60001u);
+}
+
 TEST_F(PerimoCliProjectTest, AMissingPictureIsToldAndItsRunFails)
 {
     ASSERT_EQ(
@@ -247,6 +325,47 @@ TEST_F(PerimoCliProjectTest, AMissingPictureIsToldAndItsRunFails)
         = cli({ "--colour", "220,20,20", "-t", "60", "--save-project", "q.perimo", "pictures/a.png" });
     EXPECT_EQ(unsaved.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "q.perimo"));
+}
+
+TEST_F(PerimoCliProjectTest, TheJsonLineListsTheProjectWrittenOrRefused)
+{
+    const QStringList run = { "--colour", "220,20,20", "-t", "60", "--averaged", "a.csv", "--json" };
+    const test::CliRun saved = cli(run + QStringList { "--save-project", "p.perimo", "pictures/a.png" });
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.out.find("\"outcome\":\"digitised\",\"message\":\"\","
+                             "\"outputs\":{\"project\":\"p.perimo\",\"averaged\":\"a.csv\"}"),
+        std::string::npos)
+        << saved.out;
+    const test::CliRun unsaved = cli(run + QStringList { "--save-project", "no/p.perimo", "pictures/a.png" });
+    EXPECT_EQ(unsaved.exitCode, 1);
+    const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(unsaved.out)).object();
+    EXPECT_EQ(line[u"outcome"].toString(), QStringLiteral("failed")) << unsaved.out;
+    EXPECT_TRUE(line[u"refused"].toObject()[u"project"].toString().contains(QStringLiteral("no/p.perimo")))
+        << unsaved.out;
+    EXPECT_EQ(line[u"outputs"].toObject()[u"averaged"].toString(), QStringLiteral("a.csv")) << unsaved.out;
+}
+
+TEST_F(PerimoCliProjectTest, APictureThatIsNoOrdinaryFileIsRefusedNotReadAndNotCalledMissing)
+{
+    ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+    // Read for its hash, a FIFO would hold the run for ever and a device would never end.
+    for (const char *picture : { "fifo.png", "/dev/zero" }) {
+        SCOPED_TRACE(picture);
+        const test::CliRun run
+            = cli({ "--colour", "1,1,1", "-t", "1", "--save-project", "f.perimo", picture });
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("通常のファイルではありません"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "f.perimo"));
+    }
+    ASSERT_EQ(
+        cli({ "--colour", "220,20,20", "-t", "60", "--save-project", "p.perimo", "pictures/a.png" }).exitCode,
+        0);
+    std::filesystem::remove(folder / "pictures/a.png");
+    ASSERT_EQ(::mkfifo((folder / "pictures/a.png").c_str(), 0600), 0);
+    const test::CliRun run = cli({ "--project", "p.perimo", "--raw", "-" });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find("がありません"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("通常のファイルではありません"), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -105,6 +105,42 @@ TEST_F(PerimoCliTest, AnOutputThatIsAnotherNameOfAPictureIsRefused)
     EXPECT_EQ(readFile(folder / "a.png"), picture);
 }
 
+TEST_F(PerimoCliTest, AnOutputThatIsTheSettingsOrProjectBeingReadIsRefused)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    test::writeFile(folder / "s.ini",
+        "[RGB]\r\nRed=220\r\nRed_Range=60\r\nGreen=20\r\nGreen_Range=60\r\n"
+        "Blue=20\r\nBlue_Range=60\r\n");
+    ASSERT_EQ(cli(kRed + QStringList { "--save-project", "p.perimo", "a.png" }).exitCode, 0);
+    std::filesystem::create_hard_link(folder / "s.ini", folder / "link.ini");
+    const std::string settings = readFile(folder / "s.ini");
+    const std::string project = readFile(folder / "p.perimo");
+    const struct
+    {
+        QStringList arguments;
+        const char *overwritten;
+    } cases[] = {
+        { { "--settings", "s.ini", "--averaged", "s.ini", "a.png" }, "s.ini" },
+        { { "--settings", "s.ini", "--trace", "./link.ini", "a.png" }, "./link.ini" },
+        { { "--settings", "s.ini", "--save-project", "s.ini", "a.png" }, "s.ini" },
+        { { "--project", "p.perimo", "--markers", "p.perimo" }, "p.perimo" },
+        { { "--project", "p.perimo", "--raw", "./p.perimo" }, "./p.perimo" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const test::CliRun run = cli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(std::string("出力が読み込むファイルそのものを上書きします: ") + c.overwritten),
+            std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(readFile(folder / "s.ini"), settings);
+    EXPECT_EQ(readFile(folder / "p.perimo"), project);
+    // A project saved over itself is the project brought up to date.
+    const test::CliRun resaved = cli({ "--project", "p.perimo", "--save-project", "p.perimo" });
+    EXPECT_EQ(resaved.exitCode, 0) << resaved.err;
+}
+
 TEST_F(PerimoCliTest, ColourAndToleranceErrorsSayWhatIsExpected)
 {
     save(test::curvePicture(60, 40), "a.png", "png");
@@ -273,6 +309,21 @@ TEST_F(PerimoCliTest, AProgressLineShowsOnATerminalUnlessQuiet)
     EXPECT_EQ(hidden.exitCode, 1);
     EXPECT_EQ(hidden.err.find("[1/3]"), std::string::npos) << hidden.err;
     EXPECT_NE(hidden.err.find("perimo-cli: c.png: ファイルがありません"), std::string::npos) << hidden.err;
+}
+
+TEST_F(PerimoCliTest, TheProgressLineShowsANameAsItIsWithItsControlsEscaped)
+{
+    save(test::curvePicture(60, 40), "%1 {name} %2.png", "png");
+    save(test::curvePicture(60, 40), "a\tb\nc\x1b.png", "png");
+    const test::CliRun shown
+        = test::runPerimoCliOnTerminal({ "--colour", "220,20,20", "--tolerance", "60", "--json", "--jobs",
+                                           "1", "%1 {name} %2.png", "a\tb\nc\x1b.png" },
+            folder.path());
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    for (const char *part : { "[0/2] %1 {name} %2.png  0:", "[1/2] a\\tb\\nc\\x1b.png  0:" })
+        EXPECT_NE(shown.err.find(part), std::string::npos) << part << " in " << shown.err;
+    for (const char raw : { '\t', '\n' })
+        EXPECT_EQ(shown.err.find(raw), std::string::npos) << shown.err;
 }
 
 TEST_F(PerimoCliTest, JsonGivesOneParsableObjectPerPictureInOrder)

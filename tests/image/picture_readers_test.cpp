@@ -402,5 +402,50 @@ TEST(PictureReaders, APictureBeyondTheMemoryLimitIsLeftToQtsSizeCheck)
     }
 }
 
+TEST(PictureReaders, NothingAfterAPicturesEndIsRead)
+{
+    // Each picture followed by a terabyte that is never there: the readers read the picture and stop,
+    // and its end is found where its own structure ends.
+    const QImage graph = graphLike(203, 97);
+    test::PngLayout split = png(40, 30, 8, 2, 10);
+    split.dataChunks = 5;
+    const QRgb colours[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    const std::vector<Case> files = {
+        { "png", saved(colourful(37, 23), "png"), kFast },
+        { "split.png", test::pngBytes(split), kFast },
+        { "jpeg", saved(graph, "jpeg", 90), kFast },
+        { "progressive jpeg", saved(graph, "jpeg", 90, true), kFast },
+        { "gif", test::gifBytes(2, 2, colours, { 0, 1, 2, 3 }), kQt },
+    };
+    for (const Case &k : files) {
+        SCOPED_TRACE(k.name);
+        for (const char tail : { 'A', '\0' }) {
+            std::uint64_t read = 0;
+            const PictureFileBytes source { k.bytes.size() + (std::uint64_t { 1 } << 40),
+                [&](std::uint64_t offset, unsigned char *to, std::size_t count) {
+                    read += count;
+                    std::fill_n(to, count, static_cast<unsigned char>(tail));
+                    if (offset < k.bytes.size())
+                        std::copy_n(k.bytes.data() + offset,
+                            std::min<std::size_t>(count, k.bytes.size() - offset), to);
+                    return count;
+                } };
+            EXPECT_EQ(pictureEnd(formatOf(k.bytes), source), k.bytes.size());
+            read = 0;
+            const std::optional<Picture> fast = readPictureFast(formatOf(k.bytes), source, 0);
+            ASSERT_EQ(fast.has_value(), k.taker == kFast);
+            EXPECT_LT(read, k.bytes.size() + (std::uint64_t { 1 } << 20));
+            if (!fast)
+                continue;
+            const std::optional<Picture> plain = readPictureFast(formatOf(k.bytes), memoryBytes(k.bytes), 0);
+            ASSERT_TRUE(plain);
+            for (int y = 0; y < plain->height(); ++y)
+                ASSERT_EQ(
+                    std::memcmp(fast->row(y), plain->row(y), 4 * static_cast<std::size_t>(plain->width())),
+                    0);
+        }
+    }
+}
+
 } // namespace
 } // namespace perimo

@@ -109,24 +109,60 @@ TEST(PictureFiles, GifJpegAndTransparentPngLoad)
     EXPECT_EQ(png.picture->pixel(1, 0), 10 + 20 * 256 + 30 * 65536);
 }
 
-// A run-length coded 8-bit bitmap of 16 x 6 pixels: each row a run, three pixels as they are (one
-// pad byte) and a run, then the row's end; the last row ends with the bitmap's end code.
-std::string runLengthBmp()
+// A run-length coded bitmap of 16 x 6 pixels (8 bits a pixel, or 4 with compression 2) holding
+// `rows`, its codes; by default each row a run, three pixels as they are (one pad byte) and a run,
+// then the row's end; the last row ends with the bitmap's end code.
+std::string runLengthBmp(std::string rows = {}, char compression = 1)
 {
-    std::string rows;
-    for (char row = 0; row < 6; ++row)
-        rows += std::string { 5, row, 0, 3, 1, 2, 3, 0, 8, 2, 0, static_cast<char>(row == 5 ? 1 : 0) };
+    if (rows.empty())
+        for (char row = 0; row < 6; ++row)
+            rows += std::string { 5, row, 0, 3, 1, 2, 3, 0, 8, 2, 0, static_cast<char>(row == 5 ? 1 : 0) };
     const auto le32 = [](std::uint32_t v) {
         return std::string { static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
             static_cast<char>(v >> 24) };
     };
     const std::uint32_t offset = 14 + 40 + 4 * 8;
     std::string bmp = "BM" + le32(offset + static_cast<std::uint32_t>(rows.size())) + le32(0) + le32(offset);
-    bmp += le32(40) + le32(16) + le32(6) + std::string { 1, 0, 8, 0 } + le32(1)
-        + le32(static_cast<std::uint32_t>(rows.size())) + le32(2835) + le32(2835) + le32(8) + le32(0);
+    bmp += le32(40) + le32(16) + le32(6) + std::string { 1, 0, compression == 1 ? '\x08' : '\x04', 0 }
+        + le32(static_cast<std::uint32_t>(compression)) + le32(static_cast<std::uint32_t>(rows.size()))
+        + le32(2835) + le32(2835) + le32(8) + le32(0);
     for (int i = 0; i < 8; ++i)
         bmp += std::string { static_cast<char>(i * 30), static_cast<char>(255 - i * 30), 0, 0 };
     return bmp + rows;
+}
+
+TEST(PictureFiles, PixelsThatRunLengthCodesSkipAreTheBackgroundOnEveryLoad)
+{
+    // Bottom row: 5 of index 3, a jump 3 across, 4 of index 4, the row's end 4 short. Next row: 16
+    // of index 5. Then a jump 2 rows up, 2 of index 6 and the bitmap's end with a row and a half to go.
+    const auto codes = [](bool four) {
+        const auto v = [four](char i) { return four ? static_cast<char>(i << 4 | i) : i; };
+        return std::string { 5, v(3), 0, 2, 3, 0, 4, v(4), 0, 0, 16, v(5), 0, 0, 0, 2, 0, 2, 2, v(6), 0, 1 };
+    };
+    std::vector<int> expected(16 * 6, 0);
+    for (int x = 0; x < 16; ++x) {
+        expected[static_cast<std::size_t>(5 * 16 + x)] = x < 5 ? 3 : x >= 8 && x < 12 ? 4 : 0;
+        expected[static_cast<std::size_t>(4 * 16 + x)] = 5;
+        expected[static_cast<std::size_t>(1 * 16 + x)] = x < 2 ? 6 : 0;
+    }
+    test::TempFolder folder;
+    for (const bool four : { false, true }) {
+        SCOPED_TRACE(four ? "4 bits" : "8 bits");
+        test::writeFile(folder / "skips.bmp", runLengthBmp(codes(four), four ? 2 : 1));
+        for (const PictureReaders readers :
+            { PictureReaders::Fast, PictureReaders::QtOnly, PictureReaders::Fast }) {
+            const LoadedPicture loaded = loadPicture(qPath(folder / "skips.bmp"), Qt::white, readers);
+            ASSERT_EQ(loaded.picture->width(), 16);
+            ASSERT_EQ(loaded.picture->height(), 6);
+            int wrong = 0;
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const int i = expected[static_cast<std::size_t>(y * 16 + x)];
+                    wrong += loaded.picture->pixel(x, y) != (255 - i * 30) * 256 + i * 30 * 65536;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST(PictureFiles, WhatCannotBeLoadedIsAnError)
@@ -307,6 +343,24 @@ TEST(PictureFiles, AJpegsEarlyEndIsFoundWithoutHoldingTheFileWhole)
         EXPECT_EQ(jpegEndsEarly(source), early);
         EXPECT_LE(largestRead, std::size_t { 1 } << 20);
     }
+}
+
+TEST(PictureFiles, AGifFollowedByALongTailOfZerosLoadsWithoutReadingIt)
+{
+    // Qt's reader asked the size of a GIF walks on through zero bytes after the trailer: here a
+    // terabyte of them (a sparse file), which only a reader given the picture alone never reaches.
+    test::TempFolder folder;
+    const QRgb palette[4] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(1, 2, 3) };
+    const std::string gif = test::gifBytes(3, 2, palette, { 0, 1, 2, 3, 2, 1 });
+    test::writeFile(folder / "tail.gif", gif);
+    std::error_code sparse;
+    std::filesystem::resize_file(folder / "tail.gif", std::uintmax_t { 1 } << 40, sparse);
+    if (sparse)
+        GTEST_SKIP() << "no sparse terabyte file here: " << sparse.message();
+    const LoadedPicture loaded = loadPicture(qPath(folder / "tail.gif"), Qt::white);
+    EXPECT_FALSE(loaded.incomplete);
+    EXPECT_EQ(loaded.picture->width(), 3);
+    EXPECT_EQ(loaded.picture->pixel(2, 1), 255 * 256);
 }
 
 TEST(LocalNames, EveryNameGoesThroughTextAndBackByteForByte)

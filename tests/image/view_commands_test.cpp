@@ -781,6 +781,38 @@ TEST_F(ViewCommandsTest, AutoStoresTheToleranceThatKeepsTheCurveApartAndTheOverl
     EXPECT_FALSE(form2->matchCountsText().contains(QStringLiteral("自動")));
 }
 
+// A colour clicked on a line's washed-out edge gives way to the line's own, as perimo-cli's --pick does.
+TEST_F(ViewCommandsTest, AutoSteadiesTheColourClickedOnTheLinesEdge)
+{
+    QImage image = test::solidImage(60, 40, Qt::white);
+    for (int x = 0; x < 60; ++x) {
+        image.setPixel(x, 19, qRgb(150, 150, 255));
+        image.setPixel(x, 20, kBlue);
+        image.setPixel(x, 21, qRgb(150, 150, 255));
+    }
+    open(image);
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(10, 19));
+    QTest::mouseClick(form2->Command1, Qt::LeftButton); // この色！
+    Form3 &dialog = form1.settingsDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.Text1->text(), QStringLiteral("150"));
+    QTest::mouseClick(dialog.Command3, Qt::LeftButton);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'|').toStdString();
+    EXPECT_EQ(dialog.Text1->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.Text3->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.Text5->text(), QStringLiteral("255"));
+    EXPECT_NE(test::readFile(iniPath(folder.path())).find("Red=0\r\n"), std::string::npos);
+
+    // A colour typed, not the one clicked, is the user's own.
+    dialog.Text1->setText(QStringLiteral("100"));
+    dialog.Text3->setText(QStringLiteral("100"));
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    form1.m_option_Click();
+    QTest::mouseClick(form1.settingsDialog().Command3, Qt::LeftButton);
+    EXPECT_EQ(form1.settingsDialog().Text1->text(), QStringLiteral("100"));
+    EXPECT_EQ(form1.settingsDialog().Text3->text(), QStringLiteral("100"));
+}
+
 TEST_F(ViewCommandsTest, AutoSaysWhyItFindsNoToleranceAndStoresNothing)
 {
     form1.m_option_Click();

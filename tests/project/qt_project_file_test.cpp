@@ -15,7 +15,7 @@ TEST(ProjectFile, EveryValueComesBackAsItWasWritten)
     const test::TempFolder folder;
     Project project;
     project.picture = ProjectPicture { "../グラフ/a b.png", 1201, 7, std::string(64, 'a') };
-    project.curves = { ProjectCurve { "1", { "220", "60.9", "20", " 20 ", "1E2", "" }, 0.5, 123 } };
+    project.curves = { ProjectCurve { "1", { "220", "60.9", "20", " 20 ", "1E2", "" }, 0.5, 2147483647 } };
     project.region.area = PixelRect { -3, 0, 2147483647, 5 };
     project.region.exclusions = { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
     project.extent = std::array<std::string, 4> { "0", "1e-300", "-7", "x" };

@@ -140,18 +140,23 @@ TEST(CurveTracks, OnlyMarksMakeNoCurve)
     EXPECT_TRUE(traceCurve({}).kept.empty());
 }
 
-TEST(CurveTracks, ADashedLineIsOneCurveAcrossItsGaps)
+TEST(CurveTracks, ADashedOrDottedLineIsOneCurveAcrossItsGaps)
 {
     const auto curve = [](int c) { return 45 + 25 * std::sin(c / 30.0); };
-    PictureBuilder b(400, 90, kPaper);
-    // Dashes of 8 columns, gaps of 5: each gap a bridge of the length a legend's would be.
-    for (int c = 0; c < 400; c += 13)
-        line(b, curve, c, std::min(c + 7, 399), 2, kRed);
-    const CurveTrace t = trace(b);
-    ASSERT_EQ(t.kept.size(), 1u);
-    EXPECT_LE(t.kept.front().first(), 1);
-    EXPECT_GE(t.kept.front().last(), 396);
-    EXPECT_LT(worstError(t.kept.front(), curve), 1.0);
+    // Dashes of 8 columns with gaps of 5, each gap a bridge of the length a legend's would be; dots
+    // of 2 columns with gaps of 5, more bridged than drawn.
+    for (const auto &[on, period] : { std::pair { 8, 13 }, std::pair { 2, 7 } }) {
+        SCOPED_TRACE(on);
+        PictureBuilder b(400, 90, kPaper);
+        for (int c = 0; c < 400; c += period)
+            line(b, curve, c, std::min(c + on - 1, 399), 2, kRed);
+        const CurveTrace t = trace(b);
+        ASSERT_EQ(t.kept.size(), 1u);
+        // From its first dash or the next (a first dot alone gives no slope to reach the next).
+        EXPECT_LE(t.kept.front().first(), period);
+        EXPECT_GE(t.kept.front().last(), 390);
+        EXPECT_LT(worstError(t.kept.front(), curve), 1.0);
+    }
 }
 
 } // namespace

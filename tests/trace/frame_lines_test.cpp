@@ -72,6 +72,14 @@ TEST(FrameLines, FrameAxesAndGridAreFoundButNotLinesThatAreNoFrame)
                     b.rect({ c - 2, 145, c + 2, 150 }, colourValue(0, 0, 0));
             },
             { top, { true, 20, 220, 145, 145 }, left, right } },
+        // A legend's box is one whatever its size: four sides meeting at four corners.
+        { "frame and a legend's box",
+            [](PictureBuilder &b) {
+                frame(b, kFrame);
+                frame(b, { 150, 25, 210, 55 });
+            },
+            { top, { true, 150, 210, 25, 25 }, { true, 150, 210, 55, 55 }, bottom, left,
+                { false, 25, 55, 150, 150 }, { false, 25, 55, 210, 210 }, right } },
         // A grid whose frame is in another colour: three lines or more that start and end together.
         { "a grid alone",
             [](PictureBuilder &b) {

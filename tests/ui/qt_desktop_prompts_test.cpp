@@ -13,12 +13,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 namespace perimo {
 namespace {
 
-// Acts on the question box once it is up, as the user would.
-bool answer(const std::function<void(QMessageBox &)> &act)
+// Acts on the message box once it is up, as the user would.
+void actOnBox(const std::function<void(QMessageBox &)> &act)
 {
     QTimer::singleShot(0, [act] {
         QMessageBox *box = nullptr;
@@ -31,6 +32,11 @@ bool answer(const std::function<void(QMessageBox &)> &act)
         if (box)
             act(*box);
     });
+}
+
+bool answer(const std::function<void(QMessageBox &)> &act)
+{
+    actOnBox(act);
     QtPrompts prompts;
     return prompts.question(QStringLiteral("画像 a.jpg は途中で切れています。このまま使いますか？"));
 }
@@ -113,6 +119,36 @@ TEST(QtPromptsTest, TheSaveDialogAsksBeforeReplacingAFileOnlyWhenItsFlagsSaySo)
     EXPECT_EQ(
         saveTyping(kPathMustExist + kOverwritePrompt, existing, press(QMessageBox::No), asked), std::nullopt);
     EXPECT_EQ(test::readFile(folder / "old.csv"), "x");
+}
+
+TEST(QtPromptsTest, UnsavedWorkIsSavedLetGoOrKeptByItsButtonsEnterSavesAndEscKeeps)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QMessageBox &)> act;
+        SaveChoice choice;
+    };
+    const auto click = [](const char *text) {
+        return [text](QMessageBox &box) {
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("ペリモ"));
+            QTest::mouseClick(button(box, QString::fromUtf8(text)), Qt::LeftButton);
+        };
+    };
+    const std::vector<Case> cases = {
+        { "保存", click("保存"), SaveChoice::Save },
+        { "保存しない", click("保存しない"), SaveChoice::Discard },
+        { "キャンセル", click("キャンセル"), SaveChoice::Cancel },
+        { "Enter", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); }, SaveChoice::Save },
+        { "Esc", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }, SaveChoice::Cancel },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        actOnBox(k.act);
+        QtPrompts prompts;
+        EXPECT_EQ(
+            prompts.askToSave(QStringLiteral("保存していない変更があります。保存しますか？")), k.choice);
+    }
 }
 
 TEST(QtPromptsTest, ALongTaskYieldsAboutThirtyTimesASecond)
