@@ -1136,6 +1136,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
     </message>
     <message>
+        <source>線の多すぎる %1 列はノイズとしてトレースに入れませんでした</source>
+        <translation>%1 columns too full of runs were left out of the trace as noise</translation>
+    </message>
+    <message>
         <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
         <translation>The picture is cut short; its missing part was digitised as the decoder filled it</translation>
     </message>
@@ -1695,6 +1699,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::TraceExportCommand</name>
     <message>
+        <source>曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした</source>
+        <translation>Curve %1: %2 columns too full of runs were left out of the trace as noise</translation>
+    </message>
+    <message>
         <source>トレースする画像がありません。画像を開いてください</source>
         <translation>No picture to trace. Open a picture first</translation>
     </message>
@@ -1736,6 +1744,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>
         <translation>No plot symbols (markers) found for curve 1 (“%1”); no markers written</translation>
+    </message>
+    <message>
+        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーには書きません</source>
+        <translation>No plot symbols (markers) found for curve %1; it is left out of the markers</translation>
+    </message>
+    <message>
+        <source>曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーには書きません</source>
+        <translation>No plot symbols (markers) found for curve %1 (“%2”); it is left out of the markers</translation>
     </message>
 </context>
 </TS>

@@ -129,11 +129,12 @@ Form1::Form1(AppContext &context)
               m_viewCommands->traceWritten(std::move(lines));
           };
     // 結果を表示 rings what マーカーを出力 found, in the curve's colour.
-    m_markerExport->written = [this](const std::vector<Marker> &markers, std::int32_t colour) {
+    m_markerExport->written = [this](const std::vector<MarkerExportCommand::CurveMarkers> &curves) {
         std::vector<FoundMarker> found;
-        for (const Marker &m : markers)
-            found.push_back({ qRgb(getRed(colour), getGreen(colour), getBlue(colour)),
-                QPointF(m.column + 0.5, m.row + 0.5), static_cast<double>(std::max(m.width, m.height)) });
+        for (const MarkerExportCommand::CurveMarkers &curve : curves)
+            for (const Marker &m : curve.markers)
+                found.push_back({ qRgb(getRed(curve.colour), getGreen(curve.colour), getBlue(curve.colour)),
+                    QPointF(m.column + 0.5, m.row + 0.5), static_cast<double>(std::max(m.width, m.height)) });
         m_viewCommands->markersWritten(std::move(found));
     };
     m_project

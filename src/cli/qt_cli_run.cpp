@@ -84,6 +84,8 @@ const char *const kNamedCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
 const char *const kNoTrack
     = QT_TRANSLATE_NOOP("perimo::cli", "線が見つかりませんでした。トレースには書きません");
+const char *const kNoisyColumns
+    = QT_TRANSLATE_NOOP("perimo::cli", "線の多すぎる %1 列はノイズとしてトレースに入れませんでした");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -516,6 +518,9 @@ private:
             }
             for (const Track &t : traces[k].leftOut)
                 c.leftOut.emplace_back(t.first(), t.last());
+            c.noisyColumns = traces[k].noisyColumns;
+            if (c.noisyColumns > 0)
+                run.tell(ofCurve(run, k, tr(kNoisyColumns).arg(c.noisyColumns)));
             anyTrack = anyTrack || !traces[k].kept.empty();
         }
         PixelMapping mapping = pixelUnits();

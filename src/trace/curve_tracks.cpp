@@ -462,6 +462,7 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
     std::vector<std::size_t> open; // indexes into followers
     std::size_t next = 0;
     std::size_t other = 0;
+    int noisy = 0;
     while (next < runs.size()) {
         const int column = runs[next].column;
         std::size_t end = next;
@@ -484,6 +485,10 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
             followers[f].close();
             return true;
         });
+        if (open.size() + columnRuns.size() > kMostLinkedInAColumn) {
+            ++noisy;
+            continue;
+        }
 
         // The least-cost pairing of the open tracks with this column's runs.
         std::vector<std::vector<double>> costs(open.size(), std::vector<double>(columnRuns.size()));
@@ -573,7 +578,9 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
             for (Track &t : splitLooseEnds(std::move(f.track)))
                 tracks.push_back(std::move(t));
     }
-    return chooseTracks(std::move(tracks));
+    CurveTrace out = chooseTracks(std::move(tracks));
+    out.noisyColumns = noisy;
+    return out;
 }
 
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
