@@ -596,6 +596,18 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>No</translation>
     </message>
     <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>保存しない</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>フォルダーが見つかりません:
 %1</source>
         <translation>Folder not found:
@@ -774,6 +786,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>--project と --settings は一緒に使えません</source>
         <translation>--project and --settings cannot be used together</translation>
+    </message>
+    <message>
+        <source>--save-project にはファイル名を指定してください (プロジェクトの画像はそのフォルダーからの名前で記すので、標準出力 - には書けません)</source>
+        <translation>--save-project needs a file name (the project names its picture from its own folder, so it cannot go to standard output -)</translation>
     </message>
     <message>
         <source>--save-project には画像を一つだけ指定してください</source>
@@ -1282,6 +1298,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::core</name>
     <message>
+        <source>ファイルがありません</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
         <source>点のファイルを作れません</source>
         <translation>cannot create the point file</translation>
     </message>
@@ -1651,6 +1671,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>プロジェクトの画像 %1 を読み込めません。プロジェクトは開きませんでした</source>
         <translation>Cannot load the project&apos;s picture %1. The project was not opened</translation>
     </message>
+    <message>
+        <source>追加した曲線、曲線の名前、スキャン範囲や除外範囲の変更がプロジェクトに保存されていません。終了する前にプロジェクトを保存しますか？</source>
+        <translation>Changes to the added curves, the curves&apos; names, the scan area or the exclusions are not saved in a project. Save a project before quitting?</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 に保存していない変更があります。終了する前に保存しますか？</source>
+        <translation>Project %1 has changes that are not saved. Save them before quitting?</translation>
+    </message>
 </context>
 <context>
     <name>perimo::TraceExportCommand</name>
@@ -1696,6 +1724,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>
         <translation>No plot symbols (markers) found for curve 1 (“%1”); no markers written</translation>
+    </message>
+    <message>
+        <source>曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーには書きません</source>
+        <translation>No plot symbols (markers) found for curve %1; it is left out of the markers</translation>
+    </message>
+    <message>
+        <source>曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーには書きません</source>
+        <translation>No plot symbols (markers) found for curve %1 (“%2”); it is left out of the markers</translation>
     </message>
 </context>
 </TS>

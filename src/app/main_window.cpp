@@ -129,11 +129,12 @@ Form1::Form1(AppContext &context)
               m_viewCommands->traceWritten(std::move(lines));
           };
     // 結果を表示 rings what マーカーを出力 found, in the curve's colour.
-    m_markerExport->written = [this](const std::vector<Marker> &markers, std::int32_t colour) {
+    m_markerExport->written = [this](const std::vector<MarkerExportCommand::CurveMarkers> &curves) {
         std::vector<FoundMarker> found;
-        for (const Marker &m : markers)
-            found.push_back({ qRgb(getRed(colour), getGreen(colour), getBlue(colour)),
-                QPointF(m.column + 0.5, m.row + 0.5), static_cast<double>(std::max(m.width, m.height)) });
+        for (const MarkerExportCommand::CurveMarkers &curve : curves)
+            for (const Marker &m : curve.markers)
+                found.push_back({ qRgb(getRed(curve.colour), getGreen(curve.colour), getBlue(curve.colour)),
+                    QPointF(m.column + 0.5, m.row + 0.5), static_cast<double>(std::max(m.width, m.height)) });
         m_viewCommands->markersWritten(std::move(found));
     };
     m_project
@@ -448,6 +449,8 @@ void Form1::Command6_Click()
 
 void Form1::Command3_Click()
 {
+    if (!m_project->mayEnd())
+        return;
     m_scan->flushPointFile();
     m_context.endProgram();
 }
@@ -489,6 +492,11 @@ void Form1::m_language_Click(Language language)
 
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // Work that only a project keeps is asked about first; キャンセル keeps the program open.
+    if (!m_project->mayEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     m_scan->flushPointFile();
     m_context.endProgram();

@@ -162,6 +162,10 @@ const char *const kSaveProjectHelp = QT_TRANSLATE_NOOP(
 const char *const kFromProject = QT_TRANSLATE_NOOP("perimo::cli", "プロジェクト %1");
 const char *const kProjectAndSettings
     = QT_TRANSLATE_NOOP("perimo::cli", "--project と --settings は一緒に使えません");
+const char *const kSaveProjectFile = QT_TRANSLATE_NOOP("perimo::cli",
+    "--save-project にはファイル名を指定してください "
+    "(プロジェクトの画像はそのフォルダーからの名前で記すので、標準出力 - "
+    "には書けません)");
 const char *const kSaveProjectOnePicture
     = QT_TRANSLATE_NOOP("perimo::cli", "--save-project には画像を一つだけ指定してください");
 const char *const kStoredAxesRefused
@@ -859,6 +863,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         o.quiet = parser.isSet(quiet);
         if (parser.isSet(saveProject)) {
             o.saveProject = parser.value(saveProject);
+            if (*o.saveProject == QLatin1String(kStandardOutput.data(), kStandardOutput.size()))
+                fail(tr(kSaveProjectFile));
             if (o.images.size() != 1)
                 fail(tr(kSaveProjectOnePicture));
             // Written over the picture, the project would leave nothing to digitise.

@@ -832,13 +832,21 @@ std::string exactText(double value)
 void saveProject(const CliOptions &o)
 {
     const QString &image = o.images.front();
+    // A project is saved only for a picture the run could open: missing, unreadable, beyond the
+    // memory limit or cut short, it fails with the loader's reason and nothing is written.
+    std::error_code ec;
+    if (!std::filesystem::exists(localName(image), ec))
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルがありません"), localName(image));
+    const LoadedPicture loaded = loadPicture(image);
+    if (loaded.incomplete && !o.acceptIncomplete)
+        throw StepFailure { tr(kIncomplete) };
     Project project;
     project.picture = describePicture(image, *o.saveProject);
     ProjectCurve curve;
     curve.name = o.curveName.empty() ? numberedName(1) : o.curveName;
     curve.targets = o.targetTexts;
     if (const std::optional<PixelPick> &pick = o.pick) {
-        const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
+        const std::shared_ptr<const Picture> &picture = loaded.picture;
         std::optional<std::int32_t> c = pickPixel(*picture, pick->column, pick->row, o.twips);
         if (!c)
             throw StepFailure { tr(kPickOutside).arg(pick->column).arg(pick->row) };

@@ -142,21 +142,12 @@ SeparationError::SeparationError(SeparationProblem p, std::int32_t target, std::
     , colour(c)
 { }
 
-std::int32_t pickedColour(const Picture &picture, int column, int row)
+namespace {
+
+// The colour steadied around one pixel against the paper given.
+std::int32_t steadiedAt(const Picture &picture, int column, int row, const Rgb &paper)
 {
     const std::int32_t clicked = picture.pixel(column, row);
-    if (clicked < 0)
-        return clicked;
-    // The paper: the commonest colour around the click.
-    std::map<std::int32_t, int> counts;
-    constexpr int kPaperReach = 10;
-    for (int r = row - kPaperReach; r <= row + kPaperReach; ++r)
-        for (int c = column - kPaperReach; c <= column + kPaperReach; ++c)
-            if (const std::int32_t p = picture.pixel(c, r); p >= 0)
-                ++counts[p];
-    const auto paperAt = std::max_element(
-        counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-    const Rgb paper = rgbOfColour(paperAt->first);
     const Rgb ink = rgbOfColour(clicked);
     const Rgb way { ink.r - paper.r, ink.g - paper.g, ink.b - paper.b };
     const double length2 = way.r * way.r + way.g * way.g + way.b * way.b;
@@ -197,6 +188,62 @@ std::int32_t pickedColour(const Picture &picture, int column, int row)
         return values[values.size() / 2];
     };
     return colourOf({ median(&Rgb::r), median(&Rgb::g), median(&Rgb::b) });
+}
+
+// How far a colour lies from the paper; -1 for none.
+double inkOn(std::int32_t colour, const Rgb &paper)
+{
+    if (colour < 0)
+        return -1;
+    const Rgb q = rgbOfColour(colour);
+    return std::sqrt((q.r - paper.r) * (q.r - paper.r) + (q.g - paper.g) * (q.g - paper.g)
+        + (q.b - paper.b) * (q.b - paper.b));
+}
+
+double inkOn(const Picture &picture, int column, int row, const Rgb &paper)
+{
+    return inkOn(picture.pixel(column, row), paper);
+}
+
+} // namespace
+
+std::int32_t pickedColour(const Picture &picture, int column, int row)
+{
+    const std::int32_t clicked = picture.pixel(column, row);
+    if (clicked < 0)
+        return clicked;
+    // The paper: the commonest colour around the click.
+    std::map<std::int32_t, int> counts;
+    constexpr int kPaperReach = 10;
+    for (int r = row - kPaperReach; r <= row + kPaperReach; ++r)
+        for (int c = column - kPaperReach; c <= column + kPaperReach; ++c)
+            if (const std::int32_t p = picture.pixel(c, r); p >= 0)
+                ++counts[p];
+    const auto paperAt = std::max_element(
+        counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    const Rgb paper = rgbOfColour(paperAt->first);
+    const std::int32_t steadied = steadiedAt(picture, column, row, paper);
+    // A JPEG's pale fringe lies a few pixels off its line and has another hue than the line, so the
+    // line's pixels are not on its way from the paper and the steadied colour is the fringe's own,
+    // still near the paper. Then the line is the most inked pixel within kFringeReach, when that is
+    // twice as far from the paper (a click on the paper stays there: it names no line).
+    constexpr int kFringeReach = 5;
+    constexpr double kPale = 80;
+    const double steadiedInk = inkOn(steadied, paper);
+    if (inkOn(picture, column, row, paper) < 12 || steadiedInk >= kPale)
+        return steadied;
+    int bestC = column, bestR = row;
+    double best = 2 * steadiedInk;
+    for (int r = row - kFringeReach; r <= row + kFringeReach; ++r)
+        for (int c = column - kFringeReach; c <= column + kFringeReach; ++c)
+            if (const double i = inkOn(picture, c, r, paper); i > best) {
+                best = i;
+                bestC = c;
+                bestR = r;
+            }
+    if (bestC == column && bestR == row)
+        return steadied;
+    return steadiedAt(picture, bestC, bestR, paper);
 }
 
 FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchRule rule,

@@ -14,7 +14,8 @@ namespace perimo {
 
 // The colour drawn where the user clicked: of the pixels around the click that lie on the way from the
 // paper to the clicked colour, the most inked half, component by component their median. A click on
-// a thin anti-aliased or JPEG line gets the line's colour, not the washed-out pixel under the pointer.
+// a thin anti-aliased or JPEG line gets the line's colour, not the washed-out pixel under the pointer;
+// one on a JPEG's pale fringe of another hue, off the line, gets the most inked pixel's nearby.
 std::int32_t pickedColour(const Picture &picture, int column, int row);
 
 // Why no tolerance can keep a colour apart.

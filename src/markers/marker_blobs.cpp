@@ -26,6 +26,9 @@ constexpr double kLeastHits = 0.8;
 // The largest share of the pixels just around the symbol's shape that may be filled there: a line
 // through the symbol or a neighbour overlapping it fills some, the inside of a larger blob all.
 constexpr double kMostOutside = 0.5;
+// The share of a symbol's pixels that a place must take in, of those no other symbol in the blob
+// covers, to be one more symbol where symbols overlap.
+constexpr double kLeastUnexplained = 0.2;
 
 struct Run
 {
@@ -578,6 +581,45 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         if (!near)
             kept.push_back(p);
     }
+    // Symbols overlapping by more than that leave a part of the blob that no kept place explains:
+    // while a place's shape takes in a fair share of a symbol's worth of such pixels, it is one
+    // more symbol. Off a line only: there the line is what is left over.
+    if (true) {
+        std::vector<std::uint8_t> covered(static_cast<std::size_t>(gw * gh), 0);
+        const auto eachPixel = [&](const Place &p, const auto &take) {
+            for (int ty = 0; ty < sh; ++ty)
+                for (int tx = 0; tx < sw; ++tx)
+                    if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0)
+                        take(static_cast<std::size_t>((p.y + ty) * gw + p.x + tx), p.x + tx, p.y + ty);
+        };
+        const auto cover
+            = [&](const Place &p) { eachPixel(p, [&](std::size_t i, int, int) { covered[i] = 1; }); };
+        for (const Place &k : kept)
+            cover(k);
+        for (;;) {
+            const Place *best = nullptr;
+            double bestGain = kLeastUnexplained * area;
+            for (const Place &p : places) {
+                // A place a pixel beside a kept one is that symbol again, its edge a pixel off.
+                if (std::any_of(kept.begin(), kept.end(),
+                        [&](const Place &k) { return std::hypot(k.x - p.x, k.y - p.y) < 2; }))
+                    continue;
+                double gain = 0;
+                eachPixel(p, [&](std::size_t i, int x, int y) {
+                    if (covered[i] == 0 && grid.own(x, y) && !lineAt(x, y))
+                        gain += grid.weight(x, y);
+                });
+                if (gain > bestGain) {
+                    best = &p;
+                    bestGain = gain;
+                }
+            }
+            if (best == nullptr)
+                break;
+            kept.push_back(*best);
+            cover(*best);
+        }
+    }
     // A parabola through the scores beside the best place gives the centre between pixels.
     const auto refine = [&](int x, int y, int dx, int dy) {
         const auto at = [&](int ax, int ay) {
@@ -928,8 +970,12 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
             m.row = centre.row + offset.row;
             m.width = blob.width();
             m.height = blob.height();
-            m.sigmaColumn = sigmaFor(m.width, false);
-            m.sigmaRow = sigmaFor(m.height, false);
+            // Of a symbol's size but with the pixels of more than one and a half: two symbols almost
+            // on top of each other, whose centres the one point lies between.
+            if (5 * blob.area > 8 * symbolArea)
+                m.flags = kMarkerSplit;
+            m.sigmaColumn = sigmaFor(m.width, m.flags != 0);
+            m.sigmaRow = sigmaFor(m.height, m.flags != 0);
             found.markers.push_back(m);
             continue;
         }
@@ -962,8 +1008,25 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
             for (int x = 0; x < grid.width(); ++x)
                 if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
                     ++uncovered;
-        const unsigned flags
-            = (inBlob.size() > 1 ? kMarkerSplit : 0u) | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
+        // Off a line, a blob reaching further than its symbols by more than the slack holds one that
+        // its neighbour hides: its markers are not to be trusted as they stand, and what is missing
+        // is counted.
+        bool unexplained = false;
+        if (band.empty()) {
+            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+            for (const Marker &m : inBlob) {
+                left = std::min(left, m.column - 0.5 * (m.width - 1));
+                right = std::max(right, m.column + 0.5 * (m.width - 1));
+                top = std::min(top, m.row - 0.5 * (m.height - 1));
+                bottom = std::max(bottom, m.row + 0.5 * (m.height - 1));
+            }
+            unexplained = blob.width() > right - left + 1 + kSizeSlack
+                || blob.height() > bottom - top + 1 + kSizeSlack;
+            if (unexplained)
+                ++found.leftOut;
+        }
+        const unsigned flags = (inBlob.size() > 1 || unexplained ? kMarkerSplit : 0u)
+            | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
         for (Marker &m : inBlob) {
             m.flags = flags;
             m.sigmaColumn = sigmaFor(m.width, (flags & kMarkerSplit) != 0);

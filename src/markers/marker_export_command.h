@@ -1,6 +1,7 @@
 // マーカーを出力: the plot symbols of the current picture's curve, one point each, written as a table.
 #pragma once
 
+#include "markers/marker_blobs.h"
 #include "points/export_command_steps.h"
 #include "project/current_image.h"
 #include "ui/qt_app_context.h"
@@ -12,8 +13,6 @@
 
 namespace perimo {
 
-struct Marker;
-
 class MarkerExportCommand : public QObject
 {
     Q_OBJECT
@@ -21,14 +20,22 @@ class MarkerExportCommand : public QObject
 public:
     MarkerExportCommand(QObject *owner, AppContext &context, const CurrentImage &image);
 
-    // The symbols of この色！'s colour (PM.ini's target) over the scan area, in the reference
-    // points' units when PM.ini holds points placed on this picture, in picture pixels otherwise;
-    // the save dialog, then the table. True when it was written.
+    // The symbols of この色！'s colour (PM.ini's target) and of every curve added with 曲線に追加
+    // that is switched on, over the scan area, in the reference points' units when PM.ini holds
+    // points placed on this picture, in picture pixels otherwise; the save dialog, then the one
+    // table. True when it was written.
     bool m_markers_Click();
 
+    // One curve's symbols written and its colour.
+    struct CurveMarkers
+    {
+        std::vector<Marker> markers;
+        std::int32_t colour = 0;
+    };
+
     SaveDialog CommonDialog;
-    // Called with the symbols found and their curve's colour once the table is written.
-    std::function<void(const std::vector<Marker> &, std::int32_t colour)> written;
+    // Called with each curve's symbols (none for a curve switched off) once the table is written.
+    std::function<void(const std::vector<CurveMarkers> &)> written;
 
 private:
     AppContext &m_context;

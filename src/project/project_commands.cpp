@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QUndoStack>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace perimo {
 
@@ -71,6 +73,22 @@ QString reasonOf(const std::exception &failure)
         : QString::fromStdString(error->subject()) + QStringLiteral(": ") + reason;
 }
 
+const char *const kUnsaved = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "追加した曲線、曲線の名前、スキャン範囲や除外範囲の変更がプロジェクトに保存されていません。"
+    "終了する前にプロジェクトを保存しますか？");
+const char *const kUnsavedProject = QT_TRANSLATE_NOOP(
+    "perimo::ProjectCommands", "プロジェクト %1 に保存していない変更があります。終了する前に保存しますか？");
+
+bool sameCurve(const TraceCurve &a, const TraceCurve &b)
+{
+    const auto values = [](const TraceCurve &c) {
+        const ScanTargets &t = c.targets;
+        return std::tie(t.red, t.redRange, t.green, t.greenRange, t.blue, t.blueRange, t.rule, t.labTolerance,
+            c.name, c.visible);
+    };
+    return values(a) == values(b);
+}
+
 ScanDensity densityOfFactor(double factor)
 {
     return factor == 0.5 ? ScanDensity::Low : factor == 2 ? ScanDensity::High : ScanDensity::Normal;
@@ -87,7 +105,40 @@ ProjectCommands::ProjectCommands(QObject *parent, AppContext &context, CurrentIm
     , m_intake(intake)
     , m_view(view)
     , m_hub(hub)
-{ }
+    , m_kept(projectOnly())
+{
+    // The rectangles belong to their picture: another picture starts without them, and nothing of them
+    // is left to save.
+    m_intake.whenPictureOpened(this, [this] {
+        if (m_image.scanRegion == ScanRegion {})
+            m_kept.region = {};
+    });
+}
+
+ProjectCommands::ProjectOnly ProjectCommands::projectOnly() const
+{
+    return { m_image.firstCurveName, m_image.firstCurveMatch, m_image.curves, m_image.scanRegion };
+}
+
+bool ProjectCommands::mayEnd()
+{
+    const ProjectOnly now = projectOnly();
+    if (now.firstCurveName == m_kept.firstCurveName && now.firstCurveMatch == m_kept.firstCurveMatch
+        && now.region == m_kept.region
+        && std::equal(
+            now.curves.begin(), now.curves.end(), m_kept.curves.begin(), m_kept.curves.end(), sameCurve))
+        return true;
+    const QString text = m_projectPath.isEmpty() ? tr(kUnsaved) : tr(kUnsavedProject).arg(m_projectPath);
+    switch (m_context.prompts.askToSave(text)) {
+    case SaveChoice::Save:
+        return saveProject();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
 
 Project ProjectCommands::current() const
 {
@@ -139,10 +190,15 @@ Project ProjectCommands::current() const
 
 void ProjectCommands::m_saveProject_Click()
 {
+    saveProject();
+}
+
+bool ProjectCommands::saveProject()
+{
     const std::optional<QString> chosen
         = m_context.prompts.saveFileName(tr(kFilter), kPathMustExist, m_lastName, QString());
     if (!chosen || chosen->isEmpty())
-        return;
+        return false;
     QString path = *chosen;
     if (QFileInfo(path).suffix().isEmpty())
         path += QString::fromLatin1(kSuffix);
@@ -153,11 +209,15 @@ void ProjectCommands::m_saveProject_Click()
                 = describePicture(localNameText(QByteArray::fromStdString(m_image.imagePath)), path);
         writeProjectFile(path, project);
         m_lastName = path;
+        m_projectPath = path;
+        m_kept = projectOnly();
+        return true;
     } catch (const ProjectFileError &e) {
         m_context.prompts.message(e.text);
     } catch (const std::exception &) {
         m_context.prompts.message(tr(kCannotSave).arg(path));
     }
+    return false;
 }
 
 void ProjectCommands::m_openProject_Click()
@@ -305,6 +365,8 @@ void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added,
     // An opened project starts a history of its own: undoing past it would bring back rectangles and
     // points of what it replaced, over the project's own.
     m_hub.undoStack().clear();
+    m_projectPath = path;
+    m_kept = projectOnly();
 }
 
 void ProjectCommands::findAddedTolerances(const Project &project)

@@ -36,7 +36,24 @@ public:
     // keeping the rest; one that does not load is said with its reason, and nothing changes.
     void m_openProject_Click();
 
+    // Before the program ends: true when nothing that only a project keeps has changed since the last
+    // save or opening (or the start), or when the user saves it or lets it go; false when the program
+    // should stay open (キャンセル, or a save that was cancelled or failed).
+    bool mayEnd();
+
 private:
+    // What the windows hold that only a project file keeps: この色！'s name and colour rule, the curves
+    // of 曲線に追加 with their names and switches, the scan area and exclusions. PM.ini keeps the colours,
+    // the extent and the reference points, and the density has always gone with the program.
+    struct ProjectOnly
+    {
+        std::string firstCurveName;
+        MatchRule firstCurveMatch = MatchRule::Box;
+        std::vector<TraceCurve> curves;
+        ScanRegion region;
+    };
+    ProjectOnly projectOnly() const;
+    bool saveProject();
     Project current() const;
     // The curves after the first whose tolerance the project finds by itself, found in the picture
     // open now; a colour that separates nothing is said, naming the curve.
@@ -51,6 +68,8 @@ private:
     ViewCommands &m_view;
     WindowHub &m_hub;
     QString m_lastName; // the name the save dialog offers again
+    QString m_projectPath; // the project last saved or opened
+    ProjectOnly m_kept; // what the project last saved or opened holds of projectOnly()
 };
 
 } // namespace perimo

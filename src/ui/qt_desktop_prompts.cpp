@@ -16,6 +16,9 @@ namespace {
 const char *const kCaption = QT_TRANSLATE_NOOP("perimo::QtPrompts", "ペリモ");
 const char *const kYes = QT_TRANSLATE_NOOP("perimo::QtPrompts", "はい");
 const char *const kNo = QT_TRANSLATE_NOOP("perimo::QtPrompts", "いいえ");
+const char *const kSave = QT_TRANSLATE_NOOP("perimo::QtPrompts", "保存");
+const char *const kDiscard = QT_TRANSLATE_NOOP("perimo::QtPrompts", "保存しない");
+const char *const kCancel = QT_TRANSLATE_NOOP("perimo::QtPrompts", "キャンセル");
 const char *const kNoFolder = QT_TRANSLATE_NOOP("perimo::QtPrompts", "フォルダーが見つかりません:\n%1");
 const char *const kPictures = QT_TRANSLATE_NOOP(
     "perimo::QtPrompts", "画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png");
@@ -81,6 +84,26 @@ bool QtPrompts::question(const QString &text)
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+SaveChoice QtPrompts::askToSave(const QString &text)
+{
+    // Qt's own buttons, so that the style lays them out in the desktop's order; the program's texts.
+    QMessageBox box(QMessageBox::Warning, tr(kCaption), text,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner());
+    box.button(QMessageBox::Save)->setText(tr(kSave));
+    box.button(QMessageBox::Discard)->setText(tr(kDiscard));
+    box.button(QMessageBox::Cancel)->setText(tr(kCancel));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
 }
 
 QString QtPrompts::openFileName(const QString &filter)

@@ -13,6 +13,7 @@ class QtPrompts : public Prompts
 public:
     void message(const QString &text) override;
     bool question(const QString &text) override;
+    SaveChoice askToSave(const QString &text) override;
     QString openFileName(const QString &filter) override;
     std::optional<QString> saveFileName(
         const QString &filter, int flags, const QString &name, const QString &suggestion) override;

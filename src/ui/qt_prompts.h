@@ -10,6 +10,9 @@ namespace perimo {
 constexpr int kPathMustExist = 2048;
 constexpr int kFileMustExist = 4096;
 
+// The answers to a question about work not saved: save it, go on without it, or stay.
+enum class SaveChoice { Save, Discard, Cancel };
+
 class Prompts
 {
 public:
@@ -20,6 +23,10 @@ public:
 
     // A question box captioned ペリモ with はい and いいえ; true for はい. Closing it answers いいえ.
     virtual bool question(const QString &text) = 0;
+
+    // A question captioned ペリモ about work not saved, with 保存, 保存しない and キャンセル placed as the
+    // desktop places them. Closing it answers キャンセル.
+    virtual SaveChoice askToSave(const QString &text) = 0;
 
     // The open dialog. `filter` is in the program's form "description|pattern;pattern".
     // Returns the chosen path, or the empty text when the user cancelled.

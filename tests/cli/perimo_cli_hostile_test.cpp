@@ -162,6 +162,57 @@ TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
     EXPECT_EQ(whole.out.find("incomplete"), std::string::npos) << whole.out;
 }
 
+TEST_F(PerimoCliHostileTest, AProjectIsSavedOnlyForAPictureTheRunCanOpen)
+{
+    // A PNG whose header claims 100000 x 100000 pixels: beyond any memory.
+    std::string ihdr;
+    test::appendBigEndian(ihdr, 100000);
+    test::appendBigEndian(ihdr, 100000);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    test::writeFile(folder / "huge.png",
+        std::string("\x89PNG\r\n\x1a\n", 8) + test::pngChunk("IHDR", ihdr)
+            + test::pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8))
+            + test::pngChunk("IEND", ""));
+    test::writeFile(folder / "junk.gif", "junk\n");
+    const QRgb palette[4] = { qRgb(255, 255, 255), qRgb(128, 128, 128), qRgb(0, 0, 0), qRgb(1, 2, 3) };
+    const std::string gif = test::gifBytes(80, 60, palette, std::vector<int>(80 * 60, 1));
+    test::writeFile(folder / "cut.gif", gif.substr(0, gif.size() * 2 / 3));
+    struct Case
+    {
+        const char *picture;
+        const char *told; // after "プロジェクト p.perimo を保存できません"
+    };
+    const Case cases[] = {
+        { "junk.gif", " (このプログラムが読む画像ではありません)" },
+        { "huge.png", " (画像が大きすぎて読み込めません)" },
+        { "cut.gif", ": 画像が途中で切れています。読み取るには --accept-incomplete を付けてください" },
+        { "missing.png", " (missing.png: ファイルがありません)" },
+    };
+    for (const Case &c : cases)
+        for (const QStringList &also : { QStringList {}, QStringList { "--json" } }) {
+            SCOPED_TRACE(std::string(c.picture) + " " + also.join(' ').toStdString());
+            const test::CliRun run
+                = cli(QStringList { "--colour", "1,2,3", "-t", "9", "--save-project", "p.perimo" } + also
+                    + QStringList { c.picture });
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.err.find(
+                          "perimo-cli: プロジェクト p.perimo を保存できません" + std::string(c.told) + "\n"),
+                std::string::npos)
+                << run.err;
+            EXPECT_FALSE(std::filesystem::exists(folder / "p.perimo"));
+        }
+    // Accepted as cut short, it is saved; standard output takes no project.
+    EXPECT_EQ(cli({ "--colour", "1,2,3", "-t", "9", "--accept-incomplete", "--save-project", "p.perimo",
+                      "cut.gif" })
+                  .exitCode,
+        0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "p.perimo"));
+    const test::CliRun dash = cli({ "--colour", "1,2,3", "-t", "9", "--save-project", "-", "cut.gif" });
+    EXPECT_EQ(dash.exitCode, 2);
+    EXPECT_EQ(dash.out, "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "-"));
+}
+
 // The hidden temporaries of outputs in the folder (".NAME.perimo-XXXXXX").
 std::vector<std::string> temporaries(const std::filesystem::path &folder)
 {

@@ -51,6 +51,23 @@ TEST(PickedColourTest, AClickBesideAThinLineGetsTheLinesColour)
     EXPECT_EQ(pickedColour(picture, -1, 5), -1);
 }
 
+TEST(PickedColourTest, AClickOnAJpegFringeOffTheLineGetsTheLinesColour)
+{
+    // JPEG leaves a pale ring of another hue (less red only) a few pixels off a line, with the
+    // paper between: a click on it is neither the paper nor on the line's way from the paper.
+    SymbolPainter painter(80, 40, true);
+    painter.line(5, 20.3, 75, 20.3, 2, kBlue);
+    painter.line(5, 24, 75, 24, 1, colourValue(236, 255, 255));
+    painter.line(5, 16.5, 75, 16.5, 1, colourValue(230, 252, 255));
+    const Picture picture = painter.build();
+    for (const int row : { 24, 16 }) {
+        SCOPED_TRACE(row);
+        EXPECT_GT(largestDifference(picture.pixel(40, row), kBlue), 150);
+        EXPECT_LE(largestDifference(pickedColour(picture, 40, row), kBlue), 8);
+        EXPECT_LE(largestDifference(pickedColour(noisy(picture, 4, 2), 40, row), kBlue), 12);
+    }
+}
+
 // A blue curve, black axes and grey-edged text, and a grid near the curve's colour.
 Picture figure(std::int32_t curve, std::int32_t grid)
 {

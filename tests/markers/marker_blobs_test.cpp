@@ -101,6 +101,36 @@ TEST(MarkerBlobsTest, TouchingAndOverlappingSymbolsAreSplitBySize)
     }
 }
 
+TEST(MarkerBlobsTest, SymbolsOverlappingByHalfOrMoreAreEachFound)
+{
+    // Pairs of 13-pixel symbols 3 to 7 pixels apart: the closer ones once kept only the first.
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Cross, Shape::Plus })
+        for (const bool antiAliased : { false, true })
+            for (const bool down : { false, true }) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (antiAliased ? " anti-aliased" : "")
+                    + (down ? " down" : " across"));
+                SymbolPainter painter(300, 120, antiAliased);
+                std::vector<PixelPoint> lone, pairs;
+                for (int k = 0; k < 6; ++k)
+                    lone.push_back({ 15 + 25.0 * k + 0.3, 15 });
+                for (int d = 3; d <= 7; ++d) {
+                    const PixelPoint a { 20 + 45.0 * (d - 3) + 0.2, 70.3 };
+                    pairs.push_back(a);
+                    pairs.push_back({ a.column + (down ? 0 : d), a.row + (down ? d : 0) });
+                }
+                for (const auto *points : { &lone, &pairs })
+                    for (const PixelPoint &p : *points)
+                        painter.symbol(shape, p.column, p.row, 13, 2, kBlue);
+                const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+                ASSERT_EQ(found.markers.size(), lone.size() + pairs.size());
+                EXPECT_LE(worstError(found, lone), 0.5);
+                EXPECT_LE(worstError(found, pairs), 1.0);
+                EXPECT_EQ(found.leftOut, 0);
+                for (const Marker &m : found.markers)
+                    EXPECT_EQ(m.flags, m.row > 40 ? kMarkerSplit : 0u);
+            }
+}
+
 TEST(MarkerBlobsTest, ALineThroughSymbolsDoesNotMoveThem)
 {
     for (const Shape shape : { Shape::Circle, Shape::Plus, Shape::Square }) {

@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::int32_t kPaper = colourValue(255, 255, 255);
 constexpr std::int32_t kRed = colourValue(200, 30, 30);
+constexpr std::int32_t kBlue = colourValue(30, 30, 200);
 
 struct MarkerExportCommandTest : testing::Test
 {
@@ -42,12 +43,15 @@ struct MarkerExportCommandTest : testing::Test
             "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
         form1.show();
     }
-    // Three red squares of 5 × 5 pixels, centred on (10, 10), (30, 20) and (50, 30).
+    // Three red squares of 5 × 5 pixels, centred on (10, 10), (30, 20) and (50, 30), and two blue
+    // ones on (20, 40) and (60, 40).
     void open()
     {
         test::PictureBuilder b(80, 50, kPaper);
         for (int k = 0; k < 3; ++k)
             b.rect({ 8 + 20 * k, 8 + 10 * k, 12 + 20 * k, 12 + 10 * k }, kRed);
+        for (int k = 0; k < 2; ++k)
+            b.rect({ 18 + 40 * k, 38, 22 + 40 * k, 42 }, kBlue);
         form1.Text1->setText(QStringLiteral("graph.bmp"));
         form1.currentImage().imagePath = (folder / "graph.bmp").string();
         form1.currentImage().picture = std::make_shared<const Picture>(b.build());
@@ -205,6 +209,46 @@ TEST_F(MarkerExportCommandTest, TheSymbolWhoseColourWasTakenIsTheOneLookedFor)
     EXPECT_EQ(markerRows("again.csv").size(), 5u);
     preview->close();
     form1.settingsDialog().hide();
+}
+
+} // namespace
+} // namespace perimo
+
+namespace perimo {
+namespace {
+
+// Curves added with 曲線に追加 have their symbols in the same table, by the trace's numbers; one
+// switched off is left out and keeps its number, one without symbols is named and left out.
+TEST_F(MarkerExportCommandTest, EveryCurveSwitchedOnHasItsSymbolsInTheOneTable)
+{
+    open();
+    const auto curve = [](std::int32_t colour, std::string name, bool visible) {
+        TraceCurve c;
+        c.targets = { static_cast<double>(getRed(colour)), 40, static_cast<double>(getGreen(colour)), 40,
+            static_cast<double>(getBlue(colour)), 40 };
+        c.name = std::move(name);
+        c.visible = visible;
+        return c;
+    };
+    form1.currentImage().curves
+        = { curve(kBlue, "", false), curve(colourValue(0, 200, 0), "緑", true), curve(kBlue, "", true) };
+    prompts.saveAnswers = { QString::fromStdString((folder / "all.csv").string()) };
+    form1.m_resultView->trigger();
+    form1.m_markers->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList {
+            QStringLiteral("曲線 3「緑」に記号 (マーカー) が見つかりませんでした。マーカーには書きません") });
+    const std::vector<std::string> rows = lines(folder / "all.csv");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1].substr(0, 7), "1,10,10");
+    EXPECT_EQ(rows[3].substr(0, 7), "1,50,30");
+    EXPECT_EQ(rows[4].substr(0, 7), "4,20,40");
+    EXPECT_EQ(rows[5].substr(0, 7), "4,60,40");
+    // 結果を表示 rings them all, each in its curve's colour.
+    const std::vector<FoundMarker> &ringed = form1.viewCommands().resultOverlay().markers();
+    ASSERT_EQ(ringed.size(), 5u);
+    EXPECT_EQ(ringed[0].tint, qRgb(200, 30, 30));
+    EXPECT_EQ(ringed[4].tint, qRgb(30, 30, 200));
 }
 
 } // namespace

@@ -518,5 +518,76 @@ TEST_F(ProjectCommandsTest, AProjectWhosePictureDoesNotLoadChangesNothing)
     closeWindows(form1);
 }
 
+// 終了 and closing the window ask about what only a project keeps (here an added curve and a scan area),
+// and about nothing else: a picture opened and scanned, a curve added and taken back, a project saved.
+TEST_F(ProjectCommandsTest, EndingAsksAboutWorkOnlyAProjectKeeps)
+{
+    int endings = 0;
+    context.endProgram = [&] { ++endings; };
+    QImage lines(97, 61, QImage::Format_RGB32);
+    lines.fill(Qt::white);
+    QPainter(&lines).fillRect(0, 30, 97, 2, QColor(30, 30, 200));
+    ASSERT_TRUE(test::saveImage(lines, picture, "png"));
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers.push_back(qPath(picture));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    Form2 *form2 = form1.imageIntake().preview();
+    ASSERT_NE(form2, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form2));
+    scan(form1);
+    const auto quit = [&] { QTest::mouseClick(form1.Command3, Qt::LeftButton); };
+    quit();
+    EXPECT_EQ(endings, 1);
+
+    // Added and taken back: nothing to ask.
+    QTest::mouseClick(form2->Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 30));
+    form2->addCurve->trigger();
+    trigger(form1, "m_undo");
+    ASSERT_TRUE(form1.currentImage().curves.empty());
+    quit();
+    EXPECT_EQ(endings, 2);
+    EXPECT_TRUE(prompts.saveQuestions.isEmpty());
+
+    // Added: キャンセル keeps the program open, from 終了 and from the window's close alike; a save whose
+    // dialog is cancelled too; a save written ends it, and then nothing is left to ask.
+    form2->addCurve->trigger();
+    prompts.saveChoices = { SaveChoice::Cancel, SaveChoice::Cancel, SaveChoice::Save, SaveChoice::Save };
+    quit();
+    EXPECT_EQ(endings, 2);
+    ASSERT_EQ(prompts.saveQuestions.size(), 1);
+    EXPECT_TRUE(prompts.saveQuestions[0].contains(QStringLiteral("プロジェクトに保存されていません")))
+        << prompts.saveQuestions[0].toStdString();
+    form1.close();
+    EXPECT_TRUE(form1.isVisible());
+    prompts.saveAnswers = { std::nullopt, qPath(folder / "p.perimo") };
+    quit();
+    EXPECT_EQ(endings, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "p.perimo"));
+    quit();
+    EXPECT_EQ(endings, 3);
+    EXPECT_EQ(readProjectFile(qPath(folder / "p.perimo")).curves.size(), 2u);
+    quit();
+    EXPECT_EQ(endings, 4);
+    EXPECT_EQ(prompts.saveQuestions.size(), 4);
+
+    // A scan area drawn after the save: named with the project, and 保存しない ends the program.
+    form1.viewCommands().setRegion({ PixelRect { 5, 0, 80, 60 }, {} });
+    prompts.saveChoices = { SaveChoice::Discard };
+    quit();
+    EXPECT_EQ(endings, 5);
+    ASSERT_EQ(prompts.saveQuestions.size(), 5);
+    EXPECT_TRUE(prompts.saveQuestions[4].contains(qPath(folder / "p.perimo")))
+        << prompts.saveQuestions[4].toStdString();
+
+    // The project opened again is what there is to keep.
+    prompts.openAnswers.push_back(qPath(folder / "p.perimo"));
+    trigger(form1, "m_openProject");
+    quit();
+    EXPECT_EQ(endings, 6);
+    EXPECT_EQ(prompts.saveQuestions.size(), 5);
+    closeWindows(form1);
+}
+
 } // namespace
 } // namespace perimo

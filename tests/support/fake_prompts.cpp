@@ -25,6 +25,18 @@ bool FakePrompts::question(const QString &text)
     return answer;
 }
 
+SaveChoice FakePrompts::askToSave(const QString &text)
+{
+    saveQuestions << text;
+    if (saveChoices.empty()) {
+        ADD_FAILURE() << "unexpected question about unsaved work: " << text.toStdString();
+        return SaveChoice::Cancel;
+    }
+    const SaveChoice answer = saveChoices.front();
+    saveChoices.pop_front();
+    return answer;
+}
+
 QString FakePrompts::openFileName(const QString &filter)
 {
     openFilters << filter;

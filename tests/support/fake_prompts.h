@@ -31,6 +31,10 @@ public:
     QStringList questions;
     std::deque<bool> questionAnswers;
 
+    // Every question about work not saved, in order, and the answers to give.
+    QStringList saveQuestions;
+    std::deque<SaveChoice> saveChoices;
+
     // Answers of the open dialogs, in order: a path, or the empty text for Cancel.
     std::deque<QString> openAnswers;
     QStringList openFilters;
@@ -47,6 +51,7 @@ public:
 
     void message(const QString &text) override;
     bool question(const QString &text) override;
+    SaveChoice askToSave(const QString &text) override;
     QString openFileName(const QString &filter) override;
     std::optional<QString> saveFileName(
         const QString &filter, int flags, const QString &name, const QString &suggestion) override;
