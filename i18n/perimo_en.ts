@@ -553,6 +553,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The picture %1 is cut short. Use it as it is?</translation>
     </message>
     <message>
+        <source>画像 %1 は壊れています。このまま使いますか？</source>
+        <translation>The picture %1 is damaged. Use it as it is?</translation>
+    </message>
+    <message>
         <source>画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</source>
         <translation>Image files(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</translation>
     </message>
@@ -1128,8 +1132,24 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The picture is cut short; add --accept-incomplete to digitise it</translation>
     </message>
     <message>
+        <source>線の多すぎる %1 列はノイズとしてトレースに入れませんでした</source>
+        <translation>%1 columns too full of runs were left out of the trace as noise</translation>
+    </message>
+    <message>
         <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
         <translation>The picture is cut short; its missing part was digitised as the decoder filled it</translation>
+    </message>
+    <message>
+        <source>画像が壊れています。読み取るには --accept-incomplete を付けてください</source>
+        <translation>The picture is damaged; add --accept-incomplete to digitise it</translation>
+    </message>
+    <message>
+        <source>画像が壊れています。壊れた部分も復号されたまま読み取りました</source>
+        <translation>The picture is damaged; its damaged part was digitised as the decoder made it</translation>
+    </message>
+    <message>
+        <source>Qt の注意 (%1): %2</source>
+        <translation>Qt note (%1): %2</translation>
     </message>
     <message>
         <source>点が50000を超えたのでやめました</source>
@@ -1682,6 +1702,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 </context>
 <context>
     <name>perimo::TraceExportCommand</name>
+    <message>
+        <source>曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした</source>
+        <translation>Curve %1: %2 columns too full of runs were left out of the trace as noise</translation>
+    </message>
     <message>
         <source>トレースする画像がありません。画像を開いてください</source>
         <translation>No picture to trace. Open a picture first</translation>

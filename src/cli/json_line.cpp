@@ -117,6 +117,8 @@ std::string jsonCurve(const CurveSummary &c)
         appendField(trace, "tracks", jsonSpans(c.kept));
         appendField(trace, "leftOut", jsonSpans(c.leftOut));
         appendField(trace, "bridged", std::to_string(c.bridged));
+        if (c.noisyColumns > 0)
+            appendField(trace, "noisyColumns", std::to_string(c.noisyColumns));
         appendField(out, "trace", trace + "}");
     }
     if (c.tolerance)

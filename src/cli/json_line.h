@@ -36,6 +36,7 @@ struct CurveSummary
     std::vector<std::pair<int, int>> kept; // first and last column of each track kept
     std::vector<std::pair<int, int>> leftOut; // and of each one left out
     std::int64_t bridged = 0; // traced columns without a run of their own
+    std::int64_t noisyColumns = 0; // columns not linked, too full of runs: noise (written when not 0)
     std::optional<double> tolerance; // the tolerance found, when it was to be found
     std::string message;
     std::vector<std::pair<std::string, std::string>> outputs; // this curve's own files

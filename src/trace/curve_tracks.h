@@ -3,6 +3,7 @@
 
 #include "trace/column_runs.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace perimo {
@@ -38,6 +39,7 @@ struct CurveTrace
 {
     std::vector<Track> kept; // the curve: its longest consistent tracks, by first column
     std::vector<Track> leftOut; // short isolated ones (a legend swatch, a letter, a tick, a blob)
+    int noisyColumns = 0; // columns not linked: more runs and tracks than kMostLinkedInAColumn
 };
 
 // Links the runs (as findColumnRuns gives them) column by column into tracks: each track's next
@@ -57,5 +59,10 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
 
 // How many columns without a run a track bridges before it ends.
 inline constexpr int kMostBridgedColumns = 24;
+
+// The most open tracks and runs one column links. Linking costs the cube of their number; a column
+// beyond it holds far more than any figure's curves draw (paper grain or speckle that the tolerance
+// lets in), so its runs are left out as noise and the tracks bridge it.
+inline constexpr std::size_t kMostLinkedInAColumn = 128;
 
 } // namespace perimo

@@ -19,6 +19,8 @@ const char *const kNoLine = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の線が見つかりませんでした。トレースには書きません");
 const char *const kNoNamedLine = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1「%2」の線が見つかりませんでした。トレースには書きません");
+const char *const kNoisy = QT_TRANSLATE_NOOP(
+    "perimo::TraceExportCommand", "曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");
 
@@ -65,6 +67,8 @@ bool TraceExportCommand::m_trace_Click()
     bool found = false;
     for (std::size_t k = 0; k < traces.size(); ++k) {
         found = found || !traces[k].kept.empty();
+        if (traces[k].noisyColumns > 0)
+            prompts.message(tr(kNoisy).arg(k + 1).arg(traces[k].noisyColumns));
         if (traces[k].kept.empty() && (k == 0 || m_image.curves[k - 1].visible)) {
             // Named as the list names it, by the name given too.
             const std::string &name = k == 0 ? m_image.firstCurveName : m_image.curves[k - 1].name;

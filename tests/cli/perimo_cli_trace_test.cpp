@@ -217,6 +217,28 @@ TEST_F(PerimoCliTraceTest, TheTraceIsInAxisUnitsWhenACalibrationIsGiven)
     EXPECT_DOUBLE_EQ(inRange.back().x, 1);
 }
 
+TEST_F(PerimoCliTraceTest, ColumnsFullOfSpeckleAreToldAsNoiseAndOnlyThen)
+{
+    // Below the figure, twelve columns of 140 specks each: more than any figure's curve draws.
+    QImage image(220, 560, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, crossingCurves());
+    for (int c = 100; c < 112; ++c)
+        for (int r = 140; r < 560; r += 3)
+            image.setPixel(c, r, kRed.rgb());
+    ASSERT_TRUE(test::saveImage(image, folder / "speckle.png", "png"));
+    const QStringList red = { "--colour", "220,20,20", "-t", "60", "--trace", "t.csv", "--json" };
+    const test::CliRun run = cli(red + QStringList { "speckle.png" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(
+        run.err, "perimo-cli: speckle.png: 線の多すぎる 12 列はノイズとしてトレースに入れませんでした\n");
+    const QJsonObject curve
+        = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object()["curves"][0].toObject();
+    EXPECT_EQ(curve["trace"].toObject()["noisyColumns"].toInt(), 12) << run.out;
+    const test::CliRun clean = cli(red + QStringList { "fig.png" });
+    EXPECT_EQ(clean.out.find("noisy"), std::string::npos) << clean.out;
+}
+
 TEST_F(PerimoCliTraceTest, CurveOptionsThatCannotBeRunAreUsageErrors)
 {
     const std::vector<std::pair<QStringList, std::string>> cases = {

@@ -159,5 +159,32 @@ TEST(CurveTracks, ADashedOrDottedLineIsOneCurveAcrossItsGaps)
     }
 }
 
+TEST(CurveTracks, ColumnsFullOfSpeckleAreLeftOutAsNoiseAndTheCurveIsBridgedAcrossThem)
+{
+    const auto curve = [](int c) { return 40 + 10 * std::sin(c / 20.0); };
+    PictureBuilder b(200, 500, kPaper);
+    line(b, curve, 0, 199, 2, kRed);
+    // Ten columns of speckle: 134 runs each, beyond what any figure's curve draws.
+    for (int c = 90; c < 100; ++c)
+        for (int r = 100; r < 500; r += 3)
+            b.rect({ c, r, c, r }, kRed);
+    const CurveTrace t = trace(b);
+    EXPECT_EQ(t.noisyColumns, 10);
+    ASSERT_EQ(t.kept.size(), 1u);
+    const Track &kept = t.kept.front();
+    EXPECT_EQ(kept.first(), 0);
+    EXPECT_EQ(kept.last(), 199);
+    EXPECT_LT(worstError(kept, curve), 1.0);
+    for (const TracePoint &p : kept.points)
+        EXPECT_EQ((p.flags & kTraceBridged) != 0, p.column >= 90 && p.column < 100) << p.column;
+    // Speckle the linking can still take is linked: no column is noise.
+    PictureBuilder few(200, 500, kPaper);
+    line(few, curve, 0, 199, 2, kRed);
+    for (int c = 90; c < 100; ++c)
+        for (int r = 100; r < 500; r += 30)
+            few.rect({ c, r, c, r }, kRed);
+    EXPECT_EQ(trace(few).noisyColumns, 0);
+}
+
 } // namespace
 } // namespace perimo

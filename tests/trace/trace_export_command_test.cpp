@@ -104,6 +104,27 @@ TEST_F(TraceExportCommandTest, TheTableIsWrittenInPixelsOrThroughTheStoredRefere
     EXPECT_EQ(test::readFile(folder / "again.csv"), test::readFile(folder / "pixels.csv"));
 }
 
+TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritten)
+{
+    // The line of open() across a taller picture, and below it ten columns of 134 specks each.
+    test::PictureBuilder b(80, 450, kPaper);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 20 + c / 4, c, 21 + c / 4 }, kRed);
+    for (int c = 40; c < 50; ++c)
+        for (int r = 50; r < 450; r += 3)
+            b.rect({ c, r, c, r }, kRed);
+    form1.Text1->setText(QStringLiteral("speckle.bmp"));
+    form1.currentImage().imagePath = (folder / "speckle.bmp").string();
+    form1.currentImage().picture = std::make_shared<const Picture>(b.build());
+    form1.currentImage().imageInfo = { 1, 80, 450, 24 };
+    prompts.saveAnswers = { qPath(folder / "speckle.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList {
+            QStringLiteral("曲線 1 の線の多すぎる 10 列はノイズとしてトレースに入れませんでした") });
+    EXPECT_EQ(lines(folder / "speckle.csv").size(), 81u);
+}
+
 TEST_F(TraceExportCommandTest, NoPictureOrNoLineIsToldAndNothingIsAsked)
 {
     form1.m_trace->trigger();
