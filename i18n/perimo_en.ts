@@ -553,6 +553,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The picture %1 is cut short. Use it as it is?</translation>
     </message>
     <message>
+        <source>画像 %1 は壊れています。このまま使いますか？</source>
+        <translation>The picture %1 is damaged. Use it as it is?</translation>
+    </message>
+    <message>
         <source>画像ファイル(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</source>
         <translation>Image files(*.bmp;*.JPG;*.GIF)|*.bmp;*.JPG;*.GIF</translation>
     </message>
@@ -1134,6 +1138,18 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
         <translation>The picture is cut short; its missing part was digitised as the decoder filled it</translation>
+    </message>
+    <message>
+        <source>画像が壊れています。読み取るには --accept-incomplete を付けてください</source>
+        <translation>The picture is damaged; add --accept-incomplete to digitise it</translation>
+    </message>
+    <message>
+        <source>画像が壊れています。壊れた部分も復号されたまま読み取りました</source>
+        <translation>The picture is damaged; its damaged part was digitised as the decoder made it</translation>
+    </message>
+    <message>
+        <source>Qt の注意 (%1): %2</source>
+        <translation>Qt note (%1): %2</translation>
     </message>
     <message>
         <source>点が50000を超えたのでやめました</source>

@@ -8,6 +8,7 @@
 #include "cli/output_names.h"
 #include "cli/point_collector.h"
 #include "cli/qt_cli_language.h"
+#include "cli/qt_cli_notes.h"
 #include "cli/stop_signals.h"
 #include "colour/printed_colour.h"
 #include "common/colour.h"
@@ -54,6 +55,10 @@ const char *const kIncomplete = QT_TRANSLATE_NOOP(
     "perimo::cli", "画像が途中で切れています。読み取るには --accept-incomplete を付けてください");
 const char *const kIncompleteRead
     = QT_TRANSLATE_NOOP("perimo::cli", "画像が途中で切れています。欠けた部分も補われたまま読み取りました");
+const char *const kDamaged = QT_TRANSLATE_NOOP(
+    "perimo::cli", "画像が壊れています。読み取るには --accept-incomplete を付けてください");
+const char *const kDamagedRead
+    = QT_TRANSLATE_NOOP("perimo::cli", "画像が壊れています。壊れた部分も復号されたまま読み取りました");
 const char *const kPickOutside = QT_TRANSLATE_NOOP("perimo::cli", "--pick の画素 %1,%2 が画像の外です");
 const char *const kScanFailed = QT_TRANSLATE_NOOP("perimo::cli", "走査できません");
 const char *const kAverageFailed = QT_TRANSLATE_NOOP("perimo::cli", "平均化できません");
@@ -144,6 +149,7 @@ struct PictureRun
     std::size_t number = 0;
     Outcome outcome = Outcome::Digitised;
     QStringList messages; // each told on a line of its own
+    QStringList qtNotes; // Qt's own lines while the picture was read, told before the messages
     PictureSummary summary;
     std::string standardOutput;
     std::vector<double> tolerances; // each curve's, when they were to be found
@@ -223,13 +229,13 @@ private:
         // The missing part of a cut picture reads as the decoder filled it: scanned only when asked.
         if (loaded.incomplete && !m_options.acceptIncomplete) {
             run.outcome = Outcome::Incomplete;
-            run.tell(tr(kIncomplete));
+            run.tell(tr(loaded.damaged ? kDamaged : kIncomplete));
             return;
         }
         // Read as asked, and still told: part of what is scanned is the decoder's filler.
         if (loaded.incomplete) {
             run.summary.incomplete = true;
-            run.tell(tr(kIncompleteRead));
+            run.tell(tr(loaded.damaged ? kDamagedRead : kIncompleteRead));
         }
         const std::shared_ptr<const Picture> picture = loaded.picture;
 
@@ -844,7 +850,7 @@ void saveProject(const CliOptions &o)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルがありません"), localName(image));
     const LoadedPicture loaded = loadPicture(image);
     if (loaded.incomplete && !o.acceptIncomplete)
-        throw StepFailure { tr(kIncomplete) };
+        throw StepFailure { tr(loaded.damaged ? kDamaged : kIncomplete) };
     Project project;
     project.picture = describePicture(image, *o.saveProject);
     ProjectCurve curve;
@@ -917,6 +923,7 @@ int runCli(const CliOptions &options)
 {
     // Before the jobs start, so that no thread but the waiting one takes a stop signal.
     endOnStopSignals();
+    installQtNotes(options.quiet);
     removeStaleTemporaries(outputFiles(options));
     bool saveFailed = false;
     if (const std::optional<ProjectPictureCheck> &check = options.projectPicture) {
@@ -971,6 +978,7 @@ int runCli(const CliOptions &options)
         runs.size(), jobs,
         [&](std::size_t i) {
             progress.started(runs[i].file);
+            const QtNotesFor notes(runs[i].qtNotes);
             digitiser.digitise(runs[i]);
         },
         [&](std::size_t i) {
@@ -996,6 +1004,10 @@ int runCli(const CliOptions &options)
             const bool failure = run.outcome == Outcome::Failed || run.outcome == Outcome::Limit
                 || run.outcome == Outcome::Incomplete;
             failed = failed || failure;
+            if (!options.quiet)
+                for (const QString &note : run.qtNotes)
+                    progress.report(
+                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + note);
             if (failure || !options.quiet)
                 for (const QString &message : run.messages)
                     progress.report(

@@ -40,6 +40,8 @@ const char *const kDragOverError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エ
 const char *const kOpenImageError = QT_TRANSLATE_NOOP("perimo::ImageIntake", "エラー発生(1-11)");
 const char *const kIncomplete
     = QT_TRANSLATE_NOOP("perimo::ImageIntake", "画像 %1 は途中で切れています。このまま使いますか？");
+const char *const kDamaged
+    = QT_TRANSLATE_NOOP("perimo::ImageIntake", "画像 %1 は壊れています。このまま使いますか？");
 const char *const kUnsupported = QT_TRANSLATE_NOOP("perimo::ImageIntake", "この形式には対応していません。");
 
 bool isOfferedPicture(const QString &path)
@@ -171,7 +173,8 @@ std::optional<LoadedPicture> ImageIntake::loadAhead(const QString &path)
     // The probe too: openImage sizes the preview by it before it shows the picture.
     getImageInfo(localName(path));
     LoadedPicture loaded = loadPicture(path);
-    if (loaded.incomplete && !m_context.prompts.question(tr(kIncomplete).arg(path)))
+    if (loaded.incomplete
+        && !m_context.prompts.question(tr(loaded.damaged ? kDamaged : kIncomplete).arg(path)))
         return std::nullopt;
     return loaded;
 }
@@ -205,7 +208,8 @@ void ImageIntake::openImage(const QString &path, const LoadedPicture *ahead)
         const LoadedPicture loaded = ahead ? *ahead : loadPicture(path);
         // A cut picture's missing part reads as the decoder filled it: the user decides (for one
         // loaded ahead, already asked). Declined, it is left as a picture that did not load.
-        if (!ahead && loaded.incomplete && !m_context.prompts.question(tr(kIncomplete).arg(path)))
+        if (!ahead && loaded.incomplete
+            && !m_context.prompts.question(tr(loaded.damaged ? kDamaged : kIncomplete).arg(path)))
             return;
         preview.showPicture(loaded);
         m_image.picture = loaded.picture;

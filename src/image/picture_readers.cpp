@@ -496,6 +496,8 @@ struct JpegErrors
     std::jmp_buf jump;
     bool warned = false;
     bool endedEarly = false; // the data stopped at a marker or at the file's end
+    bool fileEnded = false; // ... at the file's end
+    int marker = 0; // ... at this marker
 };
 
 extern "C" void jpegFail(j_common_ptr info)
@@ -511,6 +513,9 @@ extern "C" void jpegMessage(j_common_ptr info, int level)
         errors->warned = true;
         const int code = info->err->msg_code;
         errors->endedEarly = errors->endedEarly || code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF;
+        errors->fileEnded = errors->fileEnded || code == JWRN_JPEG_EOF;
+        if (code == JWRN_HIT_MARKER && errors->marker == 0 && info->is_decompressor)
+            errors->marker = reinterpret_cast<j_decompress_ptr>(info)->unread_marker;
     }
 }
 
@@ -672,7 +677,7 @@ std::optional<Picture> readJpeg(const PictureFileBytes &bytes, std::uint64_t byt
 
 } // namespace
 
-bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
+JpegEnd jpegEnd(const PictureFileBytes &bytes, std::uint64_t byteLimit)
 {
     // The data read through at an eighth of the picture's size, only to learn whether it ends early.
     jpeg_decompress_struct info;
@@ -684,7 +689,7 @@ bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
     errors.manager.output_message = jpegSilent;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        return false; // a file libjpeg refuses is refused by Qt's reader too
+        return JpegEnd::Whole; // a file libjpeg refuses is refused by Qt's reader too
     }
     jpeg_create_decompress(&info);
     // A progressive file keeps every coefficient of the whole picture, even read at an eighth: a
@@ -693,10 +698,16 @@ bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
         info.mem->max_memory_to_use
             = static_cast<long>(std::min<std::uint64_t>(byteLimit, std::numeric_limits<long>::max()));
     readJpegFrom(info, source, bytes);
+    // Stopped at the end of the file or at an end-of-image marker: cut short; at any other marker:
+    // damaged, as a cut never makes one.
+    const auto ending = [&errors] {
+        if (!errors.endedEarly)
+            return JpegEnd::Whole;
+        return errors.fileEnded || errors.marker == JPEG_EOI ? JpegEnd::CutShort : JpegEnd::Damaged;
+    };
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || errors.endedEarly) {
-        const bool early = errors.endedEarly;
         jpeg_destroy_decompress(&info);
-        return early;
+        return ending();
     }
     info.scale_num = 1;
     info.scale_denom = 8;
@@ -708,9 +719,13 @@ bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
     while (info.output_scanline < info.output_height && !errors.endedEarly)
         if (jpeg_read_scanlines(&info, row, 1) == 0)
             break;
-    const bool early = errors.endedEarly;
     jpeg_destroy_decompress(&info);
-    return early;
+    return ending();
+}
+
+bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit)
+{
+    return jpegEnd(bytes, byteLimit) != JpegEnd::Whole;
 }
 
 std::optional<Picture> readPictureFast(

@@ -27,4 +27,10 @@ std::optional<Picture> readPictureFast(
 // then refuses it by the same limit.
 bool jpegEndsEarly(const PictureFileBytes &bytes, std::uint64_t byteLimit = 0);
 
+// How a JPEG's coded data ends: whole; cut short (the file ends first, or the data stops at an
+// end-of-image marker, as in a file cut and closed again); or damaged (the data stops at another
+// marker, as flipped bytes inside a full-length file make one). jpegEndsEarly is "not whole".
+enum class JpegEnd { Whole, CutShort, Damaged };
+JpegEnd jpegEnd(const PictureFileBytes &bytes, std::uint64_t byteLimit = 0);
+
 } // namespace perimo

@@ -146,8 +146,12 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
     QImageReader reader(bounded ? static_cast<QIODevice *>(&*bounded) : &file, format);
     reader.setAutoDetectImageFormat(false);
     checkAllocation(reader.size());
-    if (probed == 3 && !incomplete)
-        incomplete = jpegEndsEarly(bytes, byteLimit);
+    bool damaged = false;
+    if (probed == 3 && !incomplete) {
+        const JpegEnd ending = jpegEnd(bytes, byteLimit);
+        incomplete = ending != JpegEnd::Whole;
+        damaged = ending == JpegEnd::Damaged;
+    }
     QImage decoded;
     // Qt's reader leaves the pixels that run-length codes skip unwritten, as they lay in memory. It
     // decodes into an image of its size and format when handed one, so they are palette index 0, the
@@ -174,7 +178,7 @@ LoadedPicture loadPicture(const QString &path, QColor background, PictureReaders
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "画像を変換できません"));
     auto picture = std::make_shared<const Picture>(toPicture(image));
     // The preview paints the very words the scan reads: one copy of the picture.
-    return { picture, toImage(*picture), incomplete };
+    return { picture, toImage(*picture), incomplete, damaged };
 }
 
 QColor toQColor(std::int32_t colour)

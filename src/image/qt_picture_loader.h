@@ -24,6 +24,9 @@ struct LoadedPicture
     // The file stops before its format's end (pictureReachesItsEnd): its missing part decoded as
     // the decoder fills it, so the caller asks before the picture is used.
     bool incomplete = false;
+    // Incomplete because the JPEG's coded data is damaged inside a full-length file (jpegEnd), not
+    // because the file was cut short.
+    bool damaged = false;
 };
 
 // Which readers loadPicture may use: the fast ones first, Qt's for what they decline (the

@@ -601,16 +601,25 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
         };
         all[k].erase(std::remove_if(all[k].begin(), all[k].end(), underMark), all[k].end());
     }
-    std::vector<CurveTrace> out;
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        // What the other curves draw, column by column and down each column.
-        CurveRuns others;
+    // What every curve draws, column by column and down each column, sorted once; each curve's
+    // "others" are the rest of it in the same order.
+    std::vector<std::pair<ColumnRun, std::size_t>> drawn;
+    if (all.size() > 1) {
         for (std::size_t j = 0; j < all.size(); ++j)
-            if (j != k)
-                others.insert(others.end(), all[j].begin(), all[j].end());
-        std::sort(others.begin(), others.end(), [](const ColumnRun &a, const ColumnRun &b) {
-            return a.column != b.column ? a.column < b.column : a.top < b.top;
+            for (const ColumnRun &run : all[j])
+                drawn.push_back({ run, j });
+        std::sort(drawn.begin(), drawn.end(), [](const auto &a, const auto &b) {
+            return a.first.column != b.first.column ? a.first.column < b.first.column
+                                                    : a.first.top < b.first.top;
         });
+    }
+    std::vector<CurveTrace> out;
+    CurveRuns others;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        others.clear();
+        for (const auto &[run, curve] : drawn)
+            if (curve != k)
+                others.push_back(run);
         out.push_back(traceCurve(all[k], others));
     }
     return out;

@@ -162,6 +162,56 @@ TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
     EXPECT_EQ(whole.out.find("incomplete"), std::string::npos) << whole.out;
 }
 
+// A JPEG whose coded data holds a restart marker where a flipped byte made one: damaged, not cut short.
+std::string withBogusMarker(std::string jpeg)
+{
+    std::size_t at = jpeg.find("\xFF\xDA");
+    at += 2 + ((static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
+    at += (jpeg.size() - at) / 2;
+    while (jpeg[at - 1] == '\xFF' || jpeg[at] == '\xFF' || jpeg[at + 1] == '\xFF')
+        ++at;
+    jpeg[at] = '\xFF';
+    jpeg[at + 1] = '\xD3';
+    return jpeg;
+}
+
+TEST_F(PerimoCliHostileTest, QtsOwnLinesNameTheirPictureAndQuietKeepsThemOut)
+{
+    // A text chunk with a wrong CRC, which Qt's reader passes on as libpng's warning; and a JPEG
+    // damaged inside, whose warning comes from libjpeg.
+    save(test::curvePicture(60, 40), "plain.png", "png");
+    std::string png = readFile(folder / "plain.png");
+    std::string text = test::pngChunk("tEXt", std::string("Title\0graph", 11));
+    text[text.size() - 1] = static_cast<char>(text[text.size() - 1] ^ 1);
+    png.insert(8 + 25, text);
+    test::writeFile(folder / "crc.png", png);
+    save(test::curvePicture(80, 60), "whole.jpg", "jpeg");
+    test::writeFile(folder / "damaged.jpg", withBogusMarker(readFile(folder / "whole.jpg")));
+    const QStringList run
+        = kRed + QStringList { "--jobs", "3", "--json", "plain.png", "crc.png", "damaged.jpg" };
+
+    const test::CliRun told = cli(run);
+    EXPECT_EQ(told.exitCode, 1);
+    EXPECT_NE(
+        told.err.find("perimo-cli: crc.png: Qt の注意 (qt.gui.imageio): libpng warning: tEXt: CRC error\n"),
+        std::string::npos)
+        << told.err;
+    EXPECT_NE(told.err.find("perimo-cli: damaged.jpg: Qt の注意 (qt.gui.imageio.jpeg): "), std::string::npos)
+        << told.err;
+    EXPECT_EQ(told.err.find("\nqt.gui"), std::string::npos) << told.err;
+    EXPECT_EQ(told.err.rfind("qt.gui", 0), std::string::npos) << told.err;
+    EXPECT_TRUE(told.err.ends_with(
+        "perimo-cli: damaged.jpg: 画像が壊れています。読み取るには --accept-incomplete を付けてください\n"))
+        << told.err;
+
+    // Quiet: only the failure.
+    const test::CliRun quiet = cli(QStringList { "-q" } + run);
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.err,
+        "perimo-cli: damaged.jpg: 画像が壊れています。読み取るには --accept-incomplete を付けてください\n");
+    EXPECT_EQ(quiet.out, told.out);
+}
+
 TEST_F(PerimoCliHostileTest, AProjectIsSavedOnlyForAPictureTheRunCanOpen)
 {
     // A PNG whose header claims 100000 x 100000 pixels: beyond any memory.

@@ -315,8 +315,21 @@ TEST(PictureFiles, AJpegCutAndClosedAgainWithAnEndMarkerIsIncomplete)
         for (const PictureReaders readers : { PictureReaders::Fast, PictureReaders::QtOnly }) {
             EXPECT_FALSE(loadPicture(qPath(folder / "whole.jpg"), Qt::white, readers).incomplete);
             EXPECT_FALSE(loadPicture(qPath(folder / "trailing.jpg"), Qt::white, readers).incomplete);
-            EXPECT_TRUE(loadPicture(qPath(folder / "closed.jpg"), Qt::white, readers).incomplete);
+            const LoadedPicture closed = loadPicture(qPath(folder / "closed.jpg"), Qt::white, readers);
+            EXPECT_TRUE(closed.incomplete);
+            EXPECT_FALSE(closed.damaged);
         }
+        // A restart marker a flipped byte made halfway through the coded data: damaged, not cut.
+        std::string damaged = whole;
+        std::size_t at = data + (whole.size() - data) / 2;
+        while (damaged[at - 1] == '\xFF' || damaged[at] == '\xFF' || damaged[at + 1] == '\xFF')
+            ++at;
+        damaged[at] = '\xFF';
+        damaged[at + 1] = '\xD3';
+        test::writeFile(folder / "damaged.jpg", damaged);
+        const LoadedPicture loaded = loadPicture(qPath(folder / "damaged.jpg"), Qt::white);
+        EXPECT_TRUE(loaded.incomplete);
+        EXPECT_TRUE(loaded.damaged);
     }
 }
 
