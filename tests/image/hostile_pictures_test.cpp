@@ -55,6 +55,29 @@ std::string truncatedJpeg()
 }
 
 // A JPEG of a grey-and-black graph cut in half, inside its coded rows: it decodes, the lost half grey.
+// The whole JPEG of halfJpeg with a restart marker made halfway through its coded data, as a damaged
+// byte makes one.
+std::string damagedJpeg()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, (x * 7 + y * 13) % 5 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    std::string jpeg = bytes.toStdString();
+    std::size_t at = jpeg.find("\xFF\xDA");
+    at += 2 + ((static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
+    at += (jpeg.size() - at) / 2;
+    while (jpeg[at - 1] == '\xFF' || jpeg[at] == '\xFF' || jpeg[at + 1] == '\xFF')
+        ++at;
+    jpeg[at] = '\xFF';
+    jpeg[at + 1] = '\xD3';
+    return jpeg;
+}
+
 std::string halfJpeg()
 {
     QImage image(64, 64, QImage::Format_RGB32);
@@ -140,6 +163,20 @@ TEST_F(HostilePictureTest, ACutPictureIsOpenedOnlyWhenTheUserSaysSo)
     ASSERT_NE(form1.currentImage().picture, nullptr);
     EXPECT_FALSE(form1.currentImage().pictureStale);
     EXPECT_EQ(form1.currentImage().picture->width(), 64);
+    if (Form2 *preview = form1.imageIntake().preview())
+        preview->close();
+}
+
+TEST_F(HostilePictureTest, ADamagedPictureIsAskedAboutAsDamaged)
+{
+    const QString damaged = qPath(file("damaged.jpg", damagedJpeg()));
+    Form1 form1(context);
+    prompts.openAnswers.push_back(damaged);
+    prompts.questionAnswers.push_back(false);
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompts.questions,
+        QStringList { QStringLiteral("画像 %1 は壊れています。このまま使いますか？").arg(damaged) });
+    EXPECT_EQ(form1.currentImage().picture, nullptr);
     if (Form2 *preview = form1.imageIntake().preview())
         preview->close();
 }
