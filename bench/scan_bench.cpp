@@ -32,6 +32,7 @@
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace perimo {
@@ -73,10 +74,56 @@ std::shared_ptr<const Picture> graphPicture(Size size, bool thick)
     return std::make_shared<const Picture>(toPicture(graph(size, thick)));
 }
 
+// The file system's name for the benchmark's context: a point file in memory (tmpfs) would leave
+// out the cost of writing it to disk.
+std::string fileSystemName(const std::filesystem::path &folder)
+{
+    struct statfs st
+    {
+    };
+    if (::statfs(folder.c_str(), &st) != 0)
+        return "unknown";
+    switch (static_cast<unsigned long>(st.f_type)) {
+    case 0xEF53:
+        return "ext2/3/4";
+    case 0x01021994:
+        return "tmpfs (in memory)";
+    case 0x9123683E:
+        return "btrfs";
+    case 0x58465342:
+        return "xfs";
+    case 0x794C7630:
+        return "overlayfs";
+    default:
+        return "type " + std::to_string(static_cast<unsigned long>(st.f_type));
+    }
+}
+
+// Where the scans write their point files: in the benchmark's own folder, as a build of the program
+// keeps temp.te_ beside its executable (an installed one keeps it in the user's data folder, under
+// the home folder), not in the temporary folder, which is often in memory. The temporary folder only
+// when the benchmark's folder cannot be written.
+std::filesystem::path benchParent()
+{
+    static const std::filesystem::path parent = [] {
+        std::error_code ec;
+        std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        if (ec || folder.empty() || ::access(folder.c_str(), W_OK) != 0)
+            folder = std::filesystem::temp_directory_path();
+        benchmark::AddCustomContext(
+            "point_file_folder", folder.string() + " (" + fileSystemName(folder) + ")");
+        return folder;
+    }();
+    return parent;
+}
+
+// Named in the context printed before the first benchmark.
+[[maybe_unused]] const std::filesystem::path kBenchParent = benchParent();
+
 std::filesystem::path benchFolder()
 {
     std::random_device rd;
-    auto path = std::filesystem::temp_directory_path() / ("perimo-bench-" + std::to_string(rd()));
+    auto path = benchParent() / ("perimo-bench-" + std::to_string(rd()));
     std::filesystem::create_directories(path);
     std::ofstream(iniPath(path), std::ios::binary) << "[RGB]\r\nRed=200\r\nRed_Range=5\r\nGreen=30\r\n"
                                                       "Green_Range=5\r\nBlue=30\r\nBlue_Range=5\r\n";

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,25 +91,68 @@ PointFileWriter::PointFileWriter(
     }
     // Without stdio's own buffer, which would hand over at its size, in the middle of a line.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
-    m_buffer.reserve(kBufferBytes + 64);
+    m_buffer = std::make_unique<char[]>(kBufferBytes + kSlack);
 }
 
 PointFileWriter::~PointFileWriter()
 {
     if (!m_file)
         return;
-    if (!m_buffer.empty())
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file);
+    if (m_used > 0)
+        std::fwrite(m_buffer.get(), 1, m_used, m_file);
     std::fclose(m_file);
 }
 
 void PointFileWriter::write(double x, double y)
 {
+    line(x, y, -1);
+}
+
+const PointFileWriter::ItemText &PointFileWriter::heightText(double y, std::int64_t sample)
+{
+    ItemText *text = &m_otherHeight;
+    if (sample >= 0 && sample < kKeptHeights) {
+        if (static_cast<std::size_t>(sample) >= m_heights.size())
+            m_heights.resize(static_cast<std::size_t>(sample) + 1);
+        text = &m_heights[static_cast<std::size_t>(sample)];
+    }
+    if (text->value == y) // the same value has the same text (0 and -0 both " 0 ")
+        return *text;
+    m_scratch.clear();
+    appendNumberItem(m_scratch, y); // throws before anything is kept for a value not finite
+    std::memcpy(text->bytes, m_scratch.data(), m_scratch.size());
+    text->size = static_cast<std::uint8_t>(m_scratch.size());
+    text->value = y;
+    return *text;
+}
+
+void PointFileWriter::line(double x, double y, std::int64_t sample)
+{
     if (!m_file)
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルはもう閉じています"));
-    appendPointLine(m_buffer, m_lines == 0, x, y);
+    if (!(x == m_x)) {
+        m_scratch.assign("\r\n");
+        appendNumberItem(m_scratch, x);
+        m_scratch += ',';
+        std::memcpy(m_xText, m_scratch.data(), m_scratch.size());
+        m_xSize = m_scratch.size();
+        m_x = x;
+    }
+    const ItemText &height = heightText(y, sample);
+    // Whole blocks copied, the line's own length kept: the buffer has room past kBufferBytes.
+    char *at = m_buffer.get() + m_used;
+    if (m_lines == 0) {
+        std::memcpy(at, m_xText + 2, m_xSize - 2);
+        at += m_xSize - 2;
+    } else {
+        std::memcpy(at, m_xText, sizeof m_xText);
+        at += m_xSize;
+    }
+    std::memcpy(at, height.bytes, sizeof height.bytes);
+    at += height.size;
+    m_used = static_cast<std::size_t>(at - m_buffer.get());
     ++m_lines;
-    if (m_buffer.size() >= kBufferBytes)
+    if (m_used >= kBufferBytes)
         handOver();
 }
 
@@ -119,7 +163,7 @@ void PointFileWriter::handOver()
     // stays inside one page of the file where a line end allows it; a line across a boundary goes
     // alone.
     constexpr std::size_t kPage = 4096;
-    const std::string_view pending(m_buffer);
+    const std::string_view pending(m_buffer.get(), m_used);
     std::size_t from = 0;
     while (from < pending.size()) {
         const std::size_t room = kPage - static_cast<std::size_t>(m_offset % kPage);
@@ -139,11 +183,12 @@ void PointFileWriter::handOver()
         from += written;
         m_offset += written;
         if (written != wanted) {
-            m_buffer.erase(0, from);
+            std::memmove(m_buffer.get(), m_buffer.get() + from, m_used - from);
+            m_used -= from;
             throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルに書き込めません"));
         }
     }
-    m_buffer.clear();
+    m_used = 0;
 }
 
 void PointFileWriter::flush()
@@ -155,7 +200,7 @@ void PointFileWriter::flush()
 void PointFileWriter::beforeUpdate()
 {
     // Updates come every few microseconds: the clock is read at every eighth only.
-    if (m_file && !m_buffer.empty() && (m_followEvery.count() == 0 || ++m_updates % 8 == 0)
+    if (m_file && m_used > 0 && (m_followEvery.count() == 0 || ++m_updates % 8 == 0)
         && std::chrono::steady_clock::now() - m_handedOver >= m_followEvery)
         handOver();
 }

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace perimo {
 
@@ -53,16 +56,41 @@ public:
 
     std::int32_t lines() const { return m_lines; }
 
-    void point(const ScanPoint &p) override { write(p.x, p.y); }
+    // The same line; the sample's index lets a height seen before in another column reuse its text.
+    void point(const ScanPoint &p) override { line(p.x, p.y, p.sample); }
     // Other handlers may read the file while the progress update runs: it follows within
     // followEvery, without a system call at every update.
     void beforeUpdate() override;
 
 private:
+    // A number item's text, kept with the value it was made from.
+    struct ItemText
+    {
+        double value = std::numeric_limits<double>::quiet_NaN(); // NaN: no text yet
+        char bytes[23] {}; // the longest item, " 1.23456789012345E+308 ", has 23
+        std::uint8_t size = 0;
+    };
+    // Samples of a column at most, by index, whose height text is kept: a 48 MP picture's 高 has
+    // under 30 000.
+    static constexpr std::int64_t kKeptHeights = 1 << 16;
+    // Room past the hand-over size for the last line written before it, copied in fixed blocks.
+    static constexpr std::size_t kSlack = 128;
+
+    void line(double x, double y, std::int64_t sample);
+    const ItemText &heightText(double y, std::int64_t sample);
     void handOver();
 
     std::FILE *m_file = nullptr; // unbuffered: the buffer below is the only one
-    std::string m_buffer; // whole lines not yet handed over
+    std::unique_ptr<char[]> m_buffer; // whole lines not yet handed over: m_used bytes
+    std::size_t m_used = 0;
+    // A column's points share their x: its text, CR LF and comma included, is made once.
+    double m_x = std::numeric_limits<double>::quiet_NaN();
+    char m_xText[32] {};
+    std::size_t m_xSize = 0;
+    // Every column samples the same heights: their texts by sample index, and one for any other.
+    std::vector<ItemText> m_heights;
+    ItemText m_otherHeight;
+    std::string m_scratch;
     std::uint64_t m_offset = 0; // bytes handed over so far: the file's size
     std::int32_t m_lines = 0;
     std::chrono::milliseconds m_followEvery;

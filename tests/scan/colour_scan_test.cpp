@@ -9,12 +9,14 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
@@ -567,6 +569,82 @@ TEST(PointFileWriter, APointLineIsItsTwoNumberItems)
                     line, "before" + std::string(first ? "" : "\r\n") + numberItem(x) + "," + numberItem(y))
                     << x << ", " << y;
             }
+}
+
+// The writer keeps each column's x text and each sample's height text: the lines stay those of
+// appendPointLine in every order of values, with a height that changes under the same sample (a
+// progress update's new picture height), samples past those it keeps, and points written alone.
+TEST(PointFileWriter, KeptTextsGiveTheLinesOfAppendPointLine)
+{
+    const double values[] = { 15, -15, 0, -0.0, 7.5, -0.25, 1170, 39.2727270126343, 999999999999999.0, 1e15,
+        -1e16, 1.0 / 3, 1e-5, -1.5e-300, 1.7976931348623157e308, 123456789012.5 };
+    std::mt19937 rng(27);
+    const auto pick = [&](auto &from) { return from[rng() % std::size(from)]; };
+    for (int round = 0; round < 40; ++round) {
+        test::TempFolder folder;
+        std::string expected;
+        int lines = 0;
+        {
+            PointFileWriter writer(folder / "temp.te_");
+            const int columns = 1 + static_cast<int>(rng() % 30);
+            for (int c = 0; c < columns; ++c) {
+                const double x = rng() % 3 == 0 ? pick(values) : 15.0 * (c + round);
+                const double base = rng() % 4 == 0 ? pick(values) : 45000.0 + 15.0 * (rng() % 3);
+                for (std::int64_t j = rng() % 40, end = j + rng() % 200; j < end; ++j) {
+                    const double y = rng() % 20 == 0 ? pick(values) : base - 3.75 * static_cast<double>(j);
+                    const std::int64_t sample = rng() % 50 == 0 ? 65536 + j : j;
+                    if (rng() % 10 == 0)
+                        writer.write(x, y);
+                    else
+                        writer.point({ x, y, c, 0, sample });
+                    appendPointLine(expected, lines++ == 0, x, y);
+                }
+            }
+        }
+        ASSERT_EQ(test::readFile(folder / "temp.te_"), expected) << round;
+    }
+}
+
+// Random pictures scanned into the point file and into the stream writer (appendPointLine's lines):
+// the same bytes at every density and step, with progress updates that change the image height.
+TEST(PointFileWriter, ScansWriteTheStreamWritersLines)
+{
+    std::mt19937 rng(2727);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 1 + static_cast<int>(rng() % 70), height = 1 + static_cast<int>(rng() % 90);
+        std::vector<Pixel> pixels;
+        for (int k = static_cast<int>(rng() % 400); k > 0; --k)
+            pixels.push_back({ static_cast<int>(rng() % static_cast<unsigned>(width)),
+                static_cast<int>(rng() % static_cast<unsigned>(height)), kCurve });
+        const Picture picture = makePicture(width, height, kBlack, pixels);
+        const TwipsPerPixel twips { static_cast<float>(2 + rng() % 20), static_cast<float>(2 + rng() % 20) };
+        ScanPlan plan
+            = makePlan(kCurveTargets, std::array { kLow, kNormal, kHigh }[rng() % 3], twips, width, height);
+        plan.updateEvery = 1 + static_cast<int>(rng() % 300);
+        int imageHeight = height;
+        const ScanUpdate update = [&](float, std::int32_t) {
+            if (rng() % 3 == 0)
+                imageHeight = height + static_cast<int>(rng() % 5);
+            return ScanSurface { &picture, imageHeight };
+        };
+        test::TempFolder folder;
+        const std::uint32_t seed = rng();
+        ScanResult written;
+        {
+            PointFileWriter writer(folder / "temp.te_");
+            rng.seed(seed);
+            imageHeight = height;
+            written = colourScan({ plan, { &picture, height } }, writer, update);
+            writer.close();
+        }
+        std::ostringstream stream;
+        PointStreamWriter streamed(stream);
+        rng.seed(seed);
+        imageHeight = height;
+        const ScanResult printed = colourScan({ plan, { &picture, height } }, streamed, update);
+        EXPECT_EQ(written.points, printed.points) << round;
+        ASSERT_EQ(test::readFile(folder / "temp.te_"), stream.str()) << round;
+    }
 }
 
 // The point lines of a long scan, as the writer joins them.
