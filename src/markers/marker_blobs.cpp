@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <queue>
 
 namespace perimo {
 
@@ -584,7 +585,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     // Symbols overlapping by more than that leave a part of the blob that no kept place explains:
     // while a place's shape takes in a fair share of a symbol's worth of such pixels, it is one
     // more symbol. Off a line only: there the line is what is left over.
-    if (true) {
+    {
         std::vector<std::uint8_t> covered(static_cast<std::size_t>(gw * gh), 0);
         const auto eachPixel = [&](const Place &p, const auto &take) {
             for (int ty = 0; ty < sh; ++ty)
@@ -592,32 +593,53 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
                     if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0)
                         take(static_cast<std::size_t>((p.y + ty) * gw + p.x + tx), p.x + tx, p.y + ty);
         };
-        const auto cover
-            = [&](const Place &p) { eachPixel(p, [&](std::size_t i, int, int) { covered[i] = 1; }); };
+        const auto gainOf = [&](const Place &p) {
+            double gain = 0;
+            eachPixel(p, [&](std::size_t i, int x, int y) {
+                if (covered[i] == 0 && grid.own(x, y) && !lineAt(x, y))
+                    gain += grid.weight(x, y);
+            });
+            return gain;
+        };
+        // A place a pixel beside a kept one is that symbol again, its edge a pixel off.
+        std::vector<std::uint8_t> beside(score.size(), 0);
+        const auto keep = [&](const Place &k) {
+            eachPixel(k, [&](std::size_t i, int, int) { covered[i] = 1; });
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (k.x + dx >= x0 && k.x + dx <= x1 && k.y + dy >= y0 && k.y + dy <= y1)
+                        beside[static_cast<std::size_t>((k.y + dy - y0) * px + (k.x + dx - x0))] = 1;
+        };
+        const auto isBeside = [&](const Place &p) {
+            return beside[static_cast<std::size_t>((p.y - y0) * px + (p.x - x0))] != 0;
+        };
         for (const Place &k : kept)
-            cover(k);
-        for (;;) {
-            const Place *best = nullptr;
-            double bestGain = kLeastUnexplained * area;
-            for (const Place &p : places) {
-                // A place a pixel beside a kept one is that symbol again, its edge a pixel off.
-                if (std::any_of(kept.begin(), kept.end(),
-                        [&](const Place &k) { return std::hypot(k.x - p.x, k.y - p.y) < 2; }))
-                    continue;
-                double gain = 0;
-                eachPixel(p, [&](std::size_t i, int x, int y) {
-                    if (covered[i] == 0 && grid.own(x, y) && !lineAt(x, y))
-                        gain += grid.weight(x, y);
-                });
-                if (gain > bestGain) {
-                    best = &p;
-                    bestGain = gain;
-                }
+            keep(k);
+        // The place taking in the most first (the better scored of equals). Covering more only
+        // lowers what the others take in, so a gain found once bounds it from above: a place is
+        // measured again only when it comes first, which keeps a large blob's many places cheap.
+        const double enough = kLeastUnexplained * area;
+        using Candidate = std::pair<double, std::ptrdiff_t>; // gain, minus the place's index
+        std::priority_queue<Candidate> candidates;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (!isBeside(places[i]))
+                if (const double gain = gainOf(places[i]); gain > enough)
+                    candidates.push({ gain, -static_cast<std::ptrdiff_t>(i) });
+        while (!candidates.empty()) {
+            const Place &p = places[static_cast<std::size_t>(-candidates.top().second)];
+            const std::ptrdiff_t index = candidates.top().second;
+            candidates.pop();
+            if (isBeside(p))
+                continue;
+            const double gain = gainOf(p);
+            if (gain <= enough)
+                continue;
+            if (!candidates.empty() && Candidate { gain, index } < candidates.top()) {
+                candidates.push({ gain, index });
+                continue;
             }
-            if (best == nullptr)
-                break;
-            kept.push_back(*best);
-            cover(*best);
+            kept.push_back(p);
+            keep(p);
         }
     }
     // A parabola through the scores beside the best place gives the centre between pixels.
