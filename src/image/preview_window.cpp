@@ -502,11 +502,34 @@ void Form2::setOuterSizeTwips(double width, double height)
     const TwipsPerPixel &t = m_context.twips;
     m_outerSize = QSize(t.pixelsX(width), t.pixelsY(height));
     const QSize before = size();
+    // Moved aside for a larger picture and left there, the window goes back where it stood.
+    if (isVisible() && m_home && pos() == m_movedTo)
+        move(*m_home);
+    const QPoint from = pos();
     fitOuterSize();
     // A window already up changes size where it stands: moved in, so its title bar and the value
     // column stay on the screen.
     if (isVisible() && size() != before)
         m_keepOnScreen->keep();
+    if (!isVisible())
+        return;
+    if (pos() == from) {
+        m_home.reset();
+    } else {
+        if (!m_home)
+            m_home = from;
+        m_movedTo = pos();
+    }
+}
+
+int Form2::sidePanelHeight() const
+{
+    // The lowest of the value column's controls, and the design's margin below it.
+    int bottom = 0;
+    for (const QWidget *c : std::initializer_list<const QWidget *> {
+             Label4, Label7, Label8, Label1, Label2, Label3, Label9, Label5, Label10, Label6, Command1 })
+        bottom = std::max(bottom, c->geometry().bottom() + 1);
+    return bottom + m_context.twips.pixelsY(120);
 }
 
 void Form2::fitOuterSize()
@@ -518,6 +541,9 @@ void Form2::fitOuterSize()
     // by as much, so the picture area keeps its width.
     outer.rwidth() += valueColumnGrowth();
     outer.rheight() += chromeHeight();
+    // A short picture still shows the whole value column (Red … Y, この色！).
+    outer.setHeight(
+        std::max(outer.height(), sidePanelHeight() + chromeHeight() + frameGeometry().height() - height()));
     // Like the window system, never larger than the desktop: a header claiming a huge picture
     // must not ask for a window (and its backing store) of that size.
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
