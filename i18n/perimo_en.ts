@@ -79,6 +79,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>エラー発生(1-8)</source>
         <translation>Error (1-8)</translation>
     </message>
+    <message>
+        <source>開いている画像 %1 は上書きできません。別の名前を選んでください</source>
+        <translation>The open picture %1 cannot be overwritten. Choose another name</translation>
+    </message>
+    <message>
+        <source>開いているプロジェクト %1 は上書きできません。別の名前を選んでください</source>
+        <translation>The open project %1 cannot be overwritten. Choose another name</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form1</name>
@@ -1682,6 +1690,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>
         <translation>Picture %1 is %2×%3, not %4×%5 as when the project was saved, so its scan area and exclusions are not used</translation>
+    </message>
+    <message>
+        <source>%1 はすでにあります。置き換えますか？</source>
+        <translation>%1 already exists. Replace it?</translation>
     </message>
     <message>
         <source>プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした</source>

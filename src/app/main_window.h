@@ -137,7 +137,7 @@ private:
     QPointer<Form6> m_calibration;
     QPointer<ReferenceDialog> m_reference;
     QPointer<frmAbout> m_about;
-    LanguageSwitch m_languageSwitch;
+    LanguageSwitch m_languageSwitch { LanguageSwitch::QtTexts::Windows }; // Qt's dialogs too
 };
 
 } // namespace perimo

@@ -172,7 +172,7 @@ void Form6::Command1_Click()
 
 void Form6::outt(const Kekka &kekka)
 {
-    CommonDialog3.suggestion = suggestedExportName(m_hub.picturePath());
+    aimAt(CommonDialog3, m_hub.currentImage());
     const ExportOutcome outcome = exportThroughDialog(m_context.prompts, CommonDialog3, tr(kExportFailed),
         [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
     if (outcome == ExportOutcome::Failed)

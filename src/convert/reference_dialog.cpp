@@ -379,11 +379,13 @@ void ReferenceDialog::loadStored()
     const std::optional<QSize> now = pictureSize();
     if (now && *now != storedSize) {
         // The values belong to the other picture's axes, so none is offered beside 未配置. The window
-        // the user just opened says so on its status line; a message box would repeat the one the
-        // new picture brought while this window was open.
-        m_notice = tr(kStoredDoesNotFit)
-                       .arg(sizeText(stored->width), sizeText(stored->height), sizeText(now->width()),
-                           sizeText(now->height()));
+        // says so on its status line; a message box would repeat the one the new picture brought.
+        if (!m_notice)
+            m_notice = [storedSize, size = *now] {
+                return tr(kStoredDoesNotFit)
+                    .arg(sizeText(storedSize.width()), sizeText(storedSize.height()), sizeText(size.width()),
+                        sizeText(size.height()));
+            };
         showStatus();
         return;
     }
@@ -405,24 +407,37 @@ void ReferenceDialog::pictureOpened()
         attach();
     m_found.reset();
     const std::optional<QSize> now = pictureSize();
+    if (!now)
+        return;
+    // What the status line said was about the picture before.
+    m_notice = nullptr;
     const bool placed
         = std::any_of(m_points.begin(), m_points.end(), [](const auto &p) { return p.has_value(); });
-    if (!now || !placed || !m_pointsSize || *m_pointsSize == *now)
-        return;
-    const QString text = tr(kPictureDoesNotFit)
-                             .arg(sizeText(m_pointsSize->width()), sizeText(m_pointsSize->height()),
-                                 sizeText(now->width()), sizeText(now->height()));
-    m_points = {};
-    m_pointsSize.reset();
-    m_selected = -1;
-    // Their values were read off the other picture's axes: left beside 未配置 they would be taken
-    // for this one's.
-    for (QLineEdit *box : value)
-        box->clear();
-    showPoints();
-    m_notice = text;
+    if (placed && m_pointsSize && *m_pointsSize != *now) {
+        const QSize was = *m_pointsSize;
+        m_notice = [was, size = *now] {
+            return tr(kPictureDoesNotFit)
+                .arg(sizeText(was.width()), sizeText(was.height()), sizeText(size.width()),
+                    sizeText(size.height()));
+        };
+        m_points = {};
+        m_pointsSize.reset();
+        m_selected = -1;
+        // Their values were read off the other picture's axes: left beside 未配置 they would be taken
+        // for this one's.
+        for (QLineEdit *box : value)
+            box->clear();
+        showPoints();
+        m_context.prompts.message(m_notice());
+    }
+    // Without points of its own, the window takes those kept for pictures of this size.
+    if (std::none_of(m_points.begin(), m_points.end(), [](const auto &p) { return p.has_value(); })) {
+        const std::optional<StoredCalibration> stored = readStoredCalibration(m_context.folder);
+        if (stored && QSize(stored->width, stored->height) == *now)
+            m_notice = nullptr;
+        loadStored();
+    }
     showStatus();
-    m_context.prompts.message(text);
 }
 
 void ReferenceDialog::attach()
@@ -513,7 +528,7 @@ void ReferenceDialog::showStatus()
     if (m_active >= 0)
         status->setText(tr(kPlacing).arg(kNames[m_active]));
     else
-        status->setText(m_notice.isEmpty() ? tr(kStart) : m_notice);
+        status->setText(m_notice ? m_notice() : tr(kStart));
 }
 
 void ReferenceDialog::movePoint(int which, QPoint pixel)
@@ -528,7 +543,7 @@ void ReferenceDialog::movePoint(int which, QPoint pixel)
     }
     m_points[static_cast<std::size_t>(which)] = PlacedPoint { pixel.x(), pixel.y() };
     m_selected = which;
-    m_notice.clear();
+    m_notice = nullptr;
     showPoints();
 }
 
@@ -556,7 +571,7 @@ void ReferenceDialog::setPlaced(const Placed &placed)
 {
     m_points = placed.points;
     m_pointsSize = placed.size;
-    m_notice.clear();
+    m_notice = nullptr;
     showPoints();
     showStatus();
 }
@@ -601,9 +616,11 @@ void ReferenceDialog::autoAxes_Click()
             m_found.reset();
             if (m_view)
                 m_view->updateOverlays();
-            m_notice = tr(kNoAxes).arg(QCoreApplication::translate("perimo::core", e.reason()));
+            m_notice = [reason = e.reason()] {
+                return tr(kNoAxes).arg(QCoreApplication::translate("perimo::core", reason));
+            };
             showStatus();
-            m_context.prompts.message(m_notice);
+            m_context.prompts.message(m_notice());
             return;
         }
         const Proposal before = proposal();
@@ -624,7 +641,9 @@ void ReferenceDialog::autoAxes_Click()
         after.found = std::make_shared<const FoundAxes>(std::move(found));
         m_selected = -1;
         m_hub.undoStack().push(new ProposalChange(this, before, after));
-        m_notice = tr(kProposed).arg(QString::number(after.found->residualPx, 'g', 2));
+        m_notice = [residual = after.found->residualPx] {
+            return tr(kProposed).arg(QString::number(residual, 'g', 2));
+        };
         showStatus();
     });
 }
@@ -947,7 +966,8 @@ void ReferenceDialog::convert(bool averaged)
                     *rows, ReferenceCalibration { calibration->points(), size.height() }, m_context.twips);
             }))
             return;
-        CommonDialog1.suggestion = suggestedExportName(m_image.imagePath);
+        aimAt(CommonDialog1, m_image);
+        CommonDialog1.Flags = kAskingCsvFlags;
         exportThroughDialog(
             m_context.prompts, CommonDialog1,
             [](const QString &chosen) { return tr(kCannotWrite).arg(chosen); },

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -151,7 +152,9 @@ private:
     QPointer<Form2> m_preview; // the preview whose tool bar and status line show the placing
     QPoint m_grabOffset; // from the pressed pixel to that point
     std::optional<Placed> m_beforePress; // the points as they were when the press began
-    QString m_notice; // why the points were dropped, until a point is placed again
+    // What the status line says of the points, until a point is placed again: why they were dropped,
+    // how the axes were found. Made each time it is shown, in the language chosen then.
+    std::function<QString()> m_notice;
     std::shared_ptr<const FoundAxes> m_found;
     // The size the window had before a language widened it, and the size it was widened to.
     std::optional<std::pair<QSize, QSize>> m_sizeBeforeLanguage;

@@ -4,6 +4,7 @@
 #include "common/errors.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 
 // The translations live in a resource file compiled into a static library, whose initialiser the
 // linker drops unless something names it.
@@ -29,12 +30,15 @@ void load(QTranslator &translator, const char *file)
 
 } // namespace
 
-LanguageSwitch::LanguageSwitch() = default;
+LanguageSwitch::LanguageSwitch(QtTexts qt)
+    : m_qt(qt)
+{ }
 
 LanguageSwitch::~LanguageSwitch()
 {
     QCoreApplication::removeTranslator(&m_english);
     QCoreApplication::removeTranslator(&m_qtJapanese);
+    QCoreApplication::removeTranslator(&m_qtWindowsJapanese);
 }
 
 void LanguageSwitch::apply(Language language)
@@ -44,10 +48,19 @@ void LanguageSwitch::apply(Language language)
     if (language == Language::English) {
         load(m_english, kEnglishFile);
         QCoreApplication::removeTranslator(&m_qtJapanese);
+        QCoreApplication::removeTranslator(&m_qtWindowsJapanese);
         QCoreApplication::installTranslator(&m_english);
     } else {
         load(m_qtJapanese, kQtJapaneseFile);
+        // Qt's own file is the desktop's: without it Qt's dialogs stay in English, nothing more.
+        if (m_qt == QtTexts::Windows && m_qtWindowsJapanese.isEmpty())
+            static_cast<void>(m_qtWindowsJapanese.load(
+                QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
         QCoreApplication::removeTranslator(&m_english);
+        QCoreApplication::removeTranslator(&m_qtJapanese);
+        // The last installed is asked first: the program's own Japanese of Qt's texts goes before Qt's.
+        if (!m_qtWindowsJapanese.isEmpty())
+            QCoreApplication::installTranslator(&m_qtWindowsJapanese);
         QCoreApplication::installTranslator(&m_qtJapanese);
     }
     m_current = language;

@@ -100,7 +100,8 @@ bool MarkerExportCommand::m_markers_Click()
     }
     if (!found)
         return false;
-    CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
+    aimAt(CommonDialog, m_image);
+    CommonDialog.Flags = kAskingCsvFlags;
     const bool written_
         = exportThroughDialog(
               prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
+#include "project/current_image.h"
 #include "ui/qt_trap.h"
 
 #include <QDir>
@@ -11,6 +12,15 @@
 #include <QFileInfo>
 
 namespace perimo {
+
+namespace {
+
+const char *const kKeptPicture = QT_TRANSLATE_NOOP(
+    "perimo::ExportCommands", "開いている画像 %1 は上書きできません。別の名前を選んでください");
+const char *const kKeptProject = QT_TRANSLATE_NOOP(
+    "perimo::ExportCommands", "開いているプロジェクト %1 は上書きできません。別の名前を選んでください");
+
+} // namespace
 
 std::filesystem::path localPath(const QString &name)
 {
@@ -32,10 +42,15 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
     const bool ok = trapSilently([&] {
         const std::optional<QString> chosen
             = prompts.saveFileName(QCoreApplication::translate("perimo::ExportCommands", kCsvFilter),
-                kCsvFlags, dialog.FileName, dialog.suggestion);
+                dialog.Flags, dialog.FileName, dialog.suggestion);
         if (!chosen || chosen->isEmpty())
             return;
         dialog.FileName = *chosen;
+        if (const std::optional<QString> refusal = keptFileRefusal(*chosen, dialog.kept)) {
+            prompts.message(*refusal);
+            outcome = ExportOutcome::Failed;
+            return;
+        }
         write(localPath(dialog.FileName));
         dialog.FileName.clear();
         outcome = ExportOutcome::Written;
@@ -51,6 +66,26 @@ QString suggestedExportName(const std::string &picturePath)
         return {};
     const QFileInfo picture(QFile::decodeName(picturePath.c_str()));
     return picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".csv"));
+}
+
+void aimAt(SaveDialog &dialog, const CurrentImage &image)
+{
+    dialog.suggestion = suggestedExportName(image.imagePath);
+    dialog.kept = { image.imagePath, image.projectPath };
+}
+
+std::optional<QString> keptFileRefusal(const QString &chosen, const KeptFiles &kept)
+{
+    // The same file by any name: a link or another spelling of the path replaces it all the same.
+    const auto names = [&](const std::string &file) {
+        std::error_code ec;
+        return !file.empty() && std::filesystem::equivalent(localPath(chosen), file, ec) && !ec;
+    };
+    if (names(kept.picture))
+        return QCoreApplication::translate("perimo::ExportCommands", kKeptPicture).arg(chosen);
+    if (names(kept.project))
+        return QCoreApplication::translate("perimo::ExportCommands", kKeptProject).arg(chosen);
+    return std::nullopt;
 }
 
 void writeTableExport(

@@ -9,8 +9,26 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace perimo {
+
+struct CurrentImage;
+
+// The picture open and the project last opened or saved.
+struct KeptFiles
+{
+    std::string picture;
+    std::string project;
+};
+
+// The filter and the flags every export sets before showing its dialog; the filter is marked for
+// Qt's translation tools and translated where it is used. The exports the program has always had
+// replace a file without asking; the later ones ask first (kAskingCsvFlags).
+inline constexpr const char *kCsvFilter
+    = QT_TRANSLATE_NOOP("perimo::ExportCommands", "CSVファイル(*.csv)|*.csv");
+constexpr int kCsvFlags = kPathMustExist + kFileMustExist; // 6144
+constexpr int kAskingCsvFlags = kCsvFlags + kOverwritePrompt;
 
 // One export's save dialog object: the file name it offers, kept between showings.
 struct SaveDialog
@@ -18,23 +36,27 @@ struct SaveDialog
     QString FileName;
     // Where the dialog starts while it offers no name: beside the picture, named after it.
     QString suggestion;
+    int Flags = kCsvFlags;
+    // The files no export may replace, as CurrentImage names them; empty for none.
+    KeptFiles kept;
 };
 
 // The name an export of `picturePath` suggests: the picture's folder and name with the export's
 // suffix; the empty text before any picture.
 QString suggestedExportName(const std::string &picturePath);
 
-// The filter and the flags every export sets before showing its dialog; the filter is marked for
-// Qt's translation tools and translated where it is used.
-inline constexpr const char *kCsvFilter
-    = QT_TRANSLATE_NOOP("perimo::ExportCommands", "CSVファイル(*.csv)|*.csv");
-constexpr int kCsvFlags = kPathMustExist + kFileMustExist; // 6144
+// Readies `dialog` for a showing over `image`: its suggestion and the files it must not replace.
+void aimAt(SaveDialog &dialog, const CurrentImage &image);
+
+// The refusal to replace `chosen` when it is one of `kept` (the same file by any name), naming it;
+// nothing otherwise.
+std::optional<QString> keptFileRefusal(const QString &chosen, const KeptFiles &kept);
 
 enum class ExportOutcome { Written, Cancelled, Failed };
 
 // The dialog step, then `write` to the chosen path. Cancel writes nothing, whatever name the dialog
-// remembers. A write that fails shows `failure` and leaves the chosen name for the next showing; a
-// successful one clears it.
+// remembers. A write that fails shows `failure`, and a name of a kept file is refused and told; both
+// leave the chosen name for the next showing; a successful write clears it.
 ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QString &failure,
     const std::function<void(const std::filesystem::path &)> &write);
 // The same, with a failure message made from the chosen name.

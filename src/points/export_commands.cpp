@@ -25,7 +25,7 @@ ExportCommands::ExportCommands(QObject *owner, AppContext &context, const Curren
 
 void ExportCommands::Command2_Click()
 {
-    CommonDialog2.suggestion = suggestedExportName(m_image.imagePath);
+    aimAt(CommonDialog2, m_image);
     exportThroughDialog(
         m_context.prompts, CommonDialog2, tr(kRawExportFailed), [this](const std::filesystem::path &target) {
             copyPointFile(pointFilePath(m_context.folder), target);
@@ -41,7 +41,7 @@ void ExportCommands::Command5_Click()
 
 void ExportCommands::outt2(const Kekka &kekka)
 {
-    CommonDialog3.suggestion = suggestedExportName(m_image.imagePath);
+    aimAt(CommonDialog3, m_image);
     exportThroughDialog(m_context.prompts, CommonDialog3, tr(kAveragedExportFailed),
         [&](const std::filesystem::path &target) { writeTableExport(target, m_context.folder, kekka); });
 }

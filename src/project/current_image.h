@@ -43,6 +43,8 @@ struct FoundToleranceMark
 struct CurrentImage
 {
     std::string imagePath; // UTF-8 path of the file last handed to openImage
+    // The project file last opened or saved, as imagePath names a picture; the exports never replace it.
+    std::string projectPath;
     ImageInfo imageInfo;
     std::int32_t picHeightTwips = 0;
     // The picture last loaded into the preview. It stays when the preview window is closed, so

@@ -10,6 +10,7 @@
 #include "image/preview_window.h"
 #include "image/qt_local_names.h"
 #include "image/view_commands.h"
+#include "points/export_command_steps.h"
 #include "project/qt_project_file.h"
 #include "settings/pm_ini.h"
 #include "settings/pm_ini_schema.h"
@@ -45,6 +46,8 @@ const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands"
 const char *const kBadCurve
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 の曲線 %2 の色を読めません");
 
+const char *const kReplace
+    = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "%1 はすでにあります。置き換えますか？");
 const char *const kPictureUnreadable = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 を読み込めません (%2)。プロジェクトは開きませんでした");
 const char *const kPictureUnreadablePlain = QT_TRANSLATE_NOOP(
@@ -195,13 +198,22 @@ void ProjectCommands::m_saveProject_Click()
 
 bool ProjectCommands::saveProject()
 {
-    const std::optional<QString> chosen
-        = m_context.prompts.saveFileName(tr(kFilter), kPathMustExist, m_lastName, QString());
+    const std::optional<QString> chosen = m_context.prompts.saveFileName(
+        tr(kFilter), kPathMustExist + kOverwritePrompt, m_lastName, QString());
     if (!chosen || chosen->isEmpty())
         return false;
     QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (QFileInfo(path).suffix().isEmpty()) {
         path += QString::fromLatin1(kSuffix);
+        // The dialog asked about the name typed, not about the one with the suffix added.
+        if (QFileInfo::exists(path) && !m_context.prompts.question(tr(kReplace).arg(path)))
+            return false;
+    }
+    // The picture is never replaced by its own project; the project open may be saved over.
+    if (const std::optional<QString> refusal = keptFileRefusal(path, { m_image.imagePath, {} })) {
+        m_context.prompts.message(*refusal);
+        return false;
+    }
     try {
         Project project = current();
         if (!m_image.imagePath.empty() && !m_image.pictureStale)
@@ -209,6 +221,7 @@ bool ProjectCommands::saveProject()
                 = describePicture(localNameText(QByteArray::fromStdString(m_image.imagePath)), path);
         writeProjectFile(path, project);
         m_lastName = path;
+        m_image.projectPath = localName(path);
         m_projectPath = path;
         m_kept = projectOnly();
         return true;
@@ -362,6 +375,7 @@ void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added,
     if (!project.curves.empty() && project.curves.front().autoTolerance)
         m_hub.settingsDialog().Command3_Click();
     findAddedTolerances(project);
+    m_image.projectPath = localName(path);
     // An opened project starts a history of its own: undoing past it would bring back rectangles and
     // points of what it replaced, over the project's own.
     m_hub.undoStack().clear();

@@ -139,6 +139,29 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
             _mm_set1_epi32(bit) });
     }
     const bool vectors = byteBands.size() == count;
+    // The paper, the commonest of a few words spread over the picture, when no curve takes it: a
+    // block of it is passed over whole.
+    std::uint32_t paper = 0;
+    bool skipPaper = false;
+    if (width > 0 && height > 0) {
+        std::vector<std::uint32_t> seen;
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j)
+                seen.push_back(
+                    picture.row(height * (2 * i + 1) / 16)[width * (2 * j + 1) / 16] | 0xff000000u);
+        std::sort(seen.begin(), seen.end());
+        std::size_t best = 0;
+        for (std::size_t i = 0, n = 0; i < seen.size(); ++i) {
+            n = i > 0 && seen[i] == seen[i - 1] ? n + 1 : 1;
+            if (n > best) {
+                best = n;
+                paper = seen[i];
+            }
+        }
+        skipPaper = (red[(paper >> 16) & 0xFFu] & green[(paper >> 8) & 0xFFu] & blue[paper & 0xFFu]) == 0;
+    }
+    const __m128i paperWords = _mm_set1_epi32(static_cast<int>(paper));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
 #endif
     bool anyLab = false;
     for (std::size_t k = 0; k < count; ++k)
@@ -156,6 +179,20 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
 #if defined(__SSE2__)
             if (vectors)
                 for (; done + 16 <= width; done += 16) {
+                    if (skipPaper) {
+                        // (The top byte is not the colour's: it is set on both sides.)
+                        const auto *w16 = reinterpret_cast<const __m128i *>(words + done);
+                        const __m128i differ = _mm_or_si128(
+                            _mm_or_si128(_mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16), alpha), paperWords),
+                                _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16 + 1), alpha), paperWords)),
+                            _mm_or_si128(
+                                _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16 + 2), alpha), paperWords),
+                                _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16 + 3), alpha), paperWords)));
+                        if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF) {
+                            _mm_storeu_si128(reinterpret_cast<__m128i *>(m + done), _mm_setzero_si128());
+                            continue;
+                        }
+                    }
                     __m128i bits[4];
                     for (int q = 0; q < 4; ++q) {
                         const __m128i px

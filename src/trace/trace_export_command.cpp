@@ -78,7 +78,8 @@ bool TraceExportCommand::m_trace_Click()
     }
     if (!found)
         return false;
-    CommonDialog.suggestion = suggestedExportName(m_image.imagePath);
+    aimAt(CommonDialog, m_image);
+    CommonDialog.Flags = kAskingCsvFlags;
     const bool wrote
         = exportThroughDialog(
               prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },

@@ -124,7 +124,8 @@ std::optional<QString> QtPrompts::saveFileName(
     QFileDialog dialog(owner());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The program's own exports replace a file without asking; the exports that ask say so.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(flags & kOverwritePrompt));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(qtNameFilter(filter));
     if (!name.isEmpty()) {

@@ -6,7 +6,9 @@
 
 namespace perimo {
 
-// Values of a save dialog's flags: the folder must exist; the file must exist (open dialogs only).
+// Values of a save dialog's flags: ask before replacing an existing file; the folder must exist; the
+// file must exist (open dialogs only).
+constexpr int kOverwritePrompt = 2;
 constexpr int kPathMustExist = 2048;
 constexpr int kFileMustExist = 4096;
 

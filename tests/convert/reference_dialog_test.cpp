@@ -157,7 +157,7 @@ TEST_F(ReferenceDialogTest, PointsPlacedOnThePreviewConvertTheCurveIntoAxisUnits
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
     ASSERT_EQ(prompts.saveRequests.size(), 2u);
     EXPECT_EQ(prompts.saveRequests[0].filter, QStringLiteral("CSVファイル(*.csv)|*.csv"));
-    EXPECT_EQ(prompts.saveRequests[0].flags, 6144);
+    EXPECT_EQ(prompts.saveRequests[0].flags, 6146); // asks before replacing a file
     EXPECT_EQ(prompts.saveRequests[1].name, QString()); // the name is cleared after a write
     EXPECT_TRUE(dialog->isVisible()); // a tool stays open for the next conversion
 
@@ -307,6 +307,41 @@ TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
     EXPECT_EQ(prompts.messages.last(), QStringLiteral("X1 を置いてください"));
     EXPECT_EQ(prompts.saveRequests.size(), 1u); // the first run's only
     EXPECT_EQ(test::readFile(iniPath(folder.path())), stored);
+}
+
+// While the dialog is open, each picture opened takes the points kept for its size, and the status line
+// speaks of the picture open now, in the language chosen now.
+TEST_F(ReferenceDialogTest, TheOpenDialogFollowsEachPictureAndTheLanguage)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    const QString start = dialog->status->text();
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    type(dialog, { "0", "10", "0", "5" });
+    EXPECT_EQ(convert(dialog->convertAveraged, "first.csv"), kAveraged); // kept for 40×30
+
+    ASSERT_NE(openPicture(form1, 50, 30), nullptr); // the points placed are dropped, and said
+    ASSERT_NE(openPicture(form1, 60, 30), nullptr);
+    EXPECT_EQ(dialog->status->text(),
+        QStringLiteral("保存された基準点は 40×30 "
+                       "の画像のもので、この画像（60×30）には合いません。基準点を置き直してください"));
+    form1.m_english->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->status->text(),
+        QStringLiteral("The stored reference points belong to a 40×30 image and do not fit this image "
+                       "(60×30). Please place them again"));
+
+    ASSERT_NE(openPicture(form1, 40, 30), nullptr);
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 25)", "(5, 5)" }));
+    EXPECT_EQ(dialog->value[3]->text(), QStringLiteral("5"));
+    form1.m_japanese->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->status->text(), start);
+    EXPECT_EQ(prompts.messages.size(), 1) << prompts.messages.join(", ").toStdString();
+    EXPECT_EQ(convert(dialog->convertRaw, "again.csv"), kRaw);
 }
 
 TEST_F(ReferenceDialogTest, BadInputIsNamedAndWritesNothing)

@@ -5,6 +5,7 @@
 #include "cli/cli_process.h"
 #include "cli/fixture_pictures.h"
 #include "common/paths.h"
+#include "convert/calibration_dialog.h"
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
 #include "image/preview_window.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -103,6 +105,85 @@ TEST_F(ProjectCommandsTest, ASavedProjectReopensToTheSameScanAndReadsTheSameInPe
     EXPECT_EQ(iniGet(folder.path(), pmIni::kExtentSection, "Y_MIN"), "-1");
     EXPECT_EQ(scan(form1), scanned);
     EXPECT_TRUE(prompts.questions.isEmpty()) << prompts.questions.join(u'\n').toStdString();
+    closeWindows(form1);
+}
+
+// Every export, and プロジェクトを保存, refuses the picture open and the project open (by any name of
+// the file) with a message naming it, and writes nothing; the exports that are new to the program ask
+// before replacing another file.
+TEST_F(ProjectCommandsTest, NoExportReplacesThePictureOpenOrTheProjectOpen)
+{
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers.push_back(qPath(picture));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    ASSERT_FALSE(scan(form1).empty());
+    const std::filesystem::path project = folder / "p.perimo";
+    prompts.saveAnswers.push_back(qPath(project));
+    trigger(form1, "m_saveProject");
+    ASSERT_TRUE(std::filesystem::exists(project));
+    const std::string pictureBytes = readFile(picture);
+    const std::string projectBytes = readFile(project);
+    std::filesystem::create_symlink(picture, folder / "link.png");
+
+    const auto calibrationExport = [&] {
+        form1.m_zahyou->trigger();
+        ASSERT_NE(form1.calibrationDialog(), nullptr);
+        QTest::mouseClick(form1.calibrationDialog()->Command1, Qt::LeftButton);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        int flags;
+    } exports[] = {
+        { "出力", [&] { form1.m_save->trigger(); }, 6144 },
+        { "平均化→出力", [&] { form1.m_hei->trigger(); }, 6144 },
+        { "座標変換", calibrationExport, 6144 },
+        { "トレースを出力", [&] { form1.m_trace->trigger(); }, 6146 },
+    };
+    const QString onPicture
+        = QStringLiteral("開いている画像 %1 は上書きできません。別の名前を選んでください");
+    const QString onProject
+        = QStringLiteral("開いているプロジェクト %1 は上書きできません。別の名前を選んでください");
+    for (const auto &e : exports) {
+        for (const auto &[chosen, said] :
+            { std::pair { qPath(picture), onPicture }, std::pair { qPath(folder / "link.png"), onPicture },
+                std::pair { qPath(project), onProject } }) {
+            prompts.messages.clear();
+            prompts.saveRequests.clear();
+            prompts.saveAnswers = { chosen };
+            e.run();
+            EXPECT_EQ(prompts.messages, QStringList { said.arg(chosen) }) << e.name;
+            ASSERT_EQ(prompts.saveRequests.size(), 1u) << e.name;
+            EXPECT_EQ(prompts.saveRequests[0].flags, e.flags) << e.name;
+        }
+        // The name refused is offered again, and another file is written.
+        prompts.saveAnswers = { qPath(folder / "out.csv") };
+        e.run();
+        EXPECT_EQ(prompts.saveRequests.back().name, qPath(project)) << e.name;
+        EXPECT_TRUE(std::filesystem::exists(folder / "out.csv")) << e.name;
+        std::filesystem::remove(folder / "out.csv");
+    }
+    if (Form6 *dialog = form1.calibrationDialog())
+        dialog->hide();
+
+    // A project saved over the picture is refused; over the project open it is saved again, and with
+    // the suffix added to the name typed, an existing file is asked about first.
+    prompts.messages.clear();
+    prompts.saveAnswers = { qPath(picture), qPath(project), qPath(folder / "p") };
+    prompts.questionAnswers = { false };
+    trigger(form1, "m_saveProject");
+    EXPECT_EQ(prompts.messages, QStringList { onPicture.arg(qPath(picture)) });
+    trigger(form1, "m_saveProject");
+    EXPECT_EQ(prompts.saveRequests.back().flags, 2050);
+    trigger(form1, "m_saveProject");
+    EXPECT_EQ(prompts.questions,
+        QStringList { QStringLiteral("%1 はすでにあります。置き換えますか？").arg(qPath(project)) });
+    EXPECT_EQ(prompts.messages.size(), 1);
+
+    EXPECT_EQ(readFile(picture), pictureBytes);
+    EXPECT_EQ(readFile(project), projectBytes);
     closeWindows(form1);
 }
 

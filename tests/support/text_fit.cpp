@@ -62,7 +62,8 @@ void collect(QWidget &window, std::vector<Shown> &shown, std::vector<std::string
         const QFontMetrics fm = label->fontMetrics();
         const int m = label->margin();
         const QRect area = label->contentsRect().adjusted(m, m, -m, -m);
-        QSize text = fm.size(Qt::TextSingleLine, label->text());
+        // A label with a buddy draws its '&' as the underline of the next letter.
+        QSize text = fm.size(Qt::TextSingleLine | (label->buddy() ? Qt::TextShowMnemonic : 0), label->text());
         if (label->wordWrap())
             text = fm.boundingRect(area, Qt::TextWordWrap | label->alignment(), label->text()).size();
         const QRect r = place(label, text, area, label->alignment(), label->text(), problems);

@@ -1,13 +1,18 @@
-// The desktop's question box: its two buttons, and the answer a key or a click gives.
+// The desktop's question box: its two buttons, and the answer a key or a click gives; the save dialog's
+// question before replacing a file.
+#include "support/temp_folder.h"
 #include "ui/qt_desktop_prompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace perimo {
@@ -55,6 +60,65 @@ TEST(QtPromptsTest, AQuestionIsAnsweredByItsButtonsAndEscOrEnterSayNo)
         [](QMessageBox &box) { QTest::mouseClick(button(box, QStringLiteral("いいえ")), Qt::LeftButton); }));
     EXPECT_FALSE(answer([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }));
     EXPECT_FALSE(answer([](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); }));
+}
+
+// The first visible top-level window of type T, once it is up.
+template <typename T> T *shown()
+{
+    T *found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((found = qobject_cast<T *>(w)) && found->isVisible())
+                return true;
+        return false;
+    })) << T::staticMetaObject.className();
+    return found;
+}
+
+// The save dialog with `typed` entered in its name box and Enter pressed; `question` then answers the
+// box asking to replace the file (its text), and the dialog is closed if still up.
+std::optional<QString> saveTyping(
+    int flags, const QString &typed, const std::function<void(QMessageBox &)> &question, QString &asked)
+{
+    QTimer::singleShot(0, [&] {
+        QFileDialog *dialog = shown<QFileDialog>();
+        if (!dialog)
+            return;
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(typed);
+        if (question)
+            QTimer::singleShot(0, [&] { // the box is modal within Enter's handling
+                if (QMessageBox *box = shown<QMessageBox>()) {
+                    asked = box->text();
+                    question(*box);
+                }
+            });
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QtPrompts prompts;
+    return prompts.saveFileName(QStringLiteral("CSVファイル(*.csv)|*.csv"), flags, QString(), QString());
+}
+
+TEST(QtPromptsTest, TheSaveDialogAsksBeforeReplacingAFileOnlyWhenItsFlagsSaySo)
+{
+    test::TempFolder folder;
+    const QString existing = QString::fromStdString((folder / "old.csv").string());
+    test::writeFile(folder / "old.csv", "x");
+    QString asked;
+    // The program's own exports: the name is taken as it is.
+    EXPECT_EQ(saveTyping(kPathMustExist + kFileMustExist, existing, nullptr, asked), existing);
+    const auto press = [](QMessageBox::StandardButton button) {
+        return [button](QMessageBox &box) { QTest::mouseClick(box.button(button), Qt::LeftButton); };
+    };
+    EXPECT_EQ(
+        saveTyping(kPathMustExist + kOverwritePrompt, existing, press(QMessageBox::Yes), asked), existing);
+    EXPECT_TRUE(asked.contains(QStringLiteral("old.csv"))) << asked.toStdString();
+    EXPECT_EQ(
+        saveTyping(kPathMustExist + kOverwritePrompt, existing, press(QMessageBox::No), asked), std::nullopt);
+    EXPECT_EQ(test::readFile(folder / "old.csv"), "x");
 }
 
 TEST(QtPromptsTest, UnsavedWorkIsSavedLetGoOrKeptByItsButtonsEnterSavesAndEscKeeps)

@@ -1,6 +1,6 @@
 // Every window's texts are whole at the design sizes, in Japanese and in English: each caption fits
 // its control, keeps clear of its neighbours' texts and of the window's edge; in English none is left
-// untranslated.
+// untranslated, and in Japanese Qt's own file dialog is Japanese too.
 #include "app/main_window.h"
 #include "convert/reference_dialog.h"
 #include "image/image_intake_command.h"
@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -88,16 +89,31 @@ TEST_P(TextFitTest, EveryWindowsTextsAreWholeAndClearOfEachOther)
     for (QLineEdit *box : form1.settingsDialog().findChildren<QLineEdit *>())
         box->setText(QStringLiteral("255"));
 
-    for (QWidget *window :
-        std::initializer_list<QWidget *> { &form1, preview, &form1.settingsDialog(),
-            form1.calibrationDialog(), form1.aboutWindow(), form1.referenceDialog(), &congrats, &progress }) {
+    // Qt's own save dialog, as the windows show it where the desktop has none of its own.
+    QFileDialog fileDialog(&form1);
+    fileDialog.setObjectName(QStringLiteral("QFileDialog"));
+    fileDialog.setAcceptMode(QFileDialog::AcceptSave);
+    fileDialog.setDirectory(QString::fromStdString(folder.path().string()));
+    fileDialog.show();
+
+    for (QWidget *window : std::initializer_list<QWidget *> { &form1, preview, &form1.settingsDialog(),
+             form1.calibrationDialog(), form1.aboutWindow(), form1.referenceDialog(), &congrats, &progress,
+             &fileDialog }) {
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         const std::string name = window->objectName().toStdString();
         for (const std::string &problem : test::textFitProblems(*window))
             ADD_FAILURE() << name << ": " << problem;
-        if (GetParam() != Language::English)
+        if (GetParam() != Language::English) {
+            // Qt's own texts in Japanese too (Debian's qt6-translations-l10n, which scripts/setup installs).
+            if (window == &fileDialog)
+                for (const std::string &text : test::shownTexts(*window)) {
+                    const QString shown = QString::fromStdString(text);
+                    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), isJapanese))
+                        << name << ": \"" << text << "\" is Qt's English";
+                }
             continue;
+        }
         for (const std::string &text : test::shownTexts(*window)) {
             const QString shown = QString::fromStdString(text);
             EXPECT_TRUE(readsInEveryLanguage(shown) || std::none_of(shown.begin(), shown.end(), isJapanese))
