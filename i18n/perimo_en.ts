@@ -1680,6 +1680,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The project's picture %1 is not found. Use the rest of its settings?</translation>
     </message>
     <message>
+        <source>プロジェクトの画像 %1 は通常のファイルではありません。画像のほかの設定を使いますか？</source>
+        <translation>The project's picture %1 is not an ordinary file. Use the rest of its settings?</translation>
+    </message>
+    <message>
         <source>画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？</source>
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
     </message>

@@ -38,6 +38,8 @@ const char *const kCannotStore
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "PM.ini にプロジェクトの設定を保存できませんでした");
 const char *const kPictureMissing = QT_TRANSLATE_NOOP(
     "perimo::ProjectCommands", "プロジェクトの画像 %1 が見つかりません。画像のほかの設定を使いますか？");
+const char *const kPictureNotFile = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "プロジェクトの画像 %1 は通常のファイルではありません。画像のほかの設定を使いますか？");
 const char *const kPictureChanged = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？");
 const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
@@ -275,7 +277,9 @@ void ProjectCommands::m_openProject_Click()
         case PictureCheck::Same:
             break;
         case PictureCheck::Missing:
-            if (!m_context.prompts.question(tr(kPictureMissing).arg(picture)))
+            // There but no ordinary file (a FIFO, a device, a folder): not missing, and never read.
+            if (!m_context.prompts.question(
+                    tr(QFileInfo::exists(picture) ? kPictureNotFile : kPictureMissing).arg(picture)))
                 return;
             openPicture = false;
             break;

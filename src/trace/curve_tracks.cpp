@@ -194,9 +194,10 @@ private:
 
 // Runs of a column that only a flaw (one unmatched row) or another curve drawn over this one keeps
 // apart are one line; a run that another curve's run adjoins may go on under it.
-std::vector<SeenRun> joinedRuns(const ColumnRun *first, const ColumnRun *end, const OtherCurves &others)
+void joinedRuns(
+    const ColumnRun *first, const ColumnRun *end, const OtherCurves &others, std::vector<SeenRun> &out)
 {
-    std::vector<SeenRun> out;
+    out.clear();
     for (const ColumnRun *run = first; run != end; ++run) {
         if (!out.empty()) {
             SeenRun &joined = out.back();
@@ -222,7 +223,6 @@ std::vector<SeenRun> joinedRuns(const ColumnRun *first, const ColumnRun *end, co
     }
     for (SeenRun &run : out)
         run.openBelow = others.cover(run.bottom + 1, run.bottom + 1, 0);
-    return out;
 }
 
 bool isClean(const TracePoint &p)
@@ -460,6 +460,11 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
 {
     std::vector<Follower> followers;
     std::vector<std::size_t> open; // indexes into followers
+    // Each column's working lists, kept from column to column so as not to be made anew.
+    std::vector<SeenRun> columnRuns;
+    std::vector<std::vector<double>> costs;
+    std::vector<int> runOf, users;
+    std::vector<bool> ended, taken;
     std::size_t next = 0;
     std::size_t other = 0;
     int noisy = 0;
@@ -473,8 +478,8 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
         std::size_t otherEnd = other;
         while (otherEnd < others.size() && others[otherEnd].column == column)
             ++otherEnd;
-        const std::vector<SeenRun> columnRuns = joinedRuns(runs.data() + next, runs.data() + end,
-            OtherCurves(others.data() + other, others.data() + otherEnd));
+        joinedRuns(runs.data() + next, runs.data() + end,
+            OtherCurves(others.data() + other, others.data() + otherEnd), columnRuns);
         next = end;
         const unsigned several = columnRuns.size() > 1 ? kTraceSeveralRuns : 0u;
 
@@ -491,19 +496,21 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
         }
 
         // The least-cost pairing of the open tracks with this column's runs.
-        std::vector<std::vector<double>> costs(open.size(), std::vector<double>(columnRuns.size()));
-        for (std::size_t t = 0; t < open.size(); ++t)
+        costs.resize(open.size());
+        for (std::size_t t = 0; t < open.size(); ++t) {
+            costs[t].resize(columnRuns.size());
             for (std::size_t r = 0; r < columnRuns.size(); ++r)
                 costs[t][r] = followers[open[t]].cost(columnRuns[r]);
+        }
         const std::vector<int> pairing = minCostAssignment(costs, kAloneCost);
 
         // A track left without a run that reaches a run another track took shares it: a crossing.
-        std::vector<int> runOf(pairing.begin(), pairing.end());
-        std::vector<int> users(columnRuns.size(), 0);
+        runOf.assign(pairing.begin(), pairing.end());
+        users.assign(columnRuns.size(), 0);
         for (const int r : pairing)
             if (r >= 0)
                 ++users[static_cast<std::size_t>(r)];
-        std::vector<bool> ended(open.size(), false);
+        ended.assign(open.size(), false);
         for (std::size_t t = 0; t < open.size(); ++t) {
             if (pairing[t] >= 0)
                 continue;
@@ -540,7 +547,7 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
             ++users[static_cast<std::size_t>(best)];
         }
 
-        std::vector<bool> taken(columnRuns.size(), false);
+        taken.assign(columnRuns.size(), false);
         for (std::size_t t = 0; t < open.size(); ++t) {
             Follower &f = followers[open[t]];
             if (ended[t]) {

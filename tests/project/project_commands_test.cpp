@@ -27,6 +27,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace perimo {
@@ -524,6 +525,15 @@ TEST_F(ProjectCommandsTest, AMissingOrChangedPictureIsAskedAboutAndANewerProject
     EXPECT_TRUE(prompts.questions[2].contains(QStringLiteral("が見つかりません")))
         << prompts.questions[2].toStdString();
     EXPECT_EQ(iniGet(folder.path(), pmIni::kColourSection, pmIni::kRed), "1");
+    // A FIFO in its place is there, but no picture: said so, and never read.
+    ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+    prompts.openAnswers = { qPath(folder / "p.perimo") };
+    prompts.questionAnswers = { true };
+    trigger(form1, "m_openProject");
+    ASSERT_EQ(prompts.questions.size(), 4);
+    EXPECT_TRUE(prompts.questions[3].contains(QStringLiteral("通常のファイルではありません")))
+        << prompts.questions[3].toStdString();
+    std::filesystem::remove(picture);
 
     // Newer: refused with its version, nothing stored.
     std::string newer = project;
