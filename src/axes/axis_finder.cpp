@@ -631,18 +631,22 @@ FoundAxes findAxes(const Picture &picture)
 
     const auto [x1, x2] = outermost(found.x);
     const auto [y1, y2] = outermost(found.y);
+    // Ticks are found to a tenth of a pixel at best: a thousandth keeps that and drops the fit's
+    // rounding noise (a tick at column 80 is 80, not 79.99999999999999), so a label's value maps
+    // back to itself.
+    const auto rounded = [](double pixel) { return std::round(pixel * 1000) / 1000; };
     ReferencePoints &p = found.points;
-    p.x1 = { found.x.fit.pixelOf(*x1->value), found.x.line };
-    p.x2 = { found.x.fit.pixelOf(*x2->value), found.x.line };
-    p.y1 = { found.y.line, found.y.fit.pixelOf(*y1->value) };
-    p.y2 = { found.y.line, found.y.fit.pixelOf(*y2->value) };
+    p.x1 = { rounded(found.x.fit.pixelOf(*x1->value)), found.x.line };
+    p.x2 = { rounded(found.x.fit.pixelOf(*x2->value)), found.x.line };
+    p.y1 = { found.y.line, rounded(found.y.fit.pixelOf(*y1->value)) };
+    p.y2 = { found.y.line, rounded(found.y.fit.pixelOf(*y2->value)) };
     p.x1Value = *x1->value;
     p.x2Value = *x2->value;
     p.y1Value = *y1->value;
     p.y2Value = *y2->value;
     p.xScale = found.x.fit.scale;
     p.yScale = found.y.fit.scale;
-    found.residualPx = std::max(found.x.fit.residualPx, found.y.fit.residualPx);
+    found.residualPx = rounded(std::max(found.x.fit.residualPx, found.y.fit.residualPx));
     return found;
 }
 

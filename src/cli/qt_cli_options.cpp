@@ -826,15 +826,22 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 fail(tr(kBadDpi).arg(parser.value(dpi)));
             o.twips = TwipsPerPixel::forDpi(value, value);
         }
+        bool stepsFit = true;
         try {
             (void)makePlan(parseTargets([&](std::string_view) { return std::string("0"); }), o.densityFactor,
                 o.twips, 1, 1);
         } catch (const Error &) {
-            // The scan steps whole twips, at least 1 and at most kExactPositions, at this density.
+            stepsFit = false;
+        }
+        // The scan steps whole twips, at least 1 and at most kExactPositions, at this density, and its
+        // progress counter counts up to twips per pixel × 100 below kSampleCounterOverflow, or any
+        // picture of more samples than that fails at its first progress update.
+        if (!stepsFit || updateInterval(o.twips.x) >= kSampleCounterOverflow) {
             const double most = 1440.0 / o.densityFactor;
-            fail(tr(kDpiOutOfRange)
-                     .arg(parser.value(dpi), sixDigitsUp(most / kExactPositions),
-                         QString::number(most, 'g', 6)));
+            const double least
+                = std::max(most / kExactPositions, 1440.0 / ((kSampleCounterOverflow - 1) / 100.0));
+            fail(
+                tr(kDpiOutOfRange).arg(parser.value(dpi), sixDigitsUp(least), QString::number(most, 'g', 6)));
         }
         for (CliCurve &c : o.curves)
             for (std::size_t i = 0; i < 3; ++i)

@@ -329,7 +329,9 @@ void ReferenceDialog::changeEvent(QEvent *event)
         // A language whose boxes need more room widens the window; back in a language that fits the
         // size it had before, the window takes that size again.
         const QSize was = size();
+        m_changingLanguage = true;
         retranslateUi();
+        m_changingLanguage = false;
         layout()->activate();
         if (size() != was) {
             m_sizeBeforeLanguage
@@ -529,6 +531,13 @@ void ReferenceDialog::showStatus()
         status->setText(tr(kPlacing).arg(kNames[m_active]));
     else
         status->setText(m_notice ? m_notice() : tr(kStart));
+    // A longer text wraps onto more lines than the window has room for: it grows to show them whole.
+    if (isVisible() && !m_changingLanguage) {
+        layout()->activate();
+        const int wrapped = layout()->totalHeightForWidth(width());
+        if (wrapped > height())
+            resize(width(), wrapped);
+    }
 }
 
 void ReferenceDialog::movePoint(int which, QPoint pixel)

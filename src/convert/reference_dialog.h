@@ -158,6 +158,8 @@ private:
     std::shared_ptr<const FoundAxes> m_found;
     // The size the window had before a language widened it, and the size it was widened to.
     std::optional<std::pair<QSize, QSize>> m_sizeBeforeLanguage;
+    // While the texts change language the window's size follows the language's, not the status line.
+    bool m_changingLanguage = false;
 };
 
 } // namespace perimo

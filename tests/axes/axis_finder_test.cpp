@@ -1,5 +1,6 @@
 // The axis finder on graphs drawn with known axes, and its refusals.
 #include "axes/axis_finder.h"
+#include "convert/reference_calibration.h"
 #include "image/qt_picture_loader.h"
 #include "support/axes_figures.h"
 
@@ -94,6 +95,22 @@ TEST(AxisFinder, FindsTheAxesOfGraphsInEachStyle)
             ADD_FAILURE() << e.what();
         }
     }
+}
+
+// Ticks on whole pixels are found there, not a rounding error off (81.000000000000028), so the
+// picture's own columns at them give the labels' values (0, not 2.7e-16).
+TEST(AxisFinder, ATickOnAWholePixelIsFoundOnItAndMapsToItsLabel)
+{
+    FigureStyle style;
+    style.width = 640;
+    style.height = 480;
+    const test::Figure figure = test::drawFigure(style);
+    const FoundAxes found = findAxes(toPicture(figure.image));
+    ASSERT_EQ(figure.x.origin, 81);
+    EXPECT_EQ(found.points.x1.column, 81);
+    const AxisCalibration map(found.points);
+    EXPECT_EQ(map.atPixel({ 81, found.points.x1.row }).x, found.points.x1Value);
+    EXPECT_EQ(map.atPixel({ 81, found.points.x1.row }).x, 0);
 }
 
 TEST(AxisFinder, RefusesSayingWhatIsMissing)

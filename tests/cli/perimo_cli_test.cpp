@@ -538,21 +538,24 @@ TEST_F(PerimoCliTest, EveryRefusedNumberOfJobsGetsTheSameMessage)
 
 TEST_F(PerimoCliTest, ARefusedDpiIsToldTheRangeTheDensityAllows)
 {
-    save(test::curvePicture(60, 40), "a.png", "png");
+    // Large enough for the scan's progress counter to run out below the range: 200 × 200 samples.
+    save(test::curvePicture(200, 200), "a.png", "png");
     struct Case
     {
         const char *dpi;
         const char *density;
         std::string message;
     };
-    const std::string normal = " は使える範囲 (8.58307e-05 から 1440 まで) の外です";
+    const std::string normal = " は使える範囲 (4.39467 から 1440 まで) の外です";
     const Case cases[] = {
         { "1e-300", "normal", "--dpi 1e-300" + normal },
         { "0.00008", "normal", "--dpi 0.00008" + normal },
+        { "1", "normal", "--dpi 1" + normal },
+        { "4.39466", "normal", "--dpi 4.39466" + normal },
         { "1441", "normal", "--dpi 1441" + normal },
         { "1e300", "normal", "--dpi 1e300" + normal },
-        { "721", "high", "--dpi 721 は使える範囲 (4.29154e-05 から 720 まで) の外です" },
-        { "3000", "low", "--dpi 3000 は使える範囲 (0.000171662 から 2880 まで) の外です" },
+        { "721", "high", "--dpi 721 は使える範囲 (4.39467 から 720 まで) の外です" },
+        { "3000", "low", "--dpi 3000 は使える範囲 (4.39467 から 2880 まで) の外です" },
         { "0", "normal", "--dpi には正の数を指定してください: 0" },
         { "-96", "normal", "--dpi には正の数を指定してください: -96" },
     };
@@ -563,9 +566,9 @@ TEST_F(PerimoCliTest, ARefusedDpiIsToldTheRangeTheDensityAllows)
         EXPECT_NE(run.err.find("perimo-cli: " + c.message + "\n"), std::string::npos) << run.err;
     }
     // The ends of the range named are themselves accepted.
-    for (const char *dpi : { "8.58307e-05", "1440" })
+    for (const char *dpi : { "4.39467", "1440" })
         EXPECT_EQ(cli(kRed + QStringList { "--dpi", dpi, "--raw", "-", "a.png" }).exitCode, 0) << dpi;
-    for (const char *dpi : { "0.000171662", "2880" })
+    for (const char *dpi : { "4.39467", "2880" })
         EXPECT_EQ(
             cli(kRed + QStringList { "--dpi", dpi, "--density", "low", "--raw", "-", "a.png" }).exitCode, 0)
             << dpi;

@@ -275,6 +275,8 @@ TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
                           "てください" });
         EXPECT_EQ(positions(dialog), (QStringList { "未配置", "未配置", "未配置", "未配置" }));
         EXPECT_EQ(dialog->status->text(), prompts.messages.last());
+        // All its lines are shown, though the window opened for a one-line text.
+        EXPECT_GE(dialog->status->height(), dialog->status->heightForWidth(dialog->status->width()));
         // The values read off the other picture's axes go with its points.
         for (const QLineEdit *box : dialog->value)
             EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
