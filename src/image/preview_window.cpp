@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -553,7 +554,15 @@ void Form2::fitOuterSize()
         const QRect avail = s->availableGeometry();
         if (const QWidget *owner = parentWidget(); owner && outer.width() > avail.width()) {
             const QRect main = owner->frameGeometry();
-            const int right = avail.right() - (main.right() + kBesideGap);
+            // The room on the right ends where another open window of the program stands in it (an
+            // open 基準点で変換), so that the preview does not cover it.
+            int rightEdge = avail.right();
+            for (const QWidget *w : QApplication::topLevelWidgets())
+                if (w != this && w != owner && w->isVisible() && !w->isMinimized()
+                    && w->frameGeometry().left() > main.right()
+                    && w->frameGeometry().left() - kBesideGap >= main.right() + avail.width() / 3)
+                    rightEdge = std::min(rightEdge, w->frameGeometry().left() - kBesideGap);
+            const int right = rightEdge - (main.right() + kBesideGap);
             const int left = main.left() - kBesideGap - avail.left();
             const int room = std::max(right, left);
             if (room >= avail.width() / 3) {
