@@ -27,11 +27,15 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -235,6 +239,26 @@ std::uint64_t bandwidthPass(const Picture &picture)
     return sum;
 }
 
+// The least the kernel's part of writing the point file costs: the same bytes written from memory to
+// a file emptied first, one page of the file per write, as the writer hands them over at most (it
+// keeps each write inside a page so that a killed program leaves whole lines), then closed.
+double filePass(const std::filesystem::path &file, const std::string &bytes)
+{
+    const double start = threadSeconds();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0)
+        throw std::runtime_error("cannot write " + file.string());
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = std::min(kPage, bytes.size() - at);
+        if (::write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n))
+            throw std::runtime_error("cannot write " + file.string());
+        at += n;
+    }
+    ::close(fd);
+    return threadSeconds() - start;
+}
+
 ScanResult coreScan(const ScanPlan &plan, const Picture &picture, const std::filesystem::path &file)
 {
     PointFileWriter writer(file);
@@ -257,8 +281,9 @@ void scanArguments(benchmark::internal::Benchmark *b)
 }
 
 // Time: the core walk writing the point file. Counters: the two floors (the compiler's vectorised
-// test, and the strip's own row test) and the bandwidth pass of the same run, in ms per pass, and the
-// core's multiple of each.
+// test, and the strip's own row test), the bandwidth pass and the kernel's least part of writing the
+// same point file (file_ms) of the same run, in ms per pass, and the core's multiple of each and of
+// the floor and the file together.
 void BM_ScanCore(benchmark::State &state)
 {
     const Size size = kSizes[state.range(0)];
@@ -269,11 +294,17 @@ void BM_ScanCore(benchmark::State &state)
     plan.pointLimit = std::numeric_limits<std::int32_t>::max();
     const std::vector<int> rows = sampledRows(plan, size.height);
     const int stride = columnStride(plan);
-    double core = 0, floor = 0, bitsFloor = 0, bandwidth = 0;
+    double core = 0, floor = 0, bitsFloor = 0, bandwidth = 0, file = 0;
     ScanResult result;
+    std::string bytes;
     for (auto _ : state) {
         core += seconds([&] { result = coreScan(plan, *picture, pointFilePath(folder)); });
         state.PauseTiming();
+        if (bytes.empty()) {
+            std::ifstream in(pointFilePath(folder), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        file += filePass(folder / "copy.te_", bytes);
         floor += seconds([&] { benchmark::DoNotOptimize(plainPass(*picture, rows, stride, plan.bands)); });
         bitsFloor
             += seconds([&] { benchmark::DoNotOptimize(plainBitsPass(*picture, rows, stride, plan.bands)); });
@@ -289,6 +320,8 @@ void BM_ScanCore(benchmark::State &state)
     state.counters["bits_floor_ms"] = bitsFloor / n * 1e3;
     state.counters["core_x_bits_floor"] = core / bitsFloor;
     state.counters["core_x_bandwidth"] = core / bandwidth;
+    state.counters["file_ms"] = file / n * 1e3;
+    state.counters["core_x_floor_and_file"] = core / (floor + file);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -502,11 +503,34 @@ void Form2::setOuterSizeTwips(double width, double height)
     const TwipsPerPixel &t = m_context.twips;
     m_outerSize = QSize(t.pixelsX(width), t.pixelsY(height));
     const QSize before = size();
+    // Moved aside for a larger picture and left there, the window goes back where it stood.
+    if (isVisible() && m_home && pos() == m_movedTo)
+        move(*m_home);
+    const QPoint from = pos();
     fitOuterSize();
     // A window already up changes size where it stands: moved in, so its title bar and the value
     // column stay on the screen.
     if (isVisible() && size() != before)
         m_keepOnScreen->keep();
+    if (!isVisible())
+        return;
+    if (pos() == from) {
+        m_home.reset();
+    } else {
+        if (!m_home)
+            m_home = from;
+        m_movedTo = pos();
+    }
+}
+
+int Form2::sidePanelHeight() const
+{
+    // The lowest of the value column's controls, and the design's margin below it.
+    int bottom = 0;
+    for (const QWidget *c : std::initializer_list<const QWidget *> {
+             Label4, Label7, Label8, Label1, Label2, Label3, Label9, Label5, Label10, Label6, Command1 })
+        bottom = std::max(bottom, c->geometry().bottom() + 1);
+    return bottom + m_context.twips.pixelsY(120);
 }
 
 void Form2::fitOuterSize()
@@ -518,6 +542,9 @@ void Form2::fitOuterSize()
     // by as much, so the picture area keeps its width.
     outer.rwidth() += valueColumnGrowth();
     outer.rheight() += chromeHeight();
+    // A short picture still shows the whole value column (Red … Y, この色！).
+    outer.setHeight(
+        std::max(outer.height(), sidePanelHeight() + chromeHeight() + frameGeometry().height() - height()));
     // Like the window system, never larger than the desktop: a header claiming a huge picture
     // must not ask for a window (and its backing store) of that size.
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
@@ -527,7 +554,15 @@ void Form2::fitOuterSize()
         const QRect avail = s->availableGeometry();
         if (const QWidget *owner = parentWidget(); owner && outer.width() > avail.width()) {
             const QRect main = owner->frameGeometry();
-            const int right = avail.right() - (main.right() + kBesideGap);
+            // The room on the right ends where another open window of the program stands in it (an
+            // open 基準点で変換), so that the preview does not cover it.
+            int rightEdge = avail.right();
+            for (const QWidget *w : QApplication::topLevelWidgets())
+                if (w != this && w != owner && w->isVisible() && !w->isMinimized()
+                    && w->frameGeometry().left() > main.right()
+                    && w->frameGeometry().left() - kBesideGap >= main.right() + avail.width() / 3)
+                    rightEdge = std::min(rightEdge, w->frameGeometry().left() - kBesideGap);
+            const int right = rightEdge - (main.right() + kBesideGap);
             const int left = main.left() - kBesideGap - avail.left();
             const int room = std::max(right, left);
             if (room >= avail.width() / 3) {

@@ -81,6 +81,8 @@ public:
     void showNotice(const QString &notice);
     // The height the tool bar and the status line add to the design's window.
     int chromeHeight() const;
+    // The height the value column needs below the tool bar, so that none of it is cut off.
+    int sidePanelHeight() const;
 
     QToolBar *tools = nullptr;
     QAction *addCurve = nullptr; // 曲線に追加: the picked colour as the trace's next curve
@@ -152,6 +154,10 @@ private:
     std::function<void()> m_release;
     KeepOnScreen *m_keepOnScreen = nullptr;
     QSize m_outerSize; // as asked for by setOuterSizeTwips, none before
+    // Where the window stood before a larger picture moved it (onto the screen, or beside the main
+    // window), and where that put it: left there, it goes back once a picture fits where it stood.
+    std::optional<QPoint> m_home;
+    QPoint m_movedTo;
     std::optional<MatchCounts> m_shownCounts;
     std::optional<FoundToleranceMark> m_shownFound;
 };

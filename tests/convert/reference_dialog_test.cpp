@@ -346,6 +346,25 @@ TEST_F(ReferenceDialogTest, TheOpenDialogFollowsEachPictureAndTheLanguage)
     EXPECT_EQ(convert(dialog->convertRaw, "again.csv"), kRaw);
 }
 
+// A picture wider than the screen widens the preview beside the main window, up to the open dialog.
+TEST_F(ReferenceDialogTest, APictureWiderThanTheScreenLeavesTheOpenDialogInView)
+{
+    Form1 form1(context);
+    form1.show();
+    ASSERT_NE(openPicture(form1, 40, 30), nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    const QRect screen = dialog->screen()->availableGeometry();
+    // Where a desktop would have it: right of the main window, with the room between for the preview.
+    dialog->move(form1.frameGeometry().right() + screen.width() / 3 + 40, 0);
+    Form2 *preview = openPicture(form1, screen.width() + 100, 30);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->frameGeometry().intersects(dialog->frameGeometry()))
+        << "preview " << preview->frameGeometry().x() << "+" << preview->frameGeometry().width()
+        << ", dialog " << dialog->frameGeometry().x();
+    EXPECT_FALSE(preview->frameGeometry().intersects(form1.frameGeometry()));
+}
+
 TEST_F(ReferenceDialogTest, BadInputIsNamedAndWritesNothing)
 {
     struct Bad

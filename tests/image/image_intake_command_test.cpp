@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -74,6 +75,17 @@ struct ImageIntakeTest : testing::Test
     }
 
     Form2 *preview() { return form1.imageIntake().preview(); }
+    // The preview's outer size for a picture of so many twips with the frame's: as wide, and as tall
+    // unless the value column needs more (ThePreviewKeepsItsValueColumnAndGoesBackWhereItStood).
+    void expectOuterSize(double widthTwips, double heightTwips)
+    {
+        const QSize asked
+            = test::twipsSize(context.twips, widthTwips, heightTwips) + QSize(0, preview()->chromeHeight());
+        const QSize outer = preview()->frameGeometry().size();
+        EXPECT_EQ(outer.width(), asked.width());
+        EXPECT_GE(outer.height(), asked.height());
+        EXPECT_GE(outer.height(), preview()->sidePanelHeight() + preview()->chromeHeight());
+    }
     const CurrentImage &image() { return form1.currentImage(); }
 };
 
@@ -110,6 +122,29 @@ TEST_F(ImageIntakeTest, TheDialogOpensAPictureAndSizesThePreview)
     EXPECT_EQ(preview()->Label1->y(), t.pixelsY(240));
 }
 
+// A wide short picture keeps the whole value column in view; a wide one moves the preview onto the
+// screen only until a picture that fits where it stood opens.
+TEST_F(ImageIntakeTest, ThePreviewKeepsItsValueColumnAndGoesBackWhereItStood)
+{
+    openByDialog(picture("small.bmp", 40, 30));
+    ASSERT_NE(preview(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview()));
+    const QPoint home = preview()->pos();
+    const int screenRight = preview()->screen()->availableGeometry().right();
+
+    openByDialog(picture("strip.bmp", screenRight - home.x(), 2));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    for (const QWidget *c :
+        std::initializer_list<const QWidget *> { preview()->Label6, preview()->Label3, preview()->Command1 })
+        EXPECT_LE(c->mapTo(preview(), QPoint(0, c->height())).y(), preview()->statusLine->y())
+            << c->objectName().toStdString() << " is cut off";
+    EXPECT_LE(preview()->frameGeometry().right(), screenRight);
+    ASSERT_NE(preview()->pos(), home) << "moved onto the screen";
+
+    openByDialog(picture("small2.bmp", 50, 30));
+    EXPECT_EQ(preview()->pos(), home);
+}
+
 TEST_F(ImageIntakeTest, CancellingTheDialogOrTheMenuChangesNothing)
 {
     prompts.openAnswers = { QString(), QString() };
@@ -133,8 +168,7 @@ TEST_F(ImageIntakeTest, ADropOpensTheLastFileOfTheList)
     EXPECT_EQ(image().imageInfo, (ImageInfo { 1, 30, 40, 24 }));
     EXPECT_EQ(image().picHeightTwips, 600);
     ASSERT_NE(preview(), nullptr);
-    EXPECT_EQ(preview()->frameGeometry().size(),
-        test::twipsSize(context.twips, 15 * 30 + 1200, 15 * 40 + 650) + QSize(0, preview()->chromeHeight()));
+    expectOuterSize(15 * 30 + 1200, 15 * 40 + 650);
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
@@ -190,8 +224,7 @@ TEST_F(ImageIntakeTest, AnUnreadablePictureLeavesTheSurfaceWithThePreviousOne)
     EXPECT_EQ(image().imageInfo, ImageInfo {});
     EXPECT_EQ(form1.Text1->text(), QStringLiteral("bad.jpg"));
     EXPECT_EQ(preview()->windowTitle(), QStringLiteral("bad.jpg"));
-    EXPECT_EQ(preview()->frameGeometry().size(),
-        test::twipsSize(context.twips, 1200, 650) + QSize(0, preview()->chromeHeight())); // no picture
+    expectOuterSize(1200, 650); // no picture
     EXPECT_EQ(image().picHeightTwips, 480);
     EXPECT_EQ(image().picture, before);
     EXPECT_EQ(preview()->Picture1->size(), QSize(64, 32));
@@ -258,8 +291,7 @@ TEST_F(ImageIntakeTest, ClosingThePreviewKeepsThePictureAndTheNextOpeningMakesIt
     openByDialog(picture("second.bmp", 40, 20, Qt::blue));
     ASSERT_NE(preview(), nullptr);
     EXPECT_TRUE(preview()->isVisible());
-    EXPECT_EQ(preview()->frameGeometry().size(),
-        test::twipsSize(context.twips, 15 * 40 + 1200, 15 * 20 + 650) + QSize(0, preview()->chromeHeight()));
+    expectOuterSize(15 * 40 + 1200, 15 * 20 + 650);
     EXPECT_EQ(image().picture->pixel(39, 19), 0xFF0000);
     EXPECT_EQ(image().picHeightTwips, 300);
 }
