@@ -572,6 +572,22 @@ void Form2::fitOuterSize()
                     move(pos() + QPoint(x - frameGeometry().x(), 0));
             }
         }
+        // One that fits the screen but, moved in at its right edge, would stand over the main window
+        // goes beside the main window where it fits whole: right of it, else left of it.
+        if (const QWidget *owner = parentWidget(); owner && isVisible() && outer.width() <= avail.width()) {
+            const QRect main = owner->frameGeometry();
+            QRect at(frameGeometry().topLeft(), outer);
+            if (at.right() > avail.right())
+                at.moveRight(avail.right());
+            const int rightX = main.right() + 1 + kBesideGap;
+            const int leftX = main.left() - kBesideGap - outer.width();
+            if (at.intersects(main)) {
+                if (rightX + outer.width() - 1 <= avail.right())
+                    move(pos() + QPoint(rightX - frameGeometry().x(), 0));
+                else if (leftX >= avail.left())
+                    move(pos() + QPoint(leftX - frameGeometry().x(), 0));
+            }
+        }
         outer = outer.boundedTo(s->availableVirtualSize());
     }
     const QSize frame = frameGeometry().size() - size();

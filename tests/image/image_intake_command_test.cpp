@@ -145,6 +145,25 @@ TEST_F(ImageIntakeTest, ThePreviewKeepsItsValueColumnAndGoesBackWhereItStood)
     EXPECT_EQ(preview()->pos(), home);
 }
 
+// Beside a main window towards the screen's right edge, a preview that would be moved in over it goes
+// to its left instead.
+TEST_F(ImageIntakeTest, APreviewThatFitsBesideTheMainWindowDoesNotStandOverIt)
+{
+    form1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
+    const QRect avail = form1.screen()->availableGeometry();
+    form1.move(avail.right() - form1.frameGeometry().width() - 20, avail.top());
+    openByDialog(picture("small.bmp", 40, 30));
+    ASSERT_NE(preview(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview()));
+    const int room = form1.frameGeometry().left() - avail.left() - 100;
+    openByDialog(picture("wider.bmp", room - 80, 30));
+    EXPECT_FALSE(preview()->frameGeometry().intersects(form1.frameGeometry()))
+        << preview()->frameGeometry().x() << "+" << preview()->frameGeometry().width() << " over "
+        << form1.frameGeometry().x();
+    form1.hide();
+}
+
 TEST_F(ImageIntakeTest, CancellingTheDialogOrTheMenuChangesNothing)
 {
     prompts.openAnswers = { QString(), QString() };
