@@ -680,6 +680,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             // The curves the run takes from the project: all of them when it has several and the
             // command line gives no colour, else the first.
             const bool ownColour = parser.isSet(colour) || parser.isSet(pick) || !o.curves.empty();
+            // A lone curve switched off leaves nothing to trace, as several all switched off do.
+            if (!ownColour && read->curves.size() == 1 && !read->curves.front().shown)
+                fail(tr(kNoCurveShown).arg(parser.value(project)));
             if (ownColour || read->curves.size() == 1)
                 checkProjectCurve(
                     read->curves.front(), 0, parser.value(project), !ownColour, !parser.isSet(tolerance));

@@ -209,6 +209,17 @@ TEST_F(PerimoCliProjectTest, EveryVersionWrittenIsReadAndANewerOneIsRefused)
     const test::CliRun none = cli({ "--project", "off.perimo", "--averaged", "n{curve}.csv" });
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_NE(none.err.find("off.perimo の曲線はどれもオフになっています"), std::string::npos) << none.err;
+    // A lone curve switched off is no different; a colour of the command line still takes its place.
+    std::string loneOff = version3;
+    loneOff.replace(loneOff.find("\"name\": \"1\""), 11, "\"name\": \"1\", \"shown\": false");
+    loneOff.erase(loneOff.find(", " + off), 2 + off.size() + 2 + third.size());
+    test::writeFile(folder / "lone.perimo", loneOff);
+    const test::CliRun lone = cli({ "--project", "lone.perimo", "--averaged", "-" });
+    EXPECT_EQ(lone.exitCode, 2) << lone.out;
+    EXPECT_NE(lone.err.find("lone.perimo の曲線はどれもオフになっています"), std::string::npos) << lone.err;
+    const test::CliRun loneColour
+        = cli({ "--project", "lone.perimo", "--colour", "220,20,20", "--averaged", "-" });
+    EXPECT_EQ(loneColour.exitCode, 0) << loneColour.err;
 
     std::string version4 = version1;
     version4.replace(version4.find("\"version\": 1"), 12, "\"version\": 4");
