@@ -688,8 +688,7 @@ private:
     std::vector<std::size_t> m_shown; // the curves scanned and traced, by their place in m_options.curves
 };
 
-// The progress line on a terminal: pictures done of all, the picture last started, time so far.
-// The name on one line of the terminal: a line end, a tab or an escape in it is shown as \n, \t, \x1b.
+// A name on one line of the terminal: a line end, a tab or an escape in it is shown as \n, \t, \x1b.
 QString escapedControls(const QString &text)
 {
     QString out;
@@ -709,6 +708,7 @@ QString escapedControls(const QString &text)
     return out;
 }
 
+// The progress line on a terminal: pictures done of all, the picture last started, time so far.
 class Progress
 {
 public:
@@ -934,10 +934,10 @@ int runCli(const CliOptions &options)
         case PictureCheck::Missing:
             // A picture that is there but no ordinary file is not missing: the loader says what it is.
             if (!QFileInfo::exists(picture))
-                report(tr(kPictureMissing).arg(check->projectFile, picture));
+                report(tr(kPictureMissing).arg(check->projectFile, escapedControls(picture)));
             break;
         case PictureCheck::Changed:
-            report(tr(kPictureChanged).arg(check->projectFile, picture));
+            report(tr(kPictureChanged).arg(check->projectFile, escapedControls(picture)));
             break;
         }
     }
@@ -1006,17 +1006,17 @@ int runCli(const CliOptions &options)
             failed = failed || failure;
             if (!options.quiet)
                 for (const QString &note : run.qtNotes)
-                    progress.report(
-                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + note);
+                    progress.report(QString::fromLatin1(kProgramName) + escapedControls(run.file)
+                        + QStringLiteral(": ") + note);
             if (failure || !options.quiet)
                 for (const QString &message : run.messages)
-                    progress.report(
-                        QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ") + message);
+                    progress.report(QString::fromLatin1(kProgramName) + escapedControls(run.file)
+                        + QStringLiteral(": ") + message);
             if (options.json && !writeStandardOutput(jsonLine(run.summary) + "\n")) {
                 failed = true;
                 if (!run.messages.contains(tr(kStandardOutputFailed))) // told once per picture
-                    progress.report(QString::fromLatin1(kProgramName) + run.file + QStringLiteral(": ")
-                        + tr(kStandardOutputFailed));
+                    progress.report(QString::fromLatin1(kProgramName) + escapedControls(run.file)
+                        + QStringLiteral(": ") + tr(kStandardOutputFailed));
             }
             progress.finished();
             run = PictureRun {}; // the next pictures need the memory more

@@ -326,6 +326,28 @@ TEST_F(PerimoCliTest, TheProgressLineShowsANameAsItIsWithItsControlsEscaped)
         EXPECT_EQ(shown.err.find(raw), std::string::npos) << shown.err;
 }
 
+// A message names the picture on one line, its controls escaped as on the progress line; the JSON
+// line keeps the name as it is, in JSON's own escapes.
+TEST_F(PerimoCliTest, AMessageShowsAPicturesNameWithItsControlsEscaped)
+{
+    const test::CliRun missing = cli(kRed + QStringList { "--json", QStringLiteral("x\ny.png") });
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "perimo-cli: x\\ny.png: ファイルがありません\n");
+    EXPECT_NE(missing.out.find("\"x\\ny.png\""), std::string::npos) << missing.out;
+
+    // The project's own picture, gone since it was saved.
+    save(test::curvePicture(60, 40), "a\tb.png", "png");
+    ASSERT_EQ(
+        cli(kRed + QStringList { "--save-project", "p.perimo", QStringLiteral("a\tb.png") }).exitCode, 0);
+    std::filesystem::remove(folder / "a\tb.png");
+    const test::CliRun gone = cli({ "--project", "p.perimo", "--raw", "-" });
+    EXPECT_EQ(gone.exitCode, 1) << gone.err;
+    EXPECT_NE(gone.err.find("perimo-cli: p.perimo: プロジェクトの画像 "), std::string::npos) << gone.err;
+    for (const char *part : { "a\\tb.png がありません\n", "a\\tb.png: ファイルがありません\n" })
+        EXPECT_NE(gone.err.find(part), std::string::npos) << part << " in " << gone.err;
+    EXPECT_EQ(gone.err.find('\t'), std::string::npos) << gone.err;
+}
+
 TEST_F(PerimoCliTest, JsonGivesOneParsableObjectPerPictureInOrder)
 {
     // Column 5 holds one run of three red pixels, column 20 two separate red pixels.
