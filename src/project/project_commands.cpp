@@ -201,7 +201,7 @@ void ProjectCommands::m_saveProject_Click()
 bool ProjectCommands::saveProject()
 {
     const std::optional<QString> chosen = m_context.prompts.saveFileName(
-        tr(kFilter), kPathMustExist + kOverwritePrompt, m_lastName, QString());
+        tr(kFilter), kPathMustExist + kOverwritePrompt, m_projectPath, QString());
     if (!chosen || chosen->isEmpty())
         return false;
     QString path = *chosen;
@@ -222,7 +222,6 @@ bool ProjectCommands::saveProject()
             project.picture
                 = describePicture(localNameText(QByteArray::fromStdString(m_image.imagePath)), path);
         writeProjectFile(path, project);
-        m_lastName = path;
         m_image.projectPath = localName(path);
         m_projectPath = path;
         m_kept = projectOnly();

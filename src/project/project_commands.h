@@ -67,8 +67,7 @@ private:
     ImageIntake &m_intake;
     ViewCommands &m_view;
     WindowHub &m_hub;
-    QString m_lastName; // the name the save dialog offers again
-    QString m_projectPath; // the project last saved or opened
+    QString m_projectPath; // the project last saved or opened, the name the save dialog offers
     ProjectOnly m_kept; // what the project last saved or opened holds of projectOnly()
 };
 

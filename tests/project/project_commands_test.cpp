@@ -611,6 +611,34 @@ TEST_F(ProjectCommandsTest, AProjectWhosePictureDoesNotLoadChangesNothing)
 
 // 終了 and closing the window ask about what only a project keeps (here an added curve and a scan area),
 // and about nothing else: a picture opened and scanned, a curve added and taken back, a project saved.
+// プロジェクトを保存 offers the project last opened or saved, whichever came last.
+TEST_F(ProjectCommandsTest, SavingOffersTheProjectLastOpenedOrSaved)
+{
+    Form1 form1(context);
+    form1.show();
+    prompts.openAnswers.push_back(qPath(picture));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    prompts.saveAnswers.push_back(qPath(folder / "a.perimo"));
+    trigger(form1, "m_saveProject");
+    ASSERT_TRUE(std::filesystem::exists(folder / "a.perimo"));
+    EXPECT_EQ(prompts.saveRequests.back().name, QString());
+    std::filesystem::copy_file(folder / "a.perimo", folder / "b.perimo");
+    prompts.openAnswers.push_back(qPath(folder / "b.perimo"));
+    trigger(form1, "m_openProject");
+    ASSERT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(u'\n').toStdString();
+
+    const auto offered = [&] {
+        prompts.saveAnswers.push_back(std::nullopt); // キャンセル
+        trigger(form1, "m_saveProject");
+        return prompts.saveRequests.back().name;
+    };
+    EXPECT_EQ(offered(), qPath(folder / "b.perimo"));
+    prompts.saveAnswers.push_back(qPath(folder / "c.perimo"));
+    trigger(form1, "m_saveProject");
+    EXPECT_EQ(offered(), qPath(folder / "c.perimo"));
+    closeWindows(form1);
+}
+
 TEST_F(ProjectCommandsTest, EndingAsksAboutWorkOnlyAProjectKeeps)
 {
     int endings = 0;
