@@ -571,6 +571,15 @@ extern "C" void jpegSourceSkip(j_decompress_ptr info, long count)
 extern "C" void jpegSourceEnd(j_decompress_ptr) { }
 
 // Hands libjpeg the file through `source`, from its first byte.
+// libjpeg's errors jump back to the caller's setjmp and its warnings are kept, never printed.
+void reportJpegErrorsTo(jpeg_decompress_struct &info, JpegErrors &errors)
+{
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFail;
+    errors.manager.emit_message = jpegMessage;
+    errors.manager.output_message = jpegSilent;
+}
+
 void readJpegFrom(jpeg_decompress_struct &info, JpegFileSource &source, const PictureFileBytes &bytes)
 {
     source.bytes = &bytes;
@@ -594,10 +603,7 @@ bool decodeJpeg(const PictureFileBytes &bytes, std::uint64_t byteLimit,
     jpeg_decompress_struct info;
     JpegErrors errors;
     JpegFileSource source;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jpegFail;
-    errors.manager.emit_message = jpegMessage;
-    errors.manager.output_message = jpegSilent;
+    reportJpegErrorsTo(info, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -683,10 +689,7 @@ JpegEnd jpegEnd(const PictureFileBytes &bytes, std::uint64_t byteLimit)
     jpeg_decompress_struct info;
     JpegErrors errors;
     JpegFileSource source;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = jpegFail;
-    errors.manager.emit_message = jpegMessage;
-    errors.manager.output_message = jpegSilent;
+    reportJpegErrorsTo(info, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return JpegEnd::Whole; // a file libjpeg refuses is refused by Qt's reader too

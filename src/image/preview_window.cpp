@@ -767,7 +767,7 @@ QIcon swatch(const ScanTargets &t)
 
 QString Form2::curveName(std::size_t number) const
 {
-    const std::string &name = number == 1 ? m_image.firstCurveName : m_image.curves[number - 2].name;
+    const std::string &name = m_image.curveName(number - 1);
     return name.empty() ? tr(kCurveName).arg(number) : QString::fromStdString(name);
 }
 
@@ -932,8 +932,7 @@ void Form2::addCurve_Click()
             if (same(m_image.curves[i].targets))
                 already = i + 2;
         if (already > 0) {
-            const std::string &name
-                = already == 1 ? m_image.firstCurveName : m_image.curves[already - 2].name;
+            const std::string &name = m_image.curveName(already - 1);
             m_context.prompts.message(name.empty()
                     ? tr(kSameColour).arg(already)
                     : tr(kSameColourNamed).arg(already).arg(QString::fromStdString(name)));

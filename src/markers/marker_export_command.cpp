@@ -88,9 +88,9 @@ bool MarkerExportCommand::m_markers_Click()
     bool found = false;
     for (std::size_t k = 0; k < finds.size(); ++k) {
         found = found || !finds[k].markers.empty();
-        if (!finds[k].markers.empty() || (k > 0 && !m_image.curves[k - 1].visible))
+        if (!finds[k].markers.empty() || !m_image.curveShown(k))
             continue;
-        const std::string &name = k == 0 ? m_image.firstCurveName : m_image.curves[k - 1].name;
+        const std::string &name = m_image.curveName(k);
         const QString named = QString::fromStdString(name);
         if (alone)
             prompts.message(name.empty() ? tr(kNoMarkers) : tr(kNoNamedMarkers).arg(named));
@@ -100,13 +100,8 @@ bool MarkerExportCommand::m_markers_Click()
     }
     if (!found)
         return false;
-    aimAt(CommonDialog, m_image);
-    CommonDialog.Flags = kAskingCsvFlags;
-    const bool written_
-        = exportThroughDialog(
-              prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
-              [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
-        == ExportOutcome::Written;
+    const bool written_ = exportBytesAsking(prompts, CommonDialog, m_image, table,
+        [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
     if (written_ && written)
         written(curves);
     return written_;

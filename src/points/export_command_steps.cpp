@@ -60,6 +60,16 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
     return ok ? outcome : ExportOutcome::Failed;
 }
 
+bool exportBytesAsking(Prompts &prompts, SaveDialog &dialog, const CurrentImage &image,
+    std::string_view bytes, const std::function<QString(const QString &chosen)> &failure)
+{
+    aimAt(dialog, image);
+    dialog.Flags = kAskingCsvFlags;
+    return exportThroughDialog(prompts, dialog, failure, [&](const std::filesystem::path &target) {
+        writeBytesFile(target, bytes);
+    }) == ExportOutcome::Written;
+}
+
 QString suggestedExportName(const std::string &picturePath)
 {
     if (picturePath.empty())

@@ -8,6 +8,7 @@
 #include "scan/scan_region.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,6 +68,10 @@ struct CurrentImage
     // The last tolerance 自動 found; it stands for "found by itself" only while foundToleranceHolds.
     std::optional<FoundToleranceMark> foundTolerance;
     std::uint64_t nextCurveId = 1; // TraceCurve::id of the next curve added
+
+    // Curve `k` as the windows number them from 0 (この色！'s, always on), then those of 曲線に追加.
+    bool curveShown(std::size_t k) const { return k == 0 || curves[k - 1].visible; }
+    const std::string &curveName(std::size_t k) const { return k == 0 ? firstCurveName : curves[k - 1].name; }
 
     // `curve` with an identity of its own.
     TraceCurve identified(TraceCurve curve)

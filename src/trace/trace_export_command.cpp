@@ -57,7 +57,7 @@ bool TraceExportCommand::m_trace_Click()
         std::vector<CurveTrace> traced = traceCurves(picture, shown, m_image.scanRegion);
         traces.resize(curves.size());
         for (std::size_t k = 0, next = 0; k < curves.size(); ++k)
-            if (k == 0 || m_image.curves[k - 1].visible)
+            if (m_image.curveShown(k))
                 traces[k] = std::move(traced[next++]);
         table = traceTable(traces, storedUnits(m_context.folder, picture.width(), picture.height()));
     });
@@ -69,22 +69,17 @@ bool TraceExportCommand::m_trace_Click()
         found = found || !traces[k].kept.empty();
         if (traces[k].noisyColumns > 0)
             prompts.message(tr(kNoisy).arg(k + 1).arg(traces[k].noisyColumns));
-        if (traces[k].kept.empty() && (k == 0 || m_image.curves[k - 1].visible)) {
+        if (traces[k].kept.empty() && m_image.curveShown(k)) {
             // Named as the list names it, by the name given too.
-            const std::string &name = k == 0 ? m_image.firstCurveName : m_image.curves[k - 1].name;
+            const std::string &name = m_image.curveName(k);
             prompts.message(name.empty() ? tr(kNoLine).arg(k + 1)
                                          : tr(kNoNamedLine).arg(k + 1).arg(QString::fromStdString(name)));
         }
     }
     if (!found)
         return false;
-    aimAt(CommonDialog, m_image);
-    CommonDialog.Flags = kAskingCsvFlags;
-    const bool wrote
-        = exportThroughDialog(
-              prompts, CommonDialog, [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); },
-              [&](const std::filesystem::path &target) { writeBytesFile(target, table); })
-        == ExportOutcome::Written;
+    const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, table,
+        [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
     if (wrote && written)
         written(traces, curves);
     return wrote;
