@@ -31,7 +31,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -911,10 +910,14 @@ void saveProject(const CliOptions &o)
     writeProjectFile(*o.saveProject, project);
 }
 
+// One line of standard error: a name in the message (the project's, its picture's) keeps its controls
+// escaped, as the progress line shows them.
 void report(const QString &message)
 {
-    std::fputs(
-        (QString::fromLatin1(kProgramName) + message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fputs((QString::fromLatin1(kProgramName) + escapedControls(message) + QLatin1Char('\n'))
+                   .toLocal8Bit()
+                   .constData(),
+        stderr);
 }
 
 } // namespace
@@ -933,11 +936,11 @@ int runCli(const CliOptions &options)
             break;
         case PictureCheck::Missing:
             // A picture that is there but no ordinary file is not missing: the loader says what it is.
-            if (!QFileInfo::exists(picture))
-                report(tr(kPictureMissing).arg(check->projectFile, escapedControls(picture)));
+            if (std::error_code ec; !std::filesystem::exists(localName(picture), ec))
+                report(tr(kPictureMissing).arg(check->projectFile, picture));
             break;
         case PictureCheck::Changed:
-            report(tr(kPictureChanged).arg(check->projectFile, escapedControls(picture)));
+            report(tr(kPictureChanged).arg(check->projectFile, picture));
             break;
         }
     }
