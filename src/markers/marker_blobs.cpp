@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numeric>
 #include <queue>
+#include <cstdio>
+#include <cstdlib>
 
 namespace perimo {
 
@@ -95,6 +97,21 @@ public:
 
     int left() const { return m_left; }
     int top() const { return m_top; }
+    // The blob has this pixel or one beside it.
+    bool near(int x, int y) const
+    {
+        if (m_near.empty()) {
+            m_near.assign(cells(), 0);
+            for (int yy = 0; yy < m_height; ++yy)
+                for (int xx = 0; xx < m_width; ++xx)
+                    if (m_own[local(xx, yy)] != 0)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx)
+                                if (xx + dx >= 0 && yy + dy >= 0 && xx + dx < m_width && yy + dy < m_height)
+                                    m_near[local(xx + dx, yy + dy)] = 1;
+        }
+        return m_near[local(x, y)] != 0;
+    }
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool own(int x, int y) const { return m_own[local(x, y)] != 0; }
@@ -168,6 +185,7 @@ private:
 
     int m_left, m_top, m_width, m_height;
     std::vector<std::uint8_t> m_own;
+    mutable std::vector<std::uint8_t> m_near;
     std::vector<double> m_weight;
 };
 
@@ -501,15 +519,20 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             careArea += symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && cares(tx, ty) ? 1 : 0;
     // The plain count over every pixel of the shape and its ring.
     const auto plainScore = [&](int x, int y) {
-        int hits = 0;
+        int hits = 0, nearHits = 0;
         double weight = 0;
         for (int ty = 0; ty < sh; ++ty)
             for (int tx = 0; tx < sw; ++tx)
-                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.own(x + tx, y + ty)) {
-                    ++hits;
-                    weight += grid.weight(x + tx, y + ty);
+                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0) {
+                    if (grid.own(x + tx, y + ty)) {
+                        ++hits;
+                        weight += grid.weight(x + tx, y + ty);
+                    }
+                    nearHits += grid.near(x + tx, y + ty) ? 1 : 0;
                 }
-        if (hits < least)
+        // An aliased stroke may be a pixel thinner or shifted here than where the symbol was
+        // learnt: a shape pixel with the blob's pixel beside it counts, if half are there exactly.
+        if (nearHits < least || 2 * hits < area)
             return -1e9;
         // Pixels just outside the shape lower the score, so the shape settles where it fits.
         double outside = 0;
@@ -820,6 +843,187 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
     return out;
 }
 
+// Every blob measured against the symbol: one marker for a blob of its size, the shape searched for
+// in larger ones; blobs that hold no symbol are counted in `leftOut`.
+void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const std::vector<Blob> &blobs,
+    const std::vector<std::uint8_t> &mask, const Rgb &target, const MarkerSymbol &symbol,
+    const std::vector<std::uint8_t> &care, MarkerFind &found)
+{
+    const ShapeCentre offset = boxCentreOffset(symbol);
+    const int symbolArea = symbol.area();
+    int ringArea = 0;
+    const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
+
+    for (const Blob &blob : blobs) {
+        const bool fits
+            = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
+        if (fits) {
+            if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width
+                || blob.height() * 2 < symbol.height) {
+                ++found.leftOut;
+                continue;
+            }
+            const BlobGrid grid(picture, runs, blob, mask, target, 1);
+            const PixelPoint centre = grid.centre();
+            Marker m;
+            m.column = centre.column + offset.column;
+            m.row = centre.row + offset.row;
+            m.width = blob.width();
+            m.height = blob.height();
+            // Of a symbol's size but with the pixels of more than one and a half: two symbols almost
+            // on top of each other, whose centres the one point lies between.
+            if (5 * blob.area > 8 * symbolArea)
+                m.flags = kMarkerSplit;
+            m.sigmaColumn = sigmaFor(m.width, m.flags != 0);
+            m.sigmaRow = sigmaFor(m.height, m.flags != 0);
+            found.markers.push_back(m);
+            continue;
+        }
+        if (blob.width() < symbol.width || blob.height() < symbol.height) {
+            ++found.leftOut;
+            continue;
+        }
+        const BlobGrid grid(picture, runs, blob, mask, target, 1);
+        const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height);
+        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care);
+        if (inBlob.empty()) {
+            ++found.leftOut;
+            continue;
+        }
+        // The blob's pixels no symbol covers: more than half a symbol's worth is a line.
+        std::vector<std::uint8_t> covered(static_cast<std::size_t>(grid.width() * grid.height()), 0);
+        for (const Marker &m : inBlob) {
+            const auto x = static_cast<int>(std::lround(m.column - 0.5 * (symbol.width - 1))) - grid.left();
+            const auto y = static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - grid.top();
+            for (int ty = -1; ty <= symbol.height; ++ty)
+                for (int tx = -1; tx <= symbol.width; ++tx) {
+                    const int gx = x + tx;
+                    const int gy = y + ty;
+                    if (gx >= 0 && gy >= 0 && gx < grid.width() && gy < grid.height())
+                        covered[static_cast<std::size_t>(gy * grid.width() + gx)] = 1;
+                }
+        }
+        int uncovered = 0;
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x)
+                if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
+                    ++uncovered;
+        // Off a line, a blob reaching further than its symbols by more than the slack holds one that
+        // its neighbour hides: its markers are not to be trusted as they stand, and what is missing
+        // is counted.
+        bool unexplained = false;
+        if (band.empty()) {
+            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+            for (const Marker &m : inBlob) {
+                left = std::min(left, m.column - 0.5 * (m.width - 1));
+                right = std::max(right, m.column + 0.5 * (m.width - 1));
+                top = std::min(top, m.row - 0.5 * (m.height - 1));
+                bottom = std::max(bottom, m.row + 0.5 * (m.height - 1));
+            }
+            unexplained = blob.width() > right - left + 1 + kSizeSlack
+                || blob.height() > bottom - top + 1 + kSizeSlack;
+            if (unexplained)
+                ++found.leftOut;
+        }
+        const unsigned flags = (inBlob.size() > 1 || unexplained ? kMarkerSplit : 0u)
+            | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
+        for (Marker &m : inBlob) {
+            m.flags = flags;
+            m.sigmaColumn = sigmaFor(m.width, (flags & kMarkerSplit) != 0);
+            m.sigmaRow = sigmaFor(m.height, (flags & kMarkerSplit) != 0);
+            found.markers.push_back(m);
+        }
+    }
+}
+
+// The symbol as its markers share it. A line through the symbols crosses each at another place, so
+// it drops out, and a symbol learnt where its arms broke or its line ran along it is made whole.
+// The markers are laid on each other where their pixels agree best (a marker found by a symbol
+// learnt a pixel off is a pixel off); the symbol's extent is what most of them have, its pixels
+// (its core) what nearly all have, as an aliased arm is a pixel thicker in some and an anti-aliased
+// edge is in or out by the tolerance. Only markers with no neighbour near enough to reach into the
+// square around them count; none with fewer than three.
+std::optional<MarkerSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, int width, int height,
+    const std::vector<Marker> &markers, const MarkerSymbol &symbol)
+{
+    constexpr int kShift = 2; // how far a marker may be moved to lie on the others
+    const int margin = std::max(2, std::max(symbol.width, symbol.height) / 5);
+    const int w = symbol.width + 2 * margin;
+    const int h = symbol.height + 2 * margin;
+    struct Instance
+    {
+        int left, top; // the square's top-left pixel in the picture
+        int dx = 0, dy = 0;
+    };
+    std::vector<Instance> apart;
+    for (const Marker &m : markers)
+        if (std::none_of(markers.begin(), markers.end(), [&](const Marker &o) {
+                return &o != &m && std::fabs(o.column - m.column) < symbol.width + margin
+                    && std::fabs(o.row - m.row) < symbol.height + margin;
+            }))
+            apart.push_back({ static_cast<int>(std::lround(m.column - 0.5 * (symbol.width - 1))) - margin,
+                static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - margin });
+    if (apart.size() < 3)
+        return std::nullopt;
+    const auto on = [&](int c, int r) {
+        return c >= 0 && r >= 0 && c < width && r < height
+            && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)]
+            != 0;
+    };
+    const auto n = static_cast<int>(apart.size());
+    std::vector<int> counts(static_cast<std::size_t>(w * h), 0);
+    const auto count = [&] {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Instance &i : apart)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    counts[static_cast<std::size_t>(y * w + x)] += on(i.left + i.dx + x, i.top + i.dy + y) ? 1 : 0;
+    };
+    const auto most = [&](int x, int y) { return 2 * counts[static_cast<std::size_t>(y * w + x)] > n; };
+    count();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Instance &i : apart) {
+            int best = -1;
+            for (int dy = -kShift; dy <= kShift; ++dy)
+                for (int dx = -kShift; dx <= kShift; ++dx) {
+                    int agree = 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            agree += most(x, y) == on(i.left + dx + x, i.top + dy + y) ? 1 : 0;
+                    // The nearer of equals.
+                    const int value = 16 * agree - std::abs(dx) - std::abs(dy);
+                    if (value > best) {
+                        best = value;
+                        i.dx = dx;
+                        i.dy = dy;
+                    }
+                }
+        }
+        count();
+    }
+    const auto core = [&](int x, int y) { return 4 * counts[static_cast<std::size_t>(y * w + x)] > 3 * n; };
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (most(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    MarkerSymbol out { right - left + 1, bottom - top + 1, {} };
+    out.pixels.assign(static_cast<std::size_t>(out.width * out.height), 0);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            out.pixels[static_cast<std::size_t>((y - top) * out.width + (x - left))] = core(x, y) ? 1 : 0;
+    if (out.area() < 5 || out.width < 3 || out.height < 3 || out.width > kLargestSymbol
+        || out.height > kLargestSymbol)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 std::vector<PixelRect> markerBoxes(const MarkerFind &find)
@@ -970,91 +1174,20 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     } else {
         found.symbol = symbolOf(runs, blobs[*symbolBlob]);
     }
-    const MarkerSymbol &symbol = *found.symbol;
-    const ShapeCentre offset = boxCentreOffset(symbol);
-    const int symbolArea = symbol.area();
-    int ringArea = 0;
-    const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
-
-    for (const Blob &blob : blobs) {
-        const bool fits
-            = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
-        if (fits) {
-            if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width
-                || blob.height() * 2 < symbol.height) {
-                ++found.leftOut;
-                continue;
+    measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, found);
+    if (std::optional<MarkerSymbol> shared = sharedSymbol(mask, width, height, found.markers, *found.symbol)) {
+        if (std::getenv("M_DEBUG")) {
+            std::fprintf(stderr, "shared %dx%d from %zu\n", shared->width, shared->height, found.markers.size());
+            for (int y = 0; y < shared->height; ++y) {
+                for (int x = 0; x < shared->width; ++x)
+                    std::fputc(shared->pixels[y * shared->width + x] ? '#' : '.', stderr);
+                std::fputc('\n', stderr);
             }
-            const BlobGrid grid(picture, runs, blob, mask, target, 1);
-            const PixelPoint centre = grid.centre();
-            Marker m;
-            m.column = centre.column + offset.column;
-            m.row = centre.row + offset.row;
-            m.width = blob.width();
-            m.height = blob.height();
-            // Of a symbol's size but with the pixels of more than one and a half: two symbols almost
-            // on top of each other, whose centres the one point lies between.
-            if (5 * blob.area > 8 * symbolArea)
-                m.flags = kMarkerSplit;
-            m.sigmaColumn = sigmaFor(m.width, m.flags != 0);
-            m.sigmaRow = sigmaFor(m.height, m.flags != 0);
-            found.markers.push_back(m);
-            continue;
         }
-        if (blob.width() < symbol.width || blob.height() < symbol.height) {
-            ++found.leftOut;
-            continue;
-        }
-        const BlobGrid grid(picture, runs, blob, mask, target, 1);
-        const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height);
-        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care);
-        if (inBlob.empty()) {
-            ++found.leftOut;
-            continue;
-        }
-        // The blob's pixels no symbol covers: more than half a symbol's worth is a line.
-        std::vector<std::uint8_t> covered(static_cast<std::size_t>(grid.width() * grid.height()), 0);
-        for (const Marker &m : inBlob) {
-            const auto x = static_cast<int>(std::lround(m.column - 0.5 * (symbol.width - 1))) - grid.left();
-            const auto y = static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - grid.top();
-            for (int ty = -1; ty <= symbol.height; ++ty)
-                for (int tx = -1; tx <= symbol.width; ++tx) {
-                    const int gx = x + tx;
-                    const int gy = y + ty;
-                    if (gx >= 0 && gy >= 0 && gx < grid.width() && gy < grid.height())
-                        covered[static_cast<std::size_t>(gy * grid.width() + gx)] = 1;
-                }
-        }
-        int uncovered = 0;
-        for (int y = 0; y < grid.height(); ++y)
-            for (int x = 0; x < grid.width(); ++x)
-                if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
-                    ++uncovered;
-        // Off a line, a blob reaching further than its symbols by more than the slack holds one that
-        // its neighbour hides: its markers are not to be trusted as they stand, and what is missing
-        // is counted.
-        bool unexplained = false;
-        if (band.empty()) {
-            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-            for (const Marker &m : inBlob) {
-                left = std::min(left, m.column - 0.5 * (m.width - 1));
-                right = std::max(right, m.column + 0.5 * (m.width - 1));
-                top = std::min(top, m.row - 0.5 * (m.height - 1));
-                bottom = std::max(bottom, m.row + 0.5 * (m.height - 1));
-            }
-            unexplained = blob.width() > right - left + 1 + kSizeSlack
-                || blob.height() > bottom - top + 1 + kSizeSlack;
-            if (unexplained)
-                ++found.leftOut;
-        }
-        const unsigned flags = (inBlob.size() > 1 || unexplained ? kMarkerSplit : 0u)
-            | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
-        for (Marker &m : inBlob) {
-            m.flags = flags;
-            m.sigmaColumn = sigmaFor(m.width, (flags & kMarkerSplit) != 0);
-            m.sigmaRow = sigmaFor(m.height, (flags & kMarkerSplit) != 0);
-            found.markers.push_back(m);
-        }
+        found.markers.clear();
+        found.leftOut = 0;
+        found.symbol = *shared;
+        measureBlobs(picture, runs, blobs, mask, target, *found.symbol, {}, found);
     }
     std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
         return a.column != b.column ? a.column < b.column : a.row < b.row;
