@@ -337,6 +337,8 @@ std::optional<PlacedSymbol> symbolAround(
                     sr += y;
                     ++n;
                 }
+        if (n == 0) // inside a hollow symbol
+            return std::nullopt;
         c = static_cast<int>(std::lround(sc / n));
         r = static_cast<int>(std::lround(sr / n));
     }
@@ -847,9 +849,8 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
 // in larger ones; blobs that hold no symbol are counted in `leftOut`.
 void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const std::vector<Blob> &blobs,
     const std::vector<std::uint8_t> &mask, const Rgb &target, const MarkerSymbol &symbol,
-    const std::vector<std::uint8_t> &care, MarkerFind &found)
+    const std::vector<std::uint8_t> &care, const ShapeCentre &offset, MarkerFind &found)
 {
-    const ShapeCentre offset = boxCentreOffset(symbol);
     const int symbolArea = symbol.area();
     int ringArea = 0;
     const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
@@ -943,7 +944,13 @@ void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
 // (its core) what nearly all have, as an aliased arm is a pixel thicker in some and an anti-aliased
 // edge is in or out by the tolerance. Only markers with no neighbour near enough to reach into the
 // square around them count; none with fewer than three.
-std::optional<MarkerSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, int width, int height,
+struct SharedSymbol
+{
+    MarkerSymbol core; // the pixels nearly all markers have: the shape searched for
+    MarkerSymbol most; // those most have: where the shape's centre lies in its box
+};
+
+std::optional<SharedSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, int width, int height,
     const std::vector<Marker> &markers, const MarkerSymbol &symbol)
 {
     constexpr int kShift = 2; // how far a marker may be moved to lie on the others
@@ -1013,13 +1020,18 @@ std::optional<MarkerSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, 
             }
     if (right < 0)
         return std::nullopt;
-    MarkerSymbol out { right - left + 1, bottom - top + 1, {} };
-    out.pixels.assign(static_cast<std::size_t>(out.width * out.height), 0);
+    SharedSymbol out;
+    out.core = { right - left + 1, bottom - top + 1, {} };
+    out.core.pixels.assign(static_cast<std::size_t>(out.core.width * out.core.height), 0);
+    out.most = out.core;
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            out.pixels[static_cast<std::size_t>((y - top) * out.width + (x - left))] = core(x, y) ? 1 : 0;
-    if (out.area() < 5 || out.width < 3 || out.height < 3 || out.width > kLargestSymbol
-        || out.height > kLargestSymbol)
+        for (int x = left; x <= right; ++x) {
+            const auto i = static_cast<std::size_t>((y - top) * out.core.width + (x - left));
+            out.core.pixels[i] = core(x, y) ? 1 : 0;
+            out.most.pixels[i] = most(x, y) ? 1 : 0;
+        }
+    if (out.core.area() < 5 || out.core.width < 3 || out.core.height < 3 || out.core.width > kLargestSymbol
+        || out.core.height > kLargestSymbol)
         return std::nullopt;
     return out;
 }
@@ -1131,9 +1143,24 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
                     clicked = blobOf[i];
                 }
             }
-        if (clicked && looksLikeSymbol(blobs[*clicked]))
+        // A blob of a symbol's size may still carry a piece of its line (a JPEG's line breaks into
+        // pieces): unless other blobs look like it (symbols standing alone do), the square grown
+        // from the click is the symbol when the blob reaches out of it by half its size or more.
+        std::optional<PlacedSymbol> square;
+        if (clicked && looksLikeSymbol(blobs[*clicked])
+            && std::count_if(blobs.begin(), blobs.end(), [&](const Blob &b) { return alike(b, blobs[*clicked]); })
+                < 3) {
+            square = symbolAround(mask, width, height, c, r);
+            if (!square || (2 * blobs[*clicked].width() < 3 * square->symbol.width
+                    && 2 * blobs[*clicked].height() < 3 * square->symbol.height))
+                square.reset();
+        }
+        if (clicked && looksLikeSymbol(blobs[*clicked]) && !square)
             symbolBlob = clicked;
-        else if (clicked) {
+        else if (square) {
+            clickedOnLine = square;
+            clickedBlob = clicked;
+        } else if (clicked) {
             clickedOnLine = symbolAround(mask, width, height, c, r);
             clickedBlob = clicked;
         }
@@ -1174,20 +1201,20 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     } else {
         found.symbol = symbolOf(runs, blobs[*symbolBlob]);
     }
-    measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, found);
-    if (std::optional<MarkerSymbol> shared = sharedSymbol(mask, width, height, found.markers, *found.symbol)) {
+    measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, boxCentreOffset(*found.symbol), found);
+    if (std::optional<SharedSymbol> shared = sharedSymbol(mask, width, height, found.markers, *found.symbol)) {
         if (std::getenv("M_DEBUG")) {
-            std::fprintf(stderr, "shared %dx%d from %zu\n", shared->width, shared->height, found.markers.size());
-            for (int y = 0; y < shared->height; ++y) {
-                for (int x = 0; x < shared->width; ++x)
-                    std::fputc(shared->pixels[y * shared->width + x] ? '#' : '.', stderr);
+            std::fprintf(stderr, "shared %dx%d from %zu (first %dx%d)\n", shared->core.width, shared->core.height, found.markers.size(), found.symbol->width, found.symbol->height);
+            for (int y = 0; y < shared->core.height; ++y) {
+                for (int x = 0; x < shared->core.width; ++x)
+                    std::fputc(shared->core.pixels[y * shared->core.width + x] ? '#' : '.', stderr);
                 std::fputc('\n', stderr);
             }
         }
         found.markers.clear();
         found.leftOut = 0;
-        found.symbol = *shared;
-        measureBlobs(picture, runs, blobs, mask, target, *found.symbol, {}, found);
+        found.symbol = shared->core;
+        measureBlobs(picture, runs, blobs, mask, target, *found.symbol, {}, boxCentreOffset(shared->most), found);
     }
     std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
         return a.column != b.column ? a.column < b.column : a.row < b.row;
