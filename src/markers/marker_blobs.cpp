@@ -8,8 +8,6 @@
 #include <cmath>
 #include <numeric>
 #include <queue>
-#include <cstdio>
-#include <cstdlib>
 
 namespace perimo {
 
@@ -519,6 +517,29 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     for (int ty = 0; ty < sh; ++ty)
         for (int tx = 0; tx < sw; ++tx)
             careArea += symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && cares(tx, ty) ? 1 : 0;
+    // The shape's thin strokes (no pixel of them has the shape all around it, nor has one beside
+    // it): an aliased stroke is a pixel thinner or shifted from one symbol to the next.
+    const auto inShape = [&](int tx, int ty) {
+        return tx >= 0 && ty >= 0 && tx < sw && ty < sh
+            && symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0;
+    };
+    const auto inside = [&](int tx, int ty) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!inShape(tx + dx, ty + dy))
+                    return false;
+        return true;
+    };
+    std::vector<std::uint8_t> thin(symbol.pixels.size(), 0);
+    for (int ty = 0; ty < sh; ++ty)
+        for (int tx = 0; tx < sw; ++tx)
+            if (inShape(tx, ty)) {
+                bool nearInside = false;
+                for (int dy = -1; dy <= 1 && !nearInside; ++dy)
+                    for (int dx = -1; dx <= 1 && !nearInside; ++dx)
+                        nearInside = inside(tx + dx, ty + dy);
+                thin[static_cast<std::size_t>(ty * sw + tx)] = nearInside ? 0 : 1;
+            }
     // The plain count over every pixel of the shape and its ring.
     const auto plainScore = [&](int x, int y) {
         int hits = 0, nearHits = 0;
@@ -529,11 +550,11 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
                     if (grid.own(x + tx, y + ty)) {
                         ++hits;
                         weight += grid.weight(x + tx, y + ty);
-                    }
-                    nearHits += grid.near(x + tx, y + ty) ? 1 : 0;
+                    } else if (thin[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.near(x + tx, y + ty))
+                        ++nearHits;
                 }
-        // An aliased stroke may be a pixel thinner or shifted here than where the symbol was
-        // learnt: a shape pixel with the blob's pixel beside it counts, if half are there exactly.
+        nearHits += hits;
+        // A thin stroke's pixel with the blob's pixel beside it counts, if half are there exactly.
         if (nearHits < least || 2 * hits < area)
             return -1e9;
         // Pixels just outside the shape lower the score, so the shape settles where it fits.
@@ -577,33 +598,45 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             return -1e9;
         return weight / counted - 0.5 * outside / std::max(around, 1);
     };
+    std::vector<std::uint8_t> byLine(score.size(), 0);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y)
                 < (onLine ? std::max(4.0, kLeastHits * careArea / 4) : least))
                 continue;
             scoreAt(x, y) = plainScore(x, y);
-            if (onLine)
-                scoreAt(x, y) = std::max(scoreAt(x, y), lineScore(x, y));
+            if (onLine) {
+                const double without = lineScore(x, y);
+                if (without > scoreAt(x, y)) {
+                    if (scoreAt(x, y) < -1e8)
+                        byLine[static_cast<std::size_t>((y - y0) * px + (x - x0))] = 1;
+                    scoreAt(x, y) = without;
+                }
+            }
         }
     struct Place
     {
         int x, y;
         double score;
+        bool byLine; // found only by what the line leaves of the shape
     };
     std::vector<Place> places;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             if (scoreAt(x, y) > -1e8)
-                places.push_back({ x, y, scoreAt(x, y) });
+                places.push_back(
+                    { x, y, scoreAt(x, y), byLine[static_cast<std::size_t>((y - y0) * px + (x - x0))] != 0 });
     std::stable_sort(
         places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
     // Two symbols closer than this are one: overlapping symbols still stand this far apart.
     const double apart = 0.55 * std::min(sw, sh);
     std::vector<Place> kept;
     for (const Place &p : places) {
-        const bool near = std::any_of(kept.begin(), kept.end(),
-            [&](const Place &k) { return std::hypot(k.x - p.x, k.y - p.y) < apart; });
+        // What the line leaves of a shape that lies on another symbol is that symbol's.
+        const bool near = std::any_of(kept.begin(), kept.end(), [&](const Place &k) {
+            return p.byLine ? std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh
+                            : std::hypot(k.x - p.x, k.y - p.y) < apart;
+        });
         if (!near)
             kept.push_back(p);
     }
@@ -849,9 +882,12 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
 // in larger ones; blobs that hold no symbol are counted in `leftOut`.
 void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const std::vector<Blob> &blobs,
     const std::vector<std::uint8_t> &mask, const Rgb &target, const MarkerSymbol &symbol,
-    const std::vector<std::uint8_t> &care, const ShapeCentre &offset, MarkerFind &found)
+    const std::vector<std::uint8_t> &care, const MarkerSymbol &whole, MarkerFind &found)
 {
-    const int symbolArea = symbol.area();
+    // `whole` is the symbol with every pixel most of its markers have, where `symbol` may be only
+    // their core: its area and its centre in its box are the symbol's.
+    const ShapeCentre offset = boxCentreOffset(whole);
+    const int symbolArea = whole.area();
     int ringArea = 0;
     const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
 
@@ -974,7 +1010,8 @@ std::optional<SharedSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, 
         return std::nullopt;
     const auto on = [&](int c, int r) {
         return c >= 0 && r >= 0 && c < width && r < height
-            && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)]
+            && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(width)
+                   + static_cast<std::size_t>(c)]
             != 0;
     };
     const auto n = static_cast<int>(apart.size());
@@ -984,7 +1021,8 @@ std::optional<SharedSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, 
         for (const Instance &i : apart)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    counts[static_cast<std::size_t>(y * w + x)] += on(i.left + i.dx + x, i.top + i.dy + y) ? 1 : 0;
+                    counts[static_cast<std::size_t>(y * w + x)]
+                        += on(i.left + i.dx + x, i.top + i.dy + y) ? 1 : 0;
     };
     const auto most = [&](int x, int y) { return 2 * counts[static_cast<std::size_t>(y * w + x)] > n; };
     count();
@@ -1018,7 +1056,9 @@ std::optional<SharedSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, 
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
-    if (right < 0)
+    // What most have reaching the square's edge is a line that runs the same way through every
+    // marker (points on a straight line), or a neighbour: no symbol of its own.
+    if (right < 0 || left == 0 || top == 0 || right == w - 1 || bottom == h - 1)
         return std::nullopt;
     SharedSymbol out;
     out.core = { right - left + 1, bottom - top + 1, {} };
@@ -1148,10 +1188,12 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
         // from the click is the symbol when the blob reaches out of it by half its size or more.
         std::optional<PlacedSymbol> square;
         if (clicked && looksLikeSymbol(blobs[*clicked])
-            && std::count_if(blobs.begin(), blobs.end(), [&](const Blob &b) { return alike(b, blobs[*clicked]); })
+            && std::count_if(
+                   blobs.begin(), blobs.end(), [&](const Blob &b) { return alike(b, blobs[*clicked]); })
                 < 3) {
             square = symbolAround(mask, width, height, c, r);
-            if (!square || (2 * blobs[*clicked].width() < 3 * square->symbol.width
+            if (!square
+                || (2 * blobs[*clicked].width() < 3 * square->symbol.width
                     && 2 * blobs[*clicked].height() < 3 * square->symbol.height))
                 square.reset();
         }
@@ -1201,20 +1243,18 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     } else {
         found.symbol = symbolOf(runs, blobs[*symbolBlob]);
     }
-    measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, boxCentreOffset(*found.symbol), found);
-    if (std::optional<SharedSymbol> shared = sharedSymbol(mask, width, height, found.markers, *found.symbol)) {
-        if (std::getenv("M_DEBUG")) {
-            std::fprintf(stderr, "shared %dx%d from %zu (first %dx%d)\n", shared->core.width, shared->core.height, found.markers.size(), found.symbol->width, found.symbol->height);
-            for (int y = 0; y < shared->core.height; ++y) {
-                for (int x = 0; x < shared->core.width; ++x)
-                    std::fputc(shared->core.pixels[y * shared->core.width + x] ? '#' : '.', stderr);
-                std::fputc('\n', stderr);
-            }
-        }
-        found.markers.clear();
-        found.leftOut = 0;
-        found.symbol = shared->core;
-        measureBlobs(picture, runs, blobs, mask, target, *found.symbol, {}, boxCentreOffset(shared->most), found);
+    measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, *found.symbol, found);
+    // The symbol as its markers share it, unless every blob was one symbol standing alone (there
+    // is nothing a better shape would find).
+    const bool searched = found.leftOut > 0
+        || std::any_of(
+            found.markers.begin(), found.markers.end(), [](const Marker &m) { return m.flags != 0; });
+    if (std::optional<SharedSymbol> shared
+        = searched ? sharedSymbol(mask, width, height, found.markers, *found.symbol) : std::nullopt) {
+        MarkerFind again;
+        again.symbol = shared->core;
+        measureBlobs(picture, runs, blobs, mask, target, shared->core, {}, shared->most, again);
+        found = std::move(again);
     }
     std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
         return a.column != b.column ? a.column < b.column : a.row < b.row;
