@@ -841,6 +841,26 @@ void BM_Markers12MP(benchmark::State &state)
 }
 BENCHMARK(BM_Markers12MP)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Time: the same symbols on their line (drawn five times as large too), with no click: the symbol
+// is learnt from the line, searched for along it, and searched for again as the markers share it.
+void BM_MarkersOnALine12MP(benchmark::State &state)
+{
+    static const Picture picture = [] {
+        Figure f { "speed", true, 1.5, Shape::Circle, 40 };
+        f.grid = true;
+        f.greyText = true;
+        f.second = true;
+        return toPicture(draw(f, 4000, 3000));
+    }();
+    const ScanTargets targets
+        = targetsWith(colourValue(kBlue.red(), kBlue.green(), kBlue.blue()), MatchRule::Box, 60);
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = findMarkers(picture, targets).markers.size();
+    state.counters["markers"] = static_cast<double>(found);
+}
+BENCHMARK(BM_MarkersOnALine12MP)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 } // namespace
 } // namespace perimo
 

@@ -75,21 +75,24 @@ public:
                 m_own[index(c, runs[i].row)] = 1;
         const InkCoverage coverage(paperAround(picture, blob, mask), target);
         const int w = picture.width();
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x) {
-                const int c = m_left + x;
-                const int r = m_top + y;
-                if (c < 0 || r < 0 || c >= w || r >= picture.height())
-                    continue;
-                const std::size_t at = index(c, r);
-                if (m_own[at] != 0) {
-                    m_weight[at] = coverage.of(picture.row(r)[c], true);
-                } else if (besideOwn(x, y)
-                    && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(w)
-                           + static_cast<std::size_t>(c)]
-                        == 0) {
-                    m_weight[at] = coverage.of(picture.row(r)[c], false);
-                }
+        // The blob's pixels and the unmatched ones beside them (found from the blob's pixels, so a
+        // long line's large box costs what its pixels do).
+        for (const std::size_t i : blob.runs)
+            for (int c = runs[i].left; c <= runs[i].right; ++c) {
+                const int r = runs[i].row;
+                m_weight[index(c, r)] = coverage.of(picture.row(r)[c], true);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nc = c + dx, nr = r + dy;
+                        if (nc < 0 || nr < 0 || nc >= w || nr >= picture.height())
+                            continue;
+                        const std::size_t at = index(nc, nr);
+                        if (m_own[at] == 0 && m_weight[at] == 0.0
+                            && mask[static_cast<std::size_t>(nr) * static_cast<std::size_t>(w)
+                                   + static_cast<std::size_t>(nc)]
+                                == 0)
+                            m_weight[at] = coverage.of(picture.row(nr)[nc], false);
+                    }
             }
     }
 
@@ -139,18 +142,6 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
     }
     std::size_t index(int c, int r) const { return local(c - m_left, r - m_top); }
-
-    bool besideOwn(int x, int y) const
-    {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx;
-                const int ny = y + dy;
-                if (nx >= 0 && ny >= 0 && nx < m_width && ny < m_height && m_own[local(nx, ny)] != 0)
-                    return true;
-            }
-        return false;
-    }
 
     // The paper: the mean colour of the pixels two outside the blob's box that match nothing.
     static Rgb paperAround(const Picture &picture, const Blob &blob, const std::vector<std::uint8_t> &mask)
@@ -495,6 +486,24 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y)
                 + (grid.own(x, y) && (band.empty() || band[static_cast<std::size_t>(y * gw + x)] == 0) ? 1
                                                                                                        : 0);
+    // On a line, the counts of all its pixels and of the line's cells too: the plain count needs
+    // half the shape there, and the count without the line 80 % of what the line leaves of it.
+    std::vector<int> allSums(band.empty() ? 0 : sums.size(), 0), bandSums(allSums.size(), 0);
+    const auto allSumAt
+        = [&](int x, int y) -> int & { return allSums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
+    const auto bandSumAt
+        = [&](int x, int y) -> int & { return bandSums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
+    if (!band.empty())
+        for (int y = 0; y < gh; ++y)
+            for (int x = 0; x < gw; ++x) {
+                allSumAt(x + 1, y + 1)
+                    = allSumAt(x, y + 1) + allSumAt(x + 1, y) - allSumAt(x, y) + (grid.own(x, y) ? 1 : 0);
+                bandSumAt(x + 1, y + 1) = bandSumAt(x, y + 1) + bandSumAt(x + 1, y) - bandSumAt(x, y)
+                    + (band[static_cast<std::size_t>(y * gw + x)] != 0 ? 1 : 0);
+            }
+    const auto boxSum = [&](const auto &at, int x, int y) {
+        return at(x + sw, y + sh) - at(x, y + sh) - at(x + sw, y) + at(x, y);
+    };
     const int margin = blob.left - grid.left();
     const int x0 = margin;
     const int x1 = margin + blob.width() - sw;
@@ -604,8 +613,11 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y)
                 < (onLine ? std::max(4.0, kLeastHits * careArea / 4) : least))
                 continue;
-            scoreAt(x, y) = plainScore(x, y);
-            if (onLine) {
+            if (!onLine || 2 * boxSum(allSumAt, x, y) >= area)
+                scoreAt(x, y) = plainScore(x, y);
+            // The shape's cells off the line are at least those of its care less the line's cells
+            // in the box, and 80 % of them must be the blob's pixels off the line.
+            if (onLine && boxSum(sumAt, x, y) >= kLeastHits * (careArea - boxSum(bandSumAt, x, y))) {
                 const double without = lineScore(x, y);
                 if (without > scoreAt(x, y)) {
                     if (scoreAt(x, y) < -1e8)
@@ -1008,33 +1020,53 @@ std::optional<SharedSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, 
                 static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - margin });
     if (apart.size() < 3)
         return std::nullopt;
-    const auto on = [&](int c, int r) {
-        return c >= 0 && r >= 0 && c < width && r < height
-            && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(width)
-                   + static_cast<std::size_t>(c)]
+    // Each marker's square and as far around as it may be moved, copied once.
+    const int pw = w + 2 * kShift;
+    const int ph = h + 2 * kShift;
+    std::vector<std::uint8_t> patches(apart.size() * static_cast<std::size_t>(pw * ph), 0);
+    for (std::size_t k = 0; k < apart.size(); ++k)
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                const int c = apart[k].left - kShift + x, r = apart[k].top - kShift + y;
+                if (c >= 0 && r >= 0 && c < width && r < height)
+                    patches[k * static_cast<std::size_t>(pw * ph) + static_cast<std::size_t>(y * pw + x)]
+                        = mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(width)
+                            + static_cast<std::size_t>(c)];
+            }
+    // Whether the k-th marker, moved by its shift, has a pixel at (x, y) of its square.
+    const auto at = [&](std::size_t k, int x, int y, int dx, int dy) {
+        return patches[k * static_cast<std::size_t>(pw * ph)
+                   + static_cast<std::size_t>((y + dy + kShift) * pw + x + dx + kShift)]
             != 0;
     };
     const auto n = static_cast<int>(apart.size());
     std::vector<int> counts(static_cast<std::size_t>(w * h), 0);
     const auto count = [&] {
         std::fill(counts.begin(), counts.end(), 0);
-        for (const Instance &i : apart)
+        for (std::size_t k = 0; k < apart.size(); ++k)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     counts[static_cast<std::size_t>(y * w + x)]
-                        += on(i.left + i.dx + x, i.top + i.dy + y) ? 1 : 0;
+                        += at(k, x, y, apart[k].dx, apart[k].dy) ? 1 : 0;
     };
     const auto most = [&](int x, int y) { return 2 * counts[static_cast<std::size_t>(y * w + x)] > n; };
     count();
     for (int pass = 0; pass < 2; ++pass) {
-        for (Instance &i : apart) {
+        std::vector<std::uint8_t> shape(static_cast<std::size_t>(w * h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                shape[static_cast<std::size_t>(y * w + x)] = most(x, y) ? 1 : 0;
+        for (std::size_t k = 0; k < apart.size(); ++k) {
+            Instance &i = apart[k];
             int best = -1;
             for (int dy = -kShift; dy <= kShift; ++dy)
                 for (int dx = -kShift; dx <= kShift; ++dx) {
                     int agree = 0;
                     for (int y = 0; y < h; ++y)
                         for (int x = 0; x < w; ++x)
-                            agree += most(x, y) == on(i.left + dx + x, i.top + dy + y) ? 1 : 0;
+                            agree += (shape[static_cast<std::size_t>(y * w + x)] != 0) == at(k, x, y, dx, dy)
+                                ? 1
+                                : 0;
                     // The nearer of equals.
                     const int value = 16 * agree - std::abs(dx) - std::abs(dy);
                     if (value > best) {
