@@ -604,17 +604,24 @@ void printMarkerTable()
                                 best = std::hypot(m.column - c.x(), m.row - c.y());
                                 bm = &m;
                             }
-                        std::printf("  drawn %.1f,%.1f: %s", c.x(), c.y(), best <= std::max(3.0, f.symbolSize / 2) ? "ok " : "MISS");
+                        std::printf("  drawn %.1f,%.1f: %s", c.x(), c.y(),
+                            best <= std::max(3.0, f.symbolSize / 2) ? "ok " : "MISS");
                         if (bm)
-                            std::printf(" nearest %.1f,%.1f d %.2f flags %u %dx%d", bm->column, bm->row, best, bm->flags, bm->width, bm->height);
+                            std::printf(" nearest %.1f,%.1f d %.2f flags %u %dx%d", bm->column, bm->row, best,
+                                bm->flags, bm->width, bm->height);
                         std::printf("\n");
                         if (best > std::max(3.0, f.symbolSize / 2) && std::getenv("PERIMO_MARKER_ASCII")) {
                             const ColourBands bands = ColourBands::from(*targets);
-                            const int cx = static_cast<int>(std::lround(c.x())), cy = static_cast<int>(std::lround(c.y()));
+                            const int cx = static_cast<int>(std::lround(c.x())),
+                                      cy = static_cast<int>(std::lround(c.y()));
                             for (int y = cy - 10; y <= cy + 10; ++y) {
                                 std::printf("     ");
                                 for (int x = cx - 14; x <= cx + 14; ++x)
-                                    std::printf("%c", x == cx && y == cy ? (bands.matchesExactly(picture.row(y)[x]) ? '@' : 'o') : bands.matchesExactly(picture.row(y)[x]) ? '#' : '.');
+                                    std::printf("%c",
+                                        x == cx && y == cy
+                                            ? (bands.matchesExactly(picture.row(y)[x]) ? '@' : 'o')
+                                            : bands.matchesExactly(picture.row(y)[x]) ? '#'
+                                                                                      : '.');
                                 std::printf("\n");
                             }
                         }
@@ -626,7 +633,8 @@ void printMarkerTable()
                             best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
                         }
                         if (best > 3)
-                            std::printf("  OFF marker %.1f,%.1f d %.2f flags %u %dx%d\n", m.column, m.row, best, m.flags, m.width, m.height);
+                            std::printf("  OFF marker %.1f,%.1f d %.2f flags %u %dx%d\n", m.column, m.row,
+                                best, m.flags, m.width, m.height);
                     }
                 }
                 if (std::getenv("PERIMO_MARKER_DETAIL"))

@@ -505,10 +505,12 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         return at(x + sw, y + sh) - at(x, y + sh) - at(x + sw, y) + at(x, y);
     };
     const int margin = blob.left - grid.left();
-    const int x0 = margin;
+    // A blob a pixel narrower or lower than the symbol (an anti-aliased edge cut here, kept where
+    // most symbols have it) is searched with the shape hanging a pixel over its side.
     const int x1 = margin + blob.width() - sw;
-    const int y0 = blob.top - grid.top();
-    const int y1 = y0 + blob.height() - sh;
+    const int x0 = std::min(margin, x1);
+    const int y1 = blob.top - grid.top() + blob.height() - sh;
+    const int y0 = std::min(blob.top - grid.top(), y1);
     const int least = static_cast<int>(std::ceil(kLeastHits * area));
     const int px = std::max(x1 - x0 + 1, 0);
     const int py = std::max(y1 - y0 + 1, 0);
@@ -928,7 +930,7 @@ void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
             found.markers.push_back(m);
             continue;
         }
-        if (blob.width() < symbol.width || blob.height() < symbol.height) {
+        if (blob.width() < symbol.width - 1 || blob.height() < symbol.height - 1) {
             ++found.leftOut;
             continue;
         }
