@@ -545,6 +545,35 @@ std::vector<Figure> lineFigures()
             f.second = true;
             out.push_back(f);
         }
+    // Held out from the found tolerance's edge rule (drawn after it was settled): thin lines of other
+    // colours on another function, with grey text, grids, a second curve and JPEG.
+    const Function twoWaves
+        = [](double x) { return 320 + 110 * std::sin((x - kLeft) / 90) + 40 * std::sin((x - kLeft) / 23); };
+    const struct
+    {
+        QColor ink;
+        double width;
+        int jpeg;
+        bool greyText, grid, logGrid, second;
+        Qt::PenStyle style;
+    } thin[] = {
+        { QColor(255, 127, 14), 1.0, 0, true, false, false, true, Qt::SolidLine },
+        { QColor(140, 86, 75), 1.5, 85, false, false, true, false, Qt::SolidLine },
+        { QColor(23, 190, 207), 1.0, 70, true, true, false, false, Qt::SolidLine },
+        { QColor(188, 189, 34), 1.2, 0, true, false, false, true, Qt::DashLine },
+    };
+    for (const auto &t : thin) {
+        Figure f { "held out 2: thin lines", true, t.width };
+        f.curve = twoWaves;
+        f.ink = t.ink;
+        f.jpeg = t.jpeg;
+        f.greyText = t.greyText;
+        f.grid = t.grid;
+        f.logGrid = t.logGrid;
+        f.second = t.second;
+        f.style = t.style;
+        out.push_back(f);
+    }
     return out;
 }
 

@@ -1630,6 +1630,18 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>the text-reading module perimo_ocr.so belongs to another build of Perimo</translation>
     </message>
     <message>
+        <source>画像を読むモジュール perimo_picture.so を読み込めません</source>
+        <translation>cannot load the picture-reading module perimo_picture.so</translation>
+    </message>
+    <message>
+        <source>画像を読むモジュール perimo_picture.so は他のユーザーも書き換えられるので使いません</source>
+        <translation>the picture-reading module perimo_picture.so is not used, as other users can change it</translation>
+    </message>
+    <message>
+        <source>画像を読むモジュール perimo_picture.so はこのペリモのものではありません</source>
+        <translation>the picture-reading module perimo_picture.so belongs to another build of Perimo</translation>
+    </message>
+    <message>
         <source>文字を読み取れませんでした</source>
         <translation>reading the text failed</translation>
     </message>

@@ -1,5 +1,5 @@
 # The English translation: perimo_en.ts (kept by hand or with Qt Linguist) compiled by lrelease when
-# building and built into the picture library, which both the windows and perimo-cli link, as
+# building and built into the Qt Core library, which both the windows and perimo-cli link, as
 # :/i18n/perimo_en.qm; likewise :/i18n/qt_ja.qm. Included from the top level, so that the rule and the
 # library that takes its output live in one directory.
 find_program(PERIMO_LRELEASE NAMES lrelease lrelease-qt6
@@ -15,7 +15,7 @@ endforeach()
 # changes: a configure run that rewrote it would have the resource compiled and everything relinked.
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc
     CONTENT "<RCC><qresource prefix=\"/i18n\"><file>perimo_en.qm</file><file>qt_ja.qm</file></qresource></RCC>\n")
-target_sources(perimo_image PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc)
+target_sources(perimo_qtcore PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/i18n/translations.qrc)
 
 # `cmake --build <dir> --target update_translations` gathers new texts from the sources into the
 # .ts file, where each needs its English before the English test passes.

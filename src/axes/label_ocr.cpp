@@ -1,21 +1,13 @@
 // Tick labels read through the OCR module, loaded on the first label (see ocr_module.h for why).
-//
-// Where the module is: an installed program (in the bin folder it was configured for) takes it from
-// the library folder it was configured for, by that absolute path; any other copy (the build tree,
-// the tests' copies) takes it from its own folder. No search path, no current folder, no folder above
-// the program's: and the file itself must belong to root or to this user and be writable by no one
-// else, and is loaded from the very file checked, so no other user can plant a module.
+// Where it is looked for, and which file is taken: common/program_module.h.
 #include "axes/label_ocr.h"
 
 #include "axes/ocr_module.h"
 #include "common/errors.h"
+#include "common/program_module.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <filesystem>
-#include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 
 namespace perimo {
 
@@ -33,20 +25,6 @@ const char *const kNoEngine = PERIMO_TRANSLATE_NOOP(
     "perimo::core", "文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)");
 const char *const kReadFailed = PERIMO_TRANSLATE_NOOP("perimo::core", "文字を読み取れませんでした");
 
-std::filesystem::path modulePath()
-{
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return std::filesystem::path(PERIMO_OCR_MODULE_INSTALLED);
-    const std::filesystem::path folder = program.parent_path();
-    const std::filesystem::path installedFolder
-        = std::filesystem::weakly_canonical(std::filesystem::path(PERIMO_OCR_PROGRAM_INSTALLED), ec);
-    if (!ec && folder == installedFolder)
-        return std::filesystem::path(PERIMO_OCR_MODULE_INSTALLED);
-    return folder / kModuleFile;
-}
-
 struct Module
 {
     PerimoOcrReadLine readLine = nullptr;
@@ -57,34 +35,13 @@ struct Module
 Module load()
 {
     Module m;
-    const std::string path = modulePath().string();
-    m.subject = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        m.reason = kCannotLoad;
+    const OpenedModule opened = openModule(kModuleFile);
+    m.subject = opened.subject;
+    if (!opened.handle) {
+        m.reason = opened.refusal == ModuleRefusal::Foreign ? kForeign : kCannotLoad;
         return m;
     }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::geteuid())
-        || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        ::close(fd);
-        m.reason = kForeign;
-        return m;
-    }
-    // The file opened and checked above, not whatever the path names by now.
-    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
-    void *handle = ::dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ::close(fd);
-    if (!handle) {
-        // A library the module needs (Tesseract's) is missing: name it too.
-        const char *detail = ::dlerror();
-        if (detail && !std::string_view(detail).starts_with(opened))
-            m.subject += std::string(" (") + detail + ")";
-        m.reason = kCannotLoad;
-        return m;
-    }
+    void *handle = opened.handle;
     const auto interface = reinterpret_cast<PerimoOcrInterface>(::dlsym(handle, PERIMO_OCR_INTERFACE_SYMBOL));
     const auto readLine = reinterpret_cast<PerimoOcrReadLine>(::dlsym(handle, PERIMO_OCR_READ_LINE_SYMBOL));
     if (!interface || !readLine || interface() != kPerimoOcrInterface) {

@@ -4,11 +4,9 @@
 #include "cli/qt_cli_run.h"
 #include "common/version.h"
 #include "image/qt_local_names.h"
-#include "image/qt_picture_loader.h"
 #include "image/qt_translations.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,8 +25,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("perimo-cli"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(perimo::kVersionText));
-    // A picture whose header claims a huge size is refused instead of exhausting memory.
-    QImageReader::setAllocationLimit(perimo::kPictureMemoryLimitMb);
     perimo::LanguageSwitch language;
     perimo::useEnvironmentLanguage(language);
 

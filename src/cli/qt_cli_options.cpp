@@ -879,8 +879,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                 fail(tr(kSaveProjectOnePicture));
             // Written over the picture, the project would leave nothing to digitise.
             std::error_code ec;
-            const std::filesystem::path target = QFile::encodeName(*o.saveProject).toStdString();
-            const std::filesystem::path image = QFile::encodeName(o.images.front()).toStdString();
+            const std::filesystem::path target = localName(*o.saveProject);
+            const std::filesystem::path image = localName(o.images.front());
             if (std::filesystem::weakly_canonical(target, ec) == std::filesystem::weakly_canonical(image, ec)
                 || std::filesystem::equivalent(target, image, ec))
                 fail(tr(kOutputIsImage).arg(*o.saveProject));

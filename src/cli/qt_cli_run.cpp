@@ -18,7 +18,7 @@
 #include "image/image_info.h"
 #include "image/picture_buffer.h"
 #include "image/qt_local_names.h"
-#include "image/qt_picture_loader.h"
+#include "image/qt_picture_file.h"
 #include "markers/marker_blobs.h"
 #include "markers/marker_table.h"
 #include "points/csv_export.h"
@@ -31,7 +31,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -225,7 +224,7 @@ private:
         const ImageInfo info = step(tr(kLoadFailed), [&] { return getImageInfo(path); });
         run.summary.width = info.width;
         run.summary.height = info.height;
-        const LoadedPicture loaded = step(tr(kLoadFailed), [&] { return loadPicture(run.file); });
+        const PictureFile loaded = step(tr(kLoadFailed), [&] { return readPictureFile(run.file); });
         // The missing part of a cut picture reads as the decoder filled it: scanned only when asked.
         if (loaded.incomplete && !m_options.acceptIncomplete) {
             run.outcome = Outcome::Incomplete;
@@ -848,7 +847,7 @@ void saveProject(const CliOptions &o)
     std::error_code ec;
     if (!std::filesystem::exists(localName(image), ec))
         throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルがありません"), localName(image));
-    const LoadedPicture loaded = loadPicture(image);
+    const PictureFile loaded = readPictureFile(image);
     if (loaded.incomplete && !o.acceptIncomplete)
         throw StepFailure { tr(loaded.damaged ? kDamaged : kIncomplete) };
     Project project;
@@ -890,7 +889,7 @@ void saveProject(const CliOptions &o)
     // Axes found by themselves are kept as the reference points they give on this picture; without
     // them the project is not written, as the run it describes would fail.
     if (o.autoAxes) {
-        const std::shared_ptr<const Picture> picture = loadPicture(image).picture;
+        const std::shared_ptr<const Picture> picture = readPictureFile(image).picture;
         const ReferencePoints found = step(tr(kNoAxes), [&] { return findAxes(*picture); }).points;
         ProjectReference &reference = project.reference.emplace();
         reference.points = { found.x1, found.x2, found.y1, found.y2 };
@@ -911,10 +910,14 @@ void saveProject(const CliOptions &o)
     writeProjectFile(*o.saveProject, project);
 }
 
+// One line of standard error: a name in the message (the project's, its picture's) keeps its controls
+// escaped, as the progress line shows them.
 void report(const QString &message)
 {
-    std::fputs(
-        (QString::fromLatin1(kProgramName) + message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fputs((QString::fromLatin1(kProgramName) + escapedControls(message) + QLatin1Char('\n'))
+                   .toLocal8Bit()
+                   .constData(),
+        stderr);
 }
 
 } // namespace
@@ -933,11 +936,11 @@ int runCli(const CliOptions &options)
             break;
         case PictureCheck::Missing:
             // A picture that is there but no ordinary file is not missing: the loader says what it is.
-            if (!QFileInfo::exists(picture))
-                report(tr(kPictureMissing).arg(check->projectFile, escapedControls(picture)));
+            if (std::error_code ec; !std::filesystem::exists(localName(picture), ec))
+                report(tr(kPictureMissing).arg(check->projectFile, picture));
             break;
         case PictureCheck::Changed:
-            report(tr(kPictureChanged).arg(check->projectFile, escapedControls(picture)));
+            report(tr(kPictureChanged).arg(check->projectFile, picture));
             break;
         }
     }

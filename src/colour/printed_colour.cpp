@@ -308,11 +308,57 @@ FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchR
             continue;
         foreign.push_back(c);
     }
+    // The picture's colours nearest the target first, for the edges below.
+    struct Held
+    {
+        double distance;
+        Rgb colour;
+        std::uint32_t count;
+    };
+    std::vector<Held> held;
+    for (std::size_t bin = 0; bin < kBins; ++bin)
+        if (h.count[bin] > 0 && bin != paperBin) {
+            const Rgb c = h.mean(bin);
+            held.push_back({ distance(t, c), c, h.count[bin] });
+        }
+    std::sort(held.begin(), held.end(), [](const Held &a, const Held &b) { return a.distance < b.distance; });
+    // How near the target the anti-aliased edge of `f` on the paper comes, as the picture holds it:
+    // its mixes (the colours within a bin of the way from f to the paper) are counted from the
+    // nearest outward, and the edge stands where they add up to a colour standing out. The count is
+    // the edge's spread itself, so the box may reach up to there; an edge the picture draws only in
+    // a few pixels (the letters' and the frame's on a clean figure) does not hold the curve in. Not
+    // beyond `upTo`.
+    const auto heldEdge = [&](const Rgb &f, double upTo) {
+        const Rgb toPaper { paper.r - f.r, paper.g - f.g, paper.b - f.b };
+        const double edgeLength2 = toPaper.r * toPaper.r + toPaper.g * toPaper.g + toPaper.b * toPaper.b;
+        std::uint64_t sum = 0;
+        for (const Held &c : held) {
+            if (c.distance >= upTo)
+                break;
+            const Rgb q { c.colour.r - f.r, c.colour.g - f.g, c.colour.b - f.b };
+            const double u = edgeLength2 > 0
+                ? std::clamp((q.r * toPaper.r + q.g * toPaper.g + q.b * toPaper.b) / edgeLength2, 0.0, 1.0)
+                : 0.0;
+            const Rgb off { q.r - u * toPaper.r, q.g - u * toPaper.g, q.b - u * toPaper.b };
+            if (off.r * off.r + off.g * off.g + off.b * off.b > 8.0 * 8.0)
+                continue;
+            sum += c.count;
+            if (sum >= least && sum * 20 >= own)
+                return c.distance;
+        }
+        return upTo;
+    };
     double nearest = distance(t, paper);
     Rgb limit = paper;
     for (const Rgb &f : foreign) {
-        // The colour itself, and its anti-aliased edge on the paper.
-        const double d = &f == &foreign.front() ? distance(t, f) : distance.toEdge(t, f, paper);
+        // The colour itself halfway. Its edge on the paper halfway too, or, where the picture holds
+        // fewer of the edge's pixels, as near as they allow, but never onto the edge itself.
+        double d = distance(t, f);
+        if (&f != &foreign.front()) {
+            const double edge = distance.toEdge(t, f, paper);
+            d = std::min(
+                d, std::max(edge, std::min(2 * heldEdge(f, std::min(d, nearest) / 2), 2 * edge - 1)));
+        }
         if (d < nearest) {
             nearest = d;
             limit = f;

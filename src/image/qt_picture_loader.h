@@ -1,7 +1,9 @@
-// Decoding a picture file into the Picture the program reads and the QImage it paints, one buffer for both.
+// Decoding a picture file into the Picture the program reads and the QImage it paints, one buffer for
+// both, with Qt's reader linked in (the window's).
 #pragma once
 
 #include "image/picture.h"
+#include "image/qt_picture_file.h"
 
 #include <QColor>
 #include <QImage>
@@ -9,10 +11,6 @@
 #include <memory>
 
 namespace perimo {
-
-// The most memory, in megabytes, that decoding one picture may take; a header that claims more is
-// refused as a load failure. Enough for pictures of about 60 megapixels with a second copy.
-constexpr int kPictureMemoryLimitMb = 512;
 
 // A colour value as Qt names it, for painting and palettes.
 QColor toQColor(std::int32_t colour);
@@ -29,13 +27,12 @@ struct LoadedPicture
     bool damaged = false;
 };
 
-// Which readers loadPicture may use: the fast ones first, Qt's for what they decline (the
-// program's choice), or Qt's alone (to compare the two).
-enum class PictureReaders { Fast, QtOnly };
+// Qt's reader in this process, under QImageReader's allocation limit: the window's.
+QtPictureReader linkedQtReader();
 
-// Loads a BMP, GIF, JPEG or PNG file, chosen by its content. Transparent pixels show `background`.
-// Throws IoError when the file cannot be read or decoded, or when the picture it claims would
-// exceed QImageReader's allocation limit. A GIF, JPEG or PNG cut short loads, marked incomplete.
+// readPictureFile through linkedQtReader, with the image for painting. Transparent pixels show
+// `background`. Throws IoError when the file cannot be read or decoded, or when the picture it claims
+// would exceed QImageReader's allocation limit. A GIF, JPEG or PNG cut short loads, marked incomplete.
 LoadedPicture loadPicture(
     const QString &path, QColor background, PictureReaders readers = PictureReaders::Fast);
 

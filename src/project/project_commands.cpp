@@ -24,6 +24,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
 namespace perimo {
@@ -275,13 +276,15 @@ void ProjectCommands::m_openProject_Click()
         switch (checkPicture(path, *project.picture)) {
         case PictureCheck::Same:
             break;
-        case PictureCheck::Missing:
+        case PictureCheck::Missing: {
             // There but no ordinary file (a FIFO, a device, a folder): not missing, and never read.
-            if (!m_context.prompts.question(
-                    tr(QFileInfo::exists(picture) ? kPictureNotFile : kPictureMissing).arg(picture)))
+            std::error_code ec;
+            const bool there = std::filesystem::exists(localName(picture), ec);
+            if (!m_context.prompts.question(tr(there ? kPictureNotFile : kPictureMissing).arg(picture)))
                 return;
             openPicture = false;
             break;
+        }
         case PictureCheck::Changed:
             if (!m_context.prompts.question(tr(kPictureChanged).arg(picture)))
                 return;

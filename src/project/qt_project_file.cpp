@@ -7,14 +7,13 @@
 #include "common/errors.h"
 #include "common/regular_file.h"
 #include "image/image_info.h"
+#include "image/qt_local_names.h"
 #include "points/csv_export.h"
 #include "settings/pm_ini_schema.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,7 +132,9 @@ Project fromJson(const QJsonObject &root, const Reader &read)
     Project project;
     if (root.contains(u"picture")) {
         const QJsonObject p = read.object(root[u"picture"], QStringLiteral("picture"));
-        project.picture = ProjectPicture { read.text(p[u"file"], QStringLiteral("picture.file")),
+        // The name's bytes as they were written: a stray byte is a lone surrogate's \u escape.
+        read.text(p[u"file"], QStringLiteral("picture.file"));
+        project.picture = ProjectPicture { localName(p[u"file"].toString()),
             read.size(p[u"width"], QStringLiteral("picture.width")),
             read.size(p[u"height"], QStringLiteral("picture.height")),
             read.text(p[u"sha256"], QStringLiteral("picture.sha256")) };
@@ -229,6 +230,13 @@ Project fromJson(const QJsonObject &root, const Reader &read)
     return project;
 }
 
+// A file name's bytes as JSON text: UTF-8 where well formed, a stray byte as its lone surrogate,
+// which the file holds as \udcXX.
+QString fileText(const std::string &name)
+{
+    return localNameText(QByteArray::fromStdString(name));
+}
+
 QJsonObject toJson(const Project &project)
 {
     QJsonObject root;
@@ -243,7 +251,7 @@ QJsonObject toJson(const Project &project)
     }
     root[u"version"] = version;
     if (const std::optional<ProjectPicture> &p = project.picture)
-        root[u"picture"] = QJsonObject { { QStringLiteral("file"), QString::fromStdString(p->file) },
+        root[u"picture"] = QJsonObject { { QStringLiteral("file"), fileText(p->file) },
             { QStringLiteral("width"), p->width }, { QStringLiteral("height"), p->height },
             { QStringLiteral("sha256"), QString::fromStdString(p->sha256) } };
     root[u"twipsPerPixel"] = QJsonObject { { QStringLiteral("x"), static_cast<double>(project.twips.x) },
@@ -297,19 +305,30 @@ QJsonObject toJson(const Project &project)
 
 std::filesystem::path localPath(const QString &path)
 {
-    return QFile::encodeName(path).toStdString();
+    return localName(path);
+}
+
+// The folder of the project file, absolute and without "." or "..".
+std::filesystem::path projectFolder(const QString &projectPath)
+{
+    std::error_code ec; // a working folder gone: the name as it is
+    return std::filesystem::absolute(localPath(projectPath), ec).lexically_normal().parent_path();
 }
 
 } // namespace
 
 Project readProjectFile(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        const RegularFile file(localPath(path));
+        if (file.size() > kLargestProject)
+            throw ProjectFileError(tr(kNotProject).arg(path));
+        const std::vector<unsigned char> read = file.read(0, static_cast<std::size_t>(file.size()));
+        bytes = QByteArray(reinterpret_cast<const char *>(read.data()), static_cast<qsizetype>(read.size()));
+    } catch (const IoError &) {
         throw ProjectFileError(tr(kCannotRead).arg(path));
-    if (file.size() > kLargestProject)
-        throw ProjectFileError(tr(kNotProject).arg(path));
-    const QByteArray bytes = file.readAll();
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()
@@ -340,19 +359,21 @@ void writeProjectFile(const QString &path, const Project &project)
 
 QString projectPicturePath(const QString &projectPath, const ProjectPicture &picture)
 {
-    const QString file = QString::fromStdString(picture.file);
-    if (QDir::isAbsolutePath(file))
-        return file;
-    return QDir::cleanPath(QFileInfo(projectPath).absoluteDir().filePath(file));
+    const std::filesystem::path file = picture.file;
+    if (file.is_absolute())
+        return fileText(picture.file);
+    return fileText((projectFolder(projectPath) / file).lexically_normal().string());
 }
 
 ProjectPicture describePicture(const QString &picturePath, const QString &projectPath)
 {
     ProjectPicture picture;
-    const QDir folder = QFileInfo(projectPath).absoluteDir();
-    picture.file
-        = QDir::fromNativeSeparators(folder.relativeFilePath(QFileInfo(picturePath).absoluteFilePath()))
-              .toStdString();
+    std::error_code ec;
+    // By the names' bytes: Qt's own paths would turn a byte that is not UTF-8 into U+FFFD.
+    picture.file = std::filesystem::absolute(localPath(picturePath), ec)
+                       .lexically_normal()
+                       .lexically_relative(projectFolder(projectPath))
+                       .string();
     // A FIFO or a device in the picture's place would hold the hash for ever: refused as the loader
     // refuses it, before a byte is read.
     RegularFile regular(localPath(picturePath));
@@ -363,8 +384,7 @@ ProjectPicture describePicture(const QString &picturePath, const QString &projec
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
         || !hash.addData(&file))
-        throw IoError(
-            PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルを読めません"), picturePath.toStdString());
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "ファイルを読めません"), localName(picturePath));
     picture.sha256 = hash.result().toHex().toStdString();
     return picture;
 }
@@ -372,11 +392,17 @@ ProjectPicture describePicture(const QString &picturePath, const QString &projec
 PictureCheck checkPicture(const QString &projectPath, const ProjectPicture &picture)
 {
     const QString path = projectPicturePath(projectPath, picture);
-    if (!QFileInfo(path).isFile())
+    QFile file;
+    try {
+        // Opened by its bytes; a FIFO or a device in its place is never read.
+        RegularFile regular(localPath(path));
+        if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return PictureCheck::Missing;
+    } catch (const IoError &) {
         return PictureCheck::Missing;
-    QFile file(path);
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!hash.addData(&file))
         return PictureCheck::Missing;
     return hash.result().toHex().toStdString() == picture.sha256 ? PictureCheck::Same : PictureCheck::Changed;
 }

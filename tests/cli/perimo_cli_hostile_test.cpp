@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -429,6 +430,54 @@ TEST_F(PerimoCliHostileTest, APictureWhoseNameIsNotUtf8Opens)
             .out);
     EXPECT_NE(run.out.find("\"file\":\"gr\\ufffdphs/gr\\ufffdph.png\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"outcome\":\"digitised\""), std::string::npos) << run.out;
+}
+
+// A project file named by bytes that are not UTF-8 is written and read under exactly those bytes, and
+// a picture of any name is saved in a project (a stray byte as \udcXX) and found again from it.
+TEST_F(PerimoCliHostileTest, AProjectAndItsPictureKeepNamesThatAreNotUtf8)
+{
+    save(test::curvePicture(60, 40), "a.png", "png");
+    const std::vector<std::string> red = { "--colour", "220,20,20", "--tolerance", "60" };
+    const std::string direct
+        = runWithBytes({ "--colour", "220,20,20", "--tolerance", "60", "--raw", "-", "a.png" }, folder.path())
+              .out;
+    ASSERT_FALSE(direct.empty());
+    struct Case
+    {
+        std::string project;
+        std::string picture;
+        std::string written; // the picture's name as the project file holds it
+    };
+    const Case cases[] = {
+        { "pr\xe9j.perimo", "a.png", "\"a.png\"" },
+        { "p.perimo", "gr\xe9ph \n-1.png", "\"gr\\udce9ph \\n-1.png\"" },
+        { "d\xff/q\xe4.perimo", "gr\xe9ph \n-1.png", "\"../gr\\udce9ph \\n-1.png\"" },
+    };
+    std::filesystem::create_directory(folder / "d\xff");
+    std::filesystem::copy_file(folder / "a.png", folder / "gr\xe9ph \n-1.png");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.project);
+        std::vector<std::string> save = red;
+        save.insert(save.end(), { "--save-project", c.project, c.picture });
+        const test::CliRun saved = runWithBytes(save, folder.path());
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_EQ(saved.err, "");
+        const std::string written = readFile(folder / c.project);
+        EXPECT_NE(written.find("\"file\": " + c.written), std::string::npos) << written;
+        const test::CliRun read = runWithBytes({ "--project", c.project, "--raw", "-" }, folder.path());
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        EXPECT_EQ(read.err, ""); // neither missing nor changed
+        EXPECT_EQ(read.out, direct);
+    }
+    // Refused, the picture's name is told on one line, its line end escaped.
+    ASSERT_EQ(::mkfifo((folder / "f\ni\xe9\x66o.png").c_str(), 0600), 0);
+    std::vector<std::string> fifo = red;
+    fifo.insert(fifo.end(), { "--save-project", "f.perimo", "f\ni\xe9\x66o.png" });
+    const test::CliRun refused = runWithBytes(fifo, folder.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("f\\ni"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("f\ni"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "f.perimo"));
 }
 
 } // namespace

@@ -272,4 +272,39 @@ inline std::string pngBytes(const PngLayout &layout)
     return b;
 }
 
+// An RGB picture as a PNG of the kinds Qt's writer never makes: interlaced (Adam7), or 16 bits a
+// channel (each 8-bit value v as v × 257, which Qt's reader takes back to v). Filter 0 throughout.
+inline std::string rgbPng(const QImage &image, bool interlaced, int depth)
+{
+    PngLayout layout;
+    layout.width = image.width();
+    layout.height = image.height();
+    layout.depth = depth;
+    layout.everyFilter = false;
+    layout.interlaced = interlaced;
+    auto row = [&](int y, int x0, int dx) {
+        std::string r;
+        for (int x = x0; x < image.width(); x += dx)
+            for (int v : { qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y)) }) {
+                r += static_cast<char>(v);
+                if (depth == 16)
+                    r += static_cast<char>(v);
+            }
+        return r;
+    };
+    // Adam7's passes: first column and row, then the steps between them; one pass when not interlaced.
+    static const int passes[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+        { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+    static const int whole[1][4] = { { 0, 0, 1, 1 } };
+    const auto *which = interlaced ? passes : whole;
+    for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
+        const int *pass = which[p]; // first column, first row, column step, row step
+        if (pass[0] >= image.width())
+            continue;
+        for (int y = pass[1]; y < image.height(); y += pass[3])
+            layout.rows.push_back(row(y, pass[0], pass[2]));
+    }
+    return pngBytes(layout);
+}
+
 } // namespace perimo::test
