@@ -340,28 +340,13 @@ struct EndFit
     double slopeAt(int column) const { return coefficient[1] + 2 * coefficient[2] * (column - origin); }
 };
 
-EndFit fitEnd(
-    const Track &track, bool after, int columns = std::numeric_limits<int>::max(), std::size_t bending = 20)
+// Least squares on 1, u and (with `terms` 3) u², u = column - the first point's column.
+EndFit fitPoints(const std::vector<const TracePoint *> &points, int terms)
 {
     EndFit fit;
-    std::vector<const TracePoint *> end;
-    const std::size_t within
-        = static_cast<std::size_t>(std::min<long>(columns, static_cast<long>(track.points.size())));
-    for (std::size_t i = 0; i < within && end.size() < 60; ++i) {
-        const TracePoint &p = after ? track.points[track.points.size() - 1 - i] : track.points[i];
-        if (isClean(p))
-            end.push_back(&p);
-    }
-    if (end.size() < 2) {
-        fit.coefficient[0]
-            = track.points.empty() ? 0 : (after ? track.points.back() : track.points.front()).row;
-        return fit;
-    }
-    // Least squares on 1, u and (with enough points) u².
-    fit.origin = end.front()->column;
-    const int terms = end.size() >= bending ? 3 : 2;
+    fit.origin = points.front()->column;
     double a[3][4] = {};
-    for (const TracePoint *p : end) {
+    for (const TracePoint *p : points) {
         const double u = p->column - fit.origin;
         const double basis[3] = { 1, u, u * u };
         for (int i = 0; i < terms; ++i) {
@@ -386,6 +371,26 @@ EndFit fitEnd(
     return fit;
 }
 
+EndFit fitEnd(const Track &track, bool after, int columns = std::numeric_limits<int>::max(),
+    std::size_t bending = 20, std::size_t most = 60)
+{
+    EndFit fit;
+    std::vector<const TracePoint *> end;
+    const std::size_t within
+        = static_cast<std::size_t>(std::min<long>(columns, static_cast<long>(track.points.size())));
+    for (std::size_t i = 0; i < within && end.size() < most; ++i) {
+        const TracePoint &p = after ? track.points[track.points.size() - 1 - i] : track.points[i];
+        if (isClean(p))
+            end.push_back(&p);
+    }
+    if (end.size() < 2) {
+        fit.coefficient[0]
+            = track.points.empty() ? 0 : (after ? track.points.back() : track.points.front()).row;
+        return fit;
+    }
+    return fitPoints(end, end.size() >= bending ? 3 : 2);
+}
+
 // The row a kept track leads to `column` beyond its end.
 double extrapolate(const Track &track, int column)
 {
@@ -404,6 +409,9 @@ constexpr int kDashFitColumns = 48;
 // Dots are few there, and where the curve turns a line through them overshoots: a parabola from
 // this many.
 constexpr std::size_t kDashBendingPoints = 6;
+// And over no more than this many points: long dashes give many in a few columns, and a tight bend
+// is followed only near the end.
+constexpr std::size_t kDashFitPoints = 12;
 
 struct Chain
 {
@@ -512,23 +520,49 @@ void cutIrregularEnds(Track &chain, const DashPattern &pattern, std::vector<Trac
         }
 }
 
+// Most of a chain's own points lie in columns that hold other runs of the colour too: it runs through
+// a label's letters (whose strokes stand above and below each other) or clutter, not along a line
+// of its own.
+bool amongOtherRuns(const Track &track)
+{
+    long drawn = 0, shared = 0;
+    for (const TracePoint &p : track.points)
+        if ((p.flags & kTraceBridged) == 0) {
+            ++drawn;
+            shared += (p.flags & kTraceSeveralRuns) != 0 ? 1 : 0;
+        }
+    return 2 * shared > drawn;
+}
+
 // Joins `piece` to the chain's end (after it or before it): the columns between lie on the chain's
 // end fit, bent to meet the piece.
 void joinPiece(Track &chain, const Track &piece, const EndFit &fit, bool after)
 {
+    // A piece with a direction of its own leads into the gap too: the two fits are blended across
+    // it, each weighing most near its own side.
+    const long own = std::count_if(piece.points.begin(), piece.points.end(), isClean);
+    const EndFit pieceFit = own >= static_cast<long>(kDashBendingPoints)
+        ? fitEnd(piece, !after, kDashFitColumns, kDashBendingPoints, kDashFitPoints)
+        : fit;
+    const EndFit &left = after ? fit : pieceFit;
+    const EndFit &right = after ? pieceFit : fit;
     const int from = after ? chain.last() : piece.last();
     const int to = after ? piece.first() : chain.first();
+    const auto blended = [&](int c) {
+        const double t = static_cast<double>(c - from) / (to - from);
+        return (1 - t) * left.rowAt(c) + t * right.rowAt(c);
+    };
     const double fromRow = after ? chain.points.back().row : piece.points.back().row;
     const double toRow = after ? piece.points.front().row : chain.points.front().row;
-    const double fromMiss = fromRow - fit.rowAt(from);
-    const double toMiss = toRow - fit.rowAt(to);
+    const double fromMiss = fromRow - blended(from);
+    const double toMiss = toRow - blended(to);
     std::vector<TracePoint> between;
     const double sigma = chain.points.empty() ? kQuantum : chain.points.front().sigmaRow;
     for (int c = from + 1; c < to; ++c) {
         const double t = static_cast<double>(c - from) / (to - from);
         const int nearest = std::min(c - from, to - c);
         const double spread = 0.5 + 0.1 * nearest;
-        between.push_back({ c, fit.rowAt(c) + (1 - t) * fromMiss + t * toMiss, kQuantum,
+        between.push_back({ c, blended(c) + (1 - t) * fromMiss + t * toMiss, kQuantum,
             std::sqrt(sigma * sigma + spread * spread), kTraceBridged });
     }
     if (after) {
@@ -537,6 +571,47 @@ void joinPiece(Track &chain, const Track &piece, const EndFit &fit, bool after)
     } else {
         between.insert(between.begin(), piece.points.begin(), piece.points.end());
         chain.points.insert(chain.points.begin(), between.begin(), between.end());
+    }
+}
+
+// A linked line's gaps bridged once more, now that both sides are known: on a parabola through the
+// nearest dots on either side (four at most, from 24 columns), bent to meet the points either side,
+// so a bridge follows the bend it lies in rather than one side's lead.
+void bridgeAcrossDashes(Track &track)
+{
+    std::vector<TracePoint> &p = track.points;
+    const auto bridged = [&](std::size_t i) { return (p[i].flags & kTraceBridged) != 0; };
+    std::vector<const TracePoint *> near;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        if (!bridged(i))
+            continue;
+        std::size_t j = i;
+        while (j < p.size() && bridged(j))
+            ++j;
+        if (j == p.size())
+            break;
+        near.clear();
+        for (std::size_t k = i; k-- > 0 && near.size() < 4 && p[k].column >= p[i - 1].column - 24;)
+            if (isClean(p[k]))
+                near.push_back(&p[k]);
+        const std::size_t before = near.size();
+        std::reverse(near.begin(), near.end());
+        for (std::size_t k = j; k < p.size() && near.size() < before + 4 && p[k].column <= p[j].column + 24;
+             ++k)
+            if (isClean(p[k]))
+                near.push_back(&p[k]);
+        if (before >= 2 && near.size() - before >= 2) {
+            const EndFit fit = fitPoints(near, near.size() >= 5 ? 3 : 2);
+            const TracePoint &a = p[i - 1];
+            const TracePoint &b = p[j];
+            const double missA = a.row - fit.rowAt(a.column);
+            const double missB = b.row - fit.rowAt(b.column);
+            for (std::size_t k = i; k < j; ++k) {
+                const double t = static_cast<double>(p[k].column - a.column) / (b.column - a.column);
+                p[k].row = fit.rowAt(p[k].column) + (1 - t) * missA + t * missB;
+            }
+        }
+        i = j;
     }
 }
 
@@ -566,7 +641,7 @@ std::vector<Track> linkPass(std::vector<Track> tracks, bool &joined)
     // The piece the chain's end leads to, or n.
     // A seed of one point has no direction yet: its next piece may lie at any slope up to 1.5.
     const auto nextPiece = [&](const Track &chain, bool after, bool aimless) {
-        const EndFit fit = fitEnd(chain, after, kDashFitColumns, kDashBendingPoints);
+        const EndFit fit = fitEnd(chain, after, kDashFitColumns, kDashBendingPoints, kDashFitPoints);
         const int end = after ? chain.last() : chain.first();
         std::size_t best = n;
         double bestCost = 0;
@@ -593,7 +668,8 @@ std::vector<Track> linkPass(std::vector<Track> tracks, bool &joined)
                 // back to where the chain leads on.
                 if (aimless || clean[i] < static_cast<long>(kDashBendingPoints))
                     return;
-                const EndFit back = fitEnd(piece, !after, kDashFitColumns, kDashBendingPoints);
+                const EndFit back
+                    = fitEnd(piece, !after, kDashFitColumns, kDashBendingPoints, kDashFitPoints);
                 const int middle = (end + (after ? piece.first() : piece.last())) / 2;
                 const double apart = std::fabs(fit.rowAt(middle) - back.rowAt(middle));
                 const double half = 0.5 * span;
@@ -640,10 +716,12 @@ std::vector<Track> linkPass(std::vector<Track> tracks, bool &joined)
                 chain.pieces.push_back(next);
                 chainClean += clean[next];
             }
-        const std::optional<DashPattern> pattern
-            = chain.pieces.size() >= 2 ? dashPattern(chain.track) : std::nullopt;
+        const std::optional<DashPattern> pattern = chain.pieces.size() >= 2 && !amongOtherRuns(chain.track)
+            ? dashPattern(chain.track)
+            : std::nullopt;
         if (pattern) {
             cutIrregularEnds(chain.track, *pattern, out);
+            bridgeAcrossDashes(chain.track);
             chain.track.dashed = true;
             out.push_back(std::move(chain.track));
             joined = true;
