@@ -54,9 +54,11 @@ std::uint32_t rgbWord(std::uint32_t red, std::uint32_t green, std::uint32_t blue
 // Rows of three bytes a pixel (red, green, blue in that order, or the other way round) into opaque
 // words. Where the processor has SSSE3, four pixels at a time with one byte shuffle; else one 32-bit
 // load a pixel, the pixel's three bytes and one byte past them, as far as the row leaves such a byte.
+// With `stream`, a row that starts on 16 bytes is written past the caches (the caller then fences):
+// a fresh picture's memory is otherwise read in before each line is written over.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("ssse3"))) std::size_t threeByteWordsSsse3(
-    const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst)
+    const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst, bool stream)
 {
     // Byte j of the result (little-endian word of pixel j / 4) takes input byte mask[j]; the top
     // byte is 0x80 (zero), then set to the opaque alpha.
@@ -66,6 +68,14 @@ __attribute__((target("ssse3"))) std::size_t threeByteWordsSsse3(
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
     std::size_t x = 0;
     // Each load reads 16 bytes for the 12 of four pixels: stop while 16 are within the row.
+    if (stream && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
+        for (; x + 6 <= pixels; x += 4) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * x));
+            _mm_stream_si128(
+                reinterpret_cast<__m128i *>(out + x), _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha));
+        }
+        return x;
+    }
     for (; x + 6 <= pixels; x += 4) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * x));
         _mm_storeu_si128(
@@ -80,12 +90,13 @@ const bool kHasSsse3 = [] {
 }();
 #endif
 
-void threeByteWords(const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst)
+void threeByteWords(
+    const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst, bool stream = false)
 {
     std::size_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (kHasSsse3)
-        x = threeByteWordsSsse3(in, out, pixels, blueFirst);
+        x = threeByteWordsSsse3(in, out, pixels, blueFirst, stream);
 #endif
     if (blueFirst) {
         for (; x + 1 < pixels; ++x) {
@@ -164,7 +175,7 @@ std::optional<Picture> readBmp(const PictureFileBytes &bytes, std::uint64_t byte
             std::uint32_t *out = memory.words.get() + y * w;
             const unsigned char *in = block.data() + i * rowBytes;
             if (bits == 24) {
-                threeByteWords(in, out, pixels, true);
+                threeByteWords(in, out, pixels, true, true);
             } else {
                 // Blue, green, red and an unused byte: the word as it is, made opaque.
                 for (std::size_t x = 0; x < pixels; ++x) {
@@ -175,6 +186,10 @@ std::optional<Picture> readBmp(const PictureFileBytes &bytes, std::uint64_t byte
             }
         }
     }
+#if defined(__x86_64__) || defined(__i386__)
+    // The rows written past the caches are seen by every thread that reads the picture from now on.
+    _mm_sfence();
+#endif
     return memory.picture(width, height);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <queue>
 
@@ -62,20 +63,24 @@ class BlobGrid
 {
 public:
     BlobGrid(const Picture &picture, const std::vector<Run> &runs, const Blob &blob,
-        const std::vector<std::uint8_t> &mask, const Rgb &target, int margin)
+        const std::vector<std::uint8_t> &mask, const Rgb &target, int margin, const WorkProgress &progress)
         : m_left(blob.left - margin)
         , m_top(blob.top - margin)
         , m_width(blob.width() + 2 * margin)
         , m_height(blob.height() + 2 * margin)
         , m_own(cells(), 0)
-        , m_weight(cells(), 0.0)
+        // Set row by row below: a line's blob spans the picture, and clearing hundreds of
+        // megabytes at once would keep the search from its progress for a tenth of a second.
+        , m_weight(new double[cells()])
     {
         for (const std::size_t i : blob.runs)
             for (int c = runs[i].left; c <= runs[i].right; ++c)
                 m_own[index(c, runs[i].row)] = 1;
         const InkCoverage coverage(paperAround(picture, blob, mask), target);
         const int w = picture.width();
-        for (int y = 0; y < m_height; ++y)
+        for (int y = 0; y < m_height; ++y) {
+            progress.at(0);
+            std::fill_n(m_weight.get() + local(0, y), m_width, 0.0);
             for (int x = 0; x < m_width; ++x) {
                 const int c = m_left + x;
                 const int r = m_top + y;
@@ -91,6 +96,7 @@ public:
                     m_weight[at] = coverage.of(picture.row(r)[c], false);
                 }
             }
+        }
     }
 
     int left() const { return m_left; }
@@ -168,7 +174,7 @@ private:
 
     int m_left, m_top, m_width, m_height;
     std::vector<std::uint8_t> m_own;
-    std::vector<double> m_weight;
+    std::unique_ptr<double[]> m_weight;
 };
 
 struct ShapeCentre
@@ -339,12 +345,14 @@ std::optional<PlacedSymbol> symbolAround(
 // sits the line goes on straight between the columns beside it. A column is the line's alone when
 // its one run is at most twice as long as the shortest within `reach` columns, and a line is there
 // when such columns are a quarter of the blob's and their runs shorter than half a symbol.
-std::vector<std::uint8_t> lineBand(const BlobGrid &grid, const Blob &blob, int reach, int symbolHeight)
+std::vector<std::uint8_t> lineBand(
+    const BlobGrid &grid, const Blob &blob, int reach, int symbolHeight, const WorkProgress &progress)
 {
     const int margin = blob.left - grid.left();
     const int columns = blob.width();
     std::vector<int> runs(static_cast<std::size_t>(columns), 0), length(runs), middle2(runs);
     for (int x = 0; x < columns; ++x) {
+        progress.at(0);
         int first = -1, last = -1, count = 0;
         bool inside = false;
         for (int y = 0; y < grid.height(); ++y) {
@@ -385,6 +393,7 @@ std::vector<std::uint8_t> lineBand(const BlobGrid &grid, const Blob &blob, int r
     std::vector<std::uint8_t> band(static_cast<std::size_t>(grid.width() * grid.height()), 0);
     int before = -1;
     for (int x = 0; x < columns; ++x) {
+        progress.at(0);
         if (alone[static_cast<std::size_t>(x)]) {
             before = x;
             continue;
@@ -459,8 +468,8 @@ double sigmaFor(int extent, bool split)
 // nothing of the symbol: they count neither for nor against a place, and so neither do the
 // symbol's cells that were the line where the symbol was learnt (`care` 0; empty for none).
 std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const MarkerSymbol &symbol,
-    const std::vector<std::uint8_t> &ring, int ringArea, const std::vector<std::uint8_t> &band = {},
-    const std::vector<std::uint8_t> &care = {})
+    const std::vector<std::uint8_t> &ring, int ringArea, const std::vector<std::uint8_t> &band,
+    const std::vector<std::uint8_t> &care, const WorkProgress &progress)
 {
     const int sw = symbol.width;
     const int sh = symbol.height;
@@ -468,15 +477,20 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const int gw = grid.width();
     const int gh = grid.height();
     // Counts of the blob's pixels over the grid, so that places with too few are passed over at once.
-    std::vector<int> sums(static_cast<std::size_t>((gw + 1) * (gh + 1)), 0);
+    // (This grid and the scores are set row by row, as the blob's grid is.)
+    const std::unique_ptr<int[]> sums(new int[static_cast<std::size_t>((gw + 1) * (gh + 1))]);
     const auto sumAt
         = [&](int x, int y) -> int & { return sums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
+    std::fill_n(sums.get(), gw + 1, 0);
     // (On a line, of its pixels off the line: a place on the bare line is passed over too.)
-    for (int y = 0; y < gh; ++y)
+    for (int y = 0; y < gh; ++y) {
+        progress.at(0);
+        sumAt(0, y + 1) = 0;
         for (int x = 0; x < gw; ++x)
             sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y)
                 + (grid.own(x, y) && (band.empty() || band[static_cast<std::size_t>(y * gw + x)] == 0) ? 1
                                                                                                        : 0);
+    }
     const int margin = blob.left - grid.left();
     const int x0 = margin;
     const int x1 = margin + blob.width() - sw;
@@ -485,7 +499,8 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const int least = static_cast<int>(std::ceil(kLeastHits * area));
     const int px = std::max(x1 - x0 + 1, 0);
     const int py = std::max(y1 - y0 + 1, 0);
-    std::vector<double> score(static_cast<std::size_t>(px * py), -1e9);
+    const auto scores = static_cast<std::size_t>(px * py);
+    const std::unique_ptr<double[]> score(new double[scores]);
     const auto scoreAt
         = [&](int x, int y) -> double & { return score[static_cast<std::size_t>((y - y0) * px + (x - x0))]; };
     const bool onLine = !band.empty();
@@ -552,7 +567,9 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             return -1e9;
         return weight / counted - 0.5 * outside / std::max(around, 1);
     };
-    for (int y = y0; y <= y1; ++y)
+    for (int y = y0; y <= y1; ++y) {
+        progress.at(0);
+        std::fill_n(&scoreAt(x0, y), px, -1e9);
         for (int x = x0; x <= x1; ++x) {
             if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y)
                 < (onLine ? std::max(4.0, kLeastHits * careArea / 4) : least))
@@ -561,22 +578,26 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             if (onLine)
                 scoreAt(x, y) = std::max(scoreAt(x, y), lineScore(x, y));
         }
+    }
     struct Place
     {
         int x, y;
         double score;
     };
     std::vector<Place> places;
-    for (int y = y0; y <= y1; ++y)
+    for (int y = y0; y <= y1; ++y) {
+        progress.at(0);
         for (int x = x0; x <= x1; ++x)
             if (scoreAt(x, y) > -1e8)
                 places.push_back({ x, y, scoreAt(x, y) });
+    }
     std::stable_sort(
         places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
     // Two symbols closer than this are one: overlapping symbols still stand this far apart.
     const double apart = 0.55 * std::min(sw, sh);
     std::vector<Place> kept;
     for (const Place &p : places) {
+        progress.at(0);
         const bool near = std::any_of(kept.begin(), kept.end(),
             [&](const Place &k) { return std::hypot(k.x - p.x, k.y - p.y) < apart; });
         if (!near)
@@ -602,7 +623,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             return gain;
         };
         // A place a pixel beside a kept one is that symbol again, its edge a pixel off.
-        std::vector<std::uint8_t> beside(score.size(), 0);
+        std::vector<std::uint8_t> beside(scores, 0);
         const auto keep = [&](const Place &k) {
             eachPixel(k, [&](std::size_t i, int, int) { covered[i] = 1; });
             for (int dy = -1; dy <= 1; ++dy)
@@ -622,10 +643,11 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         using Candidate = std::pair<double, std::ptrdiff_t>; // gain, minus the place's index
         std::priority_queue<Candidate> candidates;
         for (std::size_t i = 0; i < places.size(); ++i)
-            if (!isBeside(places[i]))
+            if (progress.at(0); !isBeside(places[i]))
                 if (const double gain = gainOf(places[i]); gain > enough)
                     candidates.push({ gain, -static_cast<std::ptrdiff_t>(i) });
         while (!candidates.empty()) {
+            progress.at(0);
             const Place &p = places[static_cast<std::size_t>(-candidates.top().second)];
             const std::ptrdiff_t index = candidates.top().second;
             candidates.pop();
@@ -708,7 +730,8 @@ struct LearntSymbol
 };
 
 std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::vector<Run> &runs,
-    const std::vector<Blob> &blobs, const std::vector<std::uint8_t> &mask, const Rgb &target)
+    const std::vector<Blob> &blobs, const std::vector<std::uint8_t> &mask, const Rgb &target,
+    const WorkProgress &progress)
 {
     struct Bump
     {
@@ -721,8 +744,8 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
         const Blob &blob = blobs[b];
         if (looksLikeSymbol(blob))
             continue;
-        const BlobGrid grid(picture, runs, blob, mask, target, 1);
-        const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0);
+        const BlobGrid grid(picture, runs, blob, mask, target, 1, progress);
+        const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0, progress);
         if (band.empty())
             continue;
         const auto residue = [&](int x, int y) {
@@ -739,6 +762,7 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
             first = -1;
         };
         for (int x = 0; x < grid.width(); ++x) {
+            progress.at(0);
             int colTop = -1, colBottom = -1;
             for (int y = 0; y < grid.height(); ++y)
                 if (residue(x, y)) {
@@ -780,8 +804,8 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
             group.push_back(&a);
     const Bump &chosen = *group[group.size() / 2];
     const Blob &blob = blobs[chosen.blob];
-    const BlobGrid grid(picture, runs, blob, mask, target, 1);
-    const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0);
+    const BlobGrid grid(picture, runs, blob, mask, target, 1, progress);
+    const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0, progress);
     LearntSymbol out;
     out.symbol = { bestSide, bestSide, {} };
     out.symbol.pixels.assign(static_cast<std::size_t>(bestSide * bestSide), 0);
@@ -836,7 +860,8 @@ std::vector<PixelRect> markerBoxes(const MarkerFind &find)
     return boxes;
 }
 
-MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options)
+MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options,
+    const WorkProgress &progress)
 {
     MarkerFind found;
     const int width = picture.width();
@@ -848,7 +873,9 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     std::vector<Run> runs;
     std::vector<std::size_t> rowStart(static_cast<std::size_t>(height) + 1, 0);
+    // The rows' pass, then the blobs, told by the share of the blobs' boxes measured.
     for (int r = 0; r < height; ++r) {
+        progress.at(0.2 * r / height);
         rowStart[static_cast<std::size_t>(r)] = runs.size();
         const std::uint32_t *words = picture.row(r);
         std::uint8_t *m = mask.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
@@ -875,6 +902,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     std::vector<std::size_t> parent(runs.size());
     std::iota(parent.begin(), parent.end(), std::size_t { 0 });
     for (int r = 1; r < height; ++r) {
+        progress.at(0.2 + 0.05 * r / height);
         std::size_t above = rowStart[static_cast<std::size_t>(r - 1)];
         const std::size_t aboveEnd = rowStart[static_cast<std::size_t>(r)];
         for (std::size_t i = rowStart[static_cast<std::size_t>(r)];
@@ -891,6 +919,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     }
     std::vector<Blob> blobs;
     std::vector<std::size_t> blobOf(runs.size(), 0);
+    progress.at(0.25);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::size_t root = findRoot(parent, i);
         if (root == i) {
@@ -941,7 +970,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
         symbolBlob = typicalBlob(blobs);
         // A click that found no symbol is not overruled.
         if (!symbolBlob && !options.symbolAt)
-            learnt = symbolFromBumps(picture, runs, blobs, mask, target);
+            learnt = symbolFromBumps(picture, runs, blobs, mask, target, progress.part(0.3, 0.3));
     }
     if (!symbolBlob && !clickedOnLine && !learnt) {
         found.leftOut = static_cast<int>(blobs.size());
@@ -950,9 +979,9 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     if (clickedOnLine) {
         found.symbol = clickedOnLine->symbol;
         const Blob &blob = blobs[*clickedBlob];
-        const BlobGrid grid(picture, runs, blob, mask, target, 1);
+        const BlobGrid grid(picture, runs, blob, mask, target, 1, progress.part(0.3, 0.3));
         const std::vector<std::uint8_t> band
-            = lineBand(grid, blob, found.symbol->width, found.symbol->height);
+            = lineBand(grid, blob, found.symbol->width, found.symbol->height, progress.part(0.3, 0.3));
         if (!band.empty()) {
             care.assign(found.symbol->pixels.size(), 1);
             for (int y = 0; y < found.symbol->height; ++y)
@@ -976,7 +1005,15 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     int ringArea = 0;
     const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
 
+    double boxes = 0;
+    for (const Blob &blob : blobs)
+        boxes += static_cast<double>(blob.width()) * blob.height();
+    double measured = 0;
     for (const Blob &blob : blobs) {
+        const WorkProgress inBlobs
+            = progress.part(0.3 + 0.7 * measured / boxes, 0.3 + 0.7 * measured / boxes);
+        inBlobs.at(0);
+        measured += static_cast<double>(blob.width()) * blob.height();
         const bool fits
             = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
         if (fits) {
@@ -985,7 +1022,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
                 ++found.leftOut;
                 continue;
             }
-            const BlobGrid grid(picture, runs, blob, mask, target, 1);
+            const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
             const PixelPoint centre = grid.centre();
             Marker m;
             m.column = centre.column + offset.column;
@@ -1005,9 +1042,9 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
             ++found.leftOut;
             continue;
         }
-        const BlobGrid grid(picture, runs, blob, mask, target, 1);
-        const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height);
-        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care);
+        const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
+        const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height, inBlobs);
+        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care, inBlobs);
         if (inBlob.empty()) {
             ++found.leftOut;
             continue;
@@ -1026,10 +1063,12 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
                 }
         }
         int uncovered = 0;
-        for (int y = 0; y < grid.height(); ++y)
+        for (int y = 0; y < grid.height(); ++y) {
+            inBlobs.at(0);
             for (int x = 0; x < grid.width(); ++x)
                 if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
                     ++uncovered;
+        }
         // Off a line, a blob reaching further than its symbols by more than the slack holds one that
         // its neighbour hides: its markers are not to be trusted as they stand, and what is missing
         // is counted.

@@ -923,7 +923,7 @@ void leaveOutDashedGrids(std::vector<CurveTrace> &traces, int width)
 
 } // namespace
 
-CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
+CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const WorkProgress &progress)
 {
     std::vector<Follower> followers;
     std::vector<std::size_t> open; // indexes into followers
@@ -936,6 +936,7 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
     std::size_t other = 0;
     int noisy = 0;
     while (next < runs.size()) {
+        progress.at(static_cast<double>(next) / static_cast<double>(runs.size()));
         const int column = runs[next].column;
         std::size_t end = next;
         while (end < runs.size() && runs[end].column == column)
@@ -1058,12 +1059,16 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
 }
 
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
-    const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden)
+    const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden, const WorkProgress &progress)
 {
-    std::vector<CurveRuns> all = findColumnRuns(picture, curves, region);
+    // The picture's pass, then each curve's linking, told as shares of the whole.
+    std::vector<CurveRuns> all = findColumnRuns(picture, curves, region, progress.part(0, 0.4));
+    const double count = static_cast<double>(std::max<std::size_t>(curves.size(), 1));
     // The frame and grid where a curve's colour takes them are not the curve.
-    for (CurveRuns &runs : all)
-        hideFrameLines(runs, findFrameLines(runs, picture.width(), picture.height()));
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        progress.at(0.4 + 0.1 * static_cast<double>(k) / count);
+        hideFrameLines(all[k], findFrameLines(all[k], picture.width(), picture.height()));
+    }
     for (std::size_t k = 0; k < all.size() && k < hidden.size(); ++k) {
         if (hidden[k].empty())
             continue;
@@ -1094,7 +1099,9 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
         for (const auto &[run, curve] : drawn)
             if (curve != k)
                 others.push_back(run);
-        out.push_back(traceCurve(all[k], others));
+        out.push_back(traceCurve(all[k], others,
+            progress.part(
+                0.5 + 0.5 * static_cast<double>(k) / count, 0.5 + 0.5 * static_cast<double>(k + 1) / count)));
     }
     leaveOutDashedGrids(out, picture.width());
     leaveOutEdgesOfOthers(out);
