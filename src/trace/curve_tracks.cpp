@@ -53,6 +53,8 @@ struct Follower
     bool open = true;
 
     const Clean &clean() const { return recent.back(); }
+    // Too few points of its own for its width to be the line's.
+    bool young() const { return measured < static_cast<int>(kSlopePoints); }
     int lastColumn() const { return track.points.back().column; }
 
     double predict(int column) const { return clean().row + slope * (column - clean().column); }
@@ -103,7 +105,11 @@ struct Follower
         bridgeTo(run.column, run.centre);
         const double thickness
             = std::max(1.0, (run.length() - std::fabs(slope)) / std::sqrt(1 + slope * slope));
-        width = measured == 0 ? thickness : 0.8 * width + 0.2 * thickness;
+        // A young track may be a line's round end, growing to the line's thickness: it takes the
+        // thickest run so far, and follows the line's own once it has a few.
+        width = measured == 0 ? thickness
+            : young()         ? std::max(width, thickness)
+                              : 0.8 * width + 0.2 * thickness;
         recent.push_back({ run.column, run.centre });
         if (recent.size() > kSlopePoints)
             recent.erase(recent.begin());
@@ -1029,7 +1035,10 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
             taken[r] = true;
             const bool hiddenEnd
                 = (run.openAbove || run.openBelow) && run.length() < f.expectedLength() - 0.5;
-            if (users[r] > 1 || hiddenEnd || run.length() > kWideRun * f.expectedLength() + 4)
+            // A young track's width is not yet the line's (a round end starts it one pixel thin), so
+            // a run it alone reaches is never too wide for it.
+            const bool wide = !f.young() && run.length() > kWideRun * f.expectedLength() + 4;
+            if (users[r] > 1 || hiddenEnd || wide)
                 f.addJunction(run, several);
             else
                 f.addClean(run, several);
