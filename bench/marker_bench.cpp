@@ -603,7 +603,69 @@ void printMarkerTable()
                 const double x = symbolColumns(f)[2];
                 if (f.click)
                     options.symbolAt = PixelPoint { std::round(x), std::round(f.curve(x)) };
-                s = scoreMarkers(f, findMarkers(picture, *targets, options));
+                const MarkerFind mf = findMarkers(picture, *targets, options);
+                s = scoreMarkers(f, mf);
+                if (const char *dump = std::getenv("PERIMO_MARKER_DUMP");
+                    dump && f.category.find(dump) != std::string::npos) {
+                    static int n = 0;
+                    const std::string name = "/tmp/23m_fig" + std::to_string(n++) + ".png";
+                    image.save(QString::fromStdString(name));
+                    std::printf("DUMP %s %s aa=%d way %s colour %d,%d,%d tol %.1f/%.1f -> %s leftOut %d\n",
+                        f.category.c_str(), shapeName(f.shape), f.antialiased ? 1 : 0, wayName(way),
+                        getRed(colour), getGreen(colour), getBlue(colour), targets->redRange,
+                        targets->labTolerance, name.c_str(), mf.leftOut);
+                    if (mf.symbol) {
+                        std::printf("  symbol %dx%d area %d\n", mf.symbol->width, mf.symbol->height,
+                            mf.symbol->area());
+                        for (int y = 0; y < mf.symbol->height; ++y) {
+                            std::printf("   ");
+                            for (int x = 0; x < mf.symbol->width; ++x)
+                                std::printf("%c", mf.symbol->pixels[y * mf.symbol->width + x] ? '#' : '.');
+                            std::printf("\n");
+                        }
+                    }
+                    for (const double x : symbolColumns(f)) {
+                        const QPointF c = pixelOf(x, f.curve(x));
+                        double best = 1e9;
+                        const Marker *bm = nullptr;
+                        for (const Marker &m : mf.markers)
+                            if (std::hypot(m.column - c.x(), m.row - c.y()) < best) {
+                                best = std::hypot(m.column - c.x(), m.row - c.y());
+                                bm = &m;
+                            }
+                        std::printf("  drawn %.1f,%.1f: %s", c.x(), c.y(),
+                            best <= std::max(3.0, f.symbolSize / 2) ? "ok " : "MISS");
+                        if (bm)
+                            std::printf(" nearest %.1f,%.1f d %.2f flags %u %dx%d", bm->column, bm->row, best,
+                                bm->flags, bm->width, bm->height);
+                        std::printf("\n");
+                        if (best > std::max(3.0, f.symbolSize / 2) && std::getenv("PERIMO_MARKER_ASCII")) {
+                            const ColourBands bands = ColourBands::from(*targets);
+                            const int cx = static_cast<int>(std::lround(c.x())),
+                                      cy = static_cast<int>(std::lround(c.y()));
+                            for (int y = cy - 10; y <= cy + 10; ++y) {
+                                std::printf("     ");
+                                for (int x = cx - 14; x <= cx + 14; ++x)
+                                    std::printf("%c",
+                                        x == cx && y == cy
+                                            ? (bands.matchesExactly(picture.row(y)[x]) ? '@' : 'o')
+                                            : bands.matchesExactly(picture.row(y)[x]) ? '#'
+                                                                                      : '.');
+                                std::printf("\n");
+                            }
+                        }
+                    }
+                    for (const Marker &m : mf.markers) {
+                        double best = 1e9;
+                        for (const double x : symbolColumns(f)) {
+                            const QPointF c = pixelOf(x, f.curve(x));
+                            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
+                        }
+                        if (best > 3)
+                            std::printf("  OFF marker %.1f,%.1f d %.2f flags %u %dx%d\n", m.column, m.row,
+                                best, m.flags, m.width, m.height);
+                    }
+                }
                 if (std::getenv("PERIMO_MARKER_DETAIL"))
                     std::printf("  %s %s aa=%d way %d: found %.1f off %.1f max %.1f\n", f.category.c_str(),
                         shapeName(f.shape), f.antialiased ? 1 : 0, static_cast<int>(way), s.foundShare(),
@@ -815,6 +877,26 @@ void BM_Markers12MP(benchmark::State &state)
     state.counters["markers"] = static_cast<double>(found);
 }
 BENCHMARK(BM_Markers12MP)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Time: the same symbols on their line (drawn five times as large too), with no click: the symbol
+// is learnt from the line, searched for along it, and searched for again as the markers share it.
+void BM_MarkersOnALine12MP(benchmark::State &state)
+{
+    static const Picture picture = [] {
+        Figure f { "speed", true, 1.5, Shape::Circle, 40 };
+        f.grid = true;
+        f.greyText = true;
+        f.second = true;
+        return toPicture(draw(f, 4000, 3000));
+    }();
+    const ScanTargets targets
+        = targetsWith(colourValue(kBlue.red(), kBlue.green(), kBlue.blue()), MatchRule::Box, 60);
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = findMarkers(picture, targets).markers.size();
+    state.counters["markers"] = static_cast<double>(found);
+}
+BENCHMARK(BM_MarkersOnALine12MP)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 } // namespace perimo

@@ -487,6 +487,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>中止</source>
         <translation>Stop</translation>
     </message>
+    <message>
+        <source>トレース中</source>
+        <translation>Tracing</translation>
+    </message>
+    <message>
+        <source>マーカー検索中</source>
+        <translation>Finding markers</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form5</name>
@@ -1751,6 +1759,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Could not write the trace to %1</translation>
     </message>
     <message>
+        <source>中止されました</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
         <source>曲線 %1「%2」の線が見つかりませんでした。トレースには書きません</source>
         <translation>No line found for curve %1 (“%2”); it is left out of the trace</translation>
     </message>
@@ -1772,6 +1784,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>マーカーを %1 に書き込めませんでした</source>
         <translation>Could not write the markers to %1</translation>
+    </message>
+    <message>
+        <source>中止されました</source>
+        <translation>Stopped</translation>
     </message>
     <message>
         <source>曲線 1「%1」に記号 (マーカー) が見つかりませんでした。マーカーは書きません</source>

@@ -57,13 +57,12 @@ public:
     }
 
     // To the nearest colour of the edge from `from` to `to`, as an anti-aliased mark on the paper
-    // mixes them.
-    double toEdge(const Rgb &p, const Rgb &from, const Rgb &to) const
+    // mixes them, sampled in `steps` (32 come within 4 of it, 256 within a component's unit).
+    double toEdge(const Rgb &p, const Rgb &from, const Rgb &to, int steps = 32) const
     {
         double nearest = (*this)(p, from);
-        constexpr int kSteps = 32;
-        for (int i = 1; i <= kSteps; ++i)
-            nearest = std::min(nearest, (*this)(p, mix(from, to, static_cast<double>(i) / kSteps)));
+        for (int i = 1; i <= steps; ++i)
+            nearest = std::min(nearest, (*this)(p, mix(from, to, static_cast<double>(i) / steps)));
         return nearest;
     }
 
@@ -356,8 +355,11 @@ FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchR
         double d = distance(t, f);
         if (&f != &foreign.front()) {
             const double edge = distance.toEdge(t, f, paper);
-            d = std::min(
-                d, std::max(edge, std::min(2 * heldEdge(f, std::min(d, nearest) / 2), 2 * edge - 1)));
+            const double reach = heldEdge(f, std::min(d, nearest) / 2);
+            d = std::min(d,
+                2 * reach > edge
+                    ? std::max(edge, std::min(2 * reach, 2 * distance.toEdge(t, f, paper, 256) - 1))
+                    : edge);
         }
         if (d < nearest) {
             nearest = d;

@@ -14,8 +14,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPoint>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 
 namespace perimo {
 
@@ -51,6 +53,55 @@ bool isOfferedPicture(const QString &path)
         if (lower.endsWith(QLatin1String(ending)))
             return true;
     return false;
+}
+
+// While a picture is read, the lines Qt's picture readers write for it (libpng's and libjpeg's notes
+// on a damaged file, category qt.gui.imageio…) are kept off standard error: the window tells the
+// picture's outcome itself, and a user who started the program from a terminal would take them for
+// its failures. Every other line, and any from another thread, goes where it went before.
+struct PictureRead
+{
+    QThread *thread = nullptr;
+    QtMessageHandler previous = nullptr;
+};
+// (A message handler is a plain function: what it needs lives here, for the read only.)
+PictureRead g_read;
+
+void quietReaders(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool reader = context.category && QByteArray(context.category).startsWith("qt.gui.imageio");
+    if (reader && type != QtCriticalMsg && type != QtFatalMsg && QThread::currentThread() == g_read.thread)
+        return;
+    if (g_read.previous)
+        g_read.previous(type, context, message);
+    else
+        std::fputs(qPrintable(qFormatLogMessage(type, context, message) + u'\n'), stderr);
+}
+
+class QuietPictureReaders
+{
+public:
+    QuietPictureReaders()
+        : m_outer(g_read)
+    {
+        g_read = { QThread::currentThread(), qInstallMessageHandler(quietReaders) };
+    }
+    ~QuietPictureReaders()
+    {
+        qInstallMessageHandler(g_read.previous);
+        g_read = m_outer;
+    }
+    QuietPictureReaders(const QuietPictureReaders &) = delete;
+    QuietPictureReaders &operator=(const QuietPictureReaders &) = delete;
+
+private:
+    PictureRead m_outer;
+};
+
+LoadedPicture loadQuietly(const QString &path)
+{
+    const QuietPictureReaders quiet;
+    return loadPicture(path);
 }
 
 } // namespace
@@ -172,7 +223,7 @@ std::optional<LoadedPicture> ImageIntake::loadAhead(const QString &path)
 {
     // The probe too: openImage sizes the preview by it before it shows the picture.
     getImageInfo(localName(path));
-    LoadedPicture loaded = loadPicture(path);
+    LoadedPicture loaded = loadQuietly(path);
     if (loaded.incomplete
         && !m_context.prompts.question(tr(loaded.damaged ? kDamaged : kIncomplete).arg(path)))
         return std::nullopt;
@@ -205,7 +256,7 @@ void ImageIntake::openImage(const QString &path, const LoadedPicture *ahead)
         const auto height = static_cast<float>(static_cast<double>(t.y) * m_image.imageInfo.height + 650.0);
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
-        const LoadedPicture loaded = ahead ? *ahead : loadPicture(path);
+        const LoadedPicture loaded = ahead ? *ahead : loadQuietly(path);
         // A cut picture's missing part reads as the decoder filled it: the user decides (for one
         // loaded ahead, already asked). Declined, it is left as a picture that did not load.
         if (!ahead && loaded.incomplete

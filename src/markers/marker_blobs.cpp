@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <queue>
 
@@ -62,39 +63,65 @@ class BlobGrid
 {
 public:
     BlobGrid(const Picture &picture, const std::vector<Run> &runs, const Blob &blob,
-        const std::vector<std::uint8_t> &mask, const Rgb &target, int margin)
+        const std::vector<std::uint8_t> &mask, const Rgb &target, int margin, const WorkProgress &progress)
         : m_left(blob.left - margin)
         , m_top(blob.top - margin)
         , m_width(blob.width() + 2 * margin)
         , m_height(blob.height() + 2 * margin)
         , m_own(cells(), 0)
-        , m_weight(cells(), 0.0)
+        // Cleared row by row below: a line's blob spans the picture, and clearing hundreds of
+        // megabytes at once would keep the search from its progress for a tenth of a second.
+        , m_weight(new double[cells()])
     {
         for (const std::size_t i : blob.runs)
             for (int c = runs[i].left; c <= runs[i].right; ++c)
                 m_own[index(c, runs[i].row)] = 1;
+        for (int y = 0; y < m_height; ++y) {
+            progress.at(0);
+            std::fill_n(m_weight.get() + local(0, y), m_width, 0.0);
+        }
         const InkCoverage coverage(paperAround(picture, blob, mask), target);
         const int w = picture.width();
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x) {
-                const int c = m_left + x;
-                const int r = m_top + y;
-                if (c < 0 || r < 0 || c >= w || r >= picture.height())
-                    continue;
-                const std::size_t at = index(c, r);
-                if (m_own[at] != 0) {
-                    m_weight[at] = coverage.of(picture.row(r)[c], true);
-                } else if (besideOwn(x, y)
-                    && mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(w)
-                           + static_cast<std::size_t>(c)]
-                        == 0) {
-                    m_weight[at] = coverage.of(picture.row(r)[c], false);
-                }
+        // The blob's pixels and the unmatched ones beside them (found from the blob's pixels, so a
+        // long line's large box costs what its pixels do).
+        for (const std::size_t i : blob.runs) {
+            progress.at(0);
+            for (int c = runs[i].left; c <= runs[i].right; ++c) {
+                const int r = runs[i].row;
+                m_weight[index(c, r)] = coverage.of(picture.row(r)[c], true);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nc = c + dx, nr = r + dy;
+                        if (nc < 0 || nr < 0 || nc >= w || nr >= picture.height())
+                            continue;
+                        const std::size_t at = index(nc, nr);
+                        if (m_own[at] == 0 && m_weight[at] == 0.0
+                            && mask[static_cast<std::size_t>(nr) * static_cast<std::size_t>(w)
+                                   + static_cast<std::size_t>(nc)]
+                                == 0)
+                            m_weight[at] = coverage.of(picture.row(nr)[nc], false);
+                    }
             }
+        }
     }
 
     int left() const { return m_left; }
     int top() const { return m_top; }
+    // The blob has this pixel or one beside it.
+    bool near(int x, int y) const
+    {
+        if (m_near.empty()) {
+            m_near.assign(cells(), 0);
+            for (int yy = 0; yy < m_height; ++yy)
+                for (int xx = 0; xx < m_width; ++xx)
+                    if (m_own[local(xx, yy)] != 0)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx)
+                                if (xx + dx >= 0 && yy + dy >= 0 && xx + dx < m_width && yy + dy < m_height)
+                                    m_near[local(xx + dx, yy + dy)] = 1;
+        }
+        return m_near[local(x, y)] != 0;
+    }
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool own(int x, int y) const { return m_own[local(x, y)] != 0; }
@@ -124,18 +151,6 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
     }
     std::size_t index(int c, int r) const { return local(c - m_left, r - m_top); }
-
-    bool besideOwn(int x, int y) const
-    {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx;
-                const int ny = y + dy;
-                if (nx >= 0 && ny >= 0 && nx < m_width && ny < m_height && m_own[local(nx, ny)] != 0)
-                    return true;
-            }
-        return false;
-    }
 
     // The paper: the mean colour of the pixels two outside the blob's box that match nothing.
     static Rgb paperAround(const Picture &picture, const Blob &blob, const std::vector<std::uint8_t> &mask)
@@ -168,7 +183,8 @@ private:
 
     int m_left, m_top, m_width, m_height;
     std::vector<std::uint8_t> m_own;
-    std::vector<double> m_weight;
+    mutable std::vector<std::uint8_t> m_near;
+    std::unique_ptr<double[]> m_weight;
 };
 
 struct ShapeCentre
@@ -319,6 +335,8 @@ std::optional<PlacedSymbol> symbolAround(
                     sr += y;
                     ++n;
                 }
+        if (n == 0) // inside a hollow symbol
+            return std::nullopt;
         c = static_cast<int>(std::lround(sc / n));
         r = static_cast<int>(std::lround(sr / n));
     }
@@ -339,12 +357,14 @@ std::optional<PlacedSymbol> symbolAround(
 // sits the line goes on straight between the columns beside it. A column is the line's alone when
 // its one run is at most twice as long as the shortest within `reach` columns, and a line is there
 // when such columns are a quarter of the blob's and their runs shorter than half a symbol.
-std::vector<std::uint8_t> lineBand(const BlobGrid &grid, const Blob &blob, int reach, int symbolHeight)
+std::vector<std::uint8_t> lineBand(
+    const BlobGrid &grid, const Blob &blob, int reach, int symbolHeight, const WorkProgress &progress)
 {
     const int margin = blob.left - grid.left();
     const int columns = blob.width();
     std::vector<int> runs(static_cast<std::size_t>(columns), 0), length(runs), middle2(runs);
     for (int x = 0; x < columns; ++x) {
+        progress.at(0);
         int first = -1, last = -1, count = 0;
         bool inside = false;
         for (int y = 0; y < grid.height(); ++y) {
@@ -385,6 +405,7 @@ std::vector<std::uint8_t> lineBand(const BlobGrid &grid, const Blob &blob, int r
     std::vector<std::uint8_t> band(static_cast<std::size_t>(grid.width() * grid.height()), 0);
     int before = -1;
     for (int x = 0; x < columns; ++x) {
+        progress.at(0);
         if (alone[static_cast<std::size_t>(x)]) {
             before = x;
             continue;
@@ -459,36 +480,67 @@ double sigmaFor(int extent, bool split)
 // nothing of the symbol: they count neither for nor against a place, and so neither do the
 // symbol's cells that were the line where the symbol was learnt (`care` 0; empty for none).
 std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const MarkerSymbol &symbol,
-    const std::vector<std::uint8_t> &ring, int ringArea, const std::vector<std::uint8_t> &band = {},
-    const std::vector<std::uint8_t> &care = {})
+    const std::vector<std::uint8_t> &ring, int ringArea, const std::vector<std::uint8_t> &band,
+    const std::vector<std::uint8_t> &care, const WorkProgress &progress)
 {
     const int sw = symbol.width;
     const int sh = symbol.height;
     const int area = symbol.area();
     const int gw = grid.width();
     const int gh = grid.height();
-    // Counts of the blob's pixels over the grid, so that places with too few are passed over at once.
-    std::vector<int> sums(static_cast<std::size_t>((gw + 1) * (gh + 1)), 0);
-    const auto sumAt
-        = [&](int x, int y) -> int & { return sums[static_cast<std::size_t>(y * (gw + 1) + x)]; };
-    // (On a line, of its pixels off the line: a place on the bare line is passed over too.)
-    for (int y = 0; y < gh; ++y)
-        for (int x = 0; x < gw; ++x)
-            sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y)
-                + (grid.own(x, y) && (band.empty() || band[static_cast<std::size_t>(y * gw + x)] == 0) ? 1
-                                                                                                       : 0);
+    const bool onLine = !band.empty();
+    // Counts of the blob's pixels over the grid, so that places with too few are passed over at once
+    // (on a line, of its pixels off the line: a place on the bare line is passed over too); on a line
+    // also of all its pixels and of the line's cells: the plain count needs half the shape there, and
+    // the count without the line 80 % of what the line leaves of it. (These grids and the scores are
+    // set row by row, as the blob's grid is.)
+    const auto sumCells = static_cast<std::size_t>((gw + 1) * (gh + 1));
+    const std::unique_ptr<int[]> sums(new int[sumCells]);
+    const std::unique_ptr<int[]> allSums(new int[onLine ? sumCells : 0]);
+    const std::unique_ptr<int[]> bandSums(new int[onLine ? sumCells : 0]);
+    const auto cell = [&](int x, int y) { return static_cast<std::size_t>(y * (gw + 1) + x); };
+    const auto sumAt = [&](int x, int y) -> int & { return sums[cell(x, y)]; };
+    const auto allSumAt = [&](int x, int y) -> int & { return allSums[cell(x, y)]; };
+    const auto bandSumAt = [&](int x, int y) -> int & { return bandSums[cell(x, y)]; };
+    std::fill_n(sums.get(), gw + 1, 0);
+    if (onLine) {
+        std::fill_n(allSums.get(), gw + 1, 0);
+        std::fill_n(bandSums.get(), gw + 1, 0);
+    }
+    for (int y = 0; y < gh; ++y) {
+        progress.at(0);
+        sumAt(0, y + 1) = 0;
+        if (onLine)
+            allSumAt(0, y + 1) = bandSumAt(0, y + 1) = 0;
+        for (int x = 0; x < gw; ++x) {
+            const bool own = grid.own(x, y);
+            const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] != 0;
+            sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (own && !line ? 1 : 0);
+            if (onLine) {
+                allSumAt(x + 1, y + 1)
+                    = allSumAt(x, y + 1) + allSumAt(x + 1, y) - allSumAt(x, y) + (own ? 1 : 0);
+                bandSumAt(x + 1, y + 1)
+                    = bandSumAt(x, y + 1) + bandSumAt(x + 1, y) - bandSumAt(x, y) + (line ? 1 : 0);
+            }
+        }
+    }
+    const auto boxSum = [&](const auto &at, int x, int y) {
+        return at(x + sw, y + sh) - at(x, y + sh) - at(x + sw, y) + at(x, y);
+    };
     const int margin = blob.left - grid.left();
-    const int x0 = margin;
+    // A blob a pixel narrower or lower than the symbol (an anti-aliased edge cut here, kept where
+    // most symbols have it) is searched with the shape hanging a pixel over its side.
     const int x1 = margin + blob.width() - sw;
-    const int y0 = blob.top - grid.top();
-    const int y1 = y0 + blob.height() - sh;
+    const int x0 = std::min(margin, x1);
+    const int y1 = blob.top - grid.top() + blob.height() - sh;
+    const int y0 = std::min(blob.top - grid.top(), y1);
     const int least = static_cast<int>(std::ceil(kLeastHits * area));
     const int px = std::max(x1 - x0 + 1, 0);
     const int py = std::max(y1 - y0 + 1, 0);
-    std::vector<double> score(static_cast<std::size_t>(px * py), -1e9);
+    const auto scores = static_cast<std::size_t>(px * py);
+    const std::unique_ptr<double[]> score(new double[scores]);
     const auto scoreAt
         = [&](int x, int y) -> double & { return score[static_cast<std::size_t>((y - y0) * px + (x - x0))]; };
-    const bool onLine = !band.empty();
     const auto lineAt = [&](int x, int y) {
         return onLine && x >= 0 && y >= 0 && x < gw && y < gh
             && band[static_cast<std::size_t>(y * gw + x)] != 0;
@@ -499,17 +551,45 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     for (int ty = 0; ty < sh; ++ty)
         for (int tx = 0; tx < sw; ++tx)
             careArea += symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && cares(tx, ty) ? 1 : 0;
+    // The shape's thin strokes (no pixel of them has the shape all around it, nor has one beside
+    // it): an aliased stroke is a pixel thinner or shifted from one symbol to the next.
+    const auto inShape = [&](int tx, int ty) {
+        return tx >= 0 && ty >= 0 && tx < sw && ty < sh
+            && symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0;
+    };
+    const auto inside = [&](int tx, int ty) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!inShape(tx + dx, ty + dy))
+                    return false;
+        return true;
+    };
+    std::vector<std::uint8_t> thin(symbol.pixels.size(), 0);
+    for (int ty = 0; ty < sh; ++ty)
+        for (int tx = 0; tx < sw; ++tx)
+            if (inShape(tx, ty)) {
+                bool nearInside = false;
+                for (int dy = -1; dy <= 1 && !nearInside; ++dy)
+                    for (int dx = -1; dx <= 1 && !nearInside; ++dx)
+                        nearInside = inside(tx + dx, ty + dy);
+                thin[static_cast<std::size_t>(ty * sw + tx)] = nearInside ? 0 : 1;
+            }
     // The plain count over every pixel of the shape and its ring.
     const auto plainScore = [&](int x, int y) {
-        int hits = 0;
+        int hits = 0, nearHits = 0;
         double weight = 0;
         for (int ty = 0; ty < sh; ++ty)
             for (int tx = 0; tx < sw; ++tx)
-                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.own(x + tx, y + ty)) {
-                    ++hits;
-                    weight += grid.weight(x + tx, y + ty);
+                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0) {
+                    if (grid.own(x + tx, y + ty)) {
+                        ++hits;
+                        weight += grid.weight(x + tx, y + ty);
+                    } else if (thin[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.near(x + tx, y + ty))
+                        ++nearHits;
                 }
-        if (hits < least)
+        nearHits += hits;
+        // A thin stroke's pixel with the blob's pixel beside it counts, if half are there exactly.
+        if (nearHits < least || 2 * hits < area)
             return -1e9;
         // Pixels just outside the shape lower the score, so the shape settles where it fits.
         double outside = 0;
@@ -552,33 +632,54 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             return -1e9;
         return weight / counted - 0.5 * outside / std::max(around, 1);
     };
-    for (int y = y0; y <= y1; ++y)
+    std::vector<std::uint8_t> byLine(scores, 0);
+    for (int y = y0; y <= y1; ++y) {
+        progress.at(0);
+        std::fill_n(&scoreAt(x0, y), px, -1e9);
         for (int x = x0; x <= x1; ++x) {
             if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y)
                 < (onLine ? std::max(4.0, kLeastHits * careArea / 4) : least))
                 continue;
-            scoreAt(x, y) = plainScore(x, y);
-            if (onLine)
-                scoreAt(x, y) = std::max(scoreAt(x, y), lineScore(x, y));
+            if (!onLine || 2 * boxSum(allSumAt, x, y) >= area)
+                scoreAt(x, y) = plainScore(x, y);
+            // The shape's cells off the line are at least those of its care less the line's cells
+            // in the box, and 80 % of them must be the blob's pixels off the line.
+            if (onLine && boxSum(sumAt, x, y) >= kLeastHits * (careArea - boxSum(bandSumAt, x, y))) {
+                const double without = lineScore(x, y);
+                if (without > scoreAt(x, y)) {
+                    if (scoreAt(x, y) < -1e8)
+                        byLine[static_cast<std::size_t>((y - y0) * px + (x - x0))] = 1;
+                    scoreAt(x, y) = without;
+                }
+            }
         }
+    }
     struct Place
     {
         int x, y;
         double score;
+        bool byLine; // found only by what the line leaves of the shape
     };
     std::vector<Place> places;
-    for (int y = y0; y <= y1; ++y)
+    for (int y = y0; y <= y1; ++y) {
+        progress.at(0);
         for (int x = x0; x <= x1; ++x)
             if (scoreAt(x, y) > -1e8)
-                places.push_back({ x, y, scoreAt(x, y) });
+                places.push_back(
+                    { x, y, scoreAt(x, y), byLine[static_cast<std::size_t>((y - y0) * px + (x - x0))] != 0 });
+    }
     std::stable_sort(
         places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score > b.score; });
     // Two symbols closer than this are one: overlapping symbols still stand this far apart.
     const double apart = 0.55 * std::min(sw, sh);
     std::vector<Place> kept;
     for (const Place &p : places) {
-        const bool near = std::any_of(kept.begin(), kept.end(),
-            [&](const Place &k) { return std::hypot(k.x - p.x, k.y - p.y) < apart; });
+        progress.at(0);
+        // What the line leaves of a shape that lies on another symbol is that symbol's.
+        const bool near = std::any_of(kept.begin(), kept.end(), [&](const Place &k) {
+            return p.byLine ? std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh
+                            : std::hypot(k.x - p.x, k.y - p.y) < apart;
+        });
         if (!near)
             kept.push_back(p);
     }
@@ -602,7 +703,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             return gain;
         };
         // A place a pixel beside a kept one is that symbol again, its edge a pixel off.
-        std::vector<std::uint8_t> beside(score.size(), 0);
+        std::vector<std::uint8_t> beside(scores, 0);
         const auto keep = [&](const Place &k) {
             eachPixel(k, [&](std::size_t i, int, int) { covered[i] = 1; });
             for (int dy = -1; dy <= 1; ++dy)
@@ -622,10 +723,11 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         using Candidate = std::pair<double, std::ptrdiff_t>; // gain, minus the place's index
         std::priority_queue<Candidate> candidates;
         for (std::size_t i = 0; i < places.size(); ++i)
-            if (!isBeside(places[i]))
+            if (progress.at(0); !isBeside(places[i]))
                 if (const double gain = gainOf(places[i]); gain > enough)
                     candidates.push({ gain, -static_cast<std::ptrdiff_t>(i) });
         while (!candidates.empty()) {
+            progress.at(0);
             const Place &p = places[static_cast<std::size_t>(-candidates.top().second)];
             const std::ptrdiff_t index = candidates.top().second;
             candidates.pop();
@@ -708,7 +810,8 @@ struct LearntSymbol
 };
 
 std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::vector<Run> &runs,
-    const std::vector<Blob> &blobs, const std::vector<std::uint8_t> &mask, const Rgb &target)
+    const std::vector<Blob> &blobs, const std::vector<std::uint8_t> &mask, const Rgb &target,
+    const WorkProgress &progress)
 {
     struct Bump
     {
@@ -721,8 +824,8 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
         const Blob &blob = blobs[b];
         if (looksLikeSymbol(blob))
             continue;
-        const BlobGrid grid(picture, runs, blob, mask, target, 1);
-        const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0);
+        const BlobGrid grid(picture, runs, blob, mask, target, 1, progress);
+        const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0, progress);
         if (band.empty())
             continue;
         const auto residue = [&](int x, int y) {
@@ -739,6 +842,7 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
             first = -1;
         };
         for (int x = 0; x < grid.width(); ++x) {
+            progress.at(0);
             int colTop = -1, colBottom = -1;
             for (int y = 0; y < grid.height(); ++y)
                 if (residue(x, y)) {
@@ -780,8 +884,8 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
             group.push_back(&a);
     const Bump &chosen = *group[group.size() / 2];
     const Blob &blob = blobs[chosen.blob];
-    const BlobGrid grid(picture, runs, blob, mask, target, 1);
-    const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0);
+    const BlobGrid grid(picture, runs, blob, mask, target, 1, progress);
+    const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0, progress);
     LearntSymbol out;
     out.symbol = { bestSide, bestSide, {} };
     out.symbol.pixels.assign(static_cast<std::size_t>(bestSide * bestSide), 0);
@@ -820,6 +924,236 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
     return out;
 }
 
+// Every blob measured against the symbol: one marker for a blob of its size, the shape searched for
+// in larger ones; blobs that hold no symbol are counted in `leftOut`.
+void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const std::vector<Blob> &blobs,
+    const std::vector<std::uint8_t> &mask, const Rgb &target, const MarkerSymbol &symbol,
+    const std::vector<std::uint8_t> &care, const MarkerSymbol &whole, MarkerFind &found,
+    const WorkProgress &progress)
+{
+    // `whole` is the symbol with every pixel most of its markers have, where `symbol` may be only
+    // their core: its area and its centre in its box are the symbol's.
+    const ShapeCentre offset = boxCentreOffset(whole);
+    const int symbolArea = whole.area();
+    int ringArea = 0;
+    const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
+
+    // Told by the share of the blobs' boxes measured.
+    double boxes = 0;
+    for (const Blob &blob : blobs)
+        boxes += static_cast<double>(blob.width()) * blob.height();
+    double measured = 0;
+    for (const Blob &blob : blobs) {
+        const WorkProgress inBlobs = progress.part(measured / boxes, measured / boxes);
+        inBlobs.at(0);
+        measured += static_cast<double>(blob.width()) * blob.height();
+        const bool fits
+            = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
+        if (fits) {
+            if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width
+                || blob.height() * 2 < symbol.height) {
+                ++found.leftOut;
+                continue;
+            }
+            const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
+            const PixelPoint centre = grid.centre();
+            Marker m;
+            m.column = centre.column + offset.column;
+            m.row = centre.row + offset.row;
+            m.width = blob.width();
+            m.height = blob.height();
+            // Of a symbol's size but with the pixels of more than one and a half: two symbols almost
+            // on top of each other, whose centres the one point lies between.
+            if (5 * blob.area > 8 * symbolArea)
+                m.flags = kMarkerSplit;
+            m.sigmaColumn = sigmaFor(m.width, m.flags != 0);
+            m.sigmaRow = sigmaFor(m.height, m.flags != 0);
+            found.markers.push_back(m);
+            continue;
+        }
+        if (blob.width() < symbol.width - 1 || blob.height() < symbol.height - 1) {
+            ++found.leftOut;
+            continue;
+        }
+        const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
+        const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height, inBlobs);
+        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care, inBlobs);
+        if (inBlob.empty()) {
+            ++found.leftOut;
+            continue;
+        }
+        // The blob's pixels no symbol covers: more than half a symbol's worth is a line.
+        std::vector<std::uint8_t> covered(static_cast<std::size_t>(grid.width() * grid.height()), 0);
+        for (const Marker &m : inBlob) {
+            const auto x = static_cast<int>(std::lround(m.column - 0.5 * (symbol.width - 1))) - grid.left();
+            const auto y = static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - grid.top();
+            for (int ty = -1; ty <= symbol.height; ++ty)
+                for (int tx = -1; tx <= symbol.width; ++tx) {
+                    const int gx = x + tx;
+                    const int gy = y + ty;
+                    if (gx >= 0 && gy >= 0 && gx < grid.width() && gy < grid.height())
+                        covered[static_cast<std::size_t>(gy * grid.width() + gx)] = 1;
+                }
+        }
+        int uncovered = 0;
+        for (int y = 0; y < grid.height(); ++y) {
+            inBlobs.at(0);
+            for (int x = 0; x < grid.width(); ++x)
+                if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
+                    ++uncovered;
+        }
+        // Off a line, a blob reaching further than its symbols by more than the slack holds one that
+        // its neighbour hides: its markers are not to be trusted as they stand, and what is missing
+        // is counted.
+        bool unexplained = false;
+        if (band.empty()) {
+            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+            for (const Marker &m : inBlob) {
+                left = std::min(left, m.column - 0.5 * (m.width - 1));
+                right = std::max(right, m.column + 0.5 * (m.width - 1));
+                top = std::min(top, m.row - 0.5 * (m.height - 1));
+                bottom = std::max(bottom, m.row + 0.5 * (m.height - 1));
+            }
+            unexplained = blob.width() > right - left + 1 + kSizeSlack
+                || blob.height() > bottom - top + 1 + kSizeSlack;
+            if (unexplained)
+                ++found.leftOut;
+        }
+        const unsigned flags = (inBlob.size() > 1 || unexplained ? kMarkerSplit : 0u)
+            | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
+        for (Marker &m : inBlob) {
+            m.flags = flags;
+            m.sigmaColumn = sigmaFor(m.width, (flags & kMarkerSplit) != 0);
+            m.sigmaRow = sigmaFor(m.height, (flags & kMarkerSplit) != 0);
+            found.markers.push_back(m);
+        }
+    }
+}
+
+// The symbol as its markers share it. A line through the symbols crosses each at another place, so
+// it drops out, and a symbol learnt where its arms broke or its line ran along it is made whole.
+// The markers are laid on each other where their pixels agree best (a marker found by a symbol
+// learnt a pixel off is a pixel off); the symbol's extent is what most of them have, its pixels
+// (its core) what nearly all have, as an aliased arm is a pixel thicker in some and an anti-aliased
+// edge is in or out by the tolerance. Only markers with no neighbour near enough to reach into the
+// square around them count; none with fewer than three.
+struct SharedSymbol
+{
+    MarkerSymbol core; // the pixels nearly all markers have: the shape searched for
+    MarkerSymbol most; // those most have: where the shape's centre lies in its box
+};
+
+std::optional<SharedSymbol> sharedSymbol(const std::vector<std::uint8_t> &mask, int width, int height,
+    const std::vector<Marker> &markers, const MarkerSymbol &symbol, const WorkProgress &progress)
+{
+    constexpr int kShift = 2; // how far a marker may be moved to lie on the others
+    const int margin = std::max(2, std::max(symbol.width, symbol.height) / 5);
+    const int w = symbol.width + 2 * margin;
+    const int h = symbol.height + 2 * margin;
+    struct Instance
+    {
+        int left, top; // the square's top-left pixel in the picture
+        int dx = 0, dy = 0;
+    };
+    std::vector<Instance> apart;
+    for (const Marker &m : markers)
+        if (std::none_of(markers.begin(), markers.end(), [&](const Marker &o) {
+                return &o != &m && std::fabs(o.column - m.column) < symbol.width + margin
+                    && std::fabs(o.row - m.row) < symbol.height + margin;
+            }))
+            apart.push_back({ static_cast<int>(std::lround(m.column - 0.5 * (symbol.width - 1))) - margin,
+                static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - margin });
+    if (apart.size() < 3)
+        return std::nullopt;
+    // Each marker's square and as far around as it may be moved, copied once.
+    const int pw = w + 2 * kShift;
+    const int ph = h + 2 * kShift;
+    std::vector<std::uint8_t> patches(apart.size() * static_cast<std::size_t>(pw * ph), 0);
+    for (std::size_t k = 0; k < apart.size(); ++k)
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                const int c = apart[k].left - kShift + x, r = apart[k].top - kShift + y;
+                if (c >= 0 && r >= 0 && c < width && r < height)
+                    patches[k * static_cast<std::size_t>(pw * ph) + static_cast<std::size_t>(y * pw + x)]
+                        = mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(width)
+                            + static_cast<std::size_t>(c)];
+            }
+    // Whether the k-th marker, moved by its shift, has a pixel at (x, y) of its square.
+    const auto at = [&](std::size_t k, int x, int y, int dx, int dy) {
+        return patches[k * static_cast<std::size_t>(pw * ph)
+                   + static_cast<std::size_t>((y + dy + kShift) * pw + x + dx + kShift)]
+            != 0;
+    };
+    const auto n = static_cast<int>(apart.size());
+    std::vector<int> counts(static_cast<std::size_t>(w * h), 0);
+    const auto count = [&] {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (std::size_t k = 0; k < apart.size(); ++k)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    counts[static_cast<std::size_t>(y * w + x)]
+                        += at(k, x, y, apart[k].dx, apart[k].dy) ? 1 : 0;
+    };
+    const auto most = [&](int x, int y) { return 2 * counts[static_cast<std::size_t>(y * w + x)] > n; };
+    count();
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::uint8_t> shape(static_cast<std::size_t>(w * h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                shape[static_cast<std::size_t>(y * w + x)] = most(x, y) ? 1 : 0;
+        for (std::size_t k = 0; k < apart.size(); ++k) {
+            progress.at(0);
+            Instance &i = apart[k];
+            int best = -1;
+            for (int dy = -kShift; dy <= kShift; ++dy)
+                for (int dx = -kShift; dx <= kShift; ++dx) {
+                    int agree = 0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x)
+                            agree += (shape[static_cast<std::size_t>(y * w + x)] != 0) == at(k, x, y, dx, dy)
+                                ? 1
+                                : 0;
+                    // The nearer of equals.
+                    const int value = 16 * agree - std::abs(dx) - std::abs(dy);
+                    if (value > best) {
+                        best = value;
+                        i.dx = dx;
+                        i.dy = dy;
+                    }
+                }
+        }
+        count();
+    }
+    const auto core = [&](int x, int y) { return 4 * counts[static_cast<std::size_t>(y * w + x)] > 3 * n; };
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (most(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // What most have reaching the square's edge is a line that runs the same way through every
+    // marker (points on a straight line), or a neighbour: no symbol of its own.
+    if (right < 0 || left == 0 || top == 0 || right == w - 1 || bottom == h - 1)
+        return std::nullopt;
+    SharedSymbol out;
+    out.core = { right - left + 1, bottom - top + 1, {} };
+    out.core.pixels.assign(static_cast<std::size_t>(out.core.width * out.core.height), 0);
+    out.most = out.core;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const auto i = static_cast<std::size_t>((y - top) * out.core.width + (x - left));
+            out.core.pixels[i] = core(x, y) ? 1 : 0;
+            out.most.pixels[i] = most(x, y) ? 1 : 0;
+        }
+    if (out.core.area() < 5 || out.core.width < 3 || out.core.height < 3 || out.core.width > kLargestSymbol
+        || out.core.height > kLargestSymbol)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 std::vector<PixelRect> markerBoxes(const MarkerFind &find)
@@ -836,7 +1170,8 @@ std::vector<PixelRect> markerBoxes(const MarkerFind &find)
     return boxes;
 }
 
-MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options)
+MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options,
+    const WorkProgress &progress)
 {
     MarkerFind found;
     const int width = picture.width();
@@ -848,7 +1183,10 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     std::vector<Run> runs;
     std::vector<std::size_t> rowStart(static_cast<std::size_t>(height) + 1, 0);
+    // The rows' pass, then the blobs, told by the share of the blobs' boxes measured (the second
+    // measure, by the symbol as its markers share it, the last third).
     for (int r = 0; r < height; ++r) {
+        progress.at(0.2 * r / height);
         rowStart[static_cast<std::size_t>(r)] = runs.size();
         const std::uint32_t *words = picture.row(r);
         std::uint8_t *m = mask.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
@@ -875,6 +1213,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     std::vector<std::size_t> parent(runs.size());
     std::iota(parent.begin(), parent.end(), std::size_t { 0 });
     for (int r = 1; r < height; ++r) {
+        progress.at(0.2 + 0.05 * r / height);
         std::size_t above = rowStart[static_cast<std::size_t>(r - 1)];
         const std::size_t aboveEnd = rowStart[static_cast<std::size_t>(r)];
         for (std::size_t i = rowStart[static_cast<std::size_t>(r)];
@@ -891,6 +1230,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     }
     std::vector<Blob> blobs;
     std::vector<std::size_t> blobOf(runs.size(), 0);
+    progress.at(0.25);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::size_t root = findRoot(parent, i);
         if (root == i) {
@@ -927,9 +1267,26 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
                     clicked = blobOf[i];
                 }
             }
-        if (clicked && looksLikeSymbol(blobs[*clicked]))
+        // A blob of a symbol's size may still carry a piece of its line (a JPEG's line breaks into
+        // pieces): unless other blobs look like it (symbols standing alone do), the square grown
+        // from the click is the symbol when the blob reaches out of it by half its size or more.
+        std::optional<PlacedSymbol> square;
+        if (clicked && looksLikeSymbol(blobs[*clicked])
+            && std::count_if(
+                   blobs.begin(), blobs.end(), [&](const Blob &b) { return alike(b, blobs[*clicked]); })
+                < 3) {
+            square = symbolAround(mask, width, height, c, r);
+            if (!square
+                || (2 * blobs[*clicked].width() < 3 * square->symbol.width
+                    && 2 * blobs[*clicked].height() < 3 * square->symbol.height))
+                square.reset();
+        }
+        if (clicked && looksLikeSymbol(blobs[*clicked]) && !square)
             symbolBlob = clicked;
-        else if (clicked) {
+        else if (square) {
+            clickedOnLine = square;
+            clickedBlob = clicked;
+        } else if (clicked) {
             clickedOnLine = symbolAround(mask, width, height, c, r);
             clickedBlob = clicked;
         }
@@ -941,7 +1298,7 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
         symbolBlob = typicalBlob(blobs);
         // A click that found no symbol is not overruled.
         if (!symbolBlob && !options.symbolAt)
-            learnt = symbolFromBumps(picture, runs, blobs, mask, target);
+            learnt = symbolFromBumps(picture, runs, blobs, mask, target, progress.part(0.3, 0.3));
     }
     if (!symbolBlob && !clickedOnLine && !learnt) {
         found.leftOut = static_cast<int>(blobs.size());
@@ -950,9 +1307,9 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     if (clickedOnLine) {
         found.symbol = clickedOnLine->symbol;
         const Blob &blob = blobs[*clickedBlob];
-        const BlobGrid grid(picture, runs, blob, mask, target, 1);
+        const BlobGrid grid(picture, runs, blob, mask, target, 1, progress.part(0.3, 0.3));
         const std::vector<std::uint8_t> band
-            = lineBand(grid, blob, found.symbol->width, found.symbol->height);
+            = lineBand(grid, blob, found.symbol->width, found.symbol->height, progress.part(0.3, 0.3));
         if (!band.empty()) {
             care.assign(found.symbol->pixels.size(), 1);
             for (int y = 0; y < found.symbol->height; ++y)
@@ -970,91 +1327,21 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     } else {
         found.symbol = symbolOf(runs, blobs[*symbolBlob]);
     }
-    const MarkerSymbol &symbol = *found.symbol;
-    const ShapeCentre offset = boxCentreOffset(symbol);
-    const int symbolArea = symbol.area();
-    int ringArea = 0;
-    const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
-
-    for (const Blob &blob : blobs) {
-        const bool fits
-            = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
-        if (fits) {
-            if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width
-                || blob.height() * 2 < symbol.height) {
-                ++found.leftOut;
-                continue;
-            }
-            const BlobGrid grid(picture, runs, blob, mask, target, 1);
-            const PixelPoint centre = grid.centre();
-            Marker m;
-            m.column = centre.column + offset.column;
-            m.row = centre.row + offset.row;
-            m.width = blob.width();
-            m.height = blob.height();
-            // Of a symbol's size but with the pixels of more than one and a half: two symbols almost
-            // on top of each other, whose centres the one point lies between.
-            if (5 * blob.area > 8 * symbolArea)
-                m.flags = kMarkerSplit;
-            m.sigmaColumn = sigmaFor(m.width, m.flags != 0);
-            m.sigmaRow = sigmaFor(m.height, m.flags != 0);
-            found.markers.push_back(m);
-            continue;
-        }
-        if (blob.width() < symbol.width || blob.height() < symbol.height) {
-            ++found.leftOut;
-            continue;
-        }
-        const BlobGrid grid(picture, runs, blob, mask, target, 1);
-        const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height);
-        std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care);
-        if (inBlob.empty()) {
-            ++found.leftOut;
-            continue;
-        }
-        // The blob's pixels no symbol covers: more than half a symbol's worth is a line.
-        std::vector<std::uint8_t> covered(static_cast<std::size_t>(grid.width() * grid.height()), 0);
-        for (const Marker &m : inBlob) {
-            const auto x = static_cast<int>(std::lround(m.column - 0.5 * (symbol.width - 1))) - grid.left();
-            const auto y = static_cast<int>(std::lround(m.row - 0.5 * (symbol.height - 1))) - grid.top();
-            for (int ty = -1; ty <= symbol.height; ++ty)
-                for (int tx = -1; tx <= symbol.width; ++tx) {
-                    const int gx = x + tx;
-                    const int gy = y + ty;
-                    if (gx >= 0 && gy >= 0 && gx < grid.width() && gy < grid.height())
-                        covered[static_cast<std::size_t>(gy * grid.width() + gx)] = 1;
-                }
-        }
-        int uncovered = 0;
-        for (int y = 0; y < grid.height(); ++y)
-            for (int x = 0; x < grid.width(); ++x)
-                if (grid.own(x, y) && covered[static_cast<std::size_t>(y * grid.width() + x)] == 0)
-                    ++uncovered;
-        // Off a line, a blob reaching further than its symbols by more than the slack holds one that
-        // its neighbour hides: its markers are not to be trusted as they stand, and what is missing
-        // is counted.
-        bool unexplained = false;
-        if (band.empty()) {
-            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-            for (const Marker &m : inBlob) {
-                left = std::min(left, m.column - 0.5 * (m.width - 1));
-                right = std::max(right, m.column + 0.5 * (m.width - 1));
-                top = std::min(top, m.row - 0.5 * (m.height - 1));
-                bottom = std::max(bottom, m.row + 0.5 * (m.height - 1));
-            }
-            unexplained = blob.width() > right - left + 1 + kSizeSlack
-                || blob.height() > bottom - top + 1 + kSizeSlack;
-            if (unexplained)
-                ++found.leftOut;
-        }
-        const unsigned flags = (inBlob.size() > 1 || unexplained ? kMarkerSplit : 0u)
-            | (uncovered * 2 > symbolArea ? kMarkerOnLine : 0u);
-        for (Marker &m : inBlob) {
-            m.flags = flags;
-            m.sigmaColumn = sigmaFor(m.width, (flags & kMarkerSplit) != 0);
-            m.sigmaRow = sigmaFor(m.height, (flags & kMarkerSplit) != 0);
-            found.markers.push_back(m);
-        }
+    measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, *found.symbol, found,
+        progress.part(0.3, 0.65));
+    // The symbol as its markers share it, unless every blob was one symbol standing alone (there
+    // is nothing a better shape would find).
+    const bool searched = found.leftOut > 0
+        || std::any_of(
+            found.markers.begin(), found.markers.end(), [](const Marker &m) { return m.flags != 0; });
+    if (std::optional<SharedSymbol> shared = searched
+            ? sharedSymbol(mask, width, height, found.markers, *found.symbol, progress.part(0.65, 0.65))
+            : std::nullopt) {
+        MarkerFind again;
+        again.symbol = shared->core;
+        measureBlobs(picture, runs, blobs, mask, target, shared->core, {}, shared->most, again,
+            progress.part(0.65, 1));
+        found = std::move(again);
     }
     std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
         return a.column != b.column ? a.column < b.column : a.row < b.row;

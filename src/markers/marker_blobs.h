@@ -1,6 +1,7 @@
 // Marker symbols as points: the connected blobs of a curve's matching pixels, one point per symbol.
 #pragma once
 
+#include "common/work_progress.h"
 #include "image/picture.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_region.h"
@@ -56,8 +57,10 @@ struct MarkerOptions
 // bands) grouped into 8-connected blobs. A blob of the symbol's size is one marker at its centre,
 // the anti-aliased edge pixels weighing in by how much of them the symbol covers; a larger blob
 // (touching or overlapping symbols, or symbols on a line) is searched for the symbol's shape, so
-// a thin line through symbols does not move them. Blobs smaller than a symbol are left out.
-MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options = {});
+// a thin line through symbols does not move them. Blobs smaller than a symbol are left out. The
+// rows and the blobs are told to `progress`, which may stop the search (WorkStopped).
+MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const MarkerOptions &options = {},
+    const WorkProgress &progress = {});
 
 // The pixels each marker covers, a pixel wider on every side: where a line through the markers is
 // hidden under them.

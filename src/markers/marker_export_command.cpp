@@ -6,9 +6,11 @@
 #include "markers/marker_table.h"
 #include "points/csv_export.h"
 #include "scan/colour_scan.h"
+#include "scan/progress_window.h"
 #include "ui/qt_trap.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace perimo {
 
@@ -30,6 +32,7 @@ const char *const kNoNamedMarkersOf = QT_TRANSLATE_NOOP("perimo::MarkerExportCom
     "曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーには書きません");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "マーカーを %1 に書き込めませんでした");
+const char *const kStopped = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "中止されました");
 
 std::int32_t colourOf(const ScanTargets &targets)
 {
@@ -40,8 +43,9 @@ std::int32_t colourOf(const ScanTargets &targets)
 
 } // namespace
 
-MarkerExportCommand::MarkerExportCommand(QObject *owner, AppContext &context, const CurrentImage &image)
+MarkerExportCommand::MarkerExportCommand(QWidget *owner, AppContext &context, const CurrentImage &image)
     : QObject(owner)
+    , m_owner(owner)
     , m_context(context)
     , m_image(image)
 { }
@@ -53,23 +57,54 @@ bool MarkerExportCommand::m_markers_Click()
         prompts.message(tr(kNoPicture));
         return false;
     }
-    const Picture &picture = *m_image.picture;
+    // One search at a time: a second request while one runs finds its progress window.
+    if (m_progress) {
+        if (Form4 *form = m_progress->window())
+            form->raise();
+        return false;
+    }
+    // What the search reads, as it stood when asked: events run while it works, and another
+    // picture or curve may come meanwhile.
+    const std::shared_ptr<const Picture> held = m_image.picture;
+    const Picture &picture = *held;
+    const bool alone = m_image.curves.empty();
+    std::vector<bool> shownCurve;
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k <= m_image.curves.size(); ++k) {
+        shownCurve.push_back(m_image.curveShown(k));
+        names.push_back(m_image.curveName(k));
+    }
+    std::vector<TraceCurve> added = m_image.curves;
     std::string table;
     // この色！'s curve first, then those added with 曲線に追加 that are switched on, numbered as
     // the trace numbers them; an empty find for a curve left out.
     std::vector<MarkerFind> finds;
     std::vector<CurveMarkers> curves;
-    const bool searched = trap(prompts, tr(kFindFailed), [&] {
+    // The progress window is up while the work runs and while a stop is told, gone before the rest.
+    std::optional<TaskProgress> progress(std::in_place, m_owner, m_context, Form4::Task::Markers);
+    struct Running
+    {
+        TaskProgress *&held;
+        ~Running() { held = nullptr; }
+    } running { m_progress = &*progress };
+    const TrapEnd end = trapStoppable(prompts, tr(kFindFailed), [&] {
+        // Each curve a like share of the search.
+        const double count = static_cast<double>(added.size() + 1);
+        const auto share = [&](std::size_t k) {
+            return progress->progress().part(
+                static_cast<double>(k) / count, static_cast<double>(k + 1) / count);
+        };
         MarkerOptions options;
         options.region = m_image.scanRegion;
         // The symbol この色！ took its colour from; without one, the commonest symbol-like blob.
         options.symbolAt = m_image.colourClick;
         const ScanTargets first = readTargets(m_context.folder, m_image.firstCurveMatch);
-        finds.push_back(findMarkers(picture, first, options));
+        finds.push_back(findMarkers(picture, first, options, share(0)));
         curves.push_back({ {}, colourOf(first) });
         options.symbolAt.reset();
-        for (const TraceCurve &curve : m_image.curves) {
-            finds.push_back(curve.visible ? findMarkers(picture, curve.targets, options) : MarkerFind {});
+        for (const TraceCurve &curve : added) {
+            finds.push_back(curve.visible ? findMarkers(picture, curve.targets, options, share(finds.size()))
+                                          : MarkerFind {});
             curves.push_back({ {}, colourOf(curve.targets) });
         }
         if (std::all_of(finds.begin(), finds.end(), [](const MarkerFind &f) { return f.markers.empty(); }))
@@ -81,16 +116,20 @@ bool MarkerExportCommand::m_markers_Click()
             curves[k].markers = finds[k].markers;
         }
     });
-    if (!searched)
+    progress->settle();
+    if (end == TrapEnd::Stopped)
+        prompts.message(tr(kStopped));
+    m_progress = nullptr;
+    progress.reset();
+    if (end != TrapEnd::Done)
         return false;
     // A curve without symbols is told, by its number and the name given it, and left out.
-    const bool alone = m_image.curves.empty();
     bool found = false;
     for (std::size_t k = 0; k < finds.size(); ++k) {
         found = found || !finds[k].markers.empty();
-        if (!finds[k].markers.empty() || !m_image.curveShown(k))
+        if (!finds[k].markers.empty() || !shownCurve[k])
             continue;
-        const std::string &name = m_image.curveName(k);
+        const std::string &name = names[k];
         const QString named = QString::fromStdString(name);
         if (alone)
             prompts.message(name.empty() ? tr(kNoMarkers) : tr(kNoNamedMarkers).arg(named));
@@ -102,7 +141,8 @@ bool MarkerExportCommand::m_markers_Click()
         return false;
     const bool written_ = exportBytesAsking(prompts, CommonDialog, m_image, table,
         [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
-    if (written_ && written)
+    // (Drawn over the picture searched only.)
+    if (written_ && written && m_image.picture == held)
         written(curves);
     return written_;
 }

@@ -4,6 +4,7 @@
 #include "markers/marker_blobs.h"
 #include "points/export_command_steps.h"
 #include "project/current_image.h"
+#include "scan/progress_window.h"
 #include "ui/qt_app_context.h"
 
 #include <QObject>
@@ -18,12 +19,14 @@ class MarkerExportCommand : public QObject
     Q_OBJECT
 
 public:
-    MarkerExportCommand(QObject *owner, AppContext &context, const CurrentImage &image);
+    // `owner` is the window the search's progress window belongs to.
+    MarkerExportCommand(QWidget *owner, AppContext &context, const CurrentImage &image);
 
     // The symbols of この色！'s colour (PM.ini's target) and of every curve added with 曲線に追加
     // that is switched on, over the scan area, in the reference points' units when PM.ini holds
     // points placed on this picture, in picture pixels otherwise; the save dialog, then the one
-    // table. True when it was written.
+    // table. The search shows its progress with 中止, which ends it with nothing written. True when
+    // it was written.
     bool m_markers_Click();
 
     // One curve's symbols written and its colour.
@@ -38,6 +41,8 @@ public:
     std::function<void(const std::vector<CurveMarkers> &)> written;
 
 private:
+    QWidget *m_owner;
+    TaskProgress *m_progress = nullptr; // the search running
     AppContext &m_context;
     const CurrentImage &m_image;
 };

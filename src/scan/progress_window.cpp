@@ -16,6 +16,8 @@ namespace perimo {
 namespace {
 // The window's texts, marked for Qt's translation tools and translated where they are used.
 const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form4", "スキャン中");
+const char *const kTraceCaption = QT_TRANSLATE_NOOP("perimo::Form4", "トレース中");
+const char *const kMarkersCaption = QT_TRANSLATE_NOOP("perimo::Form4", "マーカー検索中");
 const char *const kPoints = QT_TRANSLATE_NOOP("perimo::Form4", "Points");
 const char *const kStop = QT_TRANSLATE_NOOP("perimo::Form4", "中止");
 
@@ -26,6 +28,8 @@ constexpr int kGap = 3;
 constexpr qint64 kFrameMs = 16;
 // The largest bar maximum; longer column ends are scaled down to it.
 constexpr double kBarLimit = 1e9;
+// The bar's steps for a task other than the scan: one a pixel for the widest bar a screen shows.
+constexpr float kTaskSteps = 10000;
 } // namespace
 
 Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
@@ -90,7 +94,9 @@ Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
 
 void Form4::retranslateUi()
 {
-    setWindowTitle(tr(kCaption));
+    setWindowTitle(tr(m_task == Task::Trace ? kTraceCaption
+            : m_task == Task::Markers       ? kMarkersCaption
+                                            : kCaption));
     Label4->setText(tr(kPoints));
     keepTextInside(Label4, kGap);
     Command1->setText(tr(kStop));
@@ -148,7 +154,10 @@ void Form4::applyPending()
         m_shownFill = fill;
     }
     if (!m_positionShown || m_pendingX != m_shownX || m_pendingEnd != m_shownEnd) {
-        Label2->setText(QString::fromStdString(progressText(m_pendingX, m_pendingEnd)));
+        // (A task other than the scan shows its share done, in whole per cent.)
+        Label2->setText(m_task == Task::Scan
+                ? QString::fromStdString(progressText(m_pendingX, m_pendingEnd))
+                : QStringLiteral("%1 %").arg(std::floor(100.0 * m_pendingX / kTaskSteps)));
         m_shownX = m_pendingX;
         m_shownEnd = m_pendingEnd;
         m_positionShown = true;
@@ -164,6 +173,26 @@ void Form4::showPoints(std::int32_t points)
     }
 }
 
+void Form4::startTask(Task task)
+{
+    m_task = task;
+    const bool scan = task == Task::Scan;
+    Label3->setVisible(scan);
+    Label4->setVisible(scan);
+    if (!scan) {
+        startProgress(kTaskSteps);
+        // The share done goes where the scan's position would.
+        m_pendingEnd = -1;
+        showShare(0);
+    }
+    retranslateUi();
+}
+
+void Form4::showShare(double done)
+{
+    showProgress(static_cast<float>(std::clamp(done, 0.0, 1.0) * kTaskSteps), -1, 0);
+}
+
 void Form4::settle()
 {
     if (m_pending)
@@ -175,6 +204,45 @@ void Form4::closeEvent(QCloseEvent *event)
 {
     m_closed = true;
     event->accept();
+}
+
+} // namespace perimo
+
+namespace perimo {
+
+TaskProgress::TaskProgress(QWidget *owner, AppContext &context, Form4::Task task)
+    : m_context(context)
+    , m_window(new Form4(owner, context.twips, m_stopFlag))
+{
+    m_window->startTask(task);
+    m_window->show();
+    m_window->raise();
+    // Between the desktop's frames the work goes on: nothing can change without events.
+    m_progress = WorkProgress([this](double done) {
+        if (!m_context.prompts.yieldDue())
+            return true;
+        if (Form4 *form = window())
+            form->showShare(done);
+        m_context.prompts.yield();
+        return !m_stopFlag;
+    });
+}
+
+TaskProgress::~TaskProgress()
+{
+    if (m_window)
+        m_window->close();
+}
+
+Form4 *TaskProgress::window() const
+{
+    return m_window && !m_window->closedByUser() ? m_window.data() : nullptr;
+}
+
+void TaskProgress::settle()
+{
+    if (Form4 *form = window())
+        form->settle();
 }
 
 } // namespace perimo

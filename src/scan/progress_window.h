@@ -2,8 +2,11 @@
 #pragma once
 
 #include "common/twips.h"
+#include "common/work_progress.h"
+#include "ui/qt_app_context.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 
@@ -41,6 +44,14 @@ public:
     // Shows the latest update now: the scan has stopped updating.
     void settle();
 
+    // The long tasks other than the scan that the window shows: its caption names the task.
+    enum class Task { Scan, Trace, Markers };
+    // The window for `task`: its caption; for a task other than the scan, the bar back to 0 and the
+    // share done in place of the position, and no point count.
+    void startTask(Task task);
+    // How far a task other than the scan has come (0 to 1), at the screen's pace as showProgress.
+    void showShare(double done);
+
     // True once the user closed the window; it is then on its way out and not used again.
     bool closedByUser() const { return m_closed; }
 
@@ -55,6 +66,7 @@ private:
 
     bool &m_stopFlag;
     bool m_closed = false;
+    Task m_task = Task::Scan;
     double m_barScale = 1;
     int m_barMaximum = 1;
     long m_shownFill = 0; // pixels of the bar filled when last set
@@ -67,6 +79,31 @@ private:
     std::int32_t m_pendingPoints = 0;
     bool m_pending = false;
     QElapsedTimer m_frame;
+};
+
+// A long task of a window other than the scan (トレースを出力, マーカーを出力) in a progress window of
+// its own, with 中止: the core's WorkProgress for it shows the share done and lets events run when
+// Prompts::yieldDue says so, and stops the work (WorkStopped) once 中止 was pressed. The window goes
+// with this.
+class TaskProgress
+{
+public:
+    TaskProgress(QWidget *owner, AppContext &context, Form4::Task task);
+    ~TaskProgress();
+    TaskProgress(const TaskProgress &) = delete;
+    TaskProgress &operator=(const TaskProgress &) = delete;
+
+    const WorkProgress &progress() const { return m_progress; }
+    // The window, or null once the user closed it.
+    Form4 *window() const;
+    // Shows the latest share now: the work has ended.
+    void settle();
+
+private:
+    AppContext &m_context;
+    bool m_stopFlag = false;
+    QPointer<Form4> m_window;
+    WorkProgress m_progress;
 };
 
 } // namespace perimo

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace perimo {
@@ -60,76 +62,101 @@ private:
 };
 
 // Which pixels of a strip of columns match, for every pixel row the scan samples, each pixel tested
-// once. The picture is row-major: the strip is read row by row, whole cache lines in order, and
-// each column keeps the list of its matching rows, so the column walk visits only its matches.
+// once; each column of the current strip keeps the list of its matching rows, so the column walk
+// visits only its matches. The picture is row-major, and is read in one of two ways:
+// - a strip alone, row by row, the rows ahead asked for early (their parts lie a page or more
+//   apart, where the hardware does not look ahead by itself);
+// - a band of whole rows, one after another, which the hardware follows at memory speed (a gap of
+//   even one strip between the rows' parts halves that), the matches kept as bits by strip and row
+//   (a bit a pixel). A band is tested a few rows at a time, as the walk down the column it begins
+//   in reaches them, so the progress updates come as often as before; every later strip takes its
+//   lists from the bits.
 class StripHits
 {
 public:
     // Pixel columns per strip: a row's part is 1 KiB, long enough for the prefetcher to follow.
     static constexpr int kWidth = 256;
-    // How many rows ahead the strip asks for its lines.
+    static constexpr int kEntries = kWidth / 64;
+    // How many rows ahead a strip alone asks for its lines.
     static constexpr std::size_t kAhead = 16;
+    // Rows of a band tested at a time.
+    static constexpr std::size_t kBandRows = 16;
 
-    // Reads the strip of `picture` that starts at `first`, for the rows whose first samples are
-    // listed in `starts` (one more entry than rows: the end).
-    // With `everyOther`, the scan samples only the strip's even columns (低 at whole twips per
-    // pixel), and only those are tested.
-    void fill(const Picture &picture, int first, const std::vector<std::int64_t> &starts,
-        const std::int32_t *rowIndex, const ColourBands &bands, const ScanRegion &region, bool everyOther)
+    struct Rows
     {
-        m_picture = &picture;
-        m_first = first;
-        const int count = std::min(kWidth, picture.width() - first);
-        const std::size_t rows = starts.empty() ? 0 : starts.size() - 1;
+        const std::vector<std::int64_t> *starts; // first sample of each sampled row, then the end
+        const std::int32_t *index; // pixel row of each exact sample
+        std::size_t count() const { return starts->empty() ? 0 : starts->size() - 1; }
+        int pixelRow(std::size_t o) const { return index[(*starts)[o]]; }
+    };
+    struct Test
+    {
+        const ColourBands *bands;
+        const ScanRegion *region;
+        // The scan samples only the even columns of a strip (低 at whole twips per pixel): only
+        // those are kept.
+        bool everyOther;
+    };
+
+    // Makes the strip from `column` the current one: a strip of the band tested last (the strip
+    // of 256 columns that holds the column) takes its lists from the band's bits; otherwise `band`
+    // says whether to begin a band of whole rows or to test the strip alone.
+    void enter(const Picture &picture, int column, const Rows &rows, const Test &test, bool band)
+    {
         for (auto &hits : m_hits)
             hits.clear();
-        constexpr int kEntries = kWidth / 64;
-        std::uint64_t bits[kEntries] = {};
-        // At 低 only the strip's even columns are sampled: the first column is bit 0 of each entry.
-        const std::uint64_t sampled = everyOther ? 0x5555555555555555u : ~std::uint64_t { 0 };
-        const int entries = (count + 63) / 64;
-        for (std::size_t o = 0; o < rows; ++o) {
-            // Rows lie a page or more apart, where the hardware does not look ahead by itself.
-            if (o + kAhead < rows) {
-                const auto *ahead
-                    = reinterpret_cast<const char *>(picture.row(rowIndex[starts[o + kAhead]]) + first);
-                for (int line = 0; line < count * 4; line += 64)
-                    __builtin_prefetch(ahead + line);
-            }
-            const int row = rowIndex[starts[o]];
-            const std::uint32_t *words = picture.row(row) + first;
-            bands.matchBits(words, count, bits);
-            std::uint64_t any = 0;
-            for (int e = 0; e < entries; ++e)
-                any |= bits[e] &= sampled;
-            if (any != 0 && bands.lab) {
-                any = 0;
-                for (int e = 0; e < entries; ++e) {
-                    for (std::uint64_t b = bits[e]; b != 0; b &= b - 1) {
-                        const int k = 64 * e + __builtin_ctzll(b);
-                        if (!bands.lab->containsWord(words[k]))
-                            bits[e] &= ~(std::uint64_t { 1 } << (k % 64));
-                    }
-                    any |= bits[e];
-                }
-            }
-            if (any != 0 && !region.empty())
-                any = applyRegion(region, row, bits, count);
-            if (any == 0)
-                continue;
-            // A row the curve crosses costs its hits, not its width.
-            for (int e = 0; e < entries; ++e)
-                for (std::uint64_t b = bits[e]; b != 0; b &= b - 1)
-                    m_hits[static_cast<std::size_t>(64 * e + __builtin_ctzll(b))].push_back(
-                        static_cast<std::int32_t>(o));
+        m_rows = rows;
+        m_test = test;
+        if (m_picture == &picture && m_band) {
+            m_first = column - column % kWidth;
+            collect(0, m_tested);
+            return;
         }
+        m_picture = &picture;
+        m_band = band;
+        m_tested = 0;
+        if (band) {
+            m_first = column - column % kWidth;
+            m_bandFirst = 0;
+            m_bandEnd = picture.width();
+        } else {
+            m_first = m_bandFirst = column;
+            m_bandEnd = std::min(column + kWidth, picture.width());
+        }
+        // Not cleared: each row's bits are written before they are read.
+        const std::size_t size = strips() * rows.count() * kEntries;
+        if (size > m_bitsSize) {
+            m_bits = std::make_unique_for_overwrite<std::uint64_t[]>(size);
+            m_bitsSize = size;
+        }
+        if (!band)
+            testStrip();
     }
+
+    // Tests the band's rows whose first sample lies before `sample`, if not tested yet.
+    void need(std::int64_t sample)
+    {
+        const std::size_t rows = m_rows.count();
+        const std::size_t from = m_tested;
+        while (m_tested < rows && (*m_rows.starts)[m_tested] < sample) {
+            const std::size_t to = std::min(rows, m_tested + kBandRows);
+            testBand(m_tested, to);
+            m_tested = to;
+        }
+        if (m_tested > from)
+            collect(from, m_tested);
+    }
+    bool complete() const { return m_tested == m_rows.count(); }
 
     bool holds(const Picture *picture, int column) const
     {
         return picture == m_picture && column >= m_first && column < m_first + kWidth;
     }
-    void forget() { m_picture = nullptr; }
+    void forget()
+    {
+        m_picture = nullptr;
+        m_band = false;
+    }
 
     // The sampled rows (by their place in `starts`) whose pixel in the column matches, top to bottom.
     const std::vector<std::int32_t> &hits(int column) const
@@ -138,12 +165,103 @@ public:
     }
 
 private:
-    // Clears the pixels of the row the region does not allow; returns whether any match is left.
-    std::uint64_t applyRegion(const ScanRegion &region, int row, std::uint64_t *bits, int count) const
+    std::size_t strips() const
     {
-        const int last = m_first + count - 1;
+        return static_cast<std::size_t>((m_bandEnd - m_bandFirst + kWidth - 1) / kWidth);
+    }
+    std::uint64_t *bitsOf(std::size_t strip, std::size_t o)
+    {
+        return m_bits.get() + (strip * m_rows.count() + o) * kEntries;
+    }
+
+    // The bits of `count` pixels of a sampled row from column `from`: the bands, the sampled
+    // columns, the L*a*b* test and the region. Returns whether any is set.
+    std::uint64_t testRow(const std::uint32_t *words, int row, int from, int count, std::uint64_t *bits) const
+    {
+        const Test &test = m_test;
+        const int entries = (count + 63) / 64;
+        for (int e = entries; e < kEntries; ++e)
+            bits[e] = 0;
+        const std::optional<PixelRect> &area = test.region->area;
+        if (area && (row < area->top || row > area->bottom)) {
+            for (int e = 0; e < entries; ++e)
+                bits[e] = 0;
+            return 0;
+        }
+        test.bands->matchBits(words, count, bits);
+        const std::uint64_t sampled = test.everyOther ? 0x5555555555555555u : ~std::uint64_t { 0 };
+        std::uint64_t any = 0;
+        for (int e = 0; e < entries; ++e)
+            any |= bits[e] &= sampled;
+        if (any != 0 && test.bands->lab) {
+            any = 0;
+            for (int e = 0; e < entries; ++e) {
+                for (std::uint64_t b = bits[e]; b != 0; b &= b - 1) {
+                    const int k = 64 * e + __builtin_ctzll(b);
+                    if (!test.bands->lab->containsWord(words[k]))
+                        bits[e] &= ~(std::uint64_t { 1 } << (k % 64));
+                }
+                any |= bits[e];
+            }
+        }
+        if (any != 0 && !test.region->empty())
+            any = applyRegion(*test.region, row, from, bits, count);
+        return any;
+    }
+
+    // The strip alone, every row at once.
+    void testStrip()
+    {
+        const int count = std::min(kWidth, m_picture->width() - m_first);
+        const std::size_t rows = m_rows.count();
+        for (std::size_t o = 0; o < rows; ++o) {
+            if (o + kAhead < rows) {
+                const auto *ahead
+                    = reinterpret_cast<const char *>(m_picture->row(m_rows.pixelRow(o + kAhead)) + m_first);
+                for (int line = 0; line < count * 4; line += 64)
+                    __builtin_prefetch(ahead + line);
+            }
+            const int row = m_rows.pixelRow(o);
+            testRow(m_picture->row(row) + m_first, row, m_first, count, bitsOf(0, o));
+        }
+        m_tested = rows;
+        collect(0, rows);
+    }
+
+    // Rows [from, to) of the band, each across all its strips.
+    void testBand(std::size_t from, std::size_t to)
+    {
+        const std::size_t strips = this->strips();
+        for (std::size_t o = from; o < to; ++o) {
+            const int row = m_rows.pixelRow(o);
+            const std::uint32_t *words = m_picture->row(row);
+            for (std::size_t s = 0; s < strips; ++s) {
+                const int at = m_bandFirst + static_cast<int>(s) * kWidth;
+                testRow(words + at, row, at, std::min(kWidth, m_bandEnd - at), bitsOf(s, o));
+            }
+        }
+    }
+
+    // The current strip's hits in rows [from, to), tested already.
+    void collect(std::size_t from, std::size_t to)
+    {
+        const std::uint64_t *bits = bitsOf(static_cast<std::size_t>((m_first - m_bandFirst) / kWidth), from);
+        // A row the curve crosses costs its hits, not its width.
+        for (std::size_t o = from; o < to; ++o, bits += kEntries)
+            for (int e = 0; e < kEntries; ++e)
+                for (std::uint64_t b = bits[e]; b != 0; b &= b - 1)
+                    m_hits[static_cast<std::size_t>(64 * e + __builtin_ctzll(b))].push_back(
+                        static_cast<std::int32_t>(o));
+    }
+
+    // Clears the pixels of the row from `first` the region does not allow; returns whether any
+    // match is left.
+    static std::uint64_t applyRegion(
+        const ScanRegion &region, int row, int first, std::uint64_t *bits, int count)
+    {
+        const int last = first + count - 1;
         const auto clear = [&](int from, int to) {
-            const int a = std::max(from, m_first) - m_first, b = std::min(to, last) - m_first;
+            const int a = std::max(from, first) - first, b = std::min(to, last) - first;
             for (int k = a; k <= b;) {
                 // The bits k to the end of its entry or to b, whichever comes first.
                 const int bit = k % 64;
@@ -157,10 +275,10 @@ private:
         if (region.area) {
             const PixelRect &area = *region.area;
             if (row < area.top || row > area.bottom) {
-                clear(m_first, last);
+                clear(first, last);
             } else {
-                if (area.left > m_first)
-                    clear(m_first, area.left - 1);
+                if (area.left > first)
+                    clear(first, area.left - 1);
                 if (area.right < last)
                     clear(area.right + 1, last);
             }
@@ -174,8 +292,15 @@ private:
         return any;
     }
 
-    const Picture *m_picture = nullptr;
-    int m_first = 0;
+    const Picture *m_picture = nullptr; // of the band (or strip) tested last
+    int m_first = 0; // the current strip
+    bool m_band = false; // tested last: a band of whole rows, or a strip alone
+    int m_bandFirst = 0, m_bandEnd = 0; // the columns tested last
+    std::size_t m_tested = 0; // its rows tested so far
+    Rows m_rows {};
+    Test m_test {};
+    std::unique_ptr<std::uint64_t[]> m_bits; // by strip, row and entry
+    std::size_t m_bitsSize = 0;
     std::vector<std::int32_t> m_hits[kWidth];
 };
 
@@ -279,9 +404,21 @@ private:
         m_pixelColumn = pixelIndex(column);
         m_inPicture = column >= 0 && column < m_picture->width() && m_picture->height() > 0;
         m_cursor = 0;
-        if (m_inPicture && !m_strip.holds(m_picture, m_pixelColumn))
-            m_strip.fill(
-                *m_picture, m_pixelColumn, m_starts, m_rows.data(), m_plan.bands, m_region, m_everyOther);
+        if (m_inPicture && !m_strip.holds(m_picture, m_pixelColumn)) {
+            // A band where the scan samples most rows (where it samples every other one, the
+            // hardware would read the rows between too, and strips alone cost less) and most
+            // columns. A scan that ends early at the point limit may have tested more of the
+            // band than it walks: at most one plain pass over the picture.
+            const bool dense = m_starts.size() > 1
+                && 4 * static_cast<std::int64_t>(m_starts.size() - 1)
+                    > 3 * (static_cast<std::int64_t>(m_rows.data()[m_inside - 1]) - m_rows.data()[0] + 1);
+            const std::optional<PixelRect> &area = m_region.area;
+            const bool wide = !area
+                || 4 * (static_cast<std::int64_t>(area->right) - area->left + 1)
+                    >= 3 * static_cast<std::int64_t>(m_picture->width());
+            m_strip.enter(*m_picture, m_pixelColumn, { &m_starts, m_rows.data() },
+                { &m_plan.bands, &m_region, m_everyOther }, dense && wide);
+        }
     }
 
     // The pixel test: the colour passes the bands and the region allows its pixel.
@@ -300,10 +437,12 @@ private:
     // A sample of the exact rows. Inside the picture the strip has tested its pixel already: the
     // sample matches when its row is among the column's hits (reading the pixel again, across the
     // rows in column order, would miss the cache at every progress update).
-    bool exactSampleMatches(float x, float y, std::int64_t j) const
+    bool exactSampleMatches(float x, float y, std::int64_t j)
     {
         if (!m_inPicture || j >= m_inside)
             return sampleMatches(x, y);
+        if (!m_strip.complete())
+            m_strip.need(j + 1);
         const std::vector<std::int32_t> &hits = m_strip.hits(m_pixelColumn);
         std::size_t at = m_cursor;
         while (at < hits.size() && m_starts[static_cast<std::size_t>(hits[at]) + 1] <= j)
@@ -352,6 +491,8 @@ private:
     {
         if (m_inPicture && j < m_inside) {
             const std::int64_t stop = std::min(until, m_inside);
+            if (!m_strip.complete())
+                m_strip.need(stop);
             const std::vector<std::int32_t> &hits = m_strip.hits(m_pixelColumn);
             while (m_cursor < hits.size()) {
                 const auto row = static_cast<std::size_t>(hits[m_cursor]);

@@ -79,7 +79,7 @@ std::uint8_t nearestCurves(std::uint32_t word, std::uint8_t curves, const ScanTa
 
 // The runs of up to eight curves, each curve's in the order their last rows are reached.
 void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t count,
-    const ScanRegion &region, CurveRuns *out)
+    const ScanRegion &region, CurveRuns *out, const WorkProgress &progress)
 {
     const int width = picture.width();
     const int height = picture.height();
@@ -172,6 +172,7 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
     std::vector<std::uint8_t> previous(padded, 0);
     std::vector<int> start(static_cast<std::size_t>(width) * kCurvesPerPass, 0);
     for (int r = 0; r <= height; ++r) {
+        progress.at(static_cast<double>(r) / (height + 1));
         if (r < height) {
             const std::uint32_t *words = picture.row(r);
             std::uint8_t *m = mask.data();
@@ -282,13 +283,16 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
 
 } // namespace
 
-std::vector<CurveRuns> findColumnRuns(
-    const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region)
+std::vector<CurveRuns> findColumnRuns(const Picture &picture, const std::vector<ScanTargets> &curves,
+    const ScanRegion &region, const WorkProgress &progress)
 {
     std::vector<CurveRuns> out(curves.size());
+    const double passes = static_cast<double>((curves.size() + kCurvesPerPass - 1) / kCurvesPerPass);
     for (std::size_t first = 0; first < curves.size(); first += kCurvesPerPass) {
         const std::size_t count = std::min(kCurvesPerPass, curves.size() - first);
-        findGroup(picture, curves.data() + first, count, region, out.data() + first);
+        const double pass = static_cast<double>(first / kCurvesPerPass);
+        findGroup(picture, curves.data() + first, count, region, out.data() + first,
+            progress.part(0.9 * pass / passes, 0.9 * (pass + 1) / passes));
     }
     const auto width = static_cast<std::size_t>(std::max(picture.width(), 0));
     for (std::size_t k = 0; k < curves.size(); ++k) {
@@ -302,6 +306,7 @@ std::vector<CurveRuns> findColumnRuns(
         CurveRuns sorted(runs.size());
         for (const ColumnRun &run : runs)
             sorted[firstOf[static_cast<std::size_t>(run.column)]++] = run;
+        progress.at(0.9 + 0.1 * static_cast<double>(k) / static_cast<double>(curves.size()));
         for (ColumnRun &run : sorted)
             run.centre = runCentre(picture, run, curves[k]);
         runs = std::move(sorted);

@@ -1,6 +1,7 @@
 // The runs of matching pixels in each picture column, for every curve of a trace in one pass.
 #pragma once
 
+#include "common/work_progress.h"
 #include "image/picture.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_region.h"
@@ -29,8 +30,8 @@ using CurveRuns = std::vector<ColumnRun>;
 // Every curve's runs, tested with the scan's own pixel test (the targets' tolerance bands) on every
 // picture pixel the region allows; a pixel in the bands of several curves (of one pass of eight)
 // belongs to the one whose target it is nearest, so two near colours keep apart. The picture is read
-// once, row by row, whatever the number of curves.
-std::vector<CurveRuns> findColumnRuns(
-    const Picture &picture, const std::vector<ScanTargets> &curves, const ScanRegion &region = {});
+// once, row by row, whatever the number of curves, each row told to `progress`.
+std::vector<CurveRuns> findColumnRuns(const Picture &picture, const std::vector<ScanTargets> &curves,
+    const ScanRegion &region = {}, const WorkProgress &progress = {});
 
 } // namespace perimo

@@ -51,6 +51,8 @@ struct Follower
     bool open = true;
 
     const Clean &clean() const { return recent.back(); }
+    // Too few points of its own for its width to be the line's.
+    bool young() const { return measured < static_cast<int>(kSlopePoints); }
     int lastColumn() const { return track.points.back().column; }
 
     double predict(int column) const { return clean().row + slope * (column - clean().column); }
@@ -101,7 +103,11 @@ struct Follower
         bridgeTo(run.column, run.centre);
         const double thickness
             = std::max(1.0, (run.length() - std::fabs(slope)) / std::sqrt(1 + slope * slope));
-        width = measured == 0 ? thickness : 0.8 * width + 0.2 * thickness;
+        // A young track may be a line's round end, growing to the line's thickness: it takes the
+        // thickest run so far, and follows the line's own once it has a few.
+        width = measured == 0 ? thickness
+            : young()         ? std::max(width, thickness)
+                              : 0.8 * width + 0.2 * thickness;
         recent.push_back({ run.column, run.centre });
         if (recent.size() > kSlopePoints)
             recent.erase(recent.begin());
@@ -456,7 +462,7 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
 
 } // namespace
 
-CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
+CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const WorkProgress &progress)
 {
     std::vector<Follower> followers;
     std::vector<std::size_t> open; // indexes into followers
@@ -469,6 +475,7 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
     std::size_t other = 0;
     int noisy = 0;
     while (next < runs.size()) {
+        progress.at(static_cast<double>(next) / static_cast<double>(runs.size()));
         const int column = runs[next].column;
         std::size_t end = next;
         while (end < runs.size() && runs[end].column == column)
@@ -561,7 +568,10 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
             taken[r] = true;
             const bool hiddenEnd
                 = (run.openAbove || run.openBelow) && run.length() < f.expectedLength() - 0.5;
-            if (users[r] > 1 || hiddenEnd || run.length() > kWideRun * f.expectedLength() + 4)
+            // A young track's width is not yet the line's (a round end starts it one pixel thin), so
+            // a run it alone reaches is never too wide for it.
+            const bool wide = !f.young() && run.length() > kWideRun * f.expectedLength() + 4;
+            if (users[r] > 1 || hiddenEnd || wide)
                 f.addJunction(run, several);
             else
                 f.addClean(run, several);
@@ -591,12 +601,16 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others)
 }
 
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
-    const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden)
+    const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden, const WorkProgress &progress)
 {
-    std::vector<CurveRuns> all = findColumnRuns(picture, curves, region);
+    // The picture's pass, then each curve's linking, told as shares of the whole.
+    std::vector<CurveRuns> all = findColumnRuns(picture, curves, region, progress.part(0, 0.4));
+    const double count = static_cast<double>(std::max<std::size_t>(curves.size(), 1));
     // The frame and grid where a curve's colour takes them are not the curve.
-    for (CurveRuns &runs : all)
-        hideFrameLines(runs, findFrameLines(runs, picture.width(), picture.height()));
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        progress.at(0.4 + 0.1 * static_cast<double>(k) / count);
+        hideFrameLines(all[k], findFrameLines(all[k], picture.width(), picture.height()));
+    }
     for (std::size_t k = 0; k < all.size() && k < hidden.size(); ++k) {
         if (hidden[k].empty())
             continue;
@@ -627,7 +641,9 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
         for (const auto &[run, curve] : drawn)
             if (curve != k)
                 others.push_back(run);
-        out.push_back(traceCurve(all[k], others));
+        out.push_back(traceCurve(all[k], others,
+            progress.part(
+                0.5 + 0.5 * static_cast<double>(k) / count, 0.5 + 0.5 * static_cast<double>(k + 1) / count)));
     }
     return out;
 }

@@ -48,14 +48,16 @@ struct CurveTrace
 // their predictions, never averaged; a few columns without a run are bridged. Then keeps the tracks
 // that make the curve and leaves out the short isolated ones. `others` are the runs of the other
 // curves of the picture (in the same order): where one of them is drawn over this curve, the curve
-// goes on beneath it.
-CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others = {});
+// goes on beneath it. Each column is told to `progress`.
+CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others = {}, const WorkProgress &progress = {});
 
 // Every curve of a picture traced, from one pass over its pixels. `hidden` holds, curve by curve,
 // rectangles where the curve's line is drawn over by its own marks (its plot symbols): their runs,
 // wider than the line, are left out and the track bridges them, so a symbol's arms do not pull it.
+// The pass and each curve's linking are told to `progress`, which may stop them (WorkStopped).
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
-    const ScanRegion &region = {}, const std::vector<std::vector<PixelRect>> &hidden = {});
+    const ScanRegion &region = {}, const std::vector<std::vector<PixelRect>> &hidden = {},
+    const WorkProgress &progress = {});
 
 // How many columns without a run a track bridges before it ends.
 inline constexpr int kMostBridgedColumns = 24;

@@ -3,9 +3,12 @@
 
 #include "points/csv_export.h"
 #include "scan/colour_scan.h"
+#include "scan/progress_window.h"
 #include "trace/curve_tracks.h"
 #include "trace/trace_table.h"
 #include "ui/qt_trap.h"
+
+#include <optional>
 
 namespace perimo {
 
@@ -23,11 +26,13 @@ const char *const kNoisy = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");
+const char *const kStopped = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "中止されました");
 
 } // namespace
 
-TraceExportCommand::TraceExportCommand(QObject *owner, AppContext &context, const CurrentImage &image)
+TraceExportCommand::TraceExportCommand(QWidget *owner, AppContext &context, const CurrentImage &image)
     : QObject(owner)
+    , m_owner(owner)
     , m_context(context)
     , m_image(image)
 { }
@@ -39,11 +44,34 @@ bool TraceExportCommand::m_trace_Click()
         prompts.message(tr(kNoPicture));
         return false;
     }
-    const Picture &picture = *m_image.picture;
+    // One trace at a time: a second request while one runs finds its progress window.
+    if (m_progress) {
+        if (Form4 *form = m_progress->window())
+            form->raise();
+        return false;
+    }
+    // What the trace reads, as it stood when asked: events run while it works, and another picture
+    // or curve may come meanwhile.
+    const std::shared_ptr<const Picture> held = m_image.picture;
+    const Picture &picture = *held;
+    const ScanRegion region = m_image.scanRegion;
+    std::vector<bool> shownCurve;
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k <= m_image.curves.size(); ++k) {
+        shownCurve.push_back(m_image.curveShown(k));
+        names.push_back(m_image.curveName(k));
+    }
     std::string table;
     std::vector<CurveTrace> traces;
     std::vector<ScanTargets> curves;
-    const bool traced = trap(prompts, tr(kTraceFailed), [&] {
+    // The progress window is up while the work runs and while a stop is told, gone before the rest.
+    std::optional<TaskProgress> progress(std::in_place, m_owner, m_context, Form4::Task::Trace);
+    struct Running
+    {
+        TaskProgress *&held;
+        ~Running() { held = nullptr; }
+    } running { m_progress = &*progress };
+    const TrapEnd end = trapStoppable(prompts, tr(kTraceFailed), [&] {
         // この色！'s curve first, then those added with 曲線に追加.
         curves = { readTargets(m_context.folder, m_image.firstCurveMatch) };
         std::vector<ScanTargets> shown = curves;
@@ -54,14 +82,19 @@ bool TraceExportCommand::m_trace_Click()
         }
         // A hidden curve is not traced (nor takes pixels from the others); it keeps its number,
         // with no rows.
-        std::vector<CurveTrace> traced = traceCurves(picture, shown, m_image.scanRegion);
+        std::vector<CurveTrace> traced = traceCurves(picture, shown, region, {}, progress->progress());
         traces.resize(curves.size());
         for (std::size_t k = 0, next = 0; k < curves.size(); ++k)
-            if (m_image.curveShown(k))
+            if (shownCurve[k])
                 traces[k] = std::move(traced[next++]);
         table = traceTable(traces, storedUnits(m_context.folder, picture.width(), picture.height()));
     });
-    if (!traced)
+    progress->settle();
+    if (end == TrapEnd::Stopped)
+        prompts.message(tr(kStopped));
+    m_progress = nullptr;
+    progress.reset();
+    if (end != TrapEnd::Done)
         return false;
     // A curve without a line is told and left out; the others are written.
     bool found = false;
@@ -69,9 +102,9 @@ bool TraceExportCommand::m_trace_Click()
         found = found || !traces[k].kept.empty();
         if (traces[k].noisyColumns > 0)
             prompts.message(tr(kNoisy).arg(k + 1).arg(traces[k].noisyColumns));
-        if (traces[k].kept.empty() && m_image.curveShown(k)) {
+        if (traces[k].kept.empty() && shownCurve[k]) {
             // Named as the list names it, by the name given too.
-            const std::string &name = m_image.curveName(k);
+            const std::string &name = names[k];
             prompts.message(name.empty() ? tr(kNoLine).arg(k + 1)
                                          : tr(kNoNamedLine).arg(k + 1).arg(QString::fromStdString(name)));
         }
@@ -80,7 +113,8 @@ bool TraceExportCommand::m_trace_Click()
         return false;
     const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, table,
         [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
-    if (wrote && written)
+    // (Drawn over the picture traced only.)
+    if (wrote && written && m_image.picture == held)
         written(traces, curves);
     return wrote;
 }

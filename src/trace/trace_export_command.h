@@ -3,6 +3,7 @@
 
 #include "points/export_command_steps.h"
 #include "project/current_image.h"
+#include "scan/progress_window.h"
 #include "trace/curve_tracks.h"
 #include "ui/qt_app_context.h"
 
@@ -17,12 +18,14 @@ class TraceExportCommand : public QObject
     Q_OBJECT
 
 public:
-    TraceExportCommand(QObject *owner, AppContext &context, const CurrentImage &image);
+    // `owner` is the window the trace's progress window belongs to.
+    TraceExportCommand(QWidget *owner, AppContext &context, const CurrentImage &image);
 
     // The curve of この色！ (PM.ini's target) and those added with 曲線に追加, traced over the scan
     // area in one pass, in the reference points' units when PM.ini holds points placed on this
     // picture, in picture pixels otherwise; the save dialog, then the table. A curve without a line
-    // is told and left out. True when the table was written.
+    // is told and left out. The trace shows its progress with 中止, which ends it with nothing
+    // written. True when the table was written.
     bool m_trace_Click();
 
     SaveDialog CommonDialog;
@@ -31,6 +34,8 @@ public:
         written;
 
 private:
+    QWidget *m_owner;
+    TaskProgress *m_progress = nullptr; // the trace running
     AppContext &m_context;
     const CurrentImage &m_image;
 };

@@ -115,38 +115,55 @@ TEST(FindToleranceTest, KeepsTheCurveApartFromPaperTextAndAGridOfItsShade)
     }
 }
 
-// The anti-aliased edge of black letters and a frame on the paper runs along the grey axis, 74.5
-// from kBlue at (105, 105, 105). It holds the curve in only as far as the picture holds its pixels:
-// a clean frame and letters leave the curve more than half that distance (37, all the whole edge
-// would allow), no tolerance reaches the edge itself, and where noise scatters the letters' edges
-// toward the curve the box takes few of their pixels.
+// The anti-aliased edge of black letters and a frame on the paper runs along the grey axis: 74.5
+// from kBlue at (105, 105, 105), 95 from (220, 30, 30) at (125, 125, 125). It holds the curve in only
+// as far as the picture holds its pixels: clean letters and a frame leave the curve more than half
+// that distance (all the whole edge would allow), no tolerance reaches the edge itself, and where
+// noise scatters the letters' edges toward the curve the box takes few of their pixels. Without
+// anti-aliasing there is no edge to hold it, still none to reach.
 TEST(FindToleranceTest, AnEdgeHoldsTheCurveInAsFarAsThePictureHoldsIt)
 {
-    SymbolPainter painter(300, 200, true);
-    painter.line(5, 5, 295, 5, 1, colourValue(0, 0, 0));
-    painter.line(5, 190, 295, 190, 1, colourValue(0, 0, 0));
-    for (int k = 0; k < 120; ++k) // letters below the curve: short slanted strokes, edges of every grey
-        painter.line(10 + 7 * (k % 40), 150 + 12 * (k / 40), 14 + 7 * (k % 40), 158 + 12 * (k / 40), 1.3,
-            colourValue(0, 0, 0));
-    for (int k = 0; k < 29; ++k)
-        painter.line(
-            10 * k, 80 + 50 * std::sin(k / 4.0), 10 * (k + 1), 80 + 50 * std::sin((k + 1) / 4.0), 1.5, kBlue);
-    const Picture clean = painter.build();
-    for (const int noise : { 0, 12 }) {
-        SCOPED_TRACE(noise);
-        const Picture picture = noise ? noisy(clean, noise, 5) : clean;
-        const FoundTolerance found = findTolerance(picture, kBlue, MatchRule::Box);
-        const ColourBands bands = ColourBands::from(targetsWith(kBlue, MatchRule::Box, found.tolerance));
-        for (const std::int32_t foreign : { kWhite, colourValue(0, 0, 0), colourValue(105, 105, 105) })
-            EXPECT_FALSE(bands.matches(foreign)) << foreign << " at " << found.tolerance;
-        if (!noise)
-            EXPECT_GT(found.tolerance, 37);
-        int curve = 0, letters = 0;
-        for (int r = 0; r < picture.height(); ++r)
-            for (int c = 0; c < picture.width(); ++c)
-                if (bands.matches(picture.pixel(c, r)))
-                    ++(r >= 140 ? letters : curve);
-        EXPECT_LE(letters * 20, curve) << letters << " of the letters' pixels at " << found.tolerance;
+    struct Case
+    {
+        const char *name;
+        std::int32_t curve;
+        bool antiAliased;
+        std::int32_t nearestGrey;
+        double halfway;
+    };
+    const Case cases[] = {
+        { "blue, anti-aliased", kBlue, true, colourValue(105, 105, 105), 37 },
+        { "red, not anti-aliased", colourValue(220, 30, 30), false, colourValue(125, 125, 125), 47 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolPainter painter(300, 200, c.antiAliased);
+        painter.line(5, 5, 295, 5, 1, colourValue(0, 0, 0));
+        painter.line(5, 190, 295, 190, 1, colourValue(0, 0, 0));
+        for (int k = 0; k < 120; ++k) // letters below the curve: short slanted strokes
+            painter.line(10 + 7 * (k % 40), 150 + 12 * (k / 40), 14 + 7 * (k % 40), 158 + 12 * (k / 40), 1.3,
+                colourValue(0, 0, 0));
+        for (int k = 0; k < 29; ++k)
+            painter.line(10 * k, 80 + 50 * std::sin(k / 4.0), 10 * (k + 1), 80 + 50 * std::sin((k + 1) / 4.0),
+                1.5, c.curve);
+        const Picture clean = painter.build();
+        for (const int noise : { 0, 12 }) {
+            SCOPED_TRACE(noise);
+            const Picture picture = noise ? noisy(clean, noise, 5) : clean;
+            const FoundTolerance found = findTolerance(picture, c.curve, MatchRule::Box);
+            const ColourBands bands
+                = ColourBands::from(targetsWith(c.curve, MatchRule::Box, found.tolerance));
+            for (const std::int32_t foreign : { kWhite, colourValue(0, 0, 0), c.nearestGrey })
+                EXPECT_FALSE(bands.matches(foreign)) << foreign << " at " << found.tolerance;
+            if (!noise)
+                EXPECT_GT(found.tolerance, c.halfway);
+            int curve = 0, letters = 0;
+            for (int r = 0; r < picture.height(); ++r)
+                for (int col = 0; col < picture.width(); ++col)
+                    if (bands.matches(picture.pixel(col, r)))
+                        ++(r >= 140 ? letters : curve);
+            EXPECT_LE(letters * 20, curve) << letters << " of the letters' pixels at " << found.tolerance;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -254,6 +255,55 @@ TEST_F(ImageIntakeTest, AnUnreadablePictureLeavesTheSurfaceWithThePreviousOne)
     EXPECT_EQ(prompts.messages.size(), 2);
     EXPECT_EQ(form1.Text1->text(), QStringLiteral("missing.bmp"));
     EXPECT_EQ(image().picture, before);
+}
+
+// Qt's picture readers' notes on a damaged picture stay off standard error while it is read: the
+// window tells the picture's outcome itself. Lines after the read go out as before.
+TEST_F(ImageIntakeTest, TheReadersNotesOnADamagedPictureStayOffStandardError)
+{
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler outer
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+              // (The offscreen platform's own lines are not the readers'.)
+              if (QByteArray(context.category ? context.category : "").startsWith("qt.gui.imageio"))
+                  lines << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+          });
+    const auto pictureBytes = [&](const char *format) {
+        const auto file = folder / "made";
+        QImage stripes = test::solidImage(200, 100, Qt::white);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; x += 3)
+                stripes.setPixel(x, y, qRgb(200, (x * y) % 256, 30));
+        EXPECT_TRUE(test::saveImage(stripes, file, format));
+        return test::readFile(file);
+    };
+    // A PNG whose comment's CRC is wrong (libpng warns and goes on); a JPEG cut in its data.
+    std::string png = pictureBytes("png");
+    const std::string comment = std::string("\0\0\0\x05tEXtA\0bcd", 13) + "\x01\x02\x03\x04";
+    png.insert(33, comment);
+    const std::string jpeg = pictureBytes("jpeg");
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        bool asks;
+    } cases[] = { { "comment.png", png, false }, { "cut.jpg", jpeg.substr(0, jpeg.size() / 2), true } };
+    for (const auto &c : cases) {
+        test::writeFile(folder / c.name, c.bytes);
+        if (c.asks)
+            prompts.questionAnswers.push_back(true);
+        openByDialog(folder / c.name);
+        EXPECT_EQ(image().imagePath, (folder / c.name).string());
+        EXPECT_FALSE(image().pictureStale) << c.name;
+        EXPECT_EQ(prompts.questions.size(), c.asks ? 1 : 0) << c.name;
+        prompts.questions.clear();
+    }
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
+    qCWarning(QLoggingCategory("qt.gui.imageio"), "after the read");
+    EXPECT_EQ(lines, QStringList { QStringLiteral("qt.gui.imageio: after the read") });
+    qInstallMessageHandler(outer);
 }
 
 TEST_F(ImageIntakeTest, AProbeFailureChangesOnlyThePath)

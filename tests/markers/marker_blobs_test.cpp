@@ -217,8 +217,9 @@ TEST(MarkerBlobsTest, EveryShapeOnALineIsFoundWithoutAClickOrALoneSymbol)
             const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
             ASSERT_TRUE(found.symbol.has_value());
             EXPECT_NEAR(found.symbol->width, 11, 2);
-            // Nine in ten found (a cross, whose arms the line covers at some slopes, seven), none
-            // more than 3 pixels off.
+            // Every one found (a cross whose arm lies along the line and a plus crossed at its
+            // middle too, as the symbol is taken again as all of them share it), none more than 3
+            // pixels off.
             int near = 0;
             for (const PixelPoint &e : expected)
                 near += std::any_of(found.markers.begin(), found.markers.end(),
@@ -227,7 +228,7 @@ TEST(MarkerBlobsTest, EveryShapeOnALineIsFoundWithoutAClickOrALoneSymbol)
                             })
                     ? 1
                     : 0;
-            EXPECT_GE(near, shape == Shape::Cross ? 7 : 9);
+            EXPECT_EQ(near, 10);
             EXPECT_LE(found.markers.size(), expected.size());
             for (const Marker &m : found.markers) {
                 double best = 1e9;
@@ -236,6 +237,32 @@ TEST(MarkerBlobsTest, EveryShapeOnALineIsFoundWithoutAClickOrALoneSymbol)
                 EXPECT_LE(best, 3.0);
             }
         }
+}
+
+TEST(MarkerBlobsTest, AClickedSymbolCarryingAPieceOfItsLineIsFoundAlone)
+{
+    // A line broken into pieces (as a JPEG's thin line is at a tight tolerance): each symbol has a
+    // piece of it of another length on one side, so the clicked blob is symbol and line.
+    for (const bool antiAliased : { false, true }) {
+        SCOPED_TRACE(antiAliased ? "anti-aliased" : "aliased");
+        SymbolPainter painter(420, 140, antiAliased);
+        const auto row = [](double c) { return 70 + 45 * std::sin(c / 50.0); };
+        std::vector<PixelPoint> expected;
+        for (int k = 0; k < 10; ++k) {
+            const double c = 20.37 + 40 * k;
+            expected.push_back({ c, row(c) });
+            for (double x = c; x < c + 12 + 2 * k; x += 1)
+                painter.line(x, row(x), x + 1, row(x + 1), 1.5, kBlue);
+            painter.symbol(Shape::Circle, c, row(c), 11, 2, kBlue);
+        }
+        MarkerOptions options;
+        options.symbolAt = PixelPoint { std::round(expected[4].column), std::round(expected[4].row) };
+        const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60), options);
+        ASSERT_TRUE(found.symbol.has_value());
+        EXPECT_NEAR(found.symbol->width, 11, 2);
+        EXPECT_EQ(found.markers.size(), expected.size());
+        EXPECT_LE(worstError(found, expected), 1.0);
+    }
 }
 
 TEST(MarkerBlobsTest, TheClickedSymbolWinsOverCommonerBlobs)

@@ -9,12 +9,14 @@
 #include "image/preview_overlays_view.h"
 #include "image/preview_window.h"
 #include "image/view_commands.h"
+#include "scan/progress_window.h"
 #include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +68,32 @@ struct MarkerExportCommandTest : testing::Test
         return out;
     }
 };
+
+// The search shows its progress window, and 中止 ends it with nothing asked or written.
+TEST_F(MarkerExportCommandTest, TheSearchShowsItsProgressAndStopsAtStop)
+{
+    open();
+    QString caption;
+    prompts.onYield = [&](int n) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible() && n == 3) {
+                caption = form->windowTitle();
+                QTest::mouseClick(form->Command1, Qt::LeftButton);
+            }
+    };
+    prompts.saveAnswers = { QString::fromStdString((folder / "stopped.csv").string()) };
+    form1.m_markers->trigger();
+    EXPECT_EQ(caption, QStringLiteral("マーカー検索中"));
+    EXPECT_EQ(prompts.yields, 3);
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("中止されました") });
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "stopped.csv"));
+    // Asked again, it runs to its end.
+    prompts.onYield = nullptr;
+    form1.m_markers->trigger();
+    EXPECT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(lines(folder / "stopped.csv").size(), 4u);
+}
 
 TEST_F(MarkerExportCommandTest, OneRowPerSymbolInPixelsOrThroughTheStoredReferencePoints)
 {

@@ -815,9 +815,9 @@ TEST(ColourScan, MatchesAPlainSampleBySampleWalk)
 // The walk reads the picture in strips of columns, row by row, and tests each pixel once. The
 // same plain walk must agree on wide pictures whose strips a swap cuts through (also a picture of
 // the same size but other pixels), with a point limit that falls inside a strip, and with regions.
-// `runs` random pictures up to `maxWidth` wide, each scanned and walked plainly; with `areas`, half
-// the runs scan inside an area as well.
-void expectPlainWalksAgree(unsigned seed, int runs, int maxWidth, bool areas)
+// `runs` random pictures up to `maxWidth` wide and `maxHeight` tall, each scanned and walked
+// plainly; with `areas`, half the runs scan inside an area as well.
+void expectPlainWalksAgree(unsigned seed, int runs, int maxWidth, bool areas, int maxHeight = 60)
 {
     std::mt19937 rng(seed);
     const float screens[] = { 15.0f, 1440.0f / 110, 12.0f, 7.5f, 20.0f, 3.0f };
@@ -828,7 +828,7 @@ void expectPlainWalksAgree(unsigned seed, int runs, int maxWidth, bool areas)
     test::TempFolder folder;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
-        const int w = below(maxWidth), h = static_cast<int>(rng() % 60);
+        const int w = below(maxWidth), h = below(maxHeight);
         // Sparse matches in places, dense in others, so runs of matches cross rows and strips.
         const auto randomPicture = [&](int width, int height) {
             const unsigned dense = rng() % 4;
@@ -839,7 +839,7 @@ void expectPlainWalksAgree(unsigned seed, int runs, int maxWidth, bool areas)
         };
         const Picture first = randomPicture(w, h);
         const Picture second
-            = rng() % 2 ? randomPicture(w, h) : randomPicture(below(maxWidth), static_cast<int>(rng() % 60));
+            = rng() % 2 ? randomPicture(w, h) : randomPicture(below(maxWidth), below(maxHeight));
         const TwipsPerPixel twips { screens[rng() % 6], screens[rng() % 6] };
         // The box around one colour or another, or the L*a*b* ball round the light grey that takes the
         // white in too.
@@ -851,13 +851,13 @@ void expectPlainWalksAgree(unsigned seed, int runs, int maxWidth, bool areas)
             plan.pointLimit = static_cast<std::int32_t>(rng() % 300);
         ScanRegion region;
         if (rng() % 3 == 0) {
-            const int left = below(maxWidth) - 2, top = static_cast<int>(rng() % 60) - 2;
+            const int left = below(maxWidth) - 2, top = below(maxHeight) - 2;
             region.exclusions.push_back(
                 { left, top, left + static_cast<int>(rng() % 80), top + static_cast<int>(rng() % 30) });
         }
         if (areas && rng() % 2) {
-            const int left = below(maxWidth) - 2, top = static_cast<int>(rng() % 60) - 2;
-            region.area = PixelRect { left, top, left + below(maxWidth), top + static_cast<int>(rng() % 60) };
+            const int left = below(maxWidth) - 2, top = below(maxHeight) - 2;
+            region.area = PixelRect { left, top, left + below(maxWidth), top + below(maxHeight) };
         }
         const int swapAt = static_cast<int>(rng() % 6);
         const std::int32_t swapHeight = second.height();
@@ -916,6 +916,13 @@ TEST(ColourScan, MatchesAPlainWalkAcrossStripsSwapsAndLimits)
 TEST(ColourScan, MatchesAPlainWalkOnPicturesSeveralStripsWide)
 {
     expectPlainWalksAgree(13, 80, 700, true);
+}
+
+// Where the scan samples most rows, whole rows are tested a few at a time as the walk goes down a
+// column: tall pictures, so that progress updates, swaps and the point limit fall between them.
+TEST(ColourScan, MatchesAPlainWalkOnTallPictures)
+{
+    expectPlainWalksAgree(17, 40, 600, true, 400);
 }
 
 } // namespace

@@ -186,5 +186,53 @@ TEST(CurveTracks, ColumnsFullOfSpeckleAreLeftOutAsNoiseAndTheCurveIsBridgedAcros
     EXPECT_EQ(trace(few).noisyColumns, 0);
 }
 
+// A thick line drawn with a round pen: a disc of `radius` stamped along y = f(x), so that its ends
+// start one pixel thin and grow to the line's thickness.
+void roundLine(PictureBuilder &b, const std::function<double(double)> &f, int from, int to, double radius,
+    std::int32_t colour)
+{
+    const int reach = static_cast<int>(std::ceil(radius));
+    for (double x = from; x <= to; x += 0.25) {
+        const double y = f(x);
+        for (int c = static_cast<int>(x) - reach; c <= static_cast<int>(x) + reach + 1; ++c)
+            for (int r = static_cast<int>(y) - reach; r <= static_cast<int>(y) + reach + 1; ++r)
+                if ((c - x) * (c - x) + (r - y) * (r - y) <= radius * radius)
+                    b.rect({ c, r, c, r }, colour);
+    }
+}
+
+TEST(CurveTracks, AThickLineWithRoundEndsIsTracedWhole)
+{
+    struct Case
+    {
+        const char *name;
+        double radius;
+        std::function<double(double)> f;
+    };
+    const Case cases[] = {
+        { "level, 11 px", 5, [](double) { return 60.0; } },
+        { "gentle slope, 11 px", 5, [](double x) { return 40 + 0.1 * x; } },
+        { "steep start, 11 px", 5, [](double x) { return 60 + 40 * std::exp(-x / 80) * std::cos(x / 15); } },
+        { "level, 21 px", 10, [](double) { return 60.0; } },
+        { "wave, 31 px", 15, [](double x) { return 60 + 20 * std::sin(x / 40); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBuilder b(340, 130, kPaper);
+        roundLine(b, c.f, 30, 300, c.radius, kRed);
+        const CurveTrace t = trace(b);
+        ASSERT_EQ(t.kept.size(), 1u);
+        EXPECT_TRUE(t.leftOut.empty());
+        // From the first column the pen touches to the last.
+        const Track &kept = t.kept.front();
+        EXPECT_LE(kept.first(), static_cast<int>(30 - c.radius) + 1);
+        EXPECT_GE(kept.last(), static_cast<int>(300 + c.radius) - 1);
+        // On the line (its ends' centres rest on the pen's round, not on the curve).
+        for (const TracePoint &p : kept.points)
+            if (p.column >= 30 + c.radius && p.column <= 300 - c.radius)
+                EXPECT_LT(std::fabs(p.row - c.f(p.column)), 1.5) << p.column;
+    }
+}
+
 } // namespace
 } // namespace perimo

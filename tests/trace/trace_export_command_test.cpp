@@ -9,11 +9,13 @@
 #include "image/preview_window.h"
 #include "image/qt_picture_loader.h"
 #include "image/view_commands.h"
+#include "scan/progress_window.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,54 @@ TEST_F(TraceExportCommandTest, TheTableIsWrittenInPixelsOrThroughTheStoredRefere
     prompts.saveAnswers = { qPath(folder / "again.csv") };
     form1.m_trace->trigger();
     EXPECT_EQ(test::readFile(folder / "again.csv"), test::readFile(folder / "pixels.csv"));
+}
+
+// The progress window of a trace: the share done, and 中止, which ends the trace with nothing asked
+// or written. A picture opened while the trace runs does not change what it traces.
+TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
+{
+    open();
+    prompts.onYieldDue = [] { return false; };
+    prompts.saveAnswers = { qPath(folder / "quiet.csv") };
+    form1.m_trace->trigger();
+    ASSERT_EQ(prompts.yields, 0);
+    const std::string quiet = test::readFile(folder / "quiet.csv");
+    prompts.onYieldDue = nullptr;
+
+    const auto progressWindow = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible())
+                return form;
+        return static_cast<Form4 *>(nullptr);
+    };
+    QString caption;
+    prompts.onYield = [&](int n) {
+        if (n != 1)
+            return;
+        caption = progressWindow() ? progressWindow()->windowTitle() : QString();
+        form1.currentImage().picture
+            = std::make_shared<const Picture>(test::PictureBuilder(5, 5, kPaper).build());
+    };
+    prompts.saveAnswers = { qPath(folder / "shown.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(caption, QStringLiteral("トレース中"));
+    EXPECT_GT(prompts.yields, 1);
+    EXPECT_EQ(test::readFile(folder / "shown.csv"), quiet);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+
+    open();
+    prompts.yields = 0;
+    prompts.onYield = [&](int n) {
+        if (n == 2)
+            QTest::mouseClick(progressWindow()->Command1, Qt::LeftButton);
+    };
+    prompts.saveAnswers = { qPath(folder / "stopped.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.yields, 2) << "the trace stops at the first yield after 中止";
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("中止されました") });
+    EXPECT_EQ(prompts.saveRequests.size(), 2u) << "no save dialog after 中止";
+    EXPECT_FALSE(std::filesystem::exists(folder / "stopped.csv"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
 }
 
 TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritten)
