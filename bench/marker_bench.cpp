@@ -470,6 +470,40 @@ std::vector<Figure> markerFigures()
         f.shape = Shape::Square;
         out.push_back(f);
     }
+    // Held out a second time (drawn after the symbol shared by its markers was settled, never tuned
+    // to): small symbols on a thin line with no click, large ones in JPEG 75, JPEG 90 with no click,
+    // and symbols overlapping on their line; other functions, colours, spacings and sizes.
+    const Function beat
+        = [](double x) { return 300 + 120 * std::sin((x - kLeft) / 70) * std::cos((x - kLeft) / 230); };
+    int k = 0;
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Triangle, Shape::Cross, Shape::Plus }) {
+        Figure small { "held out 2: 7 px on a line", k % 2 == 0, 1.0, shape, 30, 7 };
+        small.curve = beat;
+        small.ink = QColor(255, 127, 14);
+        small.click = false;
+        out.push_back(small);
+        Figure large { "held out 2: 16 px, JPEG 75", true, 2.5, shape, 45, 16 };
+        large.curve = damped;
+        large.ink = QColor(140, 86, 75);
+        large.jpeg = 75;
+        large.greyText = true;
+        out.push_back(large);
+        Figure jpeg { "held out 2: JPEG 90, no click", true, 1.5, shape, 37, 11 };
+        jpeg.curve = beat;
+        jpeg.ink = QColor(227, 119, 194);
+        jpeg.jpeg = 90;
+        jpeg.greyText = true;
+        jpeg.click = false;
+        out.push_back(jpeg);
+        ++k;
+    }
+    for (const Shape shape : { Shape::Circle, Shape::Square })
+        for (const bool aa : { true, false }) {
+            Figure f { "held out 2: overlapping on a line", aa, 1.5, shape, 9, 12 };
+            f.curve = damped;
+            f.ink = QColor(214, 39, 40);
+            out.push_back(f);
+        }
     return out;
 }
 
