@@ -418,6 +418,63 @@ LineScore scoreTrace(const CurveTrace &trace, const std::vector<QPointF> &truth,
     return s;
 }
 
+// What the finder decided on one figure, for PERIMO_MARKER_DUMP=part of a category's name: the
+// symbol it measured by, each drawn symbol it missed and each marker more than 3 px off, with the
+// matching pixels around them when PERIMO_MARKER_ASCII is set too.
+void printDecisions(const Figure &f, const Picture &picture, const ScanTargets &targets,
+    const MarkerFind &find, const char *way)
+{
+    std::printf("%s, %s, %s, %s: tolerance %.1f / %.1f dE, %zu markers, %d left out\n", f.category.c_str(),
+        shapeName(f.shape), f.antialiased ? "anti-aliased" : "aliased", way, targets.redRange,
+        targets.labTolerance, find.markers.size(), find.leftOut);
+    if (find.symbol)
+        for (int y = 0; y < find.symbol->height; ++y) {
+            std::printf("   ");
+            for (int x = 0; x < find.symbol->width; ++x)
+                std::printf("%c",
+                    find.symbol->pixels[static_cast<std::size_t>(y * find.symbol->width + x)] ? '#' : '.');
+            std::printf("\n");
+        }
+    const ColourBands bands = ColourBands::from(targets);
+    const auto around = [&](double column, double row) {
+        if (!std::getenv("PERIMO_MARKER_ASCII"))
+            return;
+        const auto cx = static_cast<int>(std::lround(column));
+        const auto cy = static_cast<int>(std::lround(row));
+        for (int y = cy - 12; y <= cy + 12; ++y) {
+            std::printf("     ");
+            for (int x = cx - 16; x <= cx + 16; ++x) {
+                const bool on = x >= 0 && y >= 0 && x < picture.width() && y < picture.height()
+                    && bands.matchesExactly(picture.row(y)[x]);
+                std::printf("%c", x == cx && y == cy ? (on ? '@' : 'o') : on ? '#' : '.');
+            }
+            std::printf("\n");
+        }
+    };
+    std::vector<QPointF> centres;
+    for (const double x : symbolColumns(f))
+        centres.push_back(pixelOf(x, f.curve(x)));
+    for (const QPointF &c : centres) {
+        double best = 1e9;
+        for (const Marker &m : find.markers)
+            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
+        if (best > std::max(3.0, f.symbolSize / 2)) {
+            std::printf("  missed %.1f,%.1f\n", c.x(), c.y());
+            around(c.x(), c.y());
+        }
+    }
+    for (const Marker &m : find.markers) {
+        double best = 1e9;
+        for (const QPointF &c : centres)
+            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
+        if (best > 3) {
+            std::printf("  off %.1f,%.1f by %.2f, flags %u, %dx%d\n", m.column, m.row, best, m.flags, m.width,
+                m.height);
+            around(m.column, m.row);
+        }
+    }
+}
+
 // ---- The tables ------------------------------------------------------------------------------
 
 std::vector<Figure> markerFigures()
@@ -640,66 +697,8 @@ void printMarkerTable()
                 const MarkerFind mf = findMarkers(picture, *targets, options);
                 s = scoreMarkers(f, mf);
                 if (const char *dump = std::getenv("PERIMO_MARKER_DUMP");
-                    dump && f.category.find(dump) != std::string::npos) {
-                    static int n = 0;
-                    const std::string name = "/tmp/23m_fig" + std::to_string(n++) + ".png";
-                    image.save(QString::fromStdString(name));
-                    std::printf("DUMP %s %s aa=%d way %s colour %d,%d,%d tol %.1f/%.1f -> %s leftOut %d\n",
-                        f.category.c_str(), shapeName(f.shape), f.antialiased ? 1 : 0, wayName(way),
-                        getRed(colour), getGreen(colour), getBlue(colour), targets->redRange,
-                        targets->labTolerance, name.c_str(), mf.leftOut);
-                    if (mf.symbol) {
-                        std::printf("  symbol %dx%d area %d\n", mf.symbol->width, mf.symbol->height,
-                            mf.symbol->area());
-                        for (int y = 0; y < mf.symbol->height; ++y) {
-                            std::printf("   ");
-                            for (int x = 0; x < mf.symbol->width; ++x)
-                                std::printf("%c", mf.symbol->pixels[y * mf.symbol->width + x] ? '#' : '.');
-                            std::printf("\n");
-                        }
-                    }
-                    for (const double x : symbolColumns(f)) {
-                        const QPointF c = pixelOf(x, f.curve(x));
-                        double best = 1e9;
-                        const Marker *bm = nullptr;
-                        for (const Marker &m : mf.markers)
-                            if (std::hypot(m.column - c.x(), m.row - c.y()) < best) {
-                                best = std::hypot(m.column - c.x(), m.row - c.y());
-                                bm = &m;
-                            }
-                        std::printf("  drawn %.1f,%.1f: %s", c.x(), c.y(),
-                            best <= std::max(3.0, f.symbolSize / 2) ? "ok " : "MISS");
-                        if (bm)
-                            std::printf(" nearest %.1f,%.1f d %.2f flags %u %dx%d", bm->column, bm->row, best,
-                                bm->flags, bm->width, bm->height);
-                        std::printf("\n");
-                        if (best > std::max(3.0, f.symbolSize / 2) && std::getenv("PERIMO_MARKER_ASCII")) {
-                            const ColourBands bands = ColourBands::from(*targets);
-                            const int cx = static_cast<int>(std::lround(c.x())),
-                                      cy = static_cast<int>(std::lround(c.y()));
-                            for (int y = cy - 10; y <= cy + 10; ++y) {
-                                std::printf("     ");
-                                for (int x = cx - 14; x <= cx + 14; ++x)
-                                    std::printf("%c",
-                                        x == cx && y == cy
-                                            ? (bands.matchesExactly(picture.row(y)[x]) ? '@' : 'o')
-                                            : bands.matchesExactly(picture.row(y)[x]) ? '#'
-                                                                                      : '.');
-                                std::printf("\n");
-                            }
-                        }
-                    }
-                    for (const Marker &m : mf.markers) {
-                        double best = 1e9;
-                        for (const double x : symbolColumns(f)) {
-                            const QPointF c = pixelOf(x, f.curve(x));
-                            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
-                        }
-                        if (best > 3)
-                            std::printf("  OFF marker %.1f,%.1f d %.2f flags %u %dx%d\n", m.column, m.row,
-                                best, m.flags, m.width, m.height);
-                    }
-                }
+                    dump && f.category.find(dump) != std::string::npos)
+                    printDecisions(f, picture, *targets, mf, wayName(way));
                 if (std::getenv("PERIMO_MARKER_DETAIL"))
                     std::printf("  %s %s aa=%d way %d: found %.1f off %.1f max %.1f\n", f.category.c_str(),
                         shapeName(f.shape), f.antialiased ? 1 : 0, static_cast<int>(way), s.foundShare(),
