@@ -428,6 +428,12 @@ void Form1::scanSettingsChanged()
         m_viewCommands->scanSettingsChanged();
 }
 
+void Form1::referencePointsReplaced()
+{
+    if (m_reference)
+        m_reference->takeStored();
+}
+
 Form2 *Form1::previewWindow()
 {
     return m_intake->preview();

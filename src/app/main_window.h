@@ -47,6 +47,7 @@ public:
     Form2 *previewWindow() override;
     void whenPictureOpened(QObject *receiver, std::function<void()> callback) override;
     void scanSettingsChanged() override;
+    void referencePointsReplaced() override;
     std::string picturePath() const override { return m_image.imagePath; }
     QUndoStack &undoStack() override { return m_undo; }
     ViewCommands &viewCommands() { return *m_viewCommands; }

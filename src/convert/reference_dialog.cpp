@@ -442,6 +442,21 @@ void ReferenceDialog::pictureOpened()
     showStatus();
 }
 
+void ReferenceDialog::takeStored()
+{
+    setActive(-1);
+    m_selected = -1;
+    m_found.reset();
+    m_notice = nullptr;
+    m_points = {};
+    m_pointsSize.reset();
+    for (QLineEdit *box : value)
+        box->clear();
+    loadStored();
+    showPoints();
+    showStatus();
+}
+
 void ReferenceDialog::attach()
 {
     Form2 *preview = m_hub.previewWindow();

@@ -59,6 +59,10 @@ public:
     // The point that presses on the preview place now, or -1.
     int activePoint() const { return m_active; }
 
+    // The points, values and log switches stored in PM.ini in place of the window's own (a project
+    // opened brought its own): those placed on another picture's size are refused as on opening.
+    void takeStored();
+
     void place_Click(int which);
     void convertAveraged_Click();
     void convertRaw_Click();

@@ -381,6 +381,10 @@ void ProjectCommands::use(const Project &project, std::vector<TraceCurve> added,
     if (!project.curves.empty() && project.curves.front().autoTolerance)
         m_hub.settingsDialog().Command3_Click();
     findAddedTolerances(project);
+    // Its reference points, stored above, are the ones an open 基準点で変換 shows (it kept its own
+    // over a picture of their size when the picture opened).
+    if (project.reference)
+        m_hub.referencePointsReplaced();
     m_image.projectPath = localName(path);
     // An opened project starts a history of its own: undoing past it would bring back rectangles and
     // points of what it replaced, over the project's own.

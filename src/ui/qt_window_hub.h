@@ -29,6 +29,9 @@ public:
     virtual void whenPictureOpened(QObject *receiver, std::function<void()> callback) = 0;
     // The stored target colour, its tolerances or the scan density may have changed.
     virtual void scanSettingsChanged() = 0;
+    // The reference points stored in PM.ini were replaced by a project's: an open 基準点で変換 takes
+    // them in place of its own.
+    virtual void referencePointsReplaced() = 0;
     // The file of the picture last opened (UTF-8), the empty text before any.
     virtual std::string picturePath() const = 0;
     // The picture open now and what is drawn over it, as the scan reads them.

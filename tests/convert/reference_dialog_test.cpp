@@ -256,6 +256,33 @@ TEST_F(ReferenceDialogTest, TheStoredCalibrationComesBackAfterARestart)
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
 }
 
+// A project opened while the dialog is open brings its own points, values and switches, though the
+// dialog's were placed on a picture of the same size.
+TEST_F(ReferenceDialogTest, AProjectOpenedShowsItsOwnPointsInTheOpenDialog)
+{
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    type(dialog, { "0", "10", "0", "5" });
+    EXPECT_EQ(convert(dialog->convertAveraged, "first.csv"), kAveraged);
+    prompts.saveAnswers.push_back(qPath(folder / "graph.perimo"));
+    form1.m_saveProject->trigger();
+
+    placeAll(dialog, preview, { QPoint { 10, 25 }, QPoint { 30, 25 }, QPoint { 10, 20 }, QPoint { 10, 10 } });
+    type(dialog, { "1", "2", "3", "4" });
+    QTest::mouseClick(dialog->logY, Qt::LeftButton);
+    prompts.openAnswers.push_back(qPath(folder / "graph.perimo"));
+    form1.m_openProject->trigger();
+    EXPECT_EQ(positions(dialog), (QStringList { "(5, 25)", "(35, 25)", "(5, 25)", "(5, 5)" }));
+    EXPECT_EQ(dialog->value[1]->text(), QStringLiteral("10"));
+    EXPECT_FALSE(dialog->logY->isChecked());
+    EXPECT_EQ(convert(dialog->convertRaw, "second.csv"), kRaw);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
+}
+
 TEST_F(ReferenceDialogTest, APictureOfAnotherSizeIsRefused)
 {
     {
