@@ -126,22 +126,27 @@ const PointFileWriter::ItemText &PointFileWriter::heightText(double y, std::int6
     return *text;
 }
 
-void PointFileWriter::line(double x, double y, std::int64_t sample)
+void PointFileWriter::keepX(double x)
 {
-    if (!m_file)
-        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルはもう閉じています"));
-    if (!(x == m_x)) {
-        m_scratch.assign("\r\n");
-        appendNumberItem(m_scratch, x);
-        m_scratch += ',';
-        std::memcpy(m_xText, m_scratch.data(), m_scratch.size());
-        m_xSize = m_scratch.size();
-        m_x = x;
-    }
-    const ItemText &height = heightText(y, sample);
+    m_scratch.assign("\r\n");
+    appendNumberItem(m_scratch, x);
+    m_scratch += ',';
+    std::memcpy(m_xText, m_scratch.data(), m_scratch.size());
+    m_xSize = m_scratch.size();
+    m_x = x;
+}
+
+inline void PointFileWriter::append(double x, double y, std::int64_t sample)
+{
+    if (!(x == m_x))
+        keepX(x);
+    // The kept text of the sample's height as it stands, or heightText's (which makes it).
+    const auto index = static_cast<std::uint64_t>(sample);
+    const ItemText &height
+        = index < m_heights.size() && m_heights[index].value == y ? m_heights[index] : heightText(y, sample);
     // Whole blocks copied, the line's own length kept: the buffer has room past kBufferBytes.
     char *at = m_buffer.get() + m_used;
-    if (m_lines == 0) {
+    if (m_lines == 0) [[unlikely]] {
         std::memcpy(at, m_xText + 2, m_xSize - 2);
         at += m_xSize - 2;
     } else {
@@ -154,6 +159,21 @@ void PointFileWriter::line(double x, double y, std::int64_t sample)
     ++m_lines;
     if (m_used >= kBufferBytes)
         handOver();
+}
+
+void PointFileWriter::line(double x, double y, std::int64_t sample)
+{
+    if (!m_file)
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルはもう閉じています"));
+    append(x, y, sample);
+}
+
+void PointFileWriter::points(const ScanPoint *points, std::size_t count)
+{
+    if (!m_file)
+        throw IoError(PERIMO_TRANSLATE_NOOP("perimo::core", "点のファイルはもう閉じています"));
+    for (std::size_t i = 0; i < count; ++i)
+        append(points[i].x, points[i].y, points[i].sample);
 }
 
 void PointFileWriter::handOver()

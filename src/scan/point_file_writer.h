@@ -58,6 +58,7 @@ public:
 
     // The same line; the sample's index lets a height seen before in another column reuse its text.
     void point(const ScanPoint &p) override { line(p.x, p.y, p.sample); }
+    void points(const ScanPoint *points, std::size_t count) override;
     // Other handlers may read the file while the progress update runs: it follows within
     // followEvery, without a system call at every update.
     void beforeUpdate() override;
@@ -77,6 +78,9 @@ private:
     static constexpr std::size_t kSlack = 128;
 
     void line(double x, double y, std::int64_t sample);
+    // A line into the buffer, the file open.
+    void append(double x, double y, std::int64_t sample);
+    void keepX(double x);
     const ItemText &heightText(double y, std::int64_t sample);
     void handOver();
 

@@ -339,7 +339,7 @@ public:
             std::int64_t j = 0;
             while (j < m_exactRows) {
                 if (endsBefore(x))
-                    return { m_end, m_points };
+                    return ended();
                 const float y = rowPosition(j);
                 if (exactSampleMatches(x, y, j))
                     emit(x, y, j);
@@ -357,23 +357,32 @@ public:
                 std::int64_t j2 = m_exactRows;
                 while (static_cast<double>(y) <= m_plan.rowEnd) {
                     if (endsBefore(x))
-                        return { m_end, m_points };
+                        return ended();
                     if (sampleMatches(x, y))
                         emit(x, y, j2);
                     const float next = y + m_plan.rowStep;
-                    if (next == y)
+                    if (next == y) {
+                        handOver();
                         throw OverflowError(
                             PERIMO_TRANSLATE_NOOP("perimo::core", "行の位置が単精度を超えます"));
+                    }
                     y = next;
                     ++j2;
                 }
             }
+            handOver();
             const float next = x + m_plan.columnStep;
             if (next == x)
                 throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "列の位置が単精度を超えます"));
             x = next;
         }
         return { ScanEnd::Finished, m_points };
+    }
+
+    ScanResult ended()
+    {
+        handOver();
+        return { m_end, m_points };
     }
 
 private:
@@ -450,11 +459,24 @@ private:
         return at < hits.size() && m_starts[static_cast<std::size_t>(hits[at])] <= j;
     }
 
+    // The matching sample goes to the sink with the others of its run, in one call.
     void emit(float x, float y, std::int64_t j)
     {
         const int row = j < m_inside ? m_rows.data()[j] : pixelIndex(m_plan.twips.rowAt(y));
-        m_sink.point({ static_cast<double>(x), m_yBase - static_cast<double>(y), m_pixelColumn, row, j });
+        m_batch[m_batched++]
+            = { static_cast<double>(x), m_yBase - static_cast<double>(y), m_pixelColumn, row, j };
         ++m_points;
+        if (m_batched == kBatch)
+            handOver();
+    }
+    // Hands the samples emitted so far to the sink: before a progress update, at the column's end,
+    // when the walk ends and before it throws, so the sink holds them wherever it is looked at.
+    void handOver()
+    {
+        const std::size_t count = m_batched;
+        m_batched = 0;
+        if (count > 0)
+            m_sink.points(m_batch, count);
     }
 
     // The bookkeeping before a sample is read: counter, progress update, stop, limit. True when the
@@ -462,6 +484,7 @@ private:
     bool endsBefore(float x)
     {
         if (m_every != 0 && ++m_counter >= m_every) {
+            handOver();
             if (m_every >= kSampleCounterOverflow)
                 throw OverflowError(PERIMO_TRANSLATE_NOOP("perimo::core", "標本の数があふれました"));
             m_sink.beforeUpdate();
@@ -561,6 +584,10 @@ private:
     int m_pixelColumn = 0;
     std::size_t m_cursor = 0; // into the current column's hits
     std::int32_t m_points = 0;
+    // Emitted samples not yet handed to the sink.
+    static constexpr std::size_t kBatch = 64;
+    ScanPoint m_batch[kBatch];
+    std::size_t m_batched = 0;
     int m_counter = 0;
     ScanEnd m_end = ScanEnd::Finished;
 };

@@ -5,6 +5,7 @@
 #include "scan/colour_scan.h"
 #include "scan/scan_region.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -47,6 +48,13 @@ class ScanSink
 public:
     virtual ~ScanSink() = default;
     virtual void point(const ScanPoint &point) = 0;
+    // Several matching samples of one column in the walk's order, in one call (the walk hands them
+    // over in runs); each goes to point() unless a sink takes them faster.
+    virtual void points(const ScanPoint *points, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            point(points[i]);
+    }
     // Called before each progress update, which may let other handlers read what was written.
     virtual void beforeUpdate() { }
 };

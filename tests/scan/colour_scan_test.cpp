@@ -573,7 +573,8 @@ TEST(PointFileWriter, APointLineIsItsTwoNumberItems)
 
 // The writer keeps each column's x text and each sample's height text: the lines stay those of
 // appendPointLine in every order of values, with a height that changes under the same sample (a
-// progress update's new picture height), samples past those it keeps, and points written alone.
+// progress update's new picture height), samples past those it keeps, and points written alone,
+// one by one and in runs.
 TEST(PointFileWriter, KeptTextsGiveTheLinesOfAppendPointLine)
 {
     const double values[] = { 15, -15, 0, -0.0, 7.5, -0.25, 1170, 39.2727270126343, 999999999999999.0, 1e15,
@@ -586,6 +587,11 @@ TEST(PointFileWriter, KeptTextsGiveTheLinesOfAppendPointLine)
         int lines = 0;
         {
             PointFileWriter writer(folder / "temp.te_");
+            std::vector<ScanPoint> run;
+            const auto handRun = [&] {
+                writer.points(run.data(), run.size());
+                run.clear();
+            };
             const int columns = 1 + static_cast<int>(rng() % 30);
             for (int c = 0; c < columns; ++c) {
                 const double x = rng() % 3 == 0 ? pick(values) : 15.0 * (c + round);
@@ -593,13 +599,24 @@ TEST(PointFileWriter, KeptTextsGiveTheLinesOfAppendPointLine)
                 for (std::int64_t j = rng() % 40, end = j + rng() % 200; j < end; ++j) {
                     const double y = rng() % 20 == 0 ? pick(values) : base - 3.75 * static_cast<double>(j);
                     const std::int64_t sample = rng() % 50 == 0 ? 65536 + j : j;
-                    if (rng() % 10 == 0)
-                        writer.write(x, y);
-                    else
-                        writer.point({ x, y, c, 0, sample });
+                    const unsigned how = rng() % 10;
+                    if (how >= 4) {
+                        run.push_back({ x, y, c, 0, sample });
+                        if (rng() % 16 == 0)
+                            handRun();
+                    } else {
+                        handRun();
+                        if (how == 0)
+                            writer.write(x, y);
+                        else
+                            writer.point({ x, y, c, 0, sample });
+                    }
                     appendPointLine(expected, lines++ == 0, x, y);
                 }
+                if (rng() % 2)
+                    handRun();
             }
+            handRun();
         }
         ASSERT_EQ(test::readFile(folder / "temp.te_"), expected) << round;
     }
