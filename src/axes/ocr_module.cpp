@@ -2,6 +2,7 @@
 // takes a while), behind the C entry points of ocr_module.h.
 #include "axes/ocr_module.h"
 
+#include <dlfcn.h>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -20,12 +21,26 @@ struct Engine
     bool digitsOnly = false;
 };
 
+// Tesseract's loops run on this thread alone. Its OpenMP teams (four threads each, spinning while they
+// wait) multiply with perimo-cli's jobs, one engine each, and with whatever else the machine runs:
+// four pictures at --jobs 4 on a busy machine took 169 s instead of 0.6 s. The labels are small, so
+// the teams gain nothing. Called in each thread that makes an engine, as OpenMP keeps this setting for
+// a thread's own work; a Tesseract built without OpenMP has no such function, and nothing is done.
+void runTesseractOnThisThreadOnly()
+{
+    using SetMaxActiveLevels = void (*)(int);
+    if (const auto set
+        = reinterpret_cast<SetMaxActiveLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+        set(0);
+}
+
 // This thread's engine, made on first use with the English data found where the Debian package puts
 // it (or TESSDATA_PREFIX); null when Tesseract cannot start.
 Engine *engine()
 {
     thread_local std::unique_ptr<Engine> e;
     if (!e) {
+        runTesseractOnThisThreadOnly();
         auto made = std::make_unique<Engine>();
         // No dictionary: labels are numbers, and the word lists only pull digits towards words.
         const char *variables[] = { "load_system_dawg", "load_freq_dawg" };
