@@ -324,9 +324,9 @@ FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchR
     // How near the target the anti-aliased edge of `f` on the paper comes, as the picture holds it:
     // its mixes (the colours within a bin of the way from f to the paper) are counted from the
     // nearest outward, and the edge stands where they add up to a colour standing out. The count is
-    // the edge's spread itself, so the box may reach up to there; an edge the picture draws only in
-    // a few pixels (the letters' and the frame's on a clean figure) does not hold the curve in. Not
-    // beyond `upTo`.
+    // the edge's spread itself, so the box may reach up to there, with no halfway margin; an edge
+    // the picture draws only in a few pixels (the letters' and the frame's on a clean figure) stands
+    // farther off. Not beyond `upTo`.
     const auto heldEdge = [&](const Rgb &f, double upTo) {
         const Rgb toPaper { paper.r - f.r, paper.g - f.g, paper.b - f.b };
         const double edgeLength2 = toPaper.r * toPaper.r + toPaper.g * toPaper.g + toPaper.b * toPaper.b;

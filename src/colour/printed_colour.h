@@ -42,11 +42,11 @@ struct FoundTolerance
 // The largest tolerance that keeps the target apart from the picture's other colours: the paper, the
 // other curves' colours, every colour standing out in the picture (text, axes, a grid) and the
 // anti-aliased edges of each on the paper. A pixel then matches only when it is nearer the target
-// than any of them, in the rule's distance (ΔE 1976, or the largest component difference for the
-// box). An edge, a line of mixes rather than a spread colour, holds the curve in that far only where
-// the picture holds its pixels in number; a clean figure's letters and frame, whose edges are a few
-// pixels, leave the box nearer them, never on them. The curve's own anti-aliased edges, on the way to
-// the paper, do not limit it.
+// than any of those colours, in the rule's distance (ΔE 1976, or the largest component difference
+// for the box). An edge, a line of mixes rather than a colour spread about its middle, is kept off by
+// its own pixels instead: the box stops short of where the picture holds them in number and never
+// reaches the edge, so a clean figure's letters and frame, drawn in few such pixels, leave a thin
+// line more room. The curve's own anti-aliased edges, on the way to the paper, do not limit it.
 // SeparationError when the target is the background's colour or another curve's.
 FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchRule rule,
     const std::vector<std::int32_t> &otherCurves = {}, const ScanRegion &region = {});
