@@ -87,6 +87,8 @@ struct Figure
     int jpeg = 0;
     Function curve = kWave;
     Qt::PenStyle style = Qt::SolidLine; // the line's dashes
+    std::vector<qreal> dashes; // a dash pattern of its own (dash, gap, ... in pen widths), if any
+    Qt::PenCapStyle cap = Qt::FlatCap; // a round cap makes round dots
     bool logGrid = false; // a grey grid at a log axis's 1-9 of each decade
     bool click = true; // the user clicks a symbol; otherwise the finder learns it by itself
     QColor ink = kBlue;
@@ -189,7 +191,10 @@ QImage draw(const Figure &f, int width = 800, int height = 600)
             path.moveTo(kLeft, fn(kLeft));
             for (double x = kLeft + 0.5; x <= kRight + 1e-9; x += 0.5)
                 path.lineTo(x, fn(x));
-            p.setPen(QPen(colour, f.lineWidth, f.style, Qt::FlatCap, Qt::RoundJoin));
+            QPen pen(colour, f.lineWidth, f.style, f.cap, Qt::RoundJoin);
+            if (!f.dashes.empty())
+                pen.setDashPattern(QList<qreal>(f.dashes.begin(), f.dashes.end()));
+            p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             p.drawPath(path);
         }
@@ -663,6 +668,48 @@ std::vector<Figure> lineFigures()
         f.logGrid = t.logGrid;
         f.second = t.second;
         f.style = t.style;
+        out.push_back(f);
+    }
+    // Held out from the dash linking (drawn after its rules were settled, never tuned to): other
+    // pens, dash patterns, widths, colours, functions and JPEG qualities.
+    const Function slowWave
+        = [](double x) { return 310 + 130 * std::cos((x - kLeft) / 85) * std::exp(-(x - kLeft) / 700); };
+    const Function quickWave = [](double x) { return 300 + 100 * std::sin((x - kLeft) / 60); };
+    const struct
+    {
+        QColor ink;
+        double width;
+        Qt::PenStyle style;
+        std::vector<qreal> dashes;
+        Qt::PenCapStyle cap;
+        int jpeg;
+        bool greyText, grid, logGrid, second;
+        const Function *curve;
+    } dashed[] = {
+        { QColor(227, 119, 194), 1.5, Qt::DashDotLine, {}, Qt::FlatCap, 90, true, false, false, true,
+            &slowWave },
+        { QColor(255, 127, 14), 2.0, Qt::CustomDashLine, { 2, 2 }, Qt::FlatCap, 60, false, true, false, false,
+            &quickWave },
+        { QColor(44, 160, 44), 1.0, Qt::DotLine, {}, Qt::FlatCap, 0, false, false, true, false, &quickWave },
+        { QColor(148, 103, 189), 3.0, Qt::DotLine, {}, Qt::RoundCap, 75, true, false, false, true,
+            &slowWave },
+        { QColor(140, 86, 75), 1.2, Qt::CustomDashLine, { 6, 4 }, Qt::FlatCap, 50, false, true, false, false,
+            &slowWave },
+        { QColor(214, 39, 40), 1.0, Qt::DashLine, {}, Qt::FlatCap, 85, true, false, false, false,
+            &quickWave },
+    };
+    for (const auto &d : dashed) {
+        Figure f { "held out 3: dashes and dots", true, d.width };
+        f.curve = *d.curve;
+        f.ink = d.ink;
+        f.style = d.style;
+        f.dashes = d.dashes;
+        f.cap = d.cap;
+        f.jpeg = d.jpeg;
+        f.greyText = d.greyText;
+        f.grid = d.grid;
+        f.logGrid = d.logGrid;
+        f.second = d.second;
         out.push_back(f);
     }
     return out;

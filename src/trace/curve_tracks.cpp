@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace perimo {
 
@@ -329,25 +331,29 @@ std::vector<Track> splitLooseEnds(Track track)
     return out;
 }
 
-// The row a kept track leads to `column` beyond its end: a parabola through its last clean points
-// (a curve bends under whatever hides it), a straight line when it has few of them.
-double extrapolate(const Track &track, int column)
+// A parabola through a track's last clean points at one end (a curve bends under whatever hides
+// it), a straight line when it has few of them, in u = column - the end's column.
+struct EndFit
 {
-    const bool after = column > track.last();
-    std::vector<const TracePoint *> end;
-    for (std::size_t i = 0; i < track.points.size() && end.size() < 60; ++i) {
-        const TracePoint &p = after ? track.points[track.points.size() - 1 - i] : track.points[i];
-        if (isClean(p))
-            end.push_back(&p);
+    double origin = 0;
+    double coefficient[3] = {};
+
+    double rowAt(int column) const
+    {
+        const double u = column - origin;
+        return coefficient[0] + coefficient[1] * u + coefficient[2] * u * u;
     }
-    if (end.size() < 2)
-        return track.points.empty() ? 0 : (after ? track.points.back() : track.points.front()).row;
-    // Least squares in u = column - the end's column, on 1, u and (with enough points) u².
-    const double origin = end.front()->column;
-    const int terms = end.size() >= 20 ? 3 : 2;
+    double slopeAt(int column) const { return coefficient[1] + 2 * coefficient[2] * (column - origin); }
+};
+
+// Least squares on 1, u and (with `terms` 3) u², u = column - the first point's column.
+EndFit fitPoints(const std::vector<const TracePoint *> &points, int terms)
+{
+    EndFit fit;
+    fit.origin = points.front()->column;
     double a[3][4] = {};
-    for (const TracePoint *p : end) {
-        const double u = p->column - origin;
+    for (const TracePoint *p : points) {
+        const double u = p->column - fit.origin;
         const double basis[3] = { 1, u, u * u };
         for (int i = 0; i < terms; ++i) {
             for (int j = 0; j < terms; ++j)
@@ -356,7 +362,6 @@ double extrapolate(const Track &track, int column)
         }
     }
     // Gaussian elimination; the basis is independent for distinct columns.
-    double coefficient[3] = {};
     for (int i = 0; i < terms; ++i)
         for (int k = i + 1; k < terms; ++k) {
             const double f = a[k][i] / a[i][i];
@@ -366,11 +371,387 @@ double extrapolate(const Track &track, int column)
     for (int i = terms - 1; i >= 0; --i) {
         double sum = a[i][3];
         for (int j = i + 1; j < terms; ++j)
-            sum -= a[i][j] * coefficient[j];
-        coefficient[i] = sum / a[i][i];
+            sum -= a[i][j] * fit.coefficient[j];
+        fit.coefficient[i] = sum / a[i][i];
     }
-    const double u = column - origin;
-    return coefficient[0] + coefficient[1] * u + coefficient[2] * u * u;
+    return fit;
+}
+
+EndFit fitEnd(const Track &track, bool after, int columns = std::numeric_limits<int>::max(),
+    std::size_t bending = 20, std::size_t most = 60)
+{
+    EndFit fit;
+    std::vector<const TracePoint *> end;
+    const std::size_t within
+        = static_cast<std::size_t>(std::min<long>(columns, static_cast<long>(track.points.size())));
+    for (std::size_t i = 0; i < within && end.size() < most; ++i) {
+        const TracePoint &p = after ? track.points[track.points.size() - 1 - i] : track.points[i];
+        if (isClean(p))
+            end.push_back(&p);
+    }
+    if (end.size() < 2) {
+        fit.coefficient[0]
+            = track.points.empty() ? 0 : (after ? track.points.back() : track.points.front()).row;
+        return fit;
+    }
+    return fitPoints(end, end.size() >= bending ? 3 : 2);
+}
+
+// The row a kept track leads to `column` beyond its end.
+double extrapolate(const Track &track, int column)
+{
+    return fitEnd(track, column > track.last()).rowAt(column);
+}
+
+// Dashes and dots: short pieces that line up are one dashed or dotted line. The follower links a
+// dash to the next only where its own slope leads there, and a dash or dot too short for a slope
+// (or one that the tolerance keeps only in part) starts a piece of its own; here the pieces are
+// linked from the longest on, each to the next one that its end leads to, so a chain's fit carries
+// across its shortest dots. A chain is kept only as a line: of enough pieces, of one thickness, with
+// gaps of one size; else its pieces stay as they were.
+constexpr std::size_t kLeastDashGaps = 8;
+// A chain's end is fitted over this many columns: a curve's bend over a few dots, not a long stretch.
+constexpr int kDashFitColumns = 48;
+// Dots are few there, and where the curve turns a line through them overshoots: a parabola from
+// this many.
+constexpr std::size_t kDashBendingPoints = 6;
+// And over no more than this many points: long dashes give many in a few columns, and a tight bend
+// is followed only near the end.
+constexpr std::size_t kDashFitPoints = 12;
+
+struct Chain
+{
+    Track track;
+    std::vector<std::size_t> pieces;
+};
+
+// The stretches of a track's own points and the gaps bridged between them, along the line in
+// pixels, in order: stretch, gap, stretch, ..., stretch.
+std::vector<double> stretchesAndGaps(const Track &track)
+{
+    std::vector<double> out;
+    const std::vector<TracePoint> &p = track.points;
+    const auto bridged = [&](std::size_t i) { return (p[i].flags & kTraceBridged) != 0; };
+    for (std::size_t i = 0; i < p.size();) {
+        std::size_t j = i;
+        while (j < p.size() && bridged(j) == bridged(i))
+            ++j;
+        // A gap runs from the point before it to the point after it.
+        const std::size_t from = bridged(i) && i > 0 ? i - 1 : i;
+        const std::size_t to = bridged(i) && j < p.size() ? j : j - 1;
+        if (!bridged(i) || (i > 0 && j < p.size()))
+            out.push_back(std::hypot(static_cast<double>(to - from), p[to].row - p[from].row)
+                + (bridged(i) ? 0.0 : 1.0));
+        i = j;
+    }
+    return out;
+}
+
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The pattern of a dashed or dotted line: its typical gap and period (a dash and a gap), along it.
+struct DashPattern
+{
+    double gap = 0;
+    double period = 0;
+
+    // A gap of the pattern, to within a third and a pixel, or with one or two whole periods more
+    // (dashes the tolerance lost).
+    bool fits(double g) const
+    {
+        const double lost = std::max(0.0, std::round((g - gap) / period));
+        return lost <= 2 && std::fabs(g - gap - lost * period) <= gap / 3 + 1;
+    }
+};
+
+// A dashed or dotted line: dashes of about one size with gaps of one size. Three gaps in four fit
+// the pattern; the typical dash is at most four gaps long (a solid curve that other lines cross at
+// regular steps, a grid's, is no dashed line) and none is longer than three periods (nor is a solid
+// curve that runs into a label's letters).
+std::optional<DashPattern> dashPattern(const Track &track)
+{
+    const std::vector<double> parts = stretchesAndGaps(track);
+    std::vector<double> dashes, gaps;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        (i % 2 == 0 ? dashes : gaps).push_back(parts[i]);
+    if (gaps.size() < kLeastDashGaps)
+        return std::nullopt;
+    const double dash = median(dashes);
+    const DashPattern pattern { median(gaps), dash + median(gaps) };
+    if (dash > 4 * pattern.gap + 2
+        || *std::max_element(dashes.begin(), dashes.end()) > 3 * pattern.period + 2)
+        return std::nullopt;
+    const auto regular = std::count_if(gaps.begin(), gaps.end(), [&](double g) { return pattern.fits(g); });
+    if (4 * regular < 3 * static_cast<long>(gaps.size()))
+        return std::nullopt;
+    return pattern;
+}
+
+// A chain ends at its last gap of the pattern: a piece beyond a gap that fits none (the curve's end
+// run into a grid line or a label) is cut off again, as a track of its own.
+void cutIrregularEnds(Track &chain, const DashPattern &pattern, std::vector<Track> &cut)
+{
+    const auto bridged = [](const TracePoint &p) { return (p.flags & kTraceBridged) != 0; };
+    for (const bool atEnd : { true, false })
+        for (int k = 0; k < 3; ++k) {
+            std::vector<TracePoint> &p = chain.points;
+            const std::size_t n = p.size();
+            const auto at = [&](std::size_t i) -> TracePoint & { return atEnd ? p[n - 1 - i] : p[i]; };
+            std::size_t dashEnd = 0;
+            while (dashEnd < n && !bridged(at(dashEnd)))
+                ++dashEnd;
+            std::size_t gapEnd = dashEnd;
+            while (gapEnd < n && bridged(at(gapEnd)))
+                ++gapEnd;
+            if (dashEnd == 0 || gapEnd >= n)
+                break;
+            const double gap
+                = std::hypot(static_cast<double>(gapEnd - dashEnd + 1), at(gapEnd).row - at(dashEnd - 1).row);
+            if (pattern.fits(gap))
+                break;
+            Track piece;
+            piece.width = chain.width;
+            if (atEnd) {
+                piece.points.assign(p.end() - static_cast<long>(dashEnd), p.end());
+                p.erase(p.end() - static_cast<long>(gapEnd), p.end());
+            } else {
+                piece.points.assign(p.begin(), p.begin() + static_cast<long>(dashEnd));
+                p.erase(p.begin(), p.begin() + static_cast<long>(gapEnd));
+            }
+            cut.push_back(std::move(piece));
+        }
+}
+
+// Most of a chain's own points lie in columns that hold other runs of the colour too: it runs through
+// a label's letters (whose strokes stand above and below each other) or clutter, not along a line
+// of its own.
+bool amongOtherRuns(const Track &track)
+{
+    long drawn = 0, shared = 0;
+    for (const TracePoint &p : track.points)
+        if ((p.flags & kTraceBridged) == 0) {
+            ++drawn;
+            shared += (p.flags & kTraceSeveralRuns) != 0 ? 1 : 0;
+        }
+    return 2 * shared > drawn;
+}
+
+// Joins `piece` to the chain's end (after it or before it): the columns between lie on the chain's
+// end fit, bent to meet the piece.
+void joinPiece(Track &chain, const Track &piece, const EndFit &fit, bool after)
+{
+    // A piece with a direction of its own leads into the gap too: the two fits are blended across
+    // it, each weighing most near its own side.
+    const long own = std::count_if(piece.points.begin(), piece.points.end(), isClean);
+    const EndFit pieceFit = own >= static_cast<long>(kDashBendingPoints)
+        ? fitEnd(piece, !after, kDashFitColumns, kDashBendingPoints, kDashFitPoints)
+        : fit;
+    const EndFit &left = after ? fit : pieceFit;
+    const EndFit &right = after ? pieceFit : fit;
+    const int from = after ? chain.last() : piece.last();
+    const int to = after ? piece.first() : chain.first();
+    const auto blended = [&](int c) {
+        const double t = static_cast<double>(c - from) / (to - from);
+        return (1 - t) * left.rowAt(c) + t * right.rowAt(c);
+    };
+    const double fromRow = after ? chain.points.back().row : piece.points.back().row;
+    const double toRow = after ? piece.points.front().row : chain.points.front().row;
+    const double fromMiss = fromRow - blended(from);
+    const double toMiss = toRow - blended(to);
+    std::vector<TracePoint> between;
+    const double sigma = chain.points.empty() ? kQuantum : chain.points.front().sigmaRow;
+    for (int c = from + 1; c < to; ++c) {
+        const double t = static_cast<double>(c - from) / (to - from);
+        const int nearest = std::min(c - from, to - c);
+        const double spread = 0.5 + 0.1 * nearest;
+        between.push_back({ c, blended(c) + (1 - t) * fromMiss + t * toMiss, kQuantum,
+            std::sqrt(sigma * sigma + spread * spread), kTraceBridged });
+    }
+    if (after) {
+        chain.points.insert(chain.points.end(), between.begin(), between.end());
+        chain.points.insert(chain.points.end(), piece.points.begin(), piece.points.end());
+    } else {
+        between.insert(between.begin(), piece.points.begin(), piece.points.end());
+        chain.points.insert(chain.points.begin(), between.begin(), between.end());
+    }
+}
+
+// A linked line's gaps bridged once more, now that both sides are known: on a parabola through the
+// nearest dots on either side (four at most, from 24 columns), bent to meet the points either side,
+// so a bridge follows the bend it lies in rather than one side's lead.
+void bridgeAcrossDashes(Track &track)
+{
+    std::vector<TracePoint> &p = track.points;
+    const auto bridged = [&](std::size_t i) { return (p[i].flags & kTraceBridged) != 0; };
+    std::vector<const TracePoint *> near;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        if (!bridged(i))
+            continue;
+        std::size_t j = i;
+        while (j < p.size() && bridged(j))
+            ++j;
+        if (j == p.size())
+            break;
+        near.clear();
+        for (std::size_t k = i; k-- > 0 && near.size() < 4 && p[k].column >= p[i - 1].column - 24;)
+            if (isClean(p[k]))
+                near.push_back(&p[k]);
+        const std::size_t before = near.size();
+        std::reverse(near.begin(), near.end());
+        for (std::size_t k = j; k < p.size() && near.size() < before + 4 && p[k].column <= p[j].column + 24;
+             ++k)
+            if (isClean(p[k]))
+                near.push_back(&p[k]);
+        if (before >= 2 && near.size() - before >= 2) {
+            const EndFit fit = fitPoints(near, near.size() >= 5 ? 3 : 2);
+            const TracePoint &a = p[i - 1];
+            const TracePoint &b = p[j];
+            const double missA = a.row - fit.rowAt(a.column);
+            const double missB = b.row - fit.rowAt(b.column);
+            for (std::size_t k = i; k < j; ++k) {
+                const double t = static_cast<double>(p[k].column - a.column) / (b.column - a.column);
+                p[k].row = fit.rowAt(p[k].column) + (1 - t) * missA + t * missB;
+            }
+        }
+        i = j;
+    }
+}
+
+// One pass of linking; `joined` tells whether it made or lengthened a chain.
+std::vector<Track> linkPass(std::vector<Track> tracks, bool &joined)
+{
+    const std::size_t n = tracks.size();
+    if (n < 2)
+        return tracks;
+    const auto cleanOf
+        = [](const Track &t) { return std::count_if(t.points.begin(), t.points.end(), isClean); };
+    std::vector<long> clean(n);
+    for (std::size_t i = 0; i < n; ++i)
+        clean[i] = cleanOf(tracks[i]);
+    std::vector<std::size_t> byFirst(n), byLast(n), seeds(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byFirst[i] = byLast[i] = seeds[i] = i;
+    std::sort(byFirst.begin(), byFirst.end(),
+        [&](std::size_t a, std::size_t b) { return tracks[a].first() < tracks[b].first(); });
+    std::sort(byLast.begin(), byLast.end(),
+        [&](std::size_t a, std::size_t b) { return tracks[a].last() < tracks[b].last(); });
+    std::sort(seeds.begin(), seeds.end(), [&](std::size_t a, std::size_t b) {
+        return clean[a] != clean[b] ? clean[a] > clean[b] : tracks[a].columns() > tracks[b].columns();
+    });
+    std::vector<bool> used(n, false);
+    std::vector<Track> out;
+    // The piece the chain's end leads to, or n.
+    // A seed of one point has no direction yet: its next piece may lie at any slope up to 1.5.
+    const auto nextPiece = [&](const Track &chain, bool after, bool aimless) {
+        const EndFit fit = fitEnd(chain, after, kDashFitColumns, kDashBendingPoints, kDashFitPoints);
+        const int end = after ? chain.last() : chain.first();
+        std::size_t best = n;
+        double bestCost = 0;
+        const auto consider = [&](std::size_t i) {
+            const Track &piece = tracks[i];
+            if (used[i] || piece.width > 2 * chain.width + 1 || chain.width > 2 * piece.width + 1)
+                return;
+            const int span = after ? piece.first() - end : end - piece.last();
+            // Its near end where the chain leads, and (for a piece long enough to have a direction)
+            // a few columns further in as well.
+            const auto miss = [&](std::size_t k) {
+                const TracePoint &p = after ? piece.points[k] : piece.points[piece.points.size() - 1 - k];
+                const int reach = std::abs(p.column - end);
+                return std::fabs(p.row - fit.rowAt(p.column))
+                    - (1.5 + 0.5 * chain.width
+                        + (aimless ? 1.5 : 0.1 * (1 + std::fabs(fit.slopeAt(p.column)))) * reach);
+            };
+            const std::size_t further = std::min<std::size_t>(piece.points.size() - 1, 8);
+            double cost = std::fabs((after ? piece.points.front() : piece.points.back()).row
+                              - fit.rowAt(after ? piece.first() : piece.last()))
+                + 0.2 * span;
+            if (miss(0) > 0 || (!aimless && further >= 2 && miss(further) > 0)) {
+                // Or the two meet halfway: a piece with a direction of its own (a chain) leads
+                // back to where the chain leads on.
+                if (aimless || clean[i] < static_cast<long>(kDashBendingPoints))
+                    return;
+                const EndFit back
+                    = fitEnd(piece, !after, kDashFitColumns, kDashBendingPoints, kDashFitPoints);
+                const int middle = (end + (after ? piece.first() : piece.last())) / 2;
+                const double apart = std::fabs(fit.rowAt(middle) - back.rowAt(middle));
+                const double half = 0.5 * span;
+                if (apart > 1.5 + 0.5 * chain.width
+                        + 0.1 * half * (2 + std::fabs(fit.slopeAt(middle)) + std::fabs(back.slopeAt(middle))))
+                    return;
+                cost = apart + 0.2 * span;
+            }
+            if (best == n || cost < bestCost) {
+                best = i;
+                bestCost = cost;
+            }
+        };
+        if (after) {
+            auto it = std::upper_bound(byFirst.begin(), byFirst.end(), end,
+                [&](int c, std::size_t i) { return c < tracks[i].first(); });
+            for (; it != byFirst.end() && tracks[*it].first() <= end + 1 + kMostBridgedColumns; ++it)
+                consider(*it);
+        } else {
+            auto it = std::lower_bound(byLast.begin(), byLast.end(), end,
+                [&](std::size_t i, int c) { return tracks[i].last() < c; });
+            while (it != byLast.begin()) {
+                --it;
+                if (tracks[*it].last() < end - 1 - kMostBridgedColumns)
+                    break;
+                consider(*it);
+            }
+        }
+        return std::pair { best, fit };
+    };
+    for (const std::size_t seed : seeds) {
+        if (used[seed] || clean[seed] < 1)
+            continue;
+        Chain chain { tracks[seed], { seed } };
+        used[seed] = true;
+        long chainClean = clean[seed];
+        for (const bool after : { true, false })
+            for (;;) {
+                const auto [next, fit] = nextPiece(chain.track, after, chainClean < 2);
+                if (next == n)
+                    break;
+                joinPiece(chain.track, tracks[next], fit, after);
+                used[next] = true;
+                chain.pieces.push_back(next);
+                chainClean += clean[next];
+            }
+        const std::optional<DashPattern> pattern = chain.pieces.size() >= 2 && !amongOtherRuns(chain.track)
+            ? dashPattern(chain.track)
+            : std::nullopt;
+        if (pattern) {
+            cutIrregularEnds(chain.track, *pattern, out);
+            bridgeAcrossDashes(chain.track);
+            chain.track.dashed = true;
+            out.push_back(std::move(chain.track));
+            joined = true;
+        } else {
+            for (const std::size_t i : chain.pieces)
+                used[i] = false;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!used[i])
+            out.push_back(std::move(tracks[i]));
+    return out;
+}
+
+// Where a curve bends most, a chain's end may lead past the next dot; the chains on either side of
+// the bend, each with its own fit, then meet in the gap between them, and a second pass links them.
+std::vector<Track> linkDashes(std::vector<Track> tracks)
+{
+    bool joined = true;
+    for (int pass = 0; pass < 3 && joined; ++pass) {
+        joined = false;
+        tracks = linkPass(std::move(tracks), joined);
+    }
+    return tracks;
 }
 
 // Whether a short track carries on the kept tracks beside it: its ends lie where the nearest kept
@@ -434,7 +815,7 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
             const Track &track = tracks[i];
             const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
             // Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
-            const long least = looseBridge(track) > kLeastLooseBridge ? 4 : 2;
+            const long least = track.dashed ? 8 : looseBridge(track) > kLeastLooseBridge ? 4 : 2;
             if (keep[i] || track.columns() < kLeastTrackColumns || least * clean < track.columns())
                 continue;
             if (kept.empty() || 10 * track.columns() >= 3 * longest) {
@@ -458,6 +839,92 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     std::sort(out.kept.begin(), out.kept.end(), byColumn);
     std::sort(out.leftOut.begin(), out.leftOut.end(), byColumn);
     return out;
+}
+
+// Whether most of a track's own points lie along one of the tracks (on its row, within both lines'
+// thickness and a pixel or so).
+bool along(const Track &track, const Track &other)
+{
+    long drawn = 0, on = 0;
+    for (const TracePoint &p : track.points) {
+        if ((p.flags & kTraceBridged) != 0)
+            continue;
+        ++drawn;
+        if (p.column >= other.first() && p.column <= other.last()
+            && std::fabs(other.points[static_cast<std::size_t>(p.column - other.first())].row - p.row)
+                <= track.width + other.width + 1.5)
+            ++on;
+    }
+    return 2 * on > drawn;
+}
+
+// A smeared line's edge takes the colour of another curve here and there, in pieces that line up
+// along it as a dashed line's would: a dashed track of one curve that runs along a kept track of
+// another (one not itself linked from dashes, or a longer one) is that curve's edge, and the curve
+// is chosen again without it.
+// The curve chosen again without the kept tracks `leaveOut` picks, which go to the left-out ones.
+template <typename Pick> void chooseAgainWithout(CurveTrace &trace, Pick leaveOut)
+{
+    if (std::none_of(trace.kept.begin(), trace.kept.end(), leaveOut))
+        return;
+    std::vector<Track> out, rest;
+    for (std::vector<Track> *list : { &trace.kept, &trace.leftOut })
+        for (Track &track : *list)
+            (list == &trace.kept && leaveOut(track) ? out : rest).push_back(std::move(track));
+    const int noisy = trace.noisyColumns;
+    trace = chooseTracks(std::move(rest));
+    trace.noisyColumns = noisy;
+    for (Track &track : out)
+        trace.leftOut.push_back(std::move(track));
+    std::sort(trace.leftOut.begin(), trace.leftOut.end(),
+        [](const Track &a, const Track &b) { return a.first() < b.first(); });
+}
+
+void leaveOutEdgesOfOthers(std::vector<CurveTrace> &traces)
+{
+    for (std::size_t k = 0; k < traces.size(); ++k)
+        chooseAgainWithout(traces[k], [&](const Track &track) {
+            if (!track.dashed)
+                return false;
+            for (std::size_t j = 0; j < traces.size(); ++j)
+                for (const Track &other : traces[j].kept)
+                    if (j != k && (!other.dashed || other.columns() > track.columns()) && along(track, other))
+                        return true;
+            return false;
+        });
+}
+
+// A grid of dotted or dashed lines in the curve's colour: three or more long level tracks of dashes
+// (a fifth of the picture's width) that start and end together. (A grid of solid or mostly
+// inked lines is the frame lines' to find; a single dotted level line may be a constant function.)
+void leaveOutDashedGrids(std::vector<CurveTrace> &traces, int width)
+{
+    const int longest = std::max(32, width / 5);
+    const int slack = std::max(8, width / 100);
+    for (CurveTrace &trace : traces) {
+        std::vector<const Track *> level;
+        for (const std::vector<Track> *list : { &trace.kept, &trace.leftOut })
+            for (const Track &track : *list) {
+                if (track.columns() < longest || !(track.dashed || dashPattern(track)))
+                    continue;
+                const auto [low, high] = std::minmax_element(track.points.begin(), track.points.end(),
+                    [](const TracePoint &a, const TracePoint &b) { return a.row < b.row; });
+                if (high->row - low->row <= 2 + track.width)
+                    level.push_back(&track);
+            }
+        if (level.size() < 3)
+            continue;
+        std::vector<const Track *> grid;
+        for (const Track *a : level) {
+            const auto together = std::count_if(level.begin(), level.end(), [&](const Track *b) {
+                return std::abs(a->first() - b->first()) <= slack && std::abs(a->last() - b->last()) <= slack;
+            });
+            if (together >= 3)
+                grid.push_back(a);
+        }
+        chooseAgainWithout(trace,
+            [&](const Track &track) { return std::find(grid.begin(), grid.end(), &track) != grid.end(); });
+    }
 }
 
 } // namespace
@@ -595,7 +1062,7 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
             for (Track &t : splitLooseEnds(std::move(f.track)))
                 tracks.push_back(std::move(t));
     }
-    CurveTrace out = chooseTracks(std::move(tracks));
+    CurveTrace out = chooseTracks(linkDashes(std::move(tracks)));
     out.noisyColumns = noisy;
     return out;
 }
@@ -645,6 +1112,8 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
             progress.part(
                 0.5 + 0.5 * static_cast<double>(k) / count, 0.5 + 0.5 * static_cast<double>(k + 1) / count)));
     }
+    leaveOutDashedGrids(out, picture.width());
+    leaveOutEdgesOfOthers(out);
     return out;
 }
 

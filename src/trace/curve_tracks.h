@@ -29,6 +29,7 @@ struct Track
 {
     std::vector<TracePoint> points; // column by column, left to right, none skipped
     double width = 1; // the line's thickness across it, in pixels
+    bool dashed = false; // linked from the pieces of a dashed or dotted line
 
     int first() const { return points.front().column; }
     int last() const { return points.back().column; }

@@ -159,6 +159,58 @@ TEST(CurveTracks, ADashedOrDottedLineIsOneCurveAcrossItsGaps)
     }
 }
 
+TEST(CurveTracks, DotsTooShortForASlopeAreLinkedIntoOneCurveAndMarksInARowAreNot)
+{
+    // A steep wave of one-column dots every 5 columns, one dot in four lost (as a tight tolerance
+    // loses a dot's faint pixels): no dot gives the next one a slope to follow.
+    const auto curve = [](int c) { return 60 + 25 * std::sin(c / 25.0); };
+    PictureBuilder b(400, 150, kPaper);
+    for (int c = 0, k = 0; c < 400; c += 5, ++k)
+        if (k % 4 != 3)
+            line(b, curve, c, c, 2, kRed);
+    // Ticks in a row on the axis (taller than long) and letters of a label at uneven steps.
+    for (int c = 10; c < 400; c += 8)
+        b.rect({ c, 140, c, 146 }, kRed);
+    for (const int c : { 300, 303, 309, 311, 318, 326, 328, 333, 341, 344 })
+        b.rect({ c, 8, c + 1, 10 }, kRed);
+    const CurveTrace t = trace(b);
+    ASSERT_EQ(t.kept.size(), 1u);
+    const Track &kept = t.kept.front();
+    EXPECT_TRUE(kept.dashed);
+    EXPECT_LE(kept.first(), 5);
+    EXPECT_GE(kept.last(), 390);
+    EXPECT_LT(worstError(kept, curve), 1.5);
+    for (const TracePoint &p : kept.points)
+        EXPECT_EQ((p.flags & kTraceBridged) != 0, p.column % 5 != 0 || p.column % 20 == 15) << p.column;
+    // Neither the ticks nor the letters are kept.
+    EXPECT_GE(t.leftOut.size(), 2u);
+}
+
+TEST(CurveTracks, GridLinesOfDashesOrDotsInTheCurvesColourAreNoCurve)
+{
+    const auto curve = [](int c) { return 80 + 30 * std::sin(c / 40.0); };
+    for (const auto &[on, period] : { std::pair { 1, 4 }, std::pair { 4, 6 } }) {
+        SCOPED_TRACE(on);
+        PictureBuilder b(400, 150, kPaper);
+        line(b, curve, 0, 399, 2, kRed);
+        for (const int row : { 10, 25, 130, 145 })
+            for (int c = 0; c < 400; c += period)
+                b.rect({ c, row, std::min(c + on - 1, 399), row }, kRed);
+        for (const int column : { 50, 150, 250, 350 })
+            for (int r = 0; r < 150; r += period)
+                b.rect({ column, r, column, std::min(r + on - 1, 149) }, kRed);
+        const CurveTrace t = trace(b);
+        // The curve (in pieces where the dotted columns cross it), and no grid row.
+        ASSERT_FALSE(t.kept.empty());
+        int columns = 0;
+        for (const Track &kept : t.kept) {
+            EXPECT_LT(worstError(kept, curve), 1.0) << kept.first();
+            columns += kept.columns();
+        }
+        EXPECT_GE(columns, 390);
+    }
+}
+
 TEST(CurveTracks, ColumnsFullOfSpeckleAreLeftOutAsNoiseAndTheCurveIsBridgedAcrossThem)
 {
     const auto curve = [](int c) { return 40 + 10 * std::sin(c / 20.0); };
