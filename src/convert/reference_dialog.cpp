@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace perimo {
 
@@ -962,6 +964,21 @@ void ReferenceDialog::traceButton_Click()
         if (keptCalibration())
             m_trace->m_trace_Click();
     });
+    if (std::exchange(m_closeAfterTrace, false))
+        close();
+}
+
+void ReferenceDialog::closeEvent(QCloseEvent *event)
+{
+    // The trace runs from this window, which closing would delete under it: closing stops the trace
+    // (as its 中止 does), and the window closes once it has.
+    if (m_trace->running()) {
+        m_trace->stop();
+        m_closeAfterTrace = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void ReferenceDialog::convert(bool averaged)

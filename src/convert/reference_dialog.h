@@ -87,6 +87,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     class PointsChange;
@@ -147,6 +148,7 @@ private:
     CurrentImage &m_image;
     WindowHub &m_hub;
     TraceExportCommand *m_trace = nullptr; // トレースを出力, with its own save dialog
+    bool m_closeAfterTrace = false; // closed while its trace ran: closes once the trace has stopped
     QPointer<PictureView> m_view;
     std::array<std::optional<PlacedPoint>, 4> m_points;
     std::optional<QSize> m_pointsSize; // the picture size the points were placed on

@@ -98,6 +98,8 @@ public:
     Form4 *window() const;
     // Shows the latest share now: the work has ended.
     void settle();
+    // Stops the work at its next check, as 中止 does.
+    void stop() { m_stopFlag = true; }
 
 private:
     AppContext &m_context;

@@ -37,6 +37,12 @@ TraceExportCommand::TraceExportCommand(QWidget *owner, AppContext &context, cons
     , m_image(image)
 { }
 
+void TraceExportCommand::stop()
+{
+    if (m_progress)
+        m_progress->stop();
+}
+
 bool TraceExportCommand::m_trace_Click()
 {
     Prompts &prompts = m_context.prompts;

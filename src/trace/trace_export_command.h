@@ -28,6 +28,10 @@ public:
     // written. True when the table was written.
     bool m_trace_Click();
 
+    // Whether a trace runs now (events run while it works), and a stop for it, as its 中止.
+    bool running() const { return m_progress != nullptr; }
+    void stop();
+
     SaveDialog CommonDialog;
     // Told of every curve's trace and target after a table is written (the main window's overlay).
     std::function<void(const std::vector<CurveTrace> &traces, const std::vector<ScanTargets> &curves)>

@@ -200,6 +200,31 @@ TEST_F(ReferenceDialogTest, TheTraceIsWrittenInThePlacedPointsUnits)
         << "kept as 変換 keeps them";
 }
 
+// Closed while its trace runs, the window stops the trace, as its 中止 would, and closes once it has.
+TEST_F(ReferenceDialogTest, ClosingTheWindowWhileItsTraceRunsStopsTheTrace)
+{
+    test::writeFile(iniPath(folder.path()),
+        "[RGB]\r\nRed=200\r\nRed_Range=40\r\nGreen=30\r\nGreen_Range=40\r\nBlue=30\r\nBlue_Range=40\r\n");
+    Form1 form1(context);
+    Form2 *preview = openPicture(form1, 40, 30);
+    ASSERT_NE(preview, nullptr);
+    ReferenceDialog *dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    placeAll(dialog, preview, { kX1, kX2, kY1, kY2 });
+    type(dialog, { "0", "10", "0", "5" });
+    const QPointer<ReferenceDialog> held = dialog;
+    prompts.onYield = [&](int n) {
+        if (n == 1)
+            held->close();
+        EXPECT_NE(held, nullptr) << "the window outlives its trace";
+    };
+    QTest::mouseClick(dialog->traceButton, Qt::LeftButton);
+    EXPECT_EQ(prompts.yields, 1) << "stopped at the yield it was closed in";
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("中止されました") });
+    EXPECT_TRUE(prompts.saveRequests.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held == nullptr; }));
+}
+
 TEST_F(ReferenceDialogTest, ALogarithmicAxisMapsTheDecades)
 {
     Form1 form1(context);
