@@ -60,6 +60,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::ExportCommands</name>
     <message>
+        <source>スキャンが途中で失敗したため、点ファイル %1 には途中までの点しかありません。このまま出力しますか？</source>
+        <translation>The scan failed part way, so the point file %1 holds only the points up to there. Export them anyway?</translation>
+    </message>
+    <message>
         <source>CSVファイル(*.csv)|*.csv</source>
         <translation>CSV files(*.csv)|*.csv</translation>
     </message>

@@ -158,6 +158,8 @@ void Form6::Command1_Click()
             entries.emplace_back(pmIni::kExtentKeys[i], texts[i]);
         iniPutAll(m_context.folder, pmIni::kExtentSection, entries);
 
+        if (!pointFileTaken(m_context))
+            return;
         std::optional<Kekka> kekka
             = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed));
         if (!kekka)

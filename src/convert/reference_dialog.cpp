@@ -989,6 +989,8 @@ void ReferenceDialog::convert(bool averaged)
             return;
         const AxisCalibration *calibration = &kept->first;
         const QSize size = kept->second;
+        if (!pointFileTaken(m_context))
+            return;
 
         std::optional<Kekka> rows;
         if (averaged) {

@@ -19,6 +19,8 @@ const char *const kKeptPicture = QT_TRANSLATE_NOOP(
     "perimo::ExportCommands", "開いている画像 %1 は上書きできません。別の名前を選んでください");
 const char *const kKeptProject = QT_TRANSLATE_NOOP(
     "perimo::ExportCommands", "開いているプロジェクト %1 は上書きできません。別の名前を選んでください");
+const char *const kPointFileCut = QT_TRANSLATE_NOOP("perimo::ExportCommands",
+    "スキャンが途中で失敗したため、点ファイル %1 には途中までの点しかありません。このまま出力しますか？");
 
 } // namespace
 
@@ -103,6 +105,13 @@ void writeTableExport(
 {
     refusePointFile(target, pointFilePath(folder));
     writeTableFile(target, kekka);
+}
+
+bool pointFileTaken(const AppContext &context)
+{
+    return !context.pointFileCut
+        || context.prompts.question(QCoreApplication::translate("perimo::ExportCommands", kPointFileCut)
+                                        .arg(QString::fromStdString(pointFilePath(context.folder).string())));
 }
 
 std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,

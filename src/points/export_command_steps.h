@@ -2,6 +2,7 @@
 #pragma once
 
 #include "points/averaging.h"
+#include "ui/qt_app_context.h"
 #include "ui/qt_prompts.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,10 @@ bool exportBytesAsking(Prompts &prompts, SaveDialog &dialog, const CurrentImage 
 // The averaged table written to `target` for outt2 and outt, never over the point file.
 void writeTableExport(
     const std::filesystem::path &target, const std::filesystem::path &folder, const Kekka &kekka);
+
+// After a scan that failed part way (AppContext::pointFileCut), asks whether to export the points it
+// left in the point file; true to go on, as always after any other scan.
+bool pointFileTaken(const AppContext &context);
 
 // The point file of `folder` loaded and averaged, each step trapped with its caller's message.
 // Nothing when a step failed (its message shown).

@@ -25,6 +25,8 @@ ExportCommands::ExportCommands(QObject *owner, AppContext &context, const Curren
 
 void ExportCommands::Command2_Click()
 {
+    if (!pointFileTaken(m_context))
+        return;
     aimAt(CommonDialog2, m_image);
     exportThroughDialog(
         m_context.prompts, CommonDialog2, tr(kRawExportFailed), [this](const std::filesystem::path &target) {
@@ -34,6 +36,8 @@ void ExportCommands::Command2_Click()
 
 void ExportCommands::Command5_Click()
 {
+    if (!pointFileTaken(m_context))
+        return;
     if (const std::optional<Kekka> kekka
         = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed)))
         outt2(*kekka);

@@ -8,6 +8,7 @@
 #include "project/digitisation.h"
 #include "ui/qt_trap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -42,6 +43,33 @@ struct FlagHold
     FlagHold &operator=(const FlagHold &) = delete;
     bool &m_flag;
 };
+
+// A scan that failed part way may have cut its last line: the file is taken back to its last whole
+// line, so that no export reads a number cut short.
+void dropCutLine(const std::filesystem::path &file) noexcept
+{
+    try {
+        const RegularFile points(file);
+        constexpr std::int64_t kChunk = 4096;
+        std::int64_t end = points.size();
+        while (end > 0) {
+            const std::int64_t from = std::max<std::int64_t>(0, end - kChunk);
+            const std::vector<unsigned char> bytes = points.read(from, static_cast<std::size_t>(end - from));
+            const auto lineEnd = std::find(bytes.rbegin(), bytes.rend(), '\n');
+            if (lineEnd != bytes.rend()) {
+                end = from + static_cast<std::int64_t>(bytes.rend() - lineEnd);
+                break;
+            }
+            end = from;
+        }
+        if (end < points.size()) {
+            std::error_code ec;
+            std::filesystem::resize_file(file, static_cast<std::uintmax_t>(end), ec);
+        }
+    } catch (...) {
+        // Unreadable now: the exports still ask before they read it.
+    }
+}
 
 } // namespace
 
@@ -90,8 +118,13 @@ bool ColourScanCommand::Command4_Click()
     }
     bool opened = false;
     m_limitAt.reset();
-    trap(m_context.prompts, tr(kFailed),
+    const bool scanned = trap(m_context.prompts, tr(kFailed),
         [&] { scanWith(readTargets(m_context.folder, m_image.firstCurveMatch), opened); });
+    // A scan that failed after it emptied the point file left only part of its points there.
+    if (!scanned && opened) {
+        m_context.pointFileCut = true;
+        dropCutLine(pointFile);
+    }
     return opened;
 }
 
@@ -118,6 +151,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
         throw Error(PERIMO_TRANSLATE_NOOP("perimo::core", "最後に開いた画像は読み込めませんでした"));
     PointFileWriter writer(pointFilePath(m_context.folder));
     opened = true;
+    m_context.pointFileCut = false;
     const FlagHold writing(m_writing);
     struct WriterHold
     {

@@ -18,6 +18,8 @@ struct AppContext
     std::function<void()> endProgram;
     // The folder is the user's data folder of a build made for installing, not the program folder.
     bool userDataFolder = false;
+    // The last scan failed part way: the point file holds only the points up to there.
+    bool pointFileCut = false;
 };
 
 } // namespace perimo

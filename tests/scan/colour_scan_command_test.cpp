@@ -539,6 +539,45 @@ TEST_F(ColourScanCommandTest, AFullDiskFailsTheScanAndLeavesTheWindowUp)
     form4()->hide();
 }
 
+// A scan that failed part way leaves its whole lines only, and 出力 and 平均化→出力 ask before they
+// export what it left; いいえ exports nothing. After a scan that ends, they ask nothing.
+TEST_F(ColourScanCommandTest, AfterAScanFailedPartWayTheExportsAskFirst)
+{
+    openAllMatching(20, 200);
+    {
+        const test::FileSizeLimit full(4096 + 7); // within a line, as a full disk cuts one
+        scan();
+    }
+    ASSERT_EQ(prompts.messages, QStringList { kFailed });
+    form4()->hide();
+    const std::string cut = points();
+    ASSERT_GT(cut.size(), 0u);
+    EXPECT_EQ(cut.substr(cut.size() - 2), "\r\n");
+    const QString question = QStringLiteral(
+        "スキャンが途中で失敗したため、点ファイル %1 には途中までの点しかありません。このまま出力しますか？")
+                                 .arg(QString::fromStdString(pointFile().string()));
+    for (QPushButton *button : { form1.Command2, form1.Command5 }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const std::filesystem::path out = folder / (button->objectName().toStdString() + ".csv");
+        prompts.questionAnswers = { false };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(prompts.questions, QStringList { question });
+        EXPECT_FALSE(std::filesystem::exists(out));
+        prompts.questions.clear();
+        prompts.questionAnswers = { true };
+        prompts.saveAnswers = { QString::fromStdString(out.string()) };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(prompts.questions, QStringList { question });
+        EXPECT_TRUE(std::filesystem::exists(out));
+        prompts.questions.clear();
+    }
+    scan();
+    prompts.saveAnswers = { QString::fromStdString((folder / "whole.csv").string()) };
+    QTest::mouseClick(form1.Command5, Qt::LeftButton);
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "whole.csv"));
+}
+
 // The point file is written through a link only to a regular file of this user.
 TEST_F(ColourScanCommandTest, APointFileLinkedToWhatIsNotTheUsersFileIsRefusedBeforeTheScan)
 {
