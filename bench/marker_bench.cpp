@@ -978,6 +978,29 @@ void BM_MarkersOnALine12MP(benchmark::State &state)
 }
 BENCHMARK(BM_MarkersOnALine12MP)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Time: a dense scatter with no click, the symbol the commonest blob: 4 × 4 squares every 10 px over
+// a square picture of the side given (22 500 and 90 000 symbols), so the time per symbol shows
+// whether finding the commonest grows with their square.
+void BM_DenseScatterWithoutAClick(benchmark::State &state)
+{
+    const int side = static_cast<int>(state.range(0));
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        for (int y = 0; y < side; y += 10)
+            for (int x = 0; x < side; x += 10)
+                painter.fillRect(x, y, 4, 4, QColor(255, 0, 0));
+    }
+    const Picture picture = toPicture(image);
+    const ScanTargets targets = targetsWith(colourValue(255, 0, 0), MatchRule::Box, 10);
+    std::size_t found = 0;
+    for (auto _ : state)
+        found = findMarkers(picture, targets).markers.size();
+    state.counters["markers"] = static_cast<double>(found);
+}
+BENCHMARK(BM_DenseScatterWithoutAClick)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 } // namespace perimo
 

@@ -444,13 +444,35 @@ std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs)
     for (std::size_t i = 0; i < blobs.size(); ++i)
         if (looksLikeSymbol(blobs[i]))
             candidates.push_back(i);
+    // A look-alike is at most a pixel wider or taller: the candidates' areas by width and height,
+    // sorted, so that each blob's look-alikes are counted in the nine sizes around its own instead
+    // of among every candidate (a dense scatter holds tens of thousands).
+    constexpr int kSizes = kLargestSymbol + 2;
+    std::vector<std::vector<int>> areas(static_cast<std::size_t>(kSizes * kSizes));
+    const auto areasOf = [&](int width, int height) -> std::vector<int> & {
+        return areas[static_cast<std::size_t>(height * kSizes + width)];
+    };
+    for (const std::size_t i : candidates)
+        areasOf(blobs[i].width(), blobs[i].height()).push_back(blobs[i].area);
+    for (std::vector<int> &a : areas)
+        std::sort(a.begin(), a.end());
+    const auto lookAlikes = [&](const Blob &blob) {
+        const int spread = std::max(2, blob.area / 4); // as alike() allows
+        long count = 0;
+        for (int height = blob.height() - 1; height <= blob.height() + 1; ++height)
+            for (int width = blob.width() - 1; width <= blob.width() + 1; ++width) {
+                if (width < 0 || height < 0 || width >= kSizes || height >= kSizes)
+                    continue;
+                const std::vector<int> &a = areasOf(width, height);
+                count += std::upper_bound(a.begin(), a.end(), blob.area + spread)
+                    - std::lower_bound(a.begin(), a.end(), blob.area - spread);
+            }
+        return static_cast<int>(count);
+    };
     std::size_t best = 0;
     int bestCount = 0;
     for (const std::size_t i : candidates) {
-        int count = 0;
-        for (const std::size_t j : candidates)
-            if (alike(blobs[i], blobs[j]))
-                ++count;
+        const int count = lookAlikes(blobs[i]);
         if (count > bestCount || (count == bestCount && count > 0 && blobs[i].area > blobs[best].area)) {
             best = i;
             bestCount = count;
