@@ -977,7 +977,8 @@ void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
             ++found.leftOut;
             continue;
         }
-        const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
+        // Two pixels around the blob: the shape may hang a pixel over its side, and its ring one more.
+        const BlobGrid grid(picture, runs, blob, mask, target, 2, inBlobs);
         const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height, inBlobs);
         std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care, inBlobs);
         if (inBlob.empty()) {
