@@ -428,11 +428,13 @@ std::vector<std::uint8_t> lineBand(
                 band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
     }
     // The line's own columns: their run is the line.
-    for (int x = 0; x < columns; ++x)
+    for (int x = 0; x < columns; ++x) {
+        progress.at(0);
         if (alone[static_cast<std::size_t>(x)])
             for (int y = 0; y < grid.height(); ++y)
                 if (grid.own(margin + x, y))
                     band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+    }
     return band;
 }
 
