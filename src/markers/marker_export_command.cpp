@@ -10,6 +10,7 @@
 #include "ui/qt_trap.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace perimo {
 
@@ -83,6 +84,16 @@ bool MarkerExportCommand::m_markers_Click()
             const auto share = [&](std::size_t k) {
                 return progress.part(static_cast<double>(k) / count, static_cast<double>(k + 1) / count);
             };
+            // The units as they stand when asked: events run while the search works, and 基準点で変換
+            // may store other points meanwhile. (Unreadable, they fail the search only where it finds
+            // symbols to write.)
+            PixelMapping mapping;
+            std::exception_ptr unitsFailed;
+            try {
+                mapping = storedUnits(m_context.folder, picture.width(), picture.height());
+            } catch (...) {
+                unitsFailed = std::current_exception();
+            }
             MarkerOptions options;
             options.region = m_image.scanRegion;
             // The symbol この色！ took its colour from; without one, the commonest symbol-like blob.
@@ -100,7 +111,8 @@ bool MarkerExportCommand::m_markers_Click()
             if (std::all_of(
                     finds.begin(), finds.end(), [](const MarkerFind &f) { return f.markers.empty(); }))
                 return;
-            const PixelMapping mapping = storedUnits(m_context.folder, picture.width(), picture.height());
+            if (unitsFailed)
+                std::rethrow_exception(unitsFailed);
             table = kMarkerHeader;
             for (std::size_t k = 0; k < finds.size(); ++k) {
                 table += markerLines(std::to_string(k + 1), markerRows(finds[k], mapping));

@@ -61,6 +61,9 @@ bool TraceExportCommand::m_trace_Click()
     std::vector<ScanTargets> curves;
     const TrapEnd end = m_task.run(m_owner, m_context, Form4::Task::Trace, tr(kTraceFailed), tr(kStopped),
         [&](const WorkProgress &progress) {
+            // The units as they stand when asked: events run while the trace works, and 基準点で変換
+            // may store other points meanwhile.
+            const PixelMapping units = storedUnits(m_context.folder, picture.width(), picture.height());
             // この色！'s curve first, then those added with 曲線に追加.
             curves = { readTargets(m_context.folder, m_image.firstCurveMatch) };
             std::vector<ScanTargets> shown = curves;
@@ -76,7 +79,7 @@ bool TraceExportCommand::m_trace_Click()
             for (std::size_t k = 0, next = 0; k < curves.size(); ++k)
                 if (shownCurve[k])
                     traces[k] = std::move(traced[next++]);
-            table = traceTable(traces, storedUnits(m_context.folder, picture.width(), picture.height()));
+            table = traceTable(traces, units);
         });
     if (end != TrapEnd::Done)
         return false;
