@@ -108,7 +108,7 @@ TEST_F(TraceExportCommandTest, TheTableIsWrittenInPixelsOrThroughTheStoredRefere
 
 // The progress window of a trace: the share done, and 中止, which ends the trace with nothing asked
 // or written. A picture opened, or reference points stored by 基準点で変換, while the trace runs do not
-// change what it traces nor its units.
+// change what it traces, its units nor the name its save dialog suggests.
 TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
 {
     open();
@@ -132,6 +132,7 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
         caption = progressWindow() ? progressWindow()->windowTitle() : QString();
         form1.currentImage().picture
             = std::make_shared<const Picture>(test::PictureBuilder(5, 5, kPaper).build());
+        form1.currentImage().imagePath = (folder / "other.bmp").string();
         StoredCalibration stored;
         stored.width = 80;
         stored.height = 50;
@@ -145,6 +146,9 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     EXPECT_EQ(caption, QStringLiteral("トレース中"));
     EXPECT_GT(prompts.yields, 1);
     EXPECT_EQ(test::readFile(folder / "shown.csv"), quiet);
+    ASSERT_EQ(prompts.saveRequests.size(), 2u);
+    EXPECT_EQ(prompts.saveRequests.back().suggestion.toStdString(), (folder / "graph.csv").string())
+        << "named as traced";
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
 
     open();
