@@ -48,6 +48,7 @@ bool TraceExportCommand::m_trace_Click()
     // What the trace reads, as it stood when asked: events run while it works, and another picture
     // or curve may come meanwhile.
     const std::shared_ptr<const Picture> held = m_image.picture;
+    const std::string heldPath = m_image.imagePath;
     const Picture &picture = *held;
     const ScanRegion region = m_image.scanRegion;
     std::vector<bool> shownCurve;
@@ -98,7 +99,7 @@ bool TraceExportCommand::m_trace_Click()
     }
     if (!found)
         return false;
-    const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, table,
+    const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, heldPath, table,
         [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
     // (Drawn over the picture traced only.)
     if (wrote && written && m_image.picture == held)
