@@ -423,6 +423,63 @@ LineScore scoreTrace(const CurveTrace &trace, const std::vector<QPointF> &truth,
     return s;
 }
 
+// What the finder decided on one figure, for PERIMO_MARKER_DUMP=part of a category's name: the
+// symbol it measured by, each drawn symbol it missed and each marker more than 3 px off, with the
+// matching pixels around them when PERIMO_MARKER_ASCII is set too.
+void printDecisions(const Figure &f, const Picture &picture, const ScanTargets &targets,
+    const MarkerFind &find, const char *way)
+{
+    std::printf("%s, %s, %s, %s: tolerance %.1f / %.1f dE, %zu markers, %d left out\n", f.category.c_str(),
+        shapeName(f.shape), f.antialiased ? "anti-aliased" : "aliased", way, targets.redRange,
+        targets.labTolerance, find.markers.size(), find.leftOut);
+    if (find.symbol)
+        for (int y = 0; y < find.symbol->height; ++y) {
+            std::printf("   ");
+            for (int x = 0; x < find.symbol->width; ++x)
+                std::printf("%c",
+                    find.symbol->pixels[static_cast<std::size_t>(y * find.symbol->width + x)] ? '#' : '.');
+            std::printf("\n");
+        }
+    const ColourBands bands = ColourBands::from(targets);
+    const auto around = [&](double column, double row) {
+        if (!std::getenv("PERIMO_MARKER_ASCII"))
+            return;
+        const auto cx = static_cast<int>(std::lround(column));
+        const auto cy = static_cast<int>(std::lround(row));
+        for (int y = cy - 12; y <= cy + 12; ++y) {
+            std::printf("     ");
+            for (int x = cx - 16; x <= cx + 16; ++x) {
+                const bool on = x >= 0 && y >= 0 && x < picture.width() && y < picture.height()
+                    && bands.matchesExactly(picture.row(y)[x]);
+                std::printf("%c", x == cx && y == cy ? (on ? '@' : 'o') : on ? '#' : '.');
+            }
+            std::printf("\n");
+        }
+    };
+    std::vector<QPointF> centres;
+    for (const double x : symbolColumns(f))
+        centres.push_back(pixelOf(x, f.curve(x)));
+    for (const QPointF &c : centres) {
+        double best = 1e9;
+        for (const Marker &m : find.markers)
+            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
+        if (best > std::max(3.0, f.symbolSize / 2)) {
+            std::printf("  missed %.1f,%.1f\n", c.x(), c.y());
+            around(c.x(), c.y());
+        }
+    }
+    for (const Marker &m : find.markers) {
+        double best = 1e9;
+        for (const QPointF &c : centres)
+            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
+        if (best > 3) {
+            std::printf("  off %.1f,%.1f by %.2f, flags %u, %dx%d\n", m.column, m.row, best, m.flags, m.width,
+                m.height);
+            around(m.column, m.row);
+        }
+    }
+}
+
 // ---- The tables ------------------------------------------------------------------------------
 
 std::vector<Figure> markerFigures()
@@ -475,6 +532,40 @@ std::vector<Figure> markerFigures()
         f.shape = Shape::Square;
         out.push_back(f);
     }
+    // Held out a second time (drawn after the symbol shared by its markers was settled, never tuned
+    // to): small symbols on a thin line with no click, large ones in JPEG 75, JPEG 90 with no click,
+    // and symbols overlapping on their line; other functions, colours, spacings and sizes.
+    const Function beat
+        = [](double x) { return 300 + 120 * std::sin((x - kLeft) / 70) * std::cos((x - kLeft) / 230); };
+    int k = 0;
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Triangle, Shape::Cross, Shape::Plus }) {
+        Figure small { "held out 2: 7 px on a line", k % 2 == 0, 1.0, shape, 30, 7 };
+        small.curve = beat;
+        small.ink = QColor(255, 127, 14);
+        small.click = false;
+        out.push_back(small);
+        Figure large { "held out 2: 16 px, JPEG 75", true, 2.5, shape, 45, 16 };
+        large.curve = damped;
+        large.ink = QColor(140, 86, 75);
+        large.jpeg = 75;
+        large.greyText = true;
+        out.push_back(large);
+        Figure jpeg { "held out 2: JPEG 90, no click", true, 1.5, shape, 37, 11 };
+        jpeg.curve = beat;
+        jpeg.ink = QColor(227, 119, 194);
+        jpeg.jpeg = 90;
+        jpeg.greyText = true;
+        jpeg.click = false;
+        out.push_back(jpeg);
+        ++k;
+    }
+    for (const Shape shape : { Shape::Circle, Shape::Square })
+        for (const bool aa : { true, false }) {
+            Figure f { "held out 2: overlapping on a line", aa, 1.5, shape, 9, 12 };
+            f.curve = damped;
+            f.ink = QColor(214, 39, 40);
+            out.push_back(f);
+        }
     return out;
 }
 
@@ -653,66 +744,8 @@ void printMarkerTable()
                 const MarkerFind mf = findMarkers(picture, *targets, options);
                 s = scoreMarkers(f, mf);
                 if (const char *dump = std::getenv("PERIMO_MARKER_DUMP");
-                    dump && f.category.find(dump) != std::string::npos) {
-                    static int n = 0;
-                    const std::string name = "/tmp/23m_fig" + std::to_string(n++) + ".png";
-                    image.save(QString::fromStdString(name));
-                    std::printf("DUMP %s %s aa=%d way %s colour %d,%d,%d tol %.1f/%.1f -> %s leftOut %d\n",
-                        f.category.c_str(), shapeName(f.shape), f.antialiased ? 1 : 0, wayName(way),
-                        getRed(colour), getGreen(colour), getBlue(colour), targets->redRange,
-                        targets->labTolerance, name.c_str(), mf.leftOut);
-                    if (mf.symbol) {
-                        std::printf("  symbol %dx%d area %d\n", mf.symbol->width, mf.symbol->height,
-                            mf.symbol->area());
-                        for (int y = 0; y < mf.symbol->height; ++y) {
-                            std::printf("   ");
-                            for (int x = 0; x < mf.symbol->width; ++x)
-                                std::printf("%c", mf.symbol->pixels[y * mf.symbol->width + x] ? '#' : '.');
-                            std::printf("\n");
-                        }
-                    }
-                    for (const double x : symbolColumns(f)) {
-                        const QPointF c = pixelOf(x, f.curve(x));
-                        double best = 1e9;
-                        const Marker *bm = nullptr;
-                        for (const Marker &m : mf.markers)
-                            if (std::hypot(m.column - c.x(), m.row - c.y()) < best) {
-                                best = std::hypot(m.column - c.x(), m.row - c.y());
-                                bm = &m;
-                            }
-                        std::printf("  drawn %.1f,%.1f: %s", c.x(), c.y(),
-                            best <= std::max(3.0, f.symbolSize / 2) ? "ok " : "MISS");
-                        if (bm)
-                            std::printf(" nearest %.1f,%.1f d %.2f flags %u %dx%d", bm->column, bm->row, best,
-                                bm->flags, bm->width, bm->height);
-                        std::printf("\n");
-                        if (best > std::max(3.0, f.symbolSize / 2) && std::getenv("PERIMO_MARKER_ASCII")) {
-                            const ColourBands bands = ColourBands::from(*targets);
-                            const int cx = static_cast<int>(std::lround(c.x())),
-                                      cy = static_cast<int>(std::lround(c.y()));
-                            for (int y = cy - 10; y <= cy + 10; ++y) {
-                                std::printf("     ");
-                                for (int x = cx - 14; x <= cx + 14; ++x)
-                                    std::printf("%c",
-                                        x == cx && y == cy
-                                            ? (bands.matchesExactly(picture.row(y)[x]) ? '@' : 'o')
-                                            : bands.matchesExactly(picture.row(y)[x]) ? '#'
-                                                                                      : '.');
-                                std::printf("\n");
-                            }
-                        }
-                    }
-                    for (const Marker &m : mf.markers) {
-                        double best = 1e9;
-                        for (const double x : symbolColumns(f)) {
-                            const QPointF c = pixelOf(x, f.curve(x));
-                            best = std::min(best, std::hypot(m.column - c.x(), m.row - c.y()));
-                        }
-                        if (best > 3)
-                            std::printf("  OFF marker %.1f,%.1f d %.2f flags %u %dx%d\n", m.column, m.row,
-                                best, m.flags, m.width, m.height);
-                    }
-                }
+                    dump && f.category.find(dump) != std::string::npos)
+                    printDecisions(f, picture, *targets, mf, wayName(way));
                 if (std::getenv("PERIMO_MARKER_DETAIL"))
                     std::printf("  %s %s aa=%d way %d: found %.1f off %.1f max %.1f\n", f.category.c_str(),
                         shapeName(f.shape), f.antialiased ? 1 : 0, static_cast<int>(way), s.foundShare(),

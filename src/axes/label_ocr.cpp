@@ -6,9 +6,6 @@
 #include "common/errors.h"
 #include "common/program_module.h"
 
-#include <dlfcn.h>
-#include <string>
-
 namespace perimo {
 
 namespace {
@@ -25,56 +22,28 @@ const char *const kNoEngine = PERIMO_TRANSLATE_NOOP(
     "perimo::core", "文字を読めません (Tesseract の英語データ tesseract-ocr-eng がありません)");
 const char *const kReadFailed = PERIMO_TRANSLATE_NOOP("perimo::core", "文字を読み取れませんでした");
 
-struct Module
+// Kept loaded to the end: each thread's engine lives in it.
+PerimoOcrReadLine readLineEntry()
 {
-    PerimoOcrReadLine readLine = nullptr;
-    const char *reason = nullptr; // why it did not load
-    std::string subject;
-};
-
-Module load()
-{
-    Module m;
-    const OpenedModule opened = openModule(kModuleFile);
-    m.subject = opened.subject;
-    if (!opened.handle) {
-        m.reason = opened.refusal == ModuleRefusal::Foreign ? kForeign : kCannotLoad;
-        return m;
-    }
-    void *handle = opened.handle;
-    const auto interface = reinterpret_cast<PerimoOcrInterface>(::dlsym(handle, PERIMO_OCR_INTERFACE_SYMBOL));
-    const auto readLine = reinterpret_cast<PerimoOcrReadLine>(::dlsym(handle, PERIMO_OCR_READ_LINE_SYMBOL));
-    if (!interface || !readLine || interface() != kPerimoOcrInterface) {
-        ::dlclose(handle);
-        m.reason = kOtherBuild;
-        return m;
-    }
-    // Kept loaded to the end: each thread's engine lives in it.
-    m.readLine = readLine;
-    return m;
-}
-
-const Module &module()
-{
-    static const Module m = load();
-    return m;
+    static const ModuleEntry m = loadModuleEntry(kModuleFile, PERIMO_OCR_INTERFACE_SYMBOL,
+        kPerimoOcrInterface, PERIMO_OCR_READ_LINE_SYMBOL, { kCannotLoad, kForeign, kOtherBuild });
+    if (!m.entry)
+        throw Error(m.reason, m.subject);
+    return reinterpret_cast<PerimoOcrReadLine>(m.entry);
 }
 
 } // namespace
 
 ReadText readTextLine(const TextLine &line, TextKind kind)
 {
-    const Module &m = module();
-    if (!m.readLine)
-        throw Error(m.reason, m.subject);
+    const PerimoOcrReadLine readLine = readLineEntry();
     ReadText read;
-    const int status
-        = m.readLine(line.grey.data(), line.width, line.height, kind == TextKind::Exponent ? 1 : 0, &read,
-            [](void *context, const char *text, std::size_t size, float confidence) {
-                auto *to = static_cast<ReadText *>(context);
-                to->text.assign(text, size);
-                to->confidence = confidence;
-            });
+    const int status = readLine(line.grey.data(), line.width, line.height, kind == TextKind::Exponent ? 1 : 0,
+        &read, [](void *context, const char *text, std::size_t size, float confidence) {
+            auto *to = static_cast<ReadText *>(context);
+            to->text.assign(text, size);
+            to->confidence = confidence;
+        });
     if (status == kPerimoOcrNoEngine)
         throw Error(kNoEngine);
     if (status != kPerimoOcrRead)

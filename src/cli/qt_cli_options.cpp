@@ -699,7 +699,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             if (read->curves.size() > 1 && o.curves.empty() && !parser.isSet(colour) && !parser.isSet(pick)) {
                 for (std::size_t k = 0; k < read->curves.size(); ++k) {
                     const ProjectCurve &c = read->curves[k];
-                    o.curves.push_back({ c.targets, givenName(c, k + 1), c.shown });
+                    o.curves.push_back({ c.targets, givenName(c, k + 1), c.shown, c.autoTolerance });
                 }
                 if (std::none_of(o.curves.begin(), o.curves.end(), [](const CliCurve &c) { return c.shown; }))
                     fail(tr(kNoCurveShown).arg(parser.value(project)));
@@ -750,8 +750,18 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             else
                 fail(tr(kBadMatch).arg(parser.value(match)));
         }
-        o.autoTolerance = parser.isSet(tolerance) ? parser.value(tolerance).toLower() == QLatin1String("auto")
-                                                  : projectTargets && projectCurve.autoTolerance;
+        // A project's curves each keep their own found tolerance; --tolerance auto finds every one.
+        const bool projectCurves = projectTargets && !o.curves.empty();
+        if (parser.isSet(tolerance)) {
+            o.autoTolerance = parser.value(tolerance).toLower() == QLatin1String("auto");
+            if (projectCurves)
+                for (CliCurve &c : o.curves)
+                    c.foundTolerance = o.autoTolerance;
+        } else {
+            o.autoTolerance = projectTargets && projectCurve.autoTolerance;
+            for (const CliCurve &c : o.curves)
+                o.autoTolerance = o.autoTolerance || (projectCurves && c.shown && c.foundTolerance);
+        }
         // Under the Lab rule a curve's tolerance is one ΔE; three would be kept as three ranges.
         if (o.match == MatchRule::Lab)
             for (const QString &value : parser.values(curve))
@@ -846,10 +856,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             fail(
                 tr(kDpiOutOfRange).arg(parser.value(dpi), sixDigitsUp(least), QString::number(most, 'g', 6)));
         }
-        for (CliCurve &c : o.curves)
+        // A curve's own tolerance is used as given; one without takes --tolerance's, found when auto.
+        for (CliCurve &c : o.curves) {
+            if (c.targets[1].empty())
+                c.foundTolerance = o.autoTolerance;
             for (std::size_t i = 0; i < 3; ++i)
                 if (c.targets[2 * i + 1].empty())
                     c.targets[2 * i + 1] = o.targetTexts[2 * i + 1];
+        }
         o.pointLimit = parser.isSet(noLimit) ? std::numeric_limits<std::int32_t>::max()
                                              : projectCurve.pointLimit.value_or(kPointLimit);
         o.acceptIncomplete = parser.isSet(acceptIncomplete);

@@ -50,6 +50,9 @@ struct CliCurve
     // A project's curve switched off: kept with its number (and in a saved project), neither
     // scanned nor traced.
     bool shown = true;
+    // Its tolerance found from each picture's colours (--tolerance auto and no tolerance of its own,
+    // or a project's curve saved so).
+    bool foundTolerance = false;
 };
 
 struct ProjectPictureCheck

@@ -151,7 +151,7 @@ struct PictureRun
     QStringList qtNotes; // Qt's own lines while the picture was read, told before the messages
     PictureSummary summary;
     std::string standardOutput;
-    std::vector<double> tolerances; // each curve's, when they were to be found
+    std::vector<std::optional<double>> tolerances; // each curve's found one, none for its own
     std::optional<ReferencePoints> foundAxes; // with --auto-axes, in place of the options' axes
 
     void tell(const QString &message)
@@ -291,7 +291,7 @@ private:
             c.red = static_cast<int>(targets[k].red);
             c.green = static_cast<int>(targets[k].green);
             c.blue = static_cast<int>(targets[k].blue);
-            c.tolerance = k < run.tolerances.size() ? std::optional<double>(run.tolerances[k]) : std::nullopt;
+            c.tolerance = k < run.tolerances.size() ? run.tolerances[k] : std::nullopt;
             run.summary.curves.push_back(c);
         }
 
@@ -345,6 +345,10 @@ private:
         if (const std::optional<PixelPick> &pick = m_options.pick; pick && !several())
             colours.front() = pickedColour(picture, pick->column, pick->row);
         for (std::size_t k = 0; k < targets.size(); ++k) {
+            if (several() && !curveOf(k).foundTolerance) { // its own, as given
+                run.tolerances.emplace_back();
+                continue;
+            }
             std::vector<std::int32_t> others = colours;
             others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
             const QString failed = several() ? aboutCurve(k, tr(kToleranceFailed)) : tr(kToleranceFailed);
@@ -881,6 +885,7 @@ void saveProject(const CliOptions &o)
         project.curves[i].name = c.name.empty() ? numberedName(i + 1) : c.name;
         project.curves[i].targets = c.targets;
         project.curves[i].shown = c.shown;
+        project.curves[i].autoTolerance = c.foundTolerance;
     }
     project.region = o.region;
     project.twips = o.twips;

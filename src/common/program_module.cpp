@@ -57,4 +57,26 @@ OpenedModule openModule(const char *fileName)
     return m;
 }
 
+ModuleEntry loadModuleEntry(const char *fileName, const char *interfaceSymbol, int version,
+    const char *entrySymbol, const ModuleTexts &texts)
+{
+    ModuleEntry m;
+    const OpenedModule opened = openModule(fileName);
+    m.subject = opened.subject;
+    if (!opened.handle) {
+        m.reason = opened.refusal == ModuleRefusal::Foreign ? texts.foreign : texts.cannotLoad;
+        return m;
+    }
+    using Interface = int (*)();
+    const auto interface = reinterpret_cast<Interface>(::dlsym(opened.handle, interfaceSymbol));
+    void *const entry = ::dlsym(opened.handle, entrySymbol);
+    if (!interface || !entry || interface() != version) {
+        ::dlclose(opened.handle);
+        m.reason = texts.otherBuild;
+        return m;
+    }
+    m.entry = entry;
+    return m;
+}
+
 } // namespace perimo

@@ -34,4 +34,26 @@ std::filesystem::path modulePath(const char *fileName);
 // (and closes it with dlclose when they are not this build's).
 OpenedModule openModule(const char *fileName);
 
+// Why a module was not loaded, each text naming the module (marked for translation by its caller).
+struct ModuleTexts
+{
+    const char *cannotLoad;
+    const char *foreign;
+    const char *otherBuild;
+};
+
+// A module's one entry point, or why there is none: `reason` (one of the caller's texts) for `subject`.
+struct ModuleEntry
+{
+    void *entry = nullptr;
+    const char *reason = nullptr;
+    std::string subject;
+};
+
+// Opens the module `fileName` (openModule) and takes its entry point `entrySymbol` when the module's
+// `int interfaceSymbol()` answers `version`; a module of another build is closed, not called. A module
+// taken stays loaded to the end: what its code made is released by its code.
+ModuleEntry loadModuleEntry(const char *fileName, const char *interfaceSymbol, int version,
+    const char *entrySymbol, const ModuleTexts &texts);
+
 } // namespace perimo

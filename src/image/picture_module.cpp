@@ -4,9 +4,6 @@
 #include "common/errors.h"
 #include "common/program_module.h"
 
-#include <dlfcn.h>
-#include <string>
-
 namespace perimo {
 
 namespace {
@@ -20,44 +17,16 @@ const char *const kForeign = PERIMO_TRANSLATE_NOOP(
 const char *const kOtherBuild = PERIMO_TRANSLATE_NOOP(
     "perimo::core", "画像を読むモジュール perimo_picture.so はこのペリモのものではありません");
 
-struct Module
-{
-    PerimoPictureDecode decode = nullptr;
-    const char *reason = nullptr; // why it did not load
-    std::string subject;
-};
-
-Module load()
-{
-    Module m;
-    const OpenedModule opened = openModule(kModuleFile);
-    m.subject = opened.subject;
-    if (!opened.handle) {
-        m.reason = opened.refusal == ModuleRefusal::Foreign ? kForeign : kCannotLoad;
-        return m;
-    }
-    const auto interface = reinterpret_cast<PerimoPictureInterface>(
-        ::dlsym(opened.handle, PERIMO_PICTURE_INTERFACE_SYMBOL));
-    const auto decode
-        = reinterpret_cast<PerimoPictureDecode>(::dlsym(opened.handle, PERIMO_PICTURE_DECODE_SYMBOL));
-    if (!interface || !decode || interface() != kPerimoPictureInterface) {
-        ::dlclose(opened.handle);
-        m.reason = kOtherBuild;
-        return m;
-    }
-    // Kept loaded to the end: the pictures it decoded are released by its code.
-    m.decode = decode;
-    return m;
-}
-
 } // namespace
 
 PerimoPictureDecode pictureModuleDecode()
 {
-    static const Module m = load();
-    if (!m.decode)
+    // (The pictures it decoded are released by its code: it stays loaded.)
+    static const ModuleEntry m = loadModuleEntry(kModuleFile, PERIMO_PICTURE_INTERFACE_SYMBOL,
+        kPerimoPictureInterface, PERIMO_PICTURE_DECODE_SYMBOL, { kCannotLoad, kForeign, kOtherBuild });
+    if (!m.entry)
         throw IoError(m.reason, m.subject);
-    return m.decode;
+    return reinterpret_cast<PerimoPictureDecode>(m.entry);
 }
 
 } // namespace perimo

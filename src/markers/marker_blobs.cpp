@@ -428,11 +428,13 @@ std::vector<std::uint8_t> lineBand(
                 band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
     }
     // The line's own columns: their run is the line.
-    for (int x = 0; x < columns; ++x)
+    for (int x = 0; x < columns; ++x) {
+        progress.at(0);
         if (alone[static_cast<std::size_t>(x)])
             for (int y = 0; y < grid.height(); ++y)
                 if (grid.own(margin + x, y))
                     band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+    }
     return band;
 }
 
@@ -975,7 +977,8 @@ void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
             ++found.leftOut;
             continue;
         }
-        const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
+        // Two pixels around the blob: the shape may hang a pixel over its side, and its ring one more.
+        const BlobGrid grid(picture, runs, blob, mask, target, 2, inBlobs);
         const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height, inBlobs);
         std::vector<Marker> inBlob = searchBlob(grid, blob, symbol, ring, ringArea, band, care, inBlobs);
         if (inBlob.empty()) {
@@ -1329,11 +1332,13 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     }
     measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, *found.symbol, found,
         progress.part(0.3, 0.65));
-    // The symbol as its markers share it, unless every blob was one symbol standing alone (there
-    // is nothing a better shape would find).
-    const bool searched = found.leftOut > 0
-        || std::any_of(
-            found.markers.begin(), found.markers.end(), [](const Marker &m) { return m.flags != 0; });
+    // The symbol as its markers share it, unless no blob was searched for the shape (each was of a
+    // symbol's size or smaller: a better shape would find nothing more).
+    const MarkerSymbol &first = *found.symbol;
+    const bool searched = std::any_of(blobs.begin(), blobs.end(), [&](const Blob &b) {
+        return (b.width() > first.width + kSizeSlack || b.height() > first.height + kSizeSlack)
+            && b.width() >= first.width - 1 && b.height() >= first.height - 1;
+    });
     if (std::optional<SharedSymbol> shared = searched
             ? sharedSymbol(mask, width, height, found.markers, *found.symbol, progress.part(0.65, 0.65))
             : std::nullopt) {

@@ -10,7 +10,7 @@
 #include "ui/qt_trap.h"
 
 #include <algorithm>
-#include <optional>
+#include <exception>
 
 namespace perimo {
 
@@ -58,14 +58,12 @@ bool MarkerExportCommand::m_markers_Click()
         return false;
     }
     // One search at a time: a second request while one runs finds its progress window.
-    if (m_progress) {
-        if (Form4 *form = m_progress->window())
-            form->raise();
+    if (m_task.raiseRunning())
         return false;
-    }
     // What the search reads, as it stood when asked: events run while it works, and another
     // picture or curve may come meanwhile.
     const std::shared_ptr<const Picture> held = m_image.picture;
+    const std::string heldPath = m_image.imagePath;
     const Picture &picture = *held;
     const bool alone = m_image.curves.empty();
     std::vector<bool> shownCurve;
@@ -80,47 +78,48 @@ bool MarkerExportCommand::m_markers_Click()
     // the trace numbers them; an empty find for a curve left out.
     std::vector<MarkerFind> finds;
     std::vector<CurveMarkers> curves;
-    // The progress window is up while the work runs and while a stop is told, gone before the rest.
-    std::optional<TaskProgress> progress(std::in_place, m_owner, m_context, Form4::Task::Markers);
-    struct Running
-    {
-        TaskProgress *&held;
-        ~Running() { held = nullptr; }
-    } running { m_progress = &*progress };
-    const TrapEnd end = trapStoppable(prompts, tr(kFindFailed), [&] {
-        // Each curve a like share of the search.
-        const double count = static_cast<double>(added.size() + 1);
-        const auto share = [&](std::size_t k) {
-            return progress->progress().part(
-                static_cast<double>(k) / count, static_cast<double>(k + 1) / count);
-        };
-        MarkerOptions options;
-        options.region = m_image.scanRegion;
-        // The symbol この色！ took its colour from; without one, the commonest symbol-like blob.
-        options.symbolAt = m_image.colourClick;
-        const ScanTargets first = readTargets(m_context.folder, m_image.firstCurveMatch);
-        finds.push_back(findMarkers(picture, first, options, share(0)));
-        curves.push_back({ {}, colourOf(first) });
-        options.symbolAt.reset();
-        for (const TraceCurve &curve : added) {
-            finds.push_back(curve.visible ? findMarkers(picture, curve.targets, options, share(finds.size()))
-                                          : MarkerFind {});
-            curves.push_back({ {}, colourOf(curve.targets) });
-        }
-        if (std::all_of(finds.begin(), finds.end(), [](const MarkerFind &f) { return f.markers.empty(); }))
-            return;
-        const PixelMapping mapping = storedUnits(m_context.folder, picture.width(), picture.height());
-        table = kMarkerHeader;
-        for (std::size_t k = 0; k < finds.size(); ++k) {
-            table += markerLines(std::to_string(k + 1), markerRows(finds[k], mapping));
-            curves[k].markers = finds[k].markers;
-        }
-    });
-    progress->settle();
-    if (end == TrapEnd::Stopped)
-        prompts.message(tr(kStopped));
-    m_progress = nullptr;
-    progress.reset();
+    const TrapEnd end = m_task.run(m_owner, m_context, Form4::Task::Markers, tr(kFindFailed), tr(kStopped),
+        [&](const WorkProgress &progress) {
+            // Each curve a like share of the search.
+            const double count = static_cast<double>(added.size() + 1);
+            const auto share = [&](std::size_t k) {
+                return progress.part(static_cast<double>(k) / count, static_cast<double>(k + 1) / count);
+            };
+            // The units as they stand when asked: events run while the search works, and 基準点で変換
+            // may store other points meanwhile. (Unreadable, they fail the search only where it finds
+            // symbols to write.)
+            PixelMapping mapping;
+            std::exception_ptr unitsFailed;
+            try {
+                mapping = storedUnits(m_context.folder, picture.width(), picture.height());
+            } catch (...) {
+                unitsFailed = std::current_exception();
+            }
+            MarkerOptions options;
+            options.region = m_image.scanRegion;
+            // The symbol この色！ took its colour from; without one, the commonest symbol-like blob.
+            options.symbolAt = m_image.colourClick;
+            const ScanTargets first = readTargets(m_context.folder, m_image.firstCurveMatch);
+            finds.push_back(findMarkers(picture, first, options, share(0)));
+            curves.push_back({ {}, colourOf(first) });
+            options.symbolAt.reset();
+            for (const TraceCurve &curve : added) {
+                finds.push_back(curve.visible
+                        ? findMarkers(picture, curve.targets, options, share(finds.size()))
+                        : MarkerFind {});
+                curves.push_back({ {}, colourOf(curve.targets) });
+            }
+            if (std::all_of(
+                    finds.begin(), finds.end(), [](const MarkerFind &f) { return f.markers.empty(); }))
+                return;
+            if (unitsFailed)
+                std::rethrow_exception(unitsFailed);
+            table = kMarkerHeader;
+            for (std::size_t k = 0; k < finds.size(); ++k) {
+                table += markerLines(std::to_string(k + 1), markerRows(finds[k], mapping));
+                curves[k].markers = finds[k].markers;
+            }
+        });
     if (end != TrapEnd::Done)
         return false;
     // A curve without symbols is told, by its number and the name given it, and left out.
@@ -139,7 +138,7 @@ bool MarkerExportCommand::m_markers_Click()
     }
     if (!found)
         return false;
-    const bool written_ = exportBytesAsking(prompts, CommonDialog, m_image, table,
+    const bool written_ = exportBytesAsking(prompts, CommonDialog, m_image, heldPath, table,
         [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
     // (Drawn over the picture searched only.)
     if (written_ && written && m_image.picture == held)

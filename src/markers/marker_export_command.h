@@ -42,7 +42,7 @@ public:
 
 private:
     QWidget *m_owner;
-    TaskProgress *m_progress = nullptr; // the search running
+    TaskRun m_task; // the search running
     AppContext &m_context;
     const CurrentImage &m_image;
 };

@@ -61,9 +61,11 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
 }
 
 bool exportBytesAsking(Prompts &prompts, SaveDialog &dialog, const CurrentImage &image,
-    std::string_view bytes, const std::function<QString(const QString &chosen)> &failure)
+    const std::string &madeFrom, std::string_view bytes,
+    const std::function<QString(const QString &chosen)> &failure)
 {
     aimAt(dialog, image);
+    dialog.suggestion = suggestedExportName(madeFrom);
     dialog.Flags = kAskingCsvFlags;
     return exportThroughDialog(prompts, dialog, failure, [&](const std::filesystem::path &target) {
         writeBytesFile(target, bytes);

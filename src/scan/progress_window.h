@@ -4,11 +4,14 @@
 #include "common/twips.h"
 #include "common/work_progress.h"
 #include "ui/qt_app_context.h"
+#include "ui/qt_trap.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -106,6 +109,53 @@ private:
     bool m_stopFlag = false;
     QPointer<Form4> m_window;
     WorkProgress m_progress;
+};
+
+// A command's long task, one at a time, in a TaskProgress: events run while it works, so the
+// command may be asked again, or asked to stop, meanwhile.
+class TaskRun
+{
+public:
+    bool running() const { return m_progress != nullptr; }
+    // Stops the task running at its next check, as its 中止 does.
+    void stop()
+    {
+        if (m_progress)
+            m_progress->stop();
+    }
+    // When a task runs, raises its window (unless the user closed it) and answers true.
+    bool raiseRunning() const
+    {
+        if (!m_progress)
+            return false;
+        if (Form4 *form = m_progress->window())
+            form->raise();
+        return true;
+    }
+
+    // Runs `body(const WorkProgress &)` in a progress window for `task` of `owner`'s: a failure shows
+    // `failed`, a stop `stopped`, while the window is still up; it is gone when this returns.
+    template <typename Body>
+    TrapEnd run(QWidget *owner, AppContext &context, Form4::Task task, const QString &failed,
+        const QString &stopped, Body &&body)
+    {
+        std::optional<TaskProgress> progress(std::in_place, owner, context, task);
+        // (Declared after the window, so it is forgotten before the window goes.)
+        struct Running
+        {
+            TaskProgress *&held;
+            ~Running() { held = nullptr; }
+        } running { m_progress = &*progress };
+        const TrapEnd end
+            = trapStoppable(context.prompts, failed, [&] { std::forward<Body>(body)(progress->progress()); });
+        progress->settle();
+        if (end == TrapEnd::Stopped)
+            context.prompts.message(stopped);
+        return end;
+    }
+
+private:
+    TaskProgress *m_progress = nullptr;
 };
 
 } // namespace perimo

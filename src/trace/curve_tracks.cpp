@@ -686,6 +686,9 @@ std::vector<Track> linkPass(std::vector<Track> tracks, bool &joined)
         return clean[a] != clean[b] ? clean[a] > clean[b] : tracks[a].columns() > tracks[b].columns();
     });
     std::vector<bool> used(n, false);
+    // Speckle that the tolerance lets in makes pieces by the thousand, each a seed that finds some
+    // other speck to go on to: the linking looks at no more candidates than this, whatever the picture.
+    long budget = 4096 * static_cast<long>(n) + 1000000;
     std::vector<Track> out;
     // The piece the chain's end leads to, or n.
     // A seed of one point has no direction yet: its next piece may lie at any slope up to 1.5.
@@ -695,6 +698,8 @@ std::vector<Track> linkPass(std::vector<Track> tracks, bool &joined)
         std::size_t best = n;
         double bestCost = 0;
         const auto consider = [&](std::size_t i) {
+            if (--budget < 0)
+                return;
             const Track &piece = tracks[i];
             if (used[i] || piece.width > 2 * chain.width + 1 || chain.width > 2 * piece.width + 1)
                 return;
@@ -750,6 +755,8 @@ std::vector<Track> linkPass(std::vector<Track> tracks, bool &joined)
         return std::pair { best, fit };
     };
     for (const std::size_t seed : seeds) {
+        if (budget <= 0)
+            break;
         if (used[seed] || clean[seed] < 1)
             continue;
         Chain chain { tracks[seed], { seed } };

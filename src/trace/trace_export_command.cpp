@@ -8,8 +8,6 @@
 #include "trace/trace_table.h"
 #include "ui/qt_trap.h"
 
-#include <optional>
-
 namespace perimo {
 
 namespace {
@@ -37,12 +35,6 @@ TraceExportCommand::TraceExportCommand(QWidget *owner, AppContext &context, cons
     , m_image(image)
 { }
 
-void TraceExportCommand::stop()
-{
-    if (m_progress)
-        m_progress->stop();
-}
-
 bool TraceExportCommand::m_trace_Click()
 {
     Prompts &prompts = m_context.prompts;
@@ -51,14 +43,12 @@ bool TraceExportCommand::m_trace_Click()
         return false;
     }
     // One trace at a time: a second request while one runs finds its progress window.
-    if (m_progress) {
-        if (Form4 *form = m_progress->window())
-            form->raise();
+    if (m_task.raiseRunning())
         return false;
-    }
     // What the trace reads, as it stood when asked: events run while it works, and another picture
     // or curve may come meanwhile.
     const std::shared_ptr<const Picture> held = m_image.picture;
+    const std::string heldPath = m_image.imagePath;
     const Picture &picture = *held;
     const ScanRegion region = m_image.scanRegion;
     std::vector<bool> shownCurve;
@@ -70,36 +60,28 @@ bool TraceExportCommand::m_trace_Click()
     std::string table;
     std::vector<CurveTrace> traces;
     std::vector<ScanTargets> curves;
-    // The progress window is up while the work runs and while a stop is told, gone before the rest.
-    std::optional<TaskProgress> progress(std::in_place, m_owner, m_context, Form4::Task::Trace);
-    struct Running
-    {
-        TaskProgress *&held;
-        ~Running() { held = nullptr; }
-    } running { m_progress = &*progress };
-    const TrapEnd end = trapStoppable(prompts, tr(kTraceFailed), [&] {
-        // この色！'s curve first, then those added with 曲線に追加.
-        curves = { readTargets(m_context.folder, m_image.firstCurveMatch) };
-        std::vector<ScanTargets> shown = curves;
-        for (const TraceCurve &curve : m_image.curves) {
-            curves.push_back(curve.targets);
-            if (curve.visible)
-                shown.push_back(curve.targets);
-        }
-        // A hidden curve is not traced (nor takes pixels from the others); it keeps its number,
-        // with no rows.
-        std::vector<CurveTrace> traced = traceCurves(picture, shown, region, {}, progress->progress());
-        traces.resize(curves.size());
-        for (std::size_t k = 0, next = 0; k < curves.size(); ++k)
-            if (shownCurve[k])
-                traces[k] = std::move(traced[next++]);
-        table = traceTable(traces, storedUnits(m_context.folder, picture.width(), picture.height()));
-    });
-    progress->settle();
-    if (end == TrapEnd::Stopped)
-        prompts.message(tr(kStopped));
-    m_progress = nullptr;
-    progress.reset();
+    const TrapEnd end = m_task.run(m_owner, m_context, Form4::Task::Trace, tr(kTraceFailed), tr(kStopped),
+        [&](const WorkProgress &progress) {
+            // The units as they stand when asked: events run while the trace works, and 基準点で変換
+            // may store other points meanwhile.
+            const PixelMapping units = storedUnits(m_context.folder, picture.width(), picture.height());
+            // この色！'s curve first, then those added with 曲線に追加.
+            curves = { readTargets(m_context.folder, m_image.firstCurveMatch) };
+            std::vector<ScanTargets> shown = curves;
+            for (const TraceCurve &curve : m_image.curves) {
+                curves.push_back(curve.targets);
+                if (curve.visible)
+                    shown.push_back(curve.targets);
+            }
+            // A hidden curve is not traced (nor takes pixels from the others); it keeps its number,
+            // with no rows.
+            std::vector<CurveTrace> traced = traceCurves(picture, shown, region, {}, progress);
+            traces.resize(curves.size());
+            for (std::size_t k = 0, next = 0; k < curves.size(); ++k)
+                if (shownCurve[k])
+                    traces[k] = std::move(traced[next++]);
+            table = traceTable(traces, units);
+        });
     if (end != TrapEnd::Done)
         return false;
     // A curve without a line is told and left out; the others are written.
@@ -117,7 +99,7 @@ bool TraceExportCommand::m_trace_Click()
     }
     if (!found)
         return false;
-    const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, table,
+    const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, heldPath, table,
         [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
     // (Drawn over the picture traced only.)
     if (wrote && written && m_image.picture == held)

@@ -29,8 +29,8 @@ public:
     bool m_trace_Click();
 
     // Whether a trace runs now (events run while it works), and a stop for it, as its 中止.
-    bool running() const { return m_progress != nullptr; }
-    void stop();
+    bool running() const { return m_task.running(); }
+    void stop() { m_task.stop(); }
 
     SaveDialog CommonDialog;
     // Told of every curve's trace and target after a table is written (the main window's overlay).
@@ -39,7 +39,7 @@ public:
 
 private:
     QWidget *m_owner;
-    TaskProgress *m_progress = nullptr; // the trace running
+    TaskRun m_task; // the trace running
     AppContext &m_context;
     const CurrentImage &m_image;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <ctime>
 
 namespace perimo {
 
@@ -147,17 +148,31 @@ std::optional<QString> QtPrompts::saveFileName(
     }
 }
 
+namespace {
+
+// The monotonic clock in its coarse form: a read costs a few nanoseconds where the precise one
+// costs about 30 (on a virtual machine), and a scan asks at every progress update, some 40 000
+// times in a 12 MP scan at 高; its steps of a few milliseconds lie well inside a frame.
+std::chrono::nanoseconds coarseNow()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+} // namespace
+
 void QtPrompts::yield()
 {
     QCoreApplication::processEvents();
-    m_lastYield = std::chrono::steady_clock::now();
+    m_lastYield = coarseNow();
 }
 
 bool QtPrompts::yieldDue()
 {
     // About 30 times a second: the window stays live and 中止 acts within a frame or two.
     constexpr auto kEvery = std::chrono::microseconds(33333);
-    return std::chrono::steady_clock::now() - m_lastYield >= kEvery;
+    return coarseNow() - m_lastYield >= kEvery;
 }
 
 } // namespace perimo

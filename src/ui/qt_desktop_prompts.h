@@ -21,7 +21,7 @@ public:
     bool yieldDue() override;
 
 private:
-    std::chrono::steady_clock::time_point m_lastYield {};
+    std::chrono::nanoseconds m_lastYield {}; // on the coarse monotonic clock
 };
 
 // "画像(*.bmp;*.JPG)|*.bmp;*.JPG" as a Qt name filter whose patterns ignore letter case.

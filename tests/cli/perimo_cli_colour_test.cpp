@@ -156,6 +156,43 @@ TEST_F(PerimoCliColourTest, LabCurvesWithTheirOwnDeltaENeedNoTolerance)
     EXPECT_NE(missing.err.find("--tolerance"), std::string::npos) << missing.err;
 }
 
+// Under --tolerance auto a curve's own tolerance is used as given (and saved as given); only the
+// curves without one have theirs found.
+TEST_F(PerimoCliColourTest, ACurvesOwnToleranceHoldsUnderToleranceAuto)
+{
+    ASSERT_TRUE(test::saveImage(lineAndGrey(), folder / "a.png", "png"));
+    const auto read = [&](const std::string &name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case
+    {
+        const char *rule;
+        const char *own; // the line's curve with its own tolerance, wide enough to take the grey in
+    };
+    for (const Case &c : { Case { "box", "31,119,180:80" }, Case { "lab", "31,119,180:60" } }) {
+        SCOPED_TRACE(c.rule);
+        const QStringList rule { "--match", c.rule };
+        ASSERT_EQ(
+            cli(rule + QStringList { "--curve", c.own, "--averaged", "alone.csv", "a.png" }).exitCode, 0);
+        const QStringList both = rule
+            + QStringList { "--curve", c.own, "--curve", "100,110,120", "--tolerance", "auto", "--averaged",
+                  "both{curve}.csv" };
+        const QJsonObject run = json(both + QStringList { "--save-project", "p.perimo", "a.png" });
+        const QJsonArray curves = run.value("curves").toArray();
+        ASSERT_EQ(curves.size(), 2);
+        EXPECT_FALSE(curves[0].toObject().contains("tolerance")) << c.rule;
+        EXPECT_TRUE(curves[1].toObject().contains("tolerance")) << c.rule;
+        EXPECT_FALSE(read("alone.csv").empty());
+        EXPECT_EQ(read("both1.csv"), read("alone.csv"));
+        // The project keeps each curve's rule: read back, it gives the same tables.
+        const std::string second = read("both2.csv");
+        ASSERT_EQ(cli({ "--project", "p.perimo", "--averaged", "again{curve}.csv" }).exitCode, 0);
+        EXPECT_EQ(read("again1.csv"), read("alone.csv"));
+        EXPECT_EQ(read("again2.csv"), second);
+    }
+}
+
 TEST_F(PerimoCliColourTest, MatchUsageErrors)
 {
     ASSERT_TRUE(test::saveImage(lineAndGrey(), folder / "a.png", "png"));

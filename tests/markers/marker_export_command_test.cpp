@@ -95,6 +95,34 @@ TEST_F(MarkerExportCommandTest, TheSearchShowsItsProgressAndStopsAtStop)
     EXPECT_EQ(lines(folder / "stopped.csv").size(), 4u);
 }
 
+// Reference points stored while the search runs (基準点で変換 stays open and live) are not its units,
+// nor is another picture opened meanwhile the name it suggests: those of when it was asked are.
+TEST_F(MarkerExportCommandTest, TheUnitsAndTheNameAreThoseOfWhenItWasAsked)
+{
+    open();
+    prompts.onYield = [&](int n) {
+        if (n != 1)
+            return;
+        form1.currentImage().imagePath = (folder / "other.bmp").string();
+        StoredCalibration stored;
+        stored.width = 80;
+        stored.height = 50;
+        stored.points
+            = { PlacedPoint { 0, 50 }, PlacedPoint { 10, 50 }, PlacedPoint { 0, 50 }, PlacedPoint { 0, 45 } };
+        stored.values = { "0", "1", "0", "1" };
+        storeCalibration(folder.path(), stored);
+    };
+    prompts.saveAnswers = { QString::fromStdString((folder / "during.csv").string()) };
+    form1.m_markers->trigger();
+    ASSERT_GE(prompts.yields, 1);
+    const std::vector<std::string> during = lines(folder / "during.csv");
+    ASSERT_EQ(during.size(), 4u);
+    EXPECT_EQ(during[1].substr(0, 8), "1,10,10,") << "in pixels, as PM.ini stood when asked";
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(
+        prompts.saveRequests.front().suggestion, QString::fromStdString((folder / "graph.csv").string()));
+}
+
 TEST_F(MarkerExportCommandTest, OneRowPerSymbolInPixelsOrThroughTheStoredReferencePoints)
 {
     open();

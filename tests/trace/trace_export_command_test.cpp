@@ -107,7 +107,8 @@ TEST_F(TraceExportCommandTest, TheTableIsWrittenInPixelsOrThroughTheStoredRefere
 }
 
 // The progress window of a trace: the share done, and 中止, which ends the trace with nothing asked
-// or written. A picture opened while the trace runs does not change what it traces.
+// or written. A picture opened, or reference points stored by 基準点で変換, while the trace runs do not
+// change what it traces, its units nor the name its save dialog suggests.
 TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
 {
     open();
@@ -131,12 +132,23 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
         caption = progressWindow() ? progressWindow()->windowTitle() : QString();
         form1.currentImage().picture
             = std::make_shared<const Picture>(test::PictureBuilder(5, 5, kPaper).build());
+        form1.currentImage().imagePath = (folder / "other.bmp").string();
+        StoredCalibration stored;
+        stored.width = 80;
+        stored.height = 50;
+        stored.points
+            = { PlacedPoint { 0, 50 }, PlacedPoint { 10, 50 }, PlacedPoint { 0, 50 }, PlacedPoint { 0, 45 } };
+        stored.values = { "0", "1", "0", "1" };
+        storeCalibration(folder.path(), stored);
     };
     prompts.saveAnswers = { qPath(folder / "shown.csv") };
     form1.m_trace->trigger();
     EXPECT_EQ(caption, QStringLiteral("トレース中"));
     EXPECT_GT(prompts.yields, 1);
     EXPECT_EQ(test::readFile(folder / "shown.csv"), quiet);
+    ASSERT_EQ(prompts.saveRequests.size(), 2u);
+    EXPECT_EQ(prompts.saveRequests.back().suggestion.toStdString(), (folder / "graph.csv").string())
+        << "named as traced";
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
 
     open();
