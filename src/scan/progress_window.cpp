@@ -213,21 +213,34 @@ void Form4::closeEvent(QCloseEvent *event)
 namespace perimo {
 
 TaskProgress::TaskProgress(QWidget *owner, AppContext &context, Form4::Task task)
-    : m_context(context)
-    , m_window(new Form4(owner, context.twips, m_stopFlag))
+    : m_owner(owner)
+    , m_context(context)
+    , m_task(task)
 {
-    m_window->startTask(task);
-    m_window->show();
-    m_window->raise();
+    show();
     // Between the desktop's frames the work goes on: nothing can change without events.
     m_progress = WorkProgress([this](double done) {
         if (!m_context.prompts.yieldDue())
             return true;
+        m_shown = done;
         if (Form4 *form = window())
             form->showShare(done);
         m_context.prompts.yield();
         return !m_stopFlag;
     });
+}
+
+void TaskProgress::show()
+{
+    if (!window()) {
+        // The one the user closed is on its way out; a new one takes up the share shown last.
+        m_window = new Form4(m_owner, m_context.twips, m_stopFlag);
+        m_window->startTask(m_task);
+        if (m_shown > 0)
+            m_window->showShare(m_shown);
+    }
+    m_window->show();
+    m_window->raise();
 }
 
 TaskProgress::~TaskProgress()

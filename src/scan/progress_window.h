@@ -103,10 +103,15 @@ public:
     void settle();
     // Stops the work at its next check, as 中止 does.
     void stop() { m_stopFlag = true; }
+    // The window raised, or made again when the user closed it (the work went on without it).
+    void show();
 
 private:
+    QWidget *m_owner;
     AppContext &m_context;
+    Form4::Task m_task;
     bool m_stopFlag = false;
+    double m_shown = 0; // the share last shown
     QPointer<Form4> m_window;
     WorkProgress m_progress;
 };
@@ -123,13 +128,12 @@ public:
         if (m_progress)
             m_progress->stop();
     }
-    // When a task runs, raises its window (unless the user closed it) and answers true.
+    // When a task runs, shows its window (again, if the user closed it) and answers true.
     bool raiseRunning() const
     {
         if (!m_progress)
             return false;
-        if (Form4 *form = m_progress->window())
-            form->raise();
+        m_progress->show();
         return true;
     }
 

@@ -166,6 +166,37 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
 }
 
+// The progress window closed, the trace goes on; asked again meanwhile, it shows its window again
+// instead of doing nothing.
+TEST_F(TraceExportCommandTest, AskedAgainAfterItsWindowWasClosedTheTraceShowsItAgain)
+{
+    open();
+    const auto progressWindow = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible())
+                return form;
+        return static_cast<Form4 *>(nullptr);
+    };
+    QString caption;
+    prompts.onYield = [&](int n) {
+        if (n == 1) {
+            progressWindow()->close();
+        } else if (n == 2) {
+            ASSERT_EQ(progressWindow(), nullptr);
+            form1.m_trace->trigger();
+        } else if (n == 3 && progressWindow()) {
+            caption = progressWindow()->windowTitle();
+        }
+    };
+    prompts.saveAnswers = { qPath(folder / "traced.csv") };
+    form1.m_trace->trigger();
+    ASSERT_GE(prompts.yields, 3);
+    EXPECT_EQ(caption, QStringLiteral("トレース中"));
+    EXPECT_EQ(prompts.saveRequests.size(), 1u) << "one trace, written once";
+    EXPECT_EQ(lines(folder / "traced.csv").size(), 81u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
+}
+
 TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritten)
 {
     // The line of open() across a taller picture, and below it ten columns of 134 specks each.
