@@ -1692,6 +1692,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 <context>
     <name>perimo::ProjectCommands</name>
     <message>
+        <source>画像 %1 は開いた後に変わったか、なくなっています。プロジェクトには開いた画像の名前と大きさを保存しました</source>
+        <translation>The picture %1 has changed or gone since it was opened. The project keeps the name and size of the picture opened</translation>
+    </message>
+    <message>
         <source>曲線 %1 の許容範囲を決められません (%2)</source>
         <translation>Cannot find a tolerance for curve %1 (%2)</translation>
     </message>

@@ -12,6 +12,18 @@
 
 namespace perimo {
 
+std::optional<FileStamp> fileStamp(const std::filesystem::path &path)
+{
+    struct stat s
+    {
+    };
+    if (::stat(path.c_str(), &s) != 0)
+        return std::nullopt;
+    return FileStamp { static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
+        static_cast<std::int64_t>(s.st_size),
+        static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec };
+}
+
 RegularFile::RegularFile(const std::filesystem::path &path)
 {
     // O_NONBLOCK keeps a FIFO or device put in the file's place from holding the program; it has

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,19 @@ void refuseBlockingFile(const std::filesystem::path &path);
 // renames it over the target once it is whole and on disk; on failure the temporary is removed and
 // the target is as it was. Returns whether the target now holds the content. Never throws.
 bool replaceFile(const std::filesystem::path &target, std::string_view content, unsigned mode);
+
+// A file's identity, size and last change: whether a name still holds the file read before.
+struct FileStamp
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The stamp of the file the path names now; none when it cannot be looked at.
+std::optional<FileStamp> fileStamp(const std::filesystem::path &path);
 
 // The first `count` bytes of a file, the missing ones 0 when the file is shorter.
 std::vector<unsigned char> readPrefix(const std::filesystem::path &path, std::size_t count);

@@ -256,6 +256,7 @@ void ImageIntake::openImage(const QString &path, const LoadedPicture *ahead)
         const auto height = static_cast<float>(static_cast<double>(t.y) * m_image.imageInfo.height + 650.0);
         preview.setOuterSizeTwips(width, height);
         preview.setWindowTitle(name);
+        const std::optional<FileStamp> stamp = fileStamp(m_image.imagePath);
         const LoadedPicture loaded = ahead ? *ahead : loadQuietly(path);
         // A cut picture's missing part reads as the decoder filled it: the user decides (for one
         // loaded ahead, already asked). Declined, it is left as a picture that did not load.
@@ -265,6 +266,7 @@ void ImageIntake::openImage(const QString &path, const LoadedPicture *ahead)
         preview.showPicture(loaded);
         m_image.picture = loaded.picture;
         m_image.pictureStale = false;
+        m_image.pictureStamp = stamp;
         if (!previous || previousPath != m_image.imagePath || previous->width() != loaded.picture->width()
             || previous->height() != loaded.picture->height()) {
             m_image.scanRegion = {};

@@ -2,6 +2,7 @@
 // drawn over it.
 #pragma once
 
+#include "common/regular_file.h"
 #include "image/image_info.h"
 #include "image/picture.h"
 #include "scan/colour_scan.h"
@@ -54,6 +55,9 @@ struct CurrentImage
     // Set while imageInfo describes a file whose picture did not load (the preview still holds
     // the one before): the scan then has no size and pixels of one file to pair.
     bool pictureStale = false;
+    // The picture's file as it was when the picture was read: a project saved later describes the
+    // picture from the file only while the file is still that one.
+    std::optional<FileStamp> pictureStamp;
     // The scan area and exclusions drawn over this picture; another picture starts without them.
     ScanRegion scanRegion;
     // Curves 2, 3, … of トレースを出力, added with 曲線に追加; they stay from picture to picture.

@@ -35,6 +35,9 @@ const char *const kFilter
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "ペリモのプロジェクト(*.perimo)|*.perimo");
 const char *const kCannotSave
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 を保存できません");
+const char *const kPictureGoneSaved = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "画像 %1 "
+    "は開いた後に変わったか、なくなっています。プロジェクトには開いた画像の名前と大きさを保存しました");
 const char *const kCannotStore
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "PM.ini にプロジェクトの設定を保存できませんでした");
 const char *const kPictureMissing = QT_TRANSLATE_NOOP(
@@ -219,10 +222,23 @@ bool ProjectCommands::saveProject()
     }
     try {
         Project project = current();
-        if (!m_image.imagePath.empty() && !m_image.pictureStale)
-            project.picture
-                = describePicture(localNameText(QByteArray::fromStdString(m_image.imagePath)), path);
+        // The picture worked on: described from its file while that is still the file read; once
+        // the file is gone or replaced, by its name and the size worked on, its content unknown (so
+        // that opening the project asks about it).
+        bool pictureGone = false;
+        const QString picture = localNameText(QByteArray::fromStdString(m_image.imagePath));
+        if (!m_image.imagePath.empty() && !m_image.pictureStale && m_image.picture) {
+            const std::optional<FileStamp> now = fileStamp(m_image.imagePath);
+            pictureGone = !now || now != m_image.pictureStamp;
+            if (pictureGone)
+                project.picture = ProjectPicture { picturePlace(picture, path), m_image.imageInfo.width,
+                    m_image.imageInfo.height, std::string() };
+            else
+                project.picture = describePicture(picture, path);
+        }
         writeProjectFile(path, project);
+        if (pictureGone)
+            m_context.prompts.message(tr(kPictureGoneSaved).arg(picture));
         m_image.projectPath = localName(path);
         m_projectPath = path;
         m_kept = projectOnly();

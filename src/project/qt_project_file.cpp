@@ -365,15 +365,20 @@ QString projectPicturePath(const QString &projectPath, const ProjectPicture &pic
     return fileText((projectFolder(projectPath) / file).lexically_normal().string());
 }
 
+std::string picturePlace(const QString &picturePath, const QString &projectPath)
+{
+    std::error_code ec;
+    // By the names' bytes: Qt's own paths would turn a byte that is not UTF-8 into U+FFFD.
+    return std::filesystem::absolute(localPath(picturePath), ec)
+        .lexically_normal()
+        .lexically_relative(projectFolder(projectPath))
+        .string();
+}
+
 ProjectPicture describePicture(const QString &picturePath, const QString &projectPath)
 {
     ProjectPicture picture;
-    std::error_code ec;
-    // By the names' bytes: Qt's own paths would turn a byte that is not UTF-8 into U+FFFD.
-    picture.file = std::filesystem::absolute(localPath(picturePath), ec)
-                       .lexically_normal()
-                       .lexically_relative(projectFolder(projectPath))
-                       .string();
+    picture.file = picturePlace(picturePath, projectPath);
     // A FIFO or a device in the picture's place would hold the hash for ever: refused as the loader
     // refuses it, before a byte is read.
     RegularFile regular(localPath(picturePath));

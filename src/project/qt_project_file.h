@@ -29,6 +29,9 @@ void writeProjectFile(const QString &path, const Project &project);
 // The picture of a project as a path, from the project file's folder.
 QString projectPicturePath(const QString &projectPath, const ProjectPicture &picture);
 
+// The picture's name in a project saved at `projectPath`: from the project file's folder, as bytes.
+std::string picturePlace(const QString &picturePath, const QString &projectPath);
+
 // The picture's entry in a project saved at `projectPath`: its name from the project file's folder,
 // its size by the header probe and its SHA-256. Throws the core's errors when it cannot be read.
 ProjectPicture describePicture(const QString &picturePath, const QString &projectPath);

@@ -109,6 +109,49 @@ TEST_F(ProjectCommandsTest, ASavedProjectReopensToTheSameScanAndReadsTheSameInPe
     closeWindows(form1);
 }
 
+// A picture gone or replaced since it was opened does not stop the project being saved, nor is the
+// file now there described in its place: the project keeps the picture worked on by its name and
+// size, its content unknown, and says so; reopened, it asks about the picture.
+TEST_F(ProjectCommandsTest, APictureGoneOrReplacedSinceItWasOpenedIsSavedAsItWasOpened)
+{
+    const std::function<void()> disturbances[] = {
+        [&] { std::filesystem::remove(picture); },
+        [&] { ASSERT_TRUE(test::saveImage(test::curvePicture(50, 30), picture, "png")); },
+        [] {}, // untouched: described from the file, as ever
+    };
+    for (std::size_t k = 0; k < std::size(disturbances); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(test::saveImage(test::curvePicture(97, 61), picture, "png"));
+        Form1 form1(context);
+        form1.show();
+        prompts.openAnswers.push_back(qPath(picture));
+        QTest::mouseClick(form1.Command1, Qt::LeftButton);
+        disturbances[k]();
+        prompts.messages.clear();
+        prompts.saveAnswers.push_back(qPath(folder / "p.perimo"));
+        trigger(form1, "m_saveProject");
+        const Project saved = readProjectFile(qPath(folder / "p.perimo"));
+        ASSERT_TRUE(saved.picture);
+        EXPECT_EQ(saved.picture->file, "pictures/graph.png");
+        EXPECT_EQ(saved.picture->width, 97);
+        EXPECT_EQ(saved.picture->height, 61);
+        const bool untouched = k == 2;
+        EXPECT_EQ(saved.picture->sha256.empty(), !untouched);
+        EXPECT_EQ(prompts.messages.size(), untouched ? 0 : 1);
+        if (!untouched)
+            EXPECT_EQ(prompts.messages.value(0),
+                QStringLiteral("画像 %1 は開いた後に変わったか、なくなっています。"
+                               "プロジェクトには開いた画像の名前と大きさを保存しました")
+                    .arg(qPath(picture)));
+        EXPECT_EQ(checkPicture(qPath(folder / "p.perimo"), *saved.picture),
+            k == 0          ? PictureCheck::Missing
+                : untouched ? PictureCheck::Same
+                            : PictureCheck::Changed);
+        closeWindows(form1);
+        std::filesystem::remove(folder / "p.perimo");
+    }
+}
+
 // Every export, and プロジェクトを保存, refuses the picture open and the project open (by any name of
 // the file) with a message naming it, and writes nothing; the exports that are new to the program ask
 // before replacing another file.
