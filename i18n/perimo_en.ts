@@ -495,6 +495,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>マーカー検索中</source>
         <translation>Finding markers</translation>
     </message>
+    <message>
+        <source>軸を検出中</source>
+        <translation>Finding axes</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form5</name>
@@ -644,6 +648,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 </context>
 <context>
     <name>perimo::ReferenceDialog</name>
+    <message>
+        <source>中止されました</source>
+        <translation>Stopped</translation>
+    </message>
     <message>
         <source>基準点で変換</source>
         <translation>Convert by reference points</translation>

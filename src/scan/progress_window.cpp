@@ -18,6 +18,7 @@ namespace {
 const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form4", "スキャン中");
 const char *const kTraceCaption = QT_TRANSLATE_NOOP("perimo::Form4", "トレース中");
 const char *const kMarkersCaption = QT_TRANSLATE_NOOP("perimo::Form4", "マーカー検索中");
+const char *const kAxesCaption = QT_TRANSLATE_NOOP("perimo::Form4", "軸を検出中");
 const char *const kPoints = QT_TRANSLATE_NOOP("perimo::Form4", "Points");
 const char *const kStop = QT_TRANSLATE_NOOP("perimo::Form4", "中止");
 
@@ -96,6 +97,7 @@ void Form4::retranslateUi()
 {
     setWindowTitle(tr(m_task == Task::Trace ? kTraceCaption
             : m_task == Task::Markers       ? kMarkersCaption
+            : m_task == Task::Axes          ? kAxesCaption
                                             : kCaption));
     Label4->setText(tr(kPoints));
     keepTextInside(Label4, kGap);

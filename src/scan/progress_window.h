@@ -48,7 +48,7 @@ public:
     void settle();
 
     // The long tasks other than the scan that the window shows: its caption names the task.
-    enum class Task { Scan, Trace, Markers };
+    enum class Task { Scan, Trace, Markers, Axes };
     // The window for `task`: its caption; for a task other than the scan, the bar back to 0 and the
     // share done in place of the position, and no point count.
     void startTask(Task task);
@@ -84,8 +84,8 @@ private:
     QElapsedTimer m_frame;
 };
 
-// A long task of a window other than the scan (トレースを出力, マーカーを出力) in a progress window of
-// its own, with 中止: the core's WorkProgress for it shows the share done and lets events run when
+// A long task of a window other than the scan (トレースを出力, マーカーを出力, 軸を自動検出) in a progress
+// window of its own, with 中止: the core's WorkProgress for it shows the share done and lets events run when
 // Prompts::yieldDue says so, and stops the work (WorkStopped) once 中止 was pressed. The window goes
 // with this.
 class TaskProgress
