@@ -1622,6 +1622,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>the curve's colour is another curve's; they cannot be told apart</translation>
     </message>
     <message>
+        <source>曲線の色が画像のほかの色 (軸や文字など) かその縁と近く、区別できません</source>
+        <translation>the curve's colour is too near another colour of the picture (axes, text) or its edge to be told apart</translation>
+    </message>
+    <message>
         <source>x 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
         <translation>fewer than two x-axis tick labels agree on one scale</translation>
     </message>
