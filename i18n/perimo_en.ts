@@ -1164,6 +1164,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>%1 columns too full of runs were left out of the trace as noise</translation>
     </message>
     <message>
+        <source>%1 列の線は曲線につながらず、トレースから外しました (leftOut に列があります)</source>
+        <translation>%1 columns of line did not join the curve and were left out of the trace (see leftOut)</translation>
+    </message>
+    <message>
         <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
         <translation>The picture is cut short; its missing part was digitised as the decoder filled it</translation>
     </message>
@@ -1618,6 +1622,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>the curve's colour is another curve's; they cannot be told apart</translation>
     </message>
     <message>
+        <source>曲線の色が画像のほかの色 (軸や文字など) かその縁と近く、区別できません</source>
+        <translation>the curve's colour is too near another colour of the picture (axes, text) or its edge to be told apart</translation>
+    </message>
+    <message>
         <source>x 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
         <translation>fewer than two x-axis tick labels agree on one scale</translation>
     </message>
@@ -1753,6 +1761,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした</source>
         <translation>Curve %1: %2 columns too full of runs were left out of the trace as noise</translation>
+    </message>
+    <message>
+        <source>曲線 %1 の %2 列の線は曲線につながらず、トレースから外しました</source>
+        <translation>Curve %1: %2 columns of line did not join the curve and were left out of the trace</translation>
     </message>
     <message>
         <source>トレースする画像がありません。画像を開いてください</source>

@@ -1134,6 +1134,30 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
     return out;
 }
 
+int columnsLeftOutAlone(const CurveTrace &trace)
+{
+    std::vector<std::pair<int, int>> kept;
+    for (const Track &t : trace.kept)
+        kept.emplace_back(t.first(), t.last());
+    std::vector<int> alone;
+    for (const Track &t : trace.leftOut)
+        for (int c = t.first(); c <= t.last(); ++c)
+            if (std::none_of(
+                    kept.begin(), kept.end(), [&](const auto &k) { return c >= k.first && c <= k.second; }))
+                alone.push_back(c);
+    std::sort(alone.begin(), alone.end());
+    return static_cast<int>(std::unique(alone.begin(), alone.end()) - alone.begin());
+}
+
+bool muchLeftOut(const CurveTrace &trace)
+{
+    const int alone = columnsLeftOutAlone(trace);
+    int kept = 0;
+    for (const Track &t : trace.kept)
+        kept += t.columns();
+    return alone >= kLeastTrackColumns && 10 * alone >= kept + alone;
+}
+
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
     const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden, const WorkProgress &progress)
 {
