@@ -1044,6 +1044,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>--dpi %1 is outside the range that can be used (%2 to %3)</translation>
     </message>
     <message>
+        <source>プロジェクト %1 の twipsPerPixel %2 は使える範囲 (%3 から %4 まで) の外です</source>
+        <translation>The twipsPerPixel %2 of project %1 is outside the range that can be used (%3 to %4)</translation>
+    </message>
+    <message>
         <source>%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2</source>
         <translation>The %1 area must have X0 ≤ X1 and Y0 ≤ Y1: %2</translation>
     </message>
