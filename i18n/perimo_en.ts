@@ -84,6 +84,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The open picture %1 cannot be overwritten. Choose another name</translation>
     </message>
     <message>
+        <source>読み取った画像 %1 は上書きできません。別の名前を選んでください</source>
+        <translation>The picture read, %1, cannot be overwritten. Choose another name</translation>
+    </message>
+    <message>
         <source>開いているプロジェクト %1 は上書きできません。別の名前を選んでください</source>
         <translation>The open project %1 cannot be overwritten. Choose another name</translation>
     </message>

@@ -215,7 +215,7 @@ bool ProjectCommands::saveProject()
             return false;
     }
     // The picture is never replaced by its own project; the project open may be saved over.
-    if (const std::optional<QString> refusal = keptFileRefusal(path, { m_image.imagePath, {} })) {
+    if (const std::optional<QString> refusal = keptFileRefusal(path, { m_image.imagePath, {}, {} })) {
         m_context.prompts.message(*refusal);
         return false;
     }
