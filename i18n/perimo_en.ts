@@ -1736,6 +1736,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
     </message>
     <message>
+        <source>プロジェクト %1 では曲線 1 がオフですが、この色！の曲線はオフにできません。オンにして開きますか？</source>
+        <translation>In project %1 curve 1 is switched off, but the Use it! curve cannot be. Open it with curve 1 switched on?</translation>
+    </message>
+    <message>
         <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>
         <translation>Picture %1 is %2×%3, not %4×%5 as when the project was saved, so its scan area and exclusions are not used</translation>
     </message>
