@@ -213,7 +213,8 @@ ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentIma
     buildControls();
     loadStored();
     m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
-    new WindowKeys(this);
+    // Esc runs 閉じる, as every other window's Esc runs its キャンセル or close.
+    new WindowKeys(this, [this] { closeButton->click(); });
     new KeepOnScreen(this);
     // 元に戻す and やり直し from this window too, with the main window's keys; a value box being edited
     // keeps them for its text.
