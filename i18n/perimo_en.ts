@@ -84,6 +84,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The open picture %1 cannot be overwritten. Choose another name</translation>
     </message>
     <message>
+        <source>読み取った画像 %1 は上書きできません。別の名前を選んでください</source>
+        <translation>The picture read, %1, cannot be overwritten. Choose another name</translation>
+    </message>
+    <message>
         <source>開いているプロジェクト %1 は上書きできません。別の名前を選んでください</source>
         <translation>The open project %1 cannot be overwritten. Choose another name</translation>
     </message>
@@ -1730,6 +1734,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
+    </message>
+    <message>
+        <source>プロジェクト %1 では曲線 1 がオフですが、この色！の曲線はオフにできません。オンにして開きますか？</source>
+        <translation>In project %1 curve 1 is switched off, but the Use it! curve cannot be. Open it with curve 1 switched on?</translation>
     </message>
     <message>
         <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>

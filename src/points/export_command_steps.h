@@ -21,6 +21,8 @@ struct KeptFiles
 {
     std::string picture;
     std::string project;
+    // The picture an export was made from, where another was opened while it was made.
+    std::string read;
 };
 
 // The filter and the flags every export sets before showing its dialog; the filter is marked for

@@ -123,6 +123,24 @@ TEST_F(MarkerExportCommandTest, TheUnitsAndTheNameAreThoseOfWhenItWasAsked)
         prompts.saveRequests.front().suggestion, QString::fromStdString((folder / "graph.csv").string()));
 }
 
+// The picture searched is not replaced by its table, though another was opened during the search.
+TEST_F(MarkerExportCommandTest, ThePictureSearchedIsKeptWhenAnotherWasOpenedMeanwhile)
+{
+    open();
+    test::writeFile(folder / "graph.bmp", "picture");
+    prompts.onYield = [&](int n) {
+        if (n == 1)
+            form1.currentImage().imagePath = (folder / "other.bmp").string();
+    };
+    const QString picture = QString::fromStdString((folder / "graph.bmp").string());
+    prompts.saveAnswers = { picture };
+    form1.m_markers->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList {
+            QStringLiteral("読み取った画像 %1 は上書きできません。別の名前を選んでください").arg(picture) });
+    EXPECT_EQ(test::readFile(folder / "graph.bmp"), "picture");
+}
+
 TEST_F(MarkerExportCommandTest, OneRowPerSymbolInPixelsOrThroughTheStoredReferencePoints)
 {
     open();

@@ -218,6 +218,24 @@ TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritt
     EXPECT_EQ(lines(folder / "speckle.csv").size(), 81u);
 }
 
+TEST_F(TraceExportCommandTest, ALongStretchLeftOutOfTheCurveIsToldAndTheCurveIsStillWritten)
+{
+    // The line of open(), and beyond its end a level red line 20 columns long far from where it leads.
+    test::PictureBuilder b(130, 50, kPaper);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 20 + c / 4, c, 21 + c / 4 }, kRed);
+    b.rect({ 100, 4, 119, 5 }, kRed);
+    form1.Text1->setText(QStringLiteral("stretch.bmp"));
+    form1.currentImage().imagePath = (folder / "stretch.bmp").string();
+    form1.currentImage().picture = std::make_shared<const Picture>(b.build());
+    form1.currentImage().imageInfo = { 1, 130, 50, 24 };
+    prompts.saveAnswers = { qPath(folder / "stretch.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral("曲線 1 の 20 列の線は曲線につながらず、トレースから外しました") });
+    EXPECT_EQ(lines(folder / "stretch.csv").size(), 81u);
+}
+
 TEST_F(TraceExportCommandTest, NoPictureOrNoLineIsToldAndNothingIsAsked)
 {
     form1.m_trace->trigger();
