@@ -78,10 +78,18 @@ struct Follower
     // standing on a level line (a tick, a letter, a symbol's arm) moves one end only, or far more.
     double slopeOf(const SeenRun &run) const
     {
-        if (run.column != lastColumn() + 1 || clean().column != lastColumn() || run.top > lastBottom + 1
-            || run.bottom < lastTop - 1)
+        if (run.column != lastColumn() + 1 || clean().column != lastColumn())
             return slope;
         const double step = run.centre - clean().row;
+        // A thin anti-aliased line keeps only the middle of each column's share at the tolerance, so
+        // its runs need not touch: there each run is half the step or more, and the rows between
+        // fewer than the step's half.
+        const bool touches = run.top <= lastBottom + 1 && run.bottom >= lastTop - 1;
+        const int apart = step > 0 ? run.top - lastBottom - 1 : lastTop - run.bottom - 1;
+        if (!touches
+            && (apart > 0.5 * std::fabs(step) || run.length() < 0.5 * std::fabs(step)
+                || lastBottom - lastTop + 1 < 0.5 * std::fabs(step)))
+            return slope;
         const bool staircase = (run.top - lastTop) * step > 0 && (run.bottom - lastBottom) * step > 0;
         if (!staircase || std::fabs(step) <= std::max(kSteepSlope, std::fabs(slope)))
             return slope;
@@ -197,7 +205,7 @@ struct Follower
         const double outside = std::max({ 0.0, run.top - predicted, predicted - run.bottom });
         const double reach = 1.5 + (span - 1) * (0.25 + 0.1 * std::fabs(slope));
         const bool touching = gap == 0 && run.top <= lastBottom + 1 && run.bottom >= lastTop - 1;
-        if (outside > reach && !touching)
+        if (outside > reach && !touching && slopeOf(run) == slope)
             return kForbidden;
         return std::fabs(run.centre - predicted) + 0.25 * std::fabs(run.length() - expectedLength());
     }
