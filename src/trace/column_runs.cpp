@@ -171,6 +171,21 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
     std::vector<std::uint8_t> mask(padded, 0);
     std::vector<std::uint8_t> previous(padded, 0);
     std::vector<int> start(static_cast<std::size_t>(width) * kCurvesPerPass, 0);
+    // A run's centre needs the rows two beyond its ends, so it is measured one row after the run is
+    // found to end, while the rows it reads are still near in the cache (in column order, later,
+    // each of its pixels was a miss of its own).
+    struct Ended
+    {
+        std::size_t curve, index;
+    };
+    std::vector<Ended> endedBefore, endedNow;
+    const auto measure = [&](std::vector<Ended> &ended) {
+        for (const Ended &e : ended) {
+            ColumnRun &run = out[e.curve][e.index];
+            run.centre = runCentre(picture, run, targets[e.curve]);
+        }
+        ended.clear();
+    };
     for (int r = 0; r <= height; ++r) {
         progress.at(static_cast<double>(r) / (height + 1));
         if (r < height) {
@@ -272,13 +287,18 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
                     int &first = start[i * kCurvesPerPass + k];
                     if ((mask[i] >> k) & 1u)
                         first = r;
-                    else
+                    else {
+                        endedNow.push_back({ k, out[k].size() });
                         out[k].push_back({ static_cast<int>(i), first, r - 1, 0.0 });
+                    }
                 }
             }
         }
         mask.swap(previous);
+        measure(endedBefore);
+        endedBefore.swap(endedNow);
     }
+    measure(endedBefore);
 }
 
 } // namespace
@@ -307,8 +327,6 @@ std::vector<CurveRuns> findColumnRuns(const Picture &picture, const std::vector<
         for (const ColumnRun &run : runs)
             sorted[firstOf[static_cast<std::size_t>(run.column)]++] = run;
         progress.at(0.9 + 0.1 * static_cast<double>(k) / static_cast<double>(curves.size()));
-        for (ColumnRun &run : sorted)
-            run.centre = runCentre(picture, run, curves[k]);
         runs = std::move(sorted);
     }
     return out;
