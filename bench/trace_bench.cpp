@@ -340,6 +340,28 @@ std::vector<Figure> figures()
     thin.jpeg = 50;
     thin.legend = Figure::Legend::Boxed;
     out.push_back(thin);
+    // Steep curves: flanks of 5 to 17 rows a column, where a column's run is mostly the slope's and
+    // the pen far thinner; and a legend's box over a curve's crest, hiding it for over a hundred
+    // columns. Drawn after the steep-stretch and long-gap rules were settled on other pictures.
+    const Function steep = [](double x) { return 300 + 200 * std::sin((x - kLeft) / 12); };
+    const Function quick = [](double x) { return 320 + 120 * std::sin((x - kLeft) / 8 + 0.5); };
+    const Function beat
+        = [](double x) { return 260 + 180 * std::sin((x - kLeft) / 25) * std::cos((x - kLeft) / 140); };
+    const Function crest = [](double x) { return 80 + 100 * (1 - std::cos((x - 650) / 60)); };
+    for (const double w : { 1.0, 2.0, 3.0 })
+        for (const bool aa : { true, false })
+            out.push_back({ "steep curves", { { steep, kRed, w } }, aa });
+    Figure two { "steep curves", { { quick, kBlue, 1.5 }, { beat, kGreen, 2.5 } } };
+    two.jpeg = 75;
+    out.push_back(two);
+    Figure steepJpeg { "steep curves", { { steep, kOrange, 2 } } };
+    steepJpeg.jpeg = 60;
+    out.push_back(steepJpeg);
+    for (const bool aa : { true, false }) {
+        Figure boxed { "steep curves", { { crest, kRed, 2 }, { quick, kBlue, 2 } }, aa };
+        boxed.legend = Figure::Legend::Boxed;
+        out.push_back(boxed);
+    }
     return out;
 }
 

@@ -84,6 +84,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The open picture %1 cannot be overwritten. Choose another name</translation>
     </message>
     <message>
+        <source>読み取った画像 %1 は上書きできません。別の名前を選んでください</source>
+        <translation>The picture read, %1, cannot be overwritten. Choose another name</translation>
+    </message>
+    <message>
         <source>開いているプロジェクト %1 は上書きできません。別の名前を選んでください</source>
         <translation>The open project %1 cannot be overwritten. Choose another name</translation>
     </message>
@@ -495,6 +499,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>マーカー検索中</source>
         <translation>Finding markers</translation>
     </message>
+    <message>
+        <source>軸を検出中</source>
+        <translation>Finding axes</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form5</name>
@@ -644,6 +652,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 </context>
 <context>
     <name>perimo::ReferenceDialog</name>
+    <message>
+        <source>中止されました</source>
+        <translation>Stopped</translation>
+    </message>
     <message>
         <source>基準点で変換</source>
         <translation>Convert by reference points</translation>
@@ -1036,6 +1048,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>--dpi %1 is outside the range that can be used (%2 to %3)</translation>
     </message>
     <message>
+        <source>プロジェクト %1 の twipsPerPixel %2 は使える範囲 (%3 から %4 まで) の外です</source>
+        <translation>The twipsPerPixel %2 of project %1 is outside the range that can be used (%3 to %4)</translation>
+    </message>
+    <message>
         <source>%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2</source>
         <translation>The %1 area must have X0 ≤ X1 and Y0 ≤ Y1: %2</translation>
     </message>
@@ -1150,6 +1166,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>線の多すぎる %1 列はノイズとしてトレースに入れませんでした</source>
         <translation>%1 columns too full of runs were left out of the trace as noise</translation>
+    </message>
+    <message>
+        <source>%1 列の線は曲線につながらず、トレースから外しました (leftOut に列があります)</source>
+        <translation>%1 columns of line did not join the curve and were left out of the trace (see leftOut)</translation>
     </message>
     <message>
         <source>画像が途中で切れています。欠けた部分も補われたまま読み取りました</source>
@@ -1606,6 +1626,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>the curve's colour is another curve's; they cannot be told apart</translation>
     </message>
     <message>
+        <source>曲線の色が画像のほかの色 (軸や文字など) かその縁と近く、区別できません</source>
+        <translation>the curve's colour is too near another colour of the picture (axes, text) or its edge to be told apart</translation>
+    </message>
+    <message>
         <source>x 軸の目盛りの数字で、互いに合うものが2つ未満です</source>
         <translation>fewer than two x-axis tick labels agree on one scale</translation>
     </message>
@@ -1712,6 +1736,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Cannot read the colour of curve %2 in project %1</translation>
     </message>
     <message>
+        <source>プロジェクト %1 では曲線 1 がオフですが、この色！の曲線はオフにできません。オンにして開きますか？</source>
+        <translation>In project %1 curve 1 is switched off, but the Use it! curve cannot be. Open it with curve 1 switched on?</translation>
+    </message>
+    <message>
         <source>画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は使いません</source>
         <translation>Picture %1 is %2×%3, not %4×%5 as when the project was saved, so its scan area and exclusions are not used</translation>
     </message>
@@ -1741,6 +1769,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした</source>
         <translation>Curve %1: %2 columns too full of runs were left out of the trace as noise</translation>
+    </message>
+    <message>
+        <source>曲線 %1 の %2 列の線は曲線につながらず、トレースから外しました</source>
+        <translation>Curve %1: %2 columns of line did not join the curve and were left out of the trace</translation>
     </message>
     <message>
         <source>トレースする画像がありません。画像を開いてください</source>

@@ -440,9 +440,11 @@ const char *fewLabelsText(bool x)
 
 // Reads the labels of an axis, places each at its tick, and fits the axis.
 void readAxis(const Page &page, FoundAxis &axis, std::vector<Word> candidates,
-    const std::vector<Component> &comps, bool horizontal)
+    const std::vector<Component> &comps, bool horizontal, const WorkProgress &progress)
 {
-    for (const Word &w : candidates) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        progress.at(static_cast<double>(i) / static_cast<double>(candidates.size()));
+        const Word &w = candidates[i];
         const LabelText text = readWord(page, comps, w);
         FoundLabel label;
         label.box = w.box;
@@ -498,11 +500,18 @@ std::pair<const FoundLabel *, const FoundLabel *> outermost(const FoundAxis &axi
 
 } // namespace
 
-FoundAxes findAxes(const Picture &picture)
+FoundAxes findAxes(const Picture &picture, const WorkProgress &progress)
 {
+    // The shares of the work before the labels are read, which take the rest (a label a step).
+    constexpr double kLines = 0.05;
+    constexpr double kShapes = 0.1;
+    constexpr double kLabels = 0.2;
+    progress.at(0);
     const Page page = readPage(picture);
+    progress.at(kLines);
     const std::vector<Band> rows = lineBands(page, true);
     const std::vector<Band> columns = lineBands(page, false);
+    progress.at(kShapes);
     const double tolerance = std::max(6.0, 0.02 * std::min(page.width, page.height));
 
     // The x axis is the lowest line with room for labels below it; the y axis the leftmost that meets it.
@@ -620,9 +629,14 @@ FoundAxes findAxes(const Picture &picture)
                     yWords.push_back(w);
     }
 
+    // The labels of both axes share the rest of the work, each as many steps as it has words.
+    const double xShare = kLabels
+        + (1 - kLabels) * static_cast<double>(xWords.size())
+            / static_cast<double>(std::max<std::size_t>(1, xWords.size() + yWords.size()));
+    progress.at(kLabels);
     try {
-        readAxis(page, found.x, xWords, xComps, true);
-        readAxis(page, found.y, yWords, yComps, false);
+        readAxis(page, found.x, xWords, xComps, true, progress.part(kLabels, xShare));
+        readAxis(page, found.y, yWords, yComps, false, progress.part(xShare, 1));
     } catch (const AxisFindingError &) {
         throw;
     } catch (const Error &e) {

@@ -4,6 +4,7 @@
 
 #include "axes/robust_fit.h"
 #include "common/errors.h"
+#include "common/work_progress.h"
 #include "convert/reference_calibration.h"
 #include "image/picture.h"
 
@@ -75,6 +76,7 @@ struct AxisFindingError : Error
 // lowest long horizontal line and the leftmost long vertical line that meet it, the ticks along
 // them, and the labels below the x axis and left of the y axis. Throws AxisFindingError saying what
 // is missing when an axis has fewer than two labels that agree with one linear or logarithmic fit.
-FoundAxes findAxes(const Picture &picture);
+// Tells `progress` how far it has come, most of it label by label (WorkStopped when told to stop).
+FoundAxes findAxes(const Picture &picture, const WorkProgress &progress = {});
 
 } // namespace perimo

@@ -136,6 +136,8 @@ const char *const kBadDensity
 const char *const kBadDpi = QT_TRANSLATE_NOOP("perimo::cli", "--dpi には正の数を指定してください: %1");
 const char *const kDpiOutOfRange
     = QT_TRANSLATE_NOOP("perimo::cli", "--dpi %1 は使える範囲 (%2 から %3 まで) の外です");
+const char *const kProjectTwipsOutOfRange = QT_TRANSLATE_NOOP(
+    "perimo::cli", "プロジェクト %1 の twipsPerPixel %2 は使える範囲 (%3 から %4 まで) の外です");
 const char *const kBadRect
     = QT_TRANSLATE_NOOP("perimo::cli", "%1 の範囲は X0 ≤ X1、Y0 ≤ Y1 で指定してください: %2");
 const char *const kNoOutput = QT_TRANSLATE_NOOP("perimo::cli",
@@ -395,6 +397,13 @@ QString sixDigitsUp(double value)
 {
     const double scale = std::pow(10.0, 5 - std::floor(std::log10(value)));
     return QString::number(std::ceil(value * scale) / scale, 'g', 6);
+}
+
+// Six significant digits, rounded down, for a range's upper end.
+QString sixDigitsDown(double value)
+{
+    const double scale = std::pow(10.0, 5 - std::floor(std::log10(value)));
+    return QString::number(std::floor(value * scale) / scale, 'g', 6);
 }
 
 double densityFactorOf(const QString &name)
@@ -853,6 +862,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
             const double most = 1440.0 / o.densityFactor;
             const double least
                 = std::max(most / kExactPositions, 1440.0 / ((kSampleCounterOverflow - 1) / 100.0));
+            // Twips per pixel the project brought, not a --dpi given: the project's value, in its terms.
+            if (read && !parser.isSet(dpi))
+                fail(tr(kProjectTwipsOutOfRange)
+                         .arg(parser.value(project),
+                             QStringLiteral("%1,%2").arg(
+                                 QString::number(o.twips.x, 'g', 6), QString::number(o.twips.y, 'g', 6)),
+                             sixDigitsUp(1440.0 / most), sixDigitsDown(1440.0 / least)));
             fail(
                 tr(kDpiOutOfRange).arg(parser.value(dpi), sixDigitsUp(least), QString::number(most, 'g', 6)));
         }

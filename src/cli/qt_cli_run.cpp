@@ -90,6 +90,8 @@ const char *const kNoTrack
     = QT_TRANSLATE_NOOP("perimo::cli", "線が見つかりませんでした。トレースには書きません");
 const char *const kNoisyColumns
     = QT_TRANSLATE_NOOP("perimo::cli", "線の多すぎる %1 列はノイズとしてトレースに入れませんでした");
+const char *const kMuchLeftOut = QT_TRANSLATE_NOOP(
+    "perimo::cli", "%1 列の線は曲線につながらず、トレースから外しました (leftOut に列があります)");
 const char *const kProgramName = "perimo-cli: ";
 
 QString tr(const char *source)
@@ -530,6 +532,8 @@ private:
             c.noisyColumns = traces[k].noisyColumns;
             if (c.noisyColumns > 0)
                 run.tell(ofCurve(run, k, tr(kNoisyColumns).arg(c.noisyColumns)));
+            if (!traces[k].kept.empty() && muchLeftOut(traces[k]))
+                run.tell(ofCurve(run, k, tr(kMuchLeftOut).arg(columnsLeftOutAlone(traces[k]))));
             anyTrack = anyTrack || !traces[k].kept.empty();
         }
         PixelMapping mapping = pixelUnits();

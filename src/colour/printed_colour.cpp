@@ -134,7 +134,10 @@ double sameColour(MatchRule rule)
 SeparationError::SeparationError(SeparationProblem p, std::int32_t target, std::int32_t c)
     : Error(p == SeparationProblem::LikeBackground
             ? PERIMO_TRANSLATE_NOOP("perimo::core", "曲線の色が背景の色と同じで、区別できません")
-            : PERIMO_TRANSLATE_NOOP("perimo::core", "曲線の色がほかの曲線の色と同じで、区別できません"),
+            : p == SeparationProblem::LikeOtherCurve
+            ? PERIMO_TRANSLATE_NOOP("perimo::core", "曲線の色がほかの曲線の色と同じで、区別できません")
+            : PERIMO_TRANSLATE_NOOP(
+                "perimo::core", "曲線の色が画像のほかの色 (軸や文字など) かその縁と近く、区別できません"),
         std::to_string(getRed(target)) + "," + std::to_string(getGreen(target)) + ","
             + std::to_string(getBlue(target)))
     , problem(p)
@@ -349,6 +352,7 @@ FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchR
     };
     double nearest = distance(t, paper);
     Rgb limit = paper;
+    bool limitIsCurve = false;
     for (const Rgb &f : foreign) {
         // The colour itself halfway. Its edge on the paper halfway too, or, where the picture holds
         // fewer of the edge's pixels, as near as they allow, but never onto the edge itself.
@@ -364,10 +368,15 @@ FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchR
         if (d < nearest) {
             nearest = d;
             limit = f;
+            // The other curves follow the paper in the list; the rest are the picture's own colours.
+            const auto index = static_cast<std::size_t>(&f - foreign.data());
+            limitIsCurve = index >= 1 && index <= otherCurves.size();
         }
     }
     if (nearest < same)
-        throw SeparationError(SeparationProblem::LikeOtherCurve, target, colourOf(limit));
+        throw SeparationError(
+            limitIsCurve ? SeparationProblem::LikeOtherCurve : SeparationProblem::LikePictureColour, target,
+            colourOf(limit));
     found.nearest = colourOf(limit);
     // Halfway: a pixel nearer the target than the nearest foreign colour is the curve's.
     found.tolerance = rule == MatchRule::Lab ? std::round(nearest / 2 * 10) / 10 : std::floor(nearest / 2);

@@ -22,6 +22,7 @@ std::int32_t pickedColour(const Picture &picture, int column, int row);
 enum class SeparationProblem {
     LikeBackground, // the colour is the paper's
     LikeOtherCurve, // another curve has the same colour
+    LikePictureColour, // a colour of the picture (axes, text, a grid) or its edge on the paper is too near
 };
 
 struct SeparationError : Error
@@ -47,7 +48,8 @@ struct FoundTolerance
 // its own pixels instead: the box stops short of where the picture holds them in number and never
 // reaches the edge, so a clean figure's letters and frame, drawn in few such pixels, leave a thin
 // line more room. The curve's own anti-aliased edges, on the way to the paper, do not limit it.
-// SeparationError when the target is the background's colour or another curve's.
+// SeparationError when the target is the background's colour, another curve's, or lies on one of
+// the picture's colours or their edges (a grey on black's edge to white paper).
 FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchRule rule,
     const std::vector<std::int32_t> &otherCurves = {}, const ScanRegion &region = {});
 

@@ -83,6 +83,7 @@ const char *const kAutoAxes = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "軸�
 const char *const kProposed = QT_TRANSLATE_NOOP("perimo::ReferenceDialog",
     "軸を自動検出しました (ずれ %1 画素)。点と値を確かめ、違っていれば動かすか直してください");
 const char *const kNoAxes = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "軸を自動検出できませんでした (%1)");
+const char *const kStopped = QT_TRANSLATE_NOOP("perimo::ReferenceDialog", "中止されました");
 
 const QString kNames[4]
     = { QStringLiteral("X1"), QStringLiteral("X2"), QStringLiteral("Y1"), QStringLiteral("Y2") };
@@ -212,7 +213,8 @@ ReferenceDialog::ReferenceDialog(QWidget *owner, AppContext &context, CurrentIma
     buildControls();
     loadStored();
     m_hub.whenPictureOpened(this, [this] { pictureOpened(); });
-    new WindowKeys(this);
+    // Esc runs 閉じる, as every other window's Esc runs its キャンセル or close.
+    new WindowKeys(this, [this] { closeButton->click(); });
     new KeepOnScreen(this);
     // 元に戻す and やり直し from this window too, with the main window's keys; a value box being edited
     // keeps them for its text.
@@ -627,6 +629,9 @@ void ReferenceDialog::setProposal(const Proposal &proposal)
 
 void ReferenceDialog::autoAxes_Click()
 {
+    // One search at a time: a second request while one runs finds its progress window.
+    if (m_axesTask.raiseRunning())
+        return;
     trap(m_context.prompts, tr(kFailed), [&] {
         setActive(-1);
         attach();
@@ -635,10 +640,23 @@ void ReferenceDialog::autoAxes_Click()
             m_context.prompts.message(tr(kOpenPicture));
             return;
         }
+        // What the search reads, as it stood when asked: events run while it works.
+        const std::shared_ptr<const Picture> held = m_image.picture;
         FoundAxes found;
-        try {
-            found = findAxes(*m_image.picture);
-        } catch (const AxisFindingError &e) {
+        std::optional<AxisFindingError> notFound;
+        const TrapEnd end = m_axesTask.run(
+            this, m_context, Form4::Task::Axes, tr(kFailed), tr(kStopped), [&](const WorkProgress &progress) {
+                try {
+                    found = findAxes(*held, progress);
+                } catch (const AxisFindingError &e) {
+                    notFound = e;
+                }
+            });
+        // Stopped, closed meanwhile, or another picture opened: nothing is proposed.
+        if (end != TrapEnd::Done || m_closeAfterTask || m_image.picture != held || pictureSize() != now)
+            return;
+        if (notFound) {
+            const AxisFindingError &e = *notFound;
             m_found.reset();
             if (m_view)
                 m_view->updateOverlays();
@@ -672,6 +690,7 @@ void ReferenceDialog::autoAxes_Click()
         };
         showStatus();
     });
+    closeIfAsked();
 }
 
 void ReferenceDialog::recordMove(const Placed &before, int nudged)
@@ -964,17 +983,24 @@ void ReferenceDialog::traceButton_Click()
         if (keptCalibration())
             m_trace->m_trace_Click();
     });
-    if (std::exchange(m_closeAfterTrace, false))
+    closeIfAsked();
+}
+
+void ReferenceDialog::closeIfAsked()
+{
+    // (The other task may still run: closing then waits for it too.)
+    if (std::exchange(m_closeAfterTask, false))
         close();
 }
 
 void ReferenceDialog::closeEvent(QCloseEvent *event)
 {
-    // The trace runs from this window, which closing would delete under it: closing stops the trace
-    // (as its 中止 does), and the window closes once it has.
-    if (m_trace->running()) {
+    // The trace and the axes' search run from this window, which closing would delete under them:
+    // closing stops them (as their 中止 does), and the window closes once they have.
+    if (m_trace->running() || m_axesTask.running()) {
         m_trace->stop();
-        m_closeAfterTrace = true;
+        m_axesTask.stop();
+        m_closeAfterTask = true;
         event->ignore();
         return;
     }

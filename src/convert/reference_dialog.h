@@ -8,6 +8,7 @@
 #include "points/averaging.h"
 #include "points/export_command_steps.h"
 #include "project/current_image.h"
+#include "scan/progress_window.h"
 #include "ui/qt_app_context.h"
 #include "ui/qt_window_hub.h"
 
@@ -148,7 +149,10 @@ private:
     CurrentImage &m_image;
     WindowHub &m_hub;
     TraceExportCommand *m_trace = nullptr; // トレースを出力, with its own save dialog
-    bool m_closeAfterTrace = false; // closed while its trace ran: closes once the trace has stopped
+    // Closed while its trace or the axes' search ran: closes once they have stopped.
+    bool m_closeAfterTask = false;
+    TaskRun m_axesTask; // 軸を自動検出 running
+    void closeIfAsked();
     QPointer<PictureView> m_view;
     std::array<std::optional<PlacedPoint>, 4> m_points;
     std::optional<QSize> m_pointsSize; // the picture size the points were placed on

@@ -502,18 +502,19 @@ void Form2::setOuterSizeTwips(double width, double height)
 {
     const TwipsPerPixel &t = m_context.twips;
     m_outerSize = QSize(t.pixelsX(width), t.pixelsY(height));
-    const QSize before = size();
-    // Moved aside for a larger picture and left there, the window goes back where it stood.
+    // Moved aside for a larger picture and left there, the window goes back where it stood; moved
+    // since, it stands where it was put.
     if (isVisible() && m_home && pos() == m_movedTo)
         move(*m_home);
+    else
+        m_home.reset();
     const QPoint from = pos();
     fitOuterSize();
-    // A window already up changes size where it stands: moved in, so its title bar and the value
-    // column stay on the screen.
-    if (isVisible() && size() != before)
-        m_keepOnScreen->keep();
     if (!isVisible())
         return;
+    // A window already up changes size where it stands, or went back where it stood at another size:
+    // moved in, so its title bar and the value column stay on the screen.
+    m_keepOnScreen->keep();
     if (pos() == from) {
         m_home.reset();
     } else {

@@ -63,6 +63,7 @@ bool MarkerExportCommand::m_markers_Click()
     // What the search reads, as it stood when asked: events run while it works, and another
     // picture or curve may come meanwhile.
     const std::shared_ptr<const Picture> held = m_image.picture;
+    const std::string heldPath = m_image.imagePath;
     const Picture &picture = *held;
     const bool alone = m_image.curves.empty();
     std::vector<bool> shownCurve;
@@ -137,7 +138,7 @@ bool MarkerExportCommand::m_markers_Click()
     }
     if (!found)
         return false;
-    const bool written_ = exportBytesAsking(prompts, CommonDialog, m_image, table,
+    const bool written_ = exportBytesAsking(prompts, CommonDialog, m_image, heldPath, table,
         [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
     // (Drawn over the picture searched only.)
     if (written_ && written && m_image.picture == held)

@@ -17,6 +17,8 @@ namespace {
 
 const char *const kKeptPicture = QT_TRANSLATE_NOOP(
     "perimo::ExportCommands", "開いている画像 %1 は上書きできません。別の名前を選んでください");
+const char *const kKeptRead = QT_TRANSLATE_NOOP(
+    "perimo::ExportCommands", "読み取った画像 %1 は上書きできません。別の名前を選んでください");
 const char *const kKeptProject = QT_TRANSLATE_NOOP(
     "perimo::ExportCommands", "開いているプロジェクト %1 は上書きできません。別の名前を選んでください");
 
@@ -61,9 +63,12 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
 }
 
 bool exportBytesAsking(Prompts &prompts, SaveDialog &dialog, const CurrentImage &image,
-    std::string_view bytes, const std::function<QString(const QString &chosen)> &failure)
+    const std::string &madeFrom, std::string_view bytes,
+    const std::function<QString(const QString &chosen)> &failure)
 {
     aimAt(dialog, image);
+    dialog.suggestion = suggestedExportName(madeFrom);
+    dialog.kept.read = madeFrom;
     dialog.Flags = kAskingCsvFlags;
     return exportThroughDialog(prompts, dialog, failure, [&](const std::filesystem::path &target) {
         writeBytesFile(target, bytes);
@@ -81,7 +86,7 @@ QString suggestedExportName(const std::string &picturePath)
 void aimAt(SaveDialog &dialog, const CurrentImage &image)
 {
     dialog.suggestion = suggestedExportName(image.imagePath);
-    dialog.kept = { image.imagePath, image.projectPath };
+    dialog.kept = { image.imagePath, image.projectPath, {} };
 }
 
 std::optional<QString> keptFileRefusal(const QString &chosen, const KeptFiles &kept)
@@ -95,6 +100,8 @@ std::optional<QString> keptFileRefusal(const QString &chosen, const KeptFiles &k
         return QCoreApplication::translate("perimo::ExportCommands", kKeptPicture).arg(chosen);
     if (names(kept.project))
         return QCoreApplication::translate("perimo::ExportCommands", kKeptProject).arg(chosen);
+    if (names(kept.read))
+        return QCoreApplication::translate("perimo::ExportCommands", kKeptRead).arg(chosen);
     return std::nullopt;
 }
 

@@ -21,6 +21,8 @@ struct KeptFiles
 {
     std::string picture;
     std::string project;
+    // The picture an export was made from, where another was opened while it was made.
+    std::string read;
 };
 
 // The filter and the flags every export sets before showing its dialog; the filter is marked for
@@ -65,10 +67,13 @@ ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog,
     const std::function<QString(const QString &chosen)> &failure,
     const std::function<void(const std::filesystem::path &)> &write);
 
-// トレースを出力's and マーカーを出力's last step: the asking dialog aimed at `image`, then `bytes`
-// written to the chosen file. True when they were written.
+// トレースを出力's and マーカーを出力's last step: the asking dialog aimed at `image`, its suggestion
+// named after `madeFrom`, the picture file the bytes were made from (events ran while they were made,
+// and another picture may be open by now), then `bytes` written to the chosen file. True when they
+// were written.
 bool exportBytesAsking(Prompts &prompts, SaveDialog &dialog, const CurrentImage &image,
-    std::string_view bytes, const std::function<QString(const QString &chosen)> &failure);
+    const std::string &madeFrom, std::string_view bytes,
+    const std::function<QString(const QString &chosen)> &failure);
 
 // The averaged table written to `target` for outt2 and outt, never over the point file.
 void writeTableExport(

@@ -48,6 +48,8 @@ const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands"
     "使いません");
 const char *const kBadCurve
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "プロジェクト %1 の曲線 %2 の色を読めません");
+const char *const kFirstCurveOff = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "プロジェクト %1 では曲線 1 がオフですが、この色！の曲線はオフにできません。オンにして開きますか？");
 
 const char *const kReplace
     = QT_TRANSLATE_NOOP("perimo::ProjectCommands", "%1 はすでにあります。置き換えますか？");
@@ -213,7 +215,7 @@ bool ProjectCommands::saveProject()
             return false;
     }
     // The picture is never replaced by its own project; the project open may be saved over.
-    if (const std::optional<QString> refusal = keptFileRefusal(path, { m_image.imagePath, {} })) {
+    if (const std::optional<QString> refusal = keptFileRefusal(path, { m_image.imagePath, {}, {} })) {
         m_context.prompts.message(*refusal);
         return false;
     }
@@ -247,6 +249,11 @@ void ProjectCommands::m_openProject_Click()
         m_context.prompts.message(e.text);
         return;
     }
+    // この色！'s curve is always on in the window, so a project with it off (perimo-cli leaves such a
+    // curve out) is opened with it on only when the user says so.
+    if (!project.curves.empty() && !project.curves.front().shown
+        && !m_context.prompts.question(tr(kFirstCurveOff).arg(path)))
+        return;
     // The curves after the first as the trace holds them; one it could not read leaves all as it was.
     std::vector<TraceCurve> added;
     for (std::size_t k = 1; k < project.curves.size(); ++k) {

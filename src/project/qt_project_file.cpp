@@ -120,7 +120,13 @@ public:
         const QJsonArray a = array(value, where);
         if (a.size() != 4)
             damaged(where);
-        return { whole(a[0], where), whole(a[1], where), whole(a[2], where), whole(a[3], where) };
+        const PixelRect r { whole(a[0], where), whole(a[1], where), whole(a[2], where), whole(a[3], where) };
+        // Left, top, right, bottom, as --area and --exclude take them and the preview draws them: an
+        // inverted area would find nothing and an inverted exclusion exclude nothing, while the
+        // preview drew both as ordinary rectangles.
+        if (r.left > r.right || r.top > r.bottom)
+            damaged(where);
+        return r;
     }
 
 private:

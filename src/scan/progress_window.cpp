@@ -18,6 +18,7 @@ namespace {
 const char *const kCaption = QT_TRANSLATE_NOOP("perimo::Form4", "スキャン中");
 const char *const kTraceCaption = QT_TRANSLATE_NOOP("perimo::Form4", "トレース中");
 const char *const kMarkersCaption = QT_TRANSLATE_NOOP("perimo::Form4", "マーカー検索中");
+const char *const kAxesCaption = QT_TRANSLATE_NOOP("perimo::Form4", "軸を検出中");
 const char *const kPoints = QT_TRANSLATE_NOOP("perimo::Form4", "Points");
 const char *const kStop = QT_TRANSLATE_NOOP("perimo::Form4", "中止");
 
@@ -96,6 +97,7 @@ void Form4::retranslateUi()
 {
     setWindowTitle(tr(m_task == Task::Trace ? kTraceCaption
             : m_task == Task::Markers       ? kMarkersCaption
+            : m_task == Task::Axes          ? kAxesCaption
                                             : kCaption));
     Label4->setText(tr(kPoints));
     keepTextInside(Label4, kGap);
@@ -211,21 +213,34 @@ void Form4::closeEvent(QCloseEvent *event)
 namespace perimo {
 
 TaskProgress::TaskProgress(QWidget *owner, AppContext &context, Form4::Task task)
-    : m_context(context)
-    , m_window(new Form4(owner, context.twips, m_stopFlag))
+    : m_owner(owner)
+    , m_context(context)
+    , m_task(task)
 {
-    m_window->startTask(task);
-    m_window->show();
-    m_window->raise();
+    show();
     // Between the desktop's frames the work goes on: nothing can change without events.
     m_progress = WorkProgress([this](double done) {
         if (!m_context.prompts.yieldDue())
             return true;
+        m_shown = done;
         if (Form4 *form = window())
             form->showShare(done);
         m_context.prompts.yield();
         return !m_stopFlag;
     });
+}
+
+void TaskProgress::show()
+{
+    if (!window()) {
+        // The one the user closed is on its way out; a new one takes up the share shown last.
+        m_window = new Form4(m_owner, m_context.twips, m_stopFlag);
+        m_window->startTask(m_task);
+        if (m_shown > 0)
+            m_window->showShare(m_shown);
+    }
+    m_window->show();
+    m_window->raise();
 }
 
 TaskProgress::~TaskProgress()

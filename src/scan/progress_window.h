@@ -48,7 +48,7 @@ public:
     void settle();
 
     // The long tasks other than the scan that the window shows: its caption names the task.
-    enum class Task { Scan, Trace, Markers };
+    enum class Task { Scan, Trace, Markers, Axes };
     // The window for `task`: its caption; for a task other than the scan, the bar back to 0 and the
     // share done in place of the position, and no point count.
     void startTask(Task task);
@@ -84,8 +84,8 @@ private:
     QElapsedTimer m_frame;
 };
 
-// A long task of a window other than the scan (トレースを出力, マーカーを出力) in a progress window of
-// its own, with 中止: the core's WorkProgress for it shows the share done and lets events run when
+// A long task of a window other than the scan (トレースを出力, マーカーを出力, 軸を自動検出) in a progress
+// window of its own, with 中止: the core's WorkProgress for it shows the share done and lets events run when
 // Prompts::yieldDue says so, and stops the work (WorkStopped) once 中止 was pressed. The window goes
 // with this.
 class TaskProgress
@@ -103,10 +103,15 @@ public:
     void settle();
     // Stops the work at its next check, as 中止 does.
     void stop() { m_stopFlag = true; }
+    // The window raised, or made again when the user closed it (the work went on without it).
+    void show();
 
 private:
+    QWidget *m_owner;
     AppContext &m_context;
+    Form4::Task m_task;
     bool m_stopFlag = false;
+    double m_shown = 0; // the share last shown
     QPointer<Form4> m_window;
     WorkProgress m_progress;
 };
@@ -123,13 +128,12 @@ public:
         if (m_progress)
             m_progress->stop();
     }
-    // When a task runs, raises its window (unless the user closed it) and answers true.
+    // When a task runs, shows its window (again, if the user closed it) and answers true.
     bool raiseRunning() const
     {
         if (!m_progress)
             return false;
-        if (Form4 *form = m_progress->window())
-            form->raise();
+        m_progress->show();
         return true;
     }
 

@@ -21,6 +21,8 @@ constexpr std::size_t kSlopePoints = 6;
 constexpr int kLeastTrackColumns = 16;
 // A run this many times longer than the track's line (plus a few rows) holds something else too.
 constexpr double kWideRun = 2.0;
+// Beyond this many rows per column a run's length is mostly the slope's, not the pen's.
+constexpr double kSteepSlope = 2.0;
 // The cost of leaving a track or a run unpaired in a column.
 constexpr double kAloneCost = 50.0;
 
@@ -46,6 +48,7 @@ struct Follower
     Track track;
     std::vector<Clean> recent; // the last clean points, for the slope
     double slope = 0; // rows per column
+    double lastStep = 0; // rows from the clean point before the last one, where they are neighbours
     double width = 1; // the line's thickness across it, in pixels
     int lastTop = 0; // the run of the last point of any kind
     int lastBottom = 0;
@@ -63,6 +66,44 @@ struct Follower
     double expectedLength() const { return width * std::sqrt(1 + slope * slope) + std::fabs(slope); }
 
     double cleanSigma() const { return std::sqrt(kQuantum * kQuantum * (1 + slope * slope)); }
+
+    // The slope a run stands for. On a steep stretch (a step beyond kSteepSlope; below it the fit's
+    // lag is well within what a run may be) each column's run is tall and carries on the
+    // run before it, and its step from the last point tells the slope there: the fit over the last
+    // points lags where the curve bends from level to steep, and by it alone the run would be too
+    // tall for the line (a junction, followed along a lagging prediction). The step is taken only
+    // where it carries on the last point's run, the line already moved that way (a pixel or more) from
+    // the point before, both the run's ends move the step's way, and the slope at
+    // most doubles (and a few pixels) from one column to the next, as a drawn curve's does; a mark
+    // standing on a level line (a tick, a letter, a symbol's arm) moves one end only, or far more.
+    double slopeOf(const SeenRun &run) const
+    {
+        if (run.column != lastColumn() + 1 || clean().column != lastColumn())
+            return slope;
+        const double step = run.centre - clean().row;
+        // A thin anti-aliased line keeps only the middle of each column's share at the tolerance, so
+        // its runs need not touch: there each run is half the step or more, and the rows between
+        // fewer than the step's half.
+        const bool touches = run.top <= lastBottom + 1 && run.bottom >= lastTop - 1;
+        const int apart = step > 0 ? run.top - lastBottom - 1 : lastTop - run.bottom - 1;
+        if (!touches
+            && (apart > 0.5 * std::fabs(step) || run.length() < 0.5 * std::fabs(step)
+                || lastBottom - lastTop + 1 < 0.5 * std::fabs(step)))
+            return slope;
+        const bool staircase = (run.top - lastTop) * step > 0 && (run.bottom - lastBottom) * step > 0;
+        if (!staircase || std::fabs(step) <= std::max(kSteepSlope, std::fabs(slope)))
+            return slope;
+        // A track's second point: the step is all it knows of its slope, taken where it is well
+        // beyond what a smeared dot's edges give.
+        if (recent.size() == 1)
+            return std::fabs(step) > 2 * kSteepSlope ? step : slope;
+        const double before = std::max(std::fabs(slope), std::fabs(lastStep));
+        const bool onward = lastStep * step > 0 && std::fabs(lastStep) >= 1;
+        return onward && std::fabs(step) <= 2 * before + 3 ? step : slope;
+    }
+
+    // The run a line of this thickness leaves in one column at `s` rows per column.
+    double lengthAt(double s) const { return width * std::sqrt(1 + s * s) + std::fabs(s); }
 
     void fitSlope()
     {
@@ -103,13 +144,23 @@ struct Follower
     void addClean(const SeenRun &run, unsigned flags)
     {
         bridgeTo(run.column, run.centre);
-        const double thickness
-            = std::max(1.0, (run.length() - std::fabs(slope)) / std::sqrt(1 + slope * slope));
+        const double s = slopeOf(run);
+        const auto thicknessOf
+            = [&](double length) { return std::max(1.0, (length - std::fabs(s)) / std::sqrt(1 + s * s)); };
+        const double thickness = thicknessOf(run.length());
+        const bool steep = std::fabs(s) > kSteepSlope;
+        // A track that starts on a steep stretch took its first run's whole length for its width:
+        // with the slope known, that run is the pen's thickness and the slope's share.
+        if (measured == 1 && steep)
+            width = thicknessOf(width);
         // A young track may be a line's round end, growing to the line's thickness: it takes the
-        // thickest run so far, and follows the line's own once it has a few.
-        width = measured == 0 ? thickness
-            : young()         ? std::max(width, thickness)
-                              : 0.8 * width + 0.2 * thickness;
+        // thickest run so far, and follows the line's own once it has a few. A steep run's length
+        // is mostly the slope's, so it tells little of the pen: then the width keeps.
+        if (young())
+            width = measured == 0 ? thickness : std::max(width, thickness);
+        else if (!steep)
+            width = 0.8 * width + 0.2 * thickness;
+        lastStep = clean().column == run.column - 1 ? run.centre - clean().row : slope;
         recent.push_back({ run.column, run.centre });
         if (recent.size() > kSlopePoints)
             recent.erase(recent.begin());
@@ -154,7 +205,7 @@ struct Follower
         const double outside = std::max({ 0.0, run.top - predicted, predicted - run.bottom });
         const double reach = 1.5 + (span - 1) * (0.25 + 0.1 * std::fabs(slope));
         const bool touching = gap == 0 && run.top <= lastBottom + 1 && run.bottom >= lastTop - 1;
-        if (outside > reach && !touching)
+        if (outside > reach && !touching && slopeOf(run) == slope)
             return kForbidden;
         return std::fabs(run.centre - predicted) + 0.25 * std::fabs(run.length() - expectedLength());
     }
@@ -798,7 +849,24 @@ bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
         }
         return false;
     };
-    return (!before || meets(*before, true)) && (!after || meets(*after, false));
+    // Over a long gap (a legend's box or an exclusion over the curve) the curve bends, and one end's
+    // lead misses the other: the two ends, each led on by its own fit, meet halfway in the gap, as
+    // a curve's two sides do and a swatch or a letter beside the curve does not.
+    const auto meetHalfway = [&](const Track &k, bool atStart) {
+        const int from = atStart ? k.last() : track.last();
+        const int to = atStart ? track.first() : k.first();
+        if (to - from <= kMostBridgedColumns)
+            return false;
+        const EndFit left = fitEnd(atStart ? k : track, true);
+        const EndFit right = fitEnd(atStart ? track : k, false);
+        const int middle = (from + to) / 2;
+        const double half = 0.5 * (to - from);
+        return std::fabs(left.rowAt(middle) - right.rowAt(middle)) <= 3 + 0.5 * std::max(track.width, 1.0)
+            + 0.1 * half * (2 + std::fabs(left.slopeAt(middle)) + std::fabs(right.slopeAt(middle)));
+    };
+    const auto carries
+        = [&](const Track &k, bool atStart) { return meets(k, atStart) || meetHalfway(k, atStart); };
+    return (!before || carries(*before, true)) && (!after || carries(*after, false));
 }
 
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
@@ -1044,7 +1112,7 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
                 = (run.openAbove || run.openBelow) && run.length() < f.expectedLength() - 0.5;
             // A young track's width is not yet the line's (a round end starts it one pixel thin), so
             // a run it alone reaches is never too wide for it.
-            const bool wide = !f.young() && run.length() > kWideRun * f.expectedLength() + 4;
+            const bool wide = !f.young() && run.length() > kWideRun * f.lengthAt(f.slopeOf(run)) + 4;
             if (users[r] > 1 || hiddenEnd || wide)
                 f.addJunction(run, several);
             else
@@ -1072,6 +1140,30 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
     CurveTrace out = chooseTracks(linkDashes(std::move(tracks)));
     out.noisyColumns = noisy;
     return out;
+}
+
+int columnsLeftOutAlone(const CurveTrace &trace)
+{
+    std::vector<std::pair<int, int>> kept;
+    for (const Track &t : trace.kept)
+        kept.emplace_back(t.first(), t.last());
+    std::vector<int> alone;
+    for (const Track &t : trace.leftOut)
+        for (int c = t.first(); c <= t.last(); ++c)
+            if (std::none_of(
+                    kept.begin(), kept.end(), [&](const auto &k) { return c >= k.first && c <= k.second; }))
+                alone.push_back(c);
+    std::sort(alone.begin(), alone.end());
+    return static_cast<int>(std::unique(alone.begin(), alone.end()) - alone.begin());
+}
+
+bool muchLeftOut(const CurveTrace &trace)
+{
+    const int alone = columnsLeftOutAlone(trace);
+    int kept = 0;
+    for (const Track &t : trace.kept)
+        kept += t.columns();
+    return alone >= kLeastTrackColumns && 10 * alone >= kept + alone;
 }
 
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,

@@ -60,6 +60,14 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     const ScanRegion &region = {}, const std::vector<std::vector<PixelRect>> &hidden = {},
     const WorkProgress &progress = {});
 
+// The columns that only left-out tracks cover (no kept one): lines of the curve's colour the trace
+// did not take for the curve there, so a user is told when they are many.
+int columnsLeftOutAlone(const CurveTrace &trace);
+
+// Whether so much was left out that the user is told: 16 columns or more, and a tenth or
+// more of the columns kept and left out together (a legend's swatch or a tick label is less).
+bool muchLeftOut(const CurveTrace &trace);
+
 // How many columns without a run a track bridges before it ends.
 inline constexpr int kMostBridgedColumns = 24;
 

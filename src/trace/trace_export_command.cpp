@@ -22,6 +22,8 @@ const char *const kNoNamedLine = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1「%2」の線が見つかりませんでした。トレースには書きません");
 const char *const kNoisy = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした");
+const char *const kMuchLeftOut = QT_TRANSLATE_NOOP(
+    "perimo::TraceExportCommand", "曲線 %1 の %2 列の線は曲線につながらず、トレースから外しました");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");
 const char *const kStopped = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "中止されました");
@@ -48,6 +50,7 @@ bool TraceExportCommand::m_trace_Click()
     // What the trace reads, as it stood when asked: events run while it works, and another picture
     // or curve may come meanwhile.
     const std::shared_ptr<const Picture> held = m_image.picture;
+    const std::string heldPath = m_image.imagePath;
     const Picture &picture = *held;
     const ScanRegion region = m_image.scanRegion;
     std::vector<bool> shownCurve;
@@ -89,6 +92,8 @@ bool TraceExportCommand::m_trace_Click()
         found = found || !traces[k].kept.empty();
         if (traces[k].noisyColumns > 0)
             prompts.message(tr(kNoisy).arg(k + 1).arg(traces[k].noisyColumns));
+        if (!traces[k].kept.empty() && muchLeftOut(traces[k]))
+            prompts.message(tr(kMuchLeftOut).arg(k + 1).arg(columnsLeftOutAlone(traces[k])));
         if (traces[k].kept.empty() && shownCurve[k]) {
             // Named as the list names it, by the name given too.
             const std::string &name = names[k];
@@ -98,7 +103,7 @@ bool TraceExportCommand::m_trace_Click()
     }
     if (!found)
         return false;
-    const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, table,
+    const bool wrote = exportBytesAsking(prompts, CommonDialog, m_image, heldPath, table,
         [](const QString &chosen) { return tr(kWriteFailed).arg(chosen); });
     // (Drawn over the picture traced only.)
     if (wrote && written && m_image.picture == held)

@@ -156,7 +156,11 @@ namespace {
 std::chrono::nanoseconds coarseNow()
 {
     timespec t {};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    // Without the coarse clock the time would stand still, and no frame would ever pass: the precise
+    // one then, on the same time line.
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0)
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 

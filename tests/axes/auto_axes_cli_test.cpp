@@ -1,5 +1,6 @@
 // perimo-cli --auto-axes: each picture's axes found, used by --converted and reported in --json.
 #include "cli/cli_process.h"
+#include "cli/module_copies.h"
 #include "support/axes_figures.h"
 #include "support/temp_folder.h"
 
@@ -116,39 +117,14 @@ TEST(AutoAxesCli, TakesTheOcrModuleFromBesideTheProgramOnly)
     const test::TempFolder folder;
     ASSERT_TRUE(test::drawFigure(test::FigureStyle {})
                     .image.save(QString::fromStdString((folder.path() / "graph.png").string())));
-    const std::filesystem::path built = test::perimoCliPath();
-    const std::filesystem::path module = built.parent_path() / "perimo_ocr.so";
-    ASSERT_TRUE(std::filesystem::exists(module)) << module;
-    namespace fs = std::filesystem;
-    const struct
-    {
-        const char *name;
-        std::function<void(const fs::path &)> place; // puts a module (or none) at this path
-        const char *message; // nullptr: the axes are read
-    } cases[] = {
-        { "copied with the program", [&](const fs::path &to) { fs::copy_file(module, to); }, nullptr },
-        { "missing", [](const fs::path &) {}, "perimo_ocr.so を読み込めません" },
-        { "not a library", [](const fs::path &to) { test::writeFile(to, "not a library\n"); },
-            "perimo_ocr.so を読み込めません" },
-        { "writable by others",
-            [&](const fs::path &to) {
-                fs::copy_file(module, to);
-                fs::permissions(to, fs::perms::others_write, fs::perm_options::add);
-            },
-            "perimo_ocr.so は他のユーザーも書き換えられるので使いません" },
-    };
-    int n = 0;
-    for (const auto &c : cases) {
+    for (const test::ModuleCopy &c :
+        test::moduleCopies(folder.path(), "perimo_ocr.so", "perimo_picture.so")) {
         SCOPED_TRACE(c.name);
-        const fs::path programFolder = folder.path() / ("program" + std::to_string(n++));
-        fs::create_directories(programFolder);
-        fs::copy_file(built, programFolder / "perimo-cli");
-        c.place(programFolder / "perimo_ocr.so");
         const test::CliRun run
             = runPerimoCli({ "--colour", "0,0,0", "--tolerance", "0", "--auto-axes", "--json", "graph.png" },
-                folder.path(), {}, {}, (programFolder / "perimo-cli").string());
+                folder.path(), {}, {}, c.program.string());
         const QJsonObject line = jsonLineOf(run.out, 0);
-        if (!c.message) {
+        if (c.refusal.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_FALSE(line["axes"].isNull()) << run.out;
             continue;
@@ -156,8 +132,9 @@ TEST(AutoAxesCli, TakesTheOcrModuleFromBesideTheProgramOnly)
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_EQ(line["outcome"].toString(), "failed");
         // The module's path, then why.
-        EXPECT_NE(run.err.find((programFolder / "perimo_ocr.so").string()), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(
+            run.err.find(c.module.string() + ": 文字を読み取るモジュール " + c.refusal), std::string::npos)
+            << run.err;
     }
 }
 

@@ -2,6 +2,7 @@
 // perimo_picture.so, loaded only for such a file and found as every module of the programs is.
 #include "cli/cli_process.h"
 #include "cli/fixture_pictures.h"
+#include "cli/module_copies.h"
 #include "image/picture_files.h"
 #include "image/picture_readers.h"
 #include "support/temp_folder.h"
@@ -107,37 +108,10 @@ TEST(PerimoCliPictureModule, TakesTheModuleFromBesideTheProgramOnlyWhenAFileNeed
     const QImage quantised = fourColours(curve, indices);
     test::writeFile(folder / "graph.gif", test::gifBytes(curve.width(), curve.height(), kPalette, indices));
     ASSERT_TRUE(test::saveImage(quantised, folder / "graph.bmp", "bmp"));
-    const fs::path built = test::perimoCliPath();
-    const fs::path module = built.parent_path() / "perimo_picture.so";
-    const fs::path otherModule = built.parent_path() / "perimo_ocr.so";
-    ASSERT_TRUE(fs::exists(module)) << module;
-    const struct
-    {
-        const char *name;
-        std::function<void(const fs::path &)> place; // puts a module (or none) at this path
-        const char *message; // nullptr: the picture is read
-    } cases[] = {
-        { "copied with the program", [&](const fs::path &to) { fs::copy_file(module, to); }, nullptr },
-        { "missing", [](const fs::path &) {}, "画像を読むモジュール perimo_picture.so を読み込めません" },
-        { "not a library", [](const fs::path &to) { test::writeFile(to, "not a library\n"); },
-            "画像を読むモジュール perimo_picture.so を読み込めません" },
-        { "writable by others",
-            [&](const fs::path &to) {
-                fs::copy_file(module, to);
-                fs::permissions(to, fs::perms::others_write, fs::perm_options::add);
-            },
-            "画像を読むモジュール perimo_picture.so は他のユーザーも書き換えられるので使いません" },
-        { "another library", [&](const fs::path &to) { fs::copy_file(otherModule, to); },
-            "画像を読むモジュール perimo_picture.so はこのペリモのものではありません" },
-    };
-    int n = 0;
-    for (const auto &c : cases) {
+    for (const test::ModuleCopy &c :
+        test::moduleCopies(folder.path(), "perimo_picture.so", "perimo_ocr.so")) {
         SCOPED_TRACE(c.name);
-        const fs::path programFolder = folder.path() / ("program" + std::to_string(n++));
-        fs::create_directories(programFolder);
-        fs::copy_file(built, programFolder / "perimo-cli");
-        c.place(programFolder / "perimo_picture.so");
-        const std::string program = (programFolder / "perimo-cli").string();
+        const std::string program = c.program.string();
         // A file the fast readers take needs no module.
         const test::CliRun bmp
             = runPerimoCli(kScan + QStringList { "graph.bmp" }, folder.path(), {}, {}, program);
@@ -147,7 +121,7 @@ TEST(PerimoCliPictureModule, TakesTheModuleFromBesideTheProgramOnlyWhenAFileNeed
         const test::CliRun run
             = runPerimoCli(kScan + QStringList { "--json", "graph.gif" }, folder.path(), {}, {}, program);
         const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
-        if (!c.message) {
+        if (c.refusal.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(readFile(folder / "graph.csv"), table);
             EXPECT_EQ(line["outcome"].toString(), "digitised") << run.out;
@@ -157,10 +131,10 @@ TEST(PerimoCliPictureModule, TakesTheModuleFromBesideTheProgramOnlyWhenAFileNeed
         EXPECT_FALSE(fs::exists(folder / "graph.csv"));
         EXPECT_EQ(line["outcome"].toString(), "failed") << run.out;
         // The picture, then the module's path and why.
-        const std::string expected = "graph.gif: 画像を読み込めません ("
-            + (programFolder / "perimo_picture.so").string() + ": " + c.message;
+        const std::string expected
+            = "graph.gif: 画像を読み込めません (" + c.module.string() + ": 画像を読むモジュール " + c.refusal;
         EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
-        EXPECT_NE(line["message"].toString().toStdString().find(c.message), std::string::npos) << run.out;
+        EXPECT_NE(line["message"].toString().toStdString().find(c.refusal), std::string::npos) << run.out;
     }
 }
 

@@ -594,6 +594,22 @@ TEST_F(PerimoCliTest, ARefusedDpiIsToldTheRangeTheDensityAllows)
         EXPECT_EQ(
             cli(kRed + QStringList { "--dpi", dpi, "--density", "low", "--raw", "-", "a.png" }).exitCode, 0)
             << dpi;
+
+    // A project's twips per pixel out of that range is the project's, not a --dpi nobody gave; a --dpi
+    // given takes its place.
+    ASSERT_EQ(cli(kRed + QStringList { "--save-project", "p.perimo", "a.png" }).exitCode, 0);
+    QJsonObject project
+        = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(folder / "p.perimo"))).object();
+    project[QStringLiteral("twipsPerPixel")]
+        = QJsonObject { { QStringLiteral("x"), 500 }, { QStringLiteral("y"), 500 } };
+    test::writeFile(folder / "tw.perimo", QJsonDocument(project).toJson().toStdString());
+    const test::CliRun fromProject = cli({ "--project", "tw.perimo", "--raw", "-" });
+    EXPECT_EQ(fromProject.exitCode, 2);
+    EXPECT_EQ(fromProject.err.find("perimo-cli: プロジェクト tw.perimo の twipsPerPixel 500,500 は使える範囲 "
+                                   "(1 から 327.67 まで) の外です\n"),
+        0u)
+        << fromProject.err;
+    EXPECT_EQ(cli({ "--project", "tw.perimo", "--dpi", "96", "--raw", "-" }).exitCode, 0);
 }
 
 TEST_F(PerimoCliTest, TheScanAreaAndExclusionsLimitWhereThePointsComeFrom)

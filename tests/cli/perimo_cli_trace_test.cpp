@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -237,6 +238,35 @@ TEST_F(PerimoCliTraceTest, ColumnsFullOfSpeckleAreToldAsNoiseAndOnlyThen)
     EXPECT_EQ(curve["trace"].toObject()["noisyColumns"].toInt(), 12) << run.out;
     const test::CliRun clean = cli(red + QStringList { "fig.png" });
     EXPECT_EQ(clean.out.find("noisy"), std::string::npos) << clean.out;
+}
+
+TEST_F(PerimoCliTraceTest, ALongStretchLeftOutOfTheCurveIsToldAndNamedOnlyThen)
+{
+    // Beyond the wave's end, a level red line 40 columns long, far from where the wave leads: not
+    // the curve, left out, and too long to leave out without a word (the wave's swatch is not).
+    QImage image(300, 130, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.drawImage(0, 0, crossingCurves());
+    p.fillRect(QRect(245, 118, 40, 2), kRed);
+    p.end();
+    ASSERT_TRUE(test::saveImage(image, folder / "stretch.png", "png"));
+    const QStringList red = { "--colour", "220,20,20", "-t", "60", "--trace", "t.csv", "--json" };
+    const test::CliRun run = cli(red + QStringList { "stretch.png" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+        "perimo-cli: stretch.png: 40 列の線は曲線につながらず、トレースから外しました (leftOut "
+        "に列があります)\n");
+    const QJsonArray leftOut = QJsonDocument::fromJson(QByteArray::fromStdString(run.out))
+                                   .object()["curves"][0]
+                                   .toObject()["trace"]
+                                   .toObject()["leftOut"]
+                                   .toArray();
+    EXPECT_TRUE(std::any_of(leftOut.begin(), leftOut.end(), [](const QJsonValue &span) {
+        return span.toArray()[0].toInt() == 245 && span.toArray()[1].toInt() == 284;
+    })) << run.out;
+    const test::CliRun clean = cli(red + QStringList { "fig.png" });
+    EXPECT_EQ(clean.err, "") << clean.out;
 }
 
 TEST_F(PerimoCliTraceTest, CurveOptionsThatCannotBeRunAreUsageErrors)

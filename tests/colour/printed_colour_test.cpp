@@ -183,6 +183,23 @@ TEST(FindToleranceTest, AColourThatSeparatesNothingIsRefused)
     } catch (const SeparationError &e) {
         EXPECT_EQ(e.problem, SeparationProblem::LikeOtherCurve);
     }
+    // A grey lies on the edge of the black axes and letters to the paper: that, not another curve,
+    // is what it cannot be told from, and the reason says so.
+    try {
+        SymbolPainter painter(300, 200, true);
+        painter.line(10.5, 190.5, 290.5, 190.5, 2, colourValue(0, 0, 0));
+        painter.line(10.5, 10.5, 10.5, 190.5, 2, colourValue(0, 0, 0));
+        for (int k = 0; k < 8; ++k)
+            painter.line(20 + 30 * k, 170, 26 + 30 * k, 180, 1.3, colourValue(0, 0, 0));
+        painter.line(10, 100, 290, 60, 2, colourValue(128, 128, 128));
+        (void)findTolerance(painter.build(), colourValue(128, 128, 128), MatchRule::Box);
+        ADD_FAILURE() << "a grey on black's edge was given a tolerance";
+    } catch (const SeparationError &e) {
+        EXPECT_EQ(e.problem, SeparationProblem::LikePictureColour);
+        EXPECT_LE(largestDifference(e.colour, colourValue(0, 0, 0)), 8);
+        EXPECT_EQ(std::string(e.what()),
+            "128,128,128: 曲線の色が画像のほかの色 (軸や文字など) かその縁と近く、区別できません");
+    }
     // Another curve's colour limits the tolerance to halfway.
     const FoundTolerance apart = findTolerance(picture, kBlue, MatchRule::Box, { colourValue(31, 150, 180) });
     EXPECT_EQ(apart.tolerance, 15);

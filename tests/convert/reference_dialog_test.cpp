@@ -6,12 +6,14 @@
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
 #include "image/view_commands.h"
+#include "scan/progress_window.h"
 #include "settings/pm_ini.h"
 #include "support/axes_figures.h"
 #include "support/fake_prompts.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -790,6 +792,72 @@ TEST_F(ReferenceDialogTest, FindingTheAxesProposesThePointsInOneUndoableStep)
         QStringLiteral("軸を自動検出できませんでした (x 軸の線 (横に長い線) が見つかりません)"));
     EXPECT_EQ(form1.undoStack().count(), stepsThen);
     EXPECT_EQ(dialog->foundAxes(), nullptr);
+}
+
+// 軸を自動検出 reads its labels with a progress window up and events running: its 中止 ends the search
+// with nothing proposed, a second press while it runs starts no second search, and closing the window
+// stops the search and closes it once it has stopped.
+TEST_F(ReferenceDialogTest, FindingTheAxesShowsItsProgressAndStops)
+{
+    const test::Figure figure = test::drawFigure(test::FigureStyle {});
+    const std::filesystem::path file = folder / "graph.png";
+    ASSERT_TRUE(figure.image.save(qPath(file)));
+    Form1 form1(context);
+    prompts.openAnswers.push_back(qPath(file));
+    QTest::mouseClick(form1.Command1, Qt::LeftButton);
+    QPointer<ReferenceDialog> dialog = openDialog(form1);
+    ASSERT_NE(dialog, nullptr);
+    const auto progressWindow = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible())
+                return form;
+        return static_cast<Form4 *>(nullptr);
+    };
+    const int stepsBefore = form1.undoStack().count();
+    const QStringList unplaced { "未配置", "未配置", "未配置", "未配置" };
+
+    QString caption;
+    prompts.onYield = [&](int n) {
+        if (n == 1)
+            caption = progressWindow() ? progressWindow()->windowTitle() : QString();
+        if (n == 3)
+            QTest::mouseClick(progressWindow()->Command1, Qt::LeftButton);
+    };
+    QTest::mouseClick(dialog->autoAxes, Qt::LeftButton);
+    EXPECT_EQ(caption, QStringLiteral("軸を検出中"));
+    EXPECT_EQ(prompts.yields, 3) << "the search stops at the check where 中止 was pressed";
+    EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("中止されました") });
+    EXPECT_EQ(form1.undoStack().count(), stepsBefore);
+    EXPECT_EQ(positions(dialog), unplaced);
+    EXPECT_EQ(dialog->foundAxes(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
+
+    // Pressed again while it runs: one search, one proposal.
+    prompts.messages.clear();
+    prompts.yields = 0;
+    prompts.onYield = [&](int n) {
+        if (n == 2)
+            QTest::mouseClick(dialog->autoAxes, Qt::LeftButton);
+    };
+    QTest::mouseClick(dialog->autoAxes, Qt::LeftButton);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join(", ").toStdString();
+    EXPECT_EQ(form1.undoStack().count(), stepsBefore + 1);
+    EXPECT_NE(dialog->foundAxes(), nullptr);
+    EXPECT_NE(positions(dialog), unplaced);
+    form1.m_undoAction->trigger();
+
+    // 閉じる while it runs: the search stops, nothing is proposed, and the window closes.
+    prompts.yields = 0;
+    prompts.onYield = [&](int n) {
+        if (n == 2)
+            QTest::mouseClick(dialog->closeButton, Qt::LeftButton);
+    };
+    QTest::mouseClick(dialog->autoAxes, Qt::LeftButton);
+    EXPECT_EQ(prompts.yields, 2);
+    EXPECT_EQ(form1.undoStack().index(), stepsBefore);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
 }
 
 } // namespace

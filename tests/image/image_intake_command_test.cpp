@@ -146,6 +146,30 @@ TEST_F(ImageIntakeTest, ThePreviewKeepsItsValueColumnAndGoesBackWhereItStood)
     EXPECT_EQ(preview()->pos(), home);
 }
 
+// Where it stood before a picture wider than the screen may not hold the next picture: the preview goes
+// back only as far as the screen lets it, however many times that picture opens.
+TEST_F(ImageIntakeTest, APreviewGoingBackWhereItStoodStaysOnTheScreen)
+{
+    openByDialog(picture("small.bmp", 40, 30));
+    ASSERT_NE(preview(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview()));
+    const QRect avail = preview()->screen()->availableGeometry();
+    preview()->move(avail.right() - preview()->frameGeometry().width() - 4, avail.top() + 40);
+    const QPoint home = preview()->pos();
+
+    openByDialog(picture("wide.bmp", avail.width() + 200, 30));
+    EXPECT_TRUE(avail.contains(preview()->frameGeometry())) << "moved onto the screen";
+    const auto medium = picture("medium.bmp", avail.width() / 2, 40);
+    for (int i = 0; i < 3; ++i) {
+        openByDialog(medium);
+        const QRect at = preview()->frameGeometry();
+        EXPECT_TRUE(avail.contains(at)) << "opening " << i + 1 << ": " << at.x() << "+" << at.width()
+                                        << " on a screen ending at " << avail.right();
+        EXPECT_EQ(at.y(), home.y());
+    }
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
 // Beside a main window towards the screen's right edge, a preview that would be moved in over it goes
 // to its left instead.
 TEST_F(ImageIntakeTest, APreviewThatFitsBesideTheMainWindowDoesNotStandOverIt)

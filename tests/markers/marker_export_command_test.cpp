@@ -95,14 +95,15 @@ TEST_F(MarkerExportCommandTest, TheSearchShowsItsProgressAndStopsAtStop)
     EXPECT_EQ(lines(folder / "stopped.csv").size(), 4u);
 }
 
-// Reference points stored while the search runs (基準点で変換 stays open and live) are not its units:
-// those stored when it was asked are.
-TEST_F(MarkerExportCommandTest, TheUnitsAreThoseStoredWhenAsked)
+// Reference points stored while the search runs (基準点で変換 stays open and live) are not its units,
+// nor is another picture opened meanwhile the name it suggests: those of when it was asked are.
+TEST_F(MarkerExportCommandTest, TheUnitsAndTheNameAreThoseOfWhenItWasAsked)
 {
     open();
     prompts.onYield = [&](int n) {
         if (n != 1)
             return;
+        form1.currentImage().imagePath = (folder / "other.bmp").string();
         StoredCalibration stored;
         stored.width = 80;
         stored.height = 50;
@@ -117,6 +118,27 @@ TEST_F(MarkerExportCommandTest, TheUnitsAreThoseStoredWhenAsked)
     const std::vector<std::string> during = lines(folder / "during.csv");
     ASSERT_EQ(during.size(), 4u);
     EXPECT_EQ(during[1].substr(0, 8), "1,10,10,") << "in pixels, as PM.ini stood when asked";
+    ASSERT_EQ(prompts.saveRequests.size(), 1u);
+    EXPECT_EQ(
+        prompts.saveRequests.front().suggestion, QString::fromStdString((folder / "graph.csv").string()));
+}
+
+// The picture searched is not replaced by its table, though another was opened during the search.
+TEST_F(MarkerExportCommandTest, ThePictureSearchedIsKeptWhenAnotherWasOpenedMeanwhile)
+{
+    open();
+    test::writeFile(folder / "graph.bmp", "picture");
+    prompts.onYield = [&](int n) {
+        if (n == 1)
+            form1.currentImage().imagePath = (folder / "other.bmp").string();
+    };
+    const QString picture = QString::fromStdString((folder / "graph.bmp").string());
+    prompts.saveAnswers = { picture };
+    form1.m_markers->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList {
+            QStringLiteral("読み取った画像 %1 は上書きできません。別の名前を選んでください").arg(picture) });
+    EXPECT_EQ(test::readFile(folder / "graph.bmp"), "picture");
 }
 
 TEST_F(MarkerExportCommandTest, OneRowPerSymbolInPixelsOrThroughTheStoredReferencePoints)

@@ -328,6 +328,39 @@ TEST_F(ProjectCommandsTest, AScriptsProjectOpensInTheWindow)
     closeWindows(form1);
 }
 
+// A hand-made project with curve 1 switched off, which perimo-cli leaves out: the window, whose
+// この色！ curve is always on, says so and opens it switched on only when told to.
+TEST_F(ProjectCommandsTest, AProjectWithCurveOneOffIsAskedAboutBeforeItIsOpenedOn)
+{
+    const test::CliRun saved = test::runPerimoCli({ "--curve", "200,20,20:50", "--curve", "30,30,200:50",
+                                                      "--save-project", "s.perimo", qPath(picture) },
+        folder.path());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    Project project = readProjectFile(qPath(folder / "s.perimo"));
+    ASSERT_EQ(project.curves.size(), 2u);
+    project.curves[0].shown = false;
+    writeProjectFile(qPath(folder / "off.perimo"), project);
+    Form1 form1(context);
+    form1.show();
+    prompts.questionAnswers = { false, true };
+    prompts.openAnswers.push_back(qPath(folder / "off.perimo"));
+    trigger(form1, "m_openProject");
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions[0].contains(QStringLiteral("曲線 1 がオフ")))
+        << prompts.questions[0].toStdString();
+    EXPECT_TRUE(prompts.questions[0].contains(qPath(folder / "off.perimo")));
+    EXPECT_EQ(iniGet(folder.path(), pmIni::kColourSection, pmIni::kRed), "220"); // nothing taken
+    EXPECT_TRUE(form1.currentImage().curves.empty());
+    EXPECT_TRUE(form1.currentImage().imagePath.empty());
+    prompts.openAnswers.push_back(qPath(folder / "off.perimo"));
+    trigger(form1, "m_openProject");
+    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(iniGet(folder.path(), pmIni::kColourSection, pmIni::kRed), "200");
+    EXPECT_EQ(form1.currentImage().curves.size(), 1u);
+    EXPECT_EQ(form1.currentImage().imagePath, picture.string());
+    closeWindows(form1);
+}
+
 // A script's L*a*b* rule and found tolerance are the window's own: opened without a question, it scans
 // the points perimo-cli reads from the same project, and saves the rule it scans by again.
 TEST_F(ProjectCommandsTest, AScriptsColourRuleAndFoundToleranceAreFollowed)

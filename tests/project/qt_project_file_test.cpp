@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace perimo {
 namespace {
@@ -90,6 +91,44 @@ TEST(ProjectFile, TheColourRuleTheFoundToleranceAndTheSwitchComeBackAndRaiseTheV
             EXPECT_TRUE(e.text.contains(QStringLiteral("curves[0]."))) << e.text.toStdString();
         }
     }
+}
+
+// A scan area or exclusion inverted is a damaged file, as --area and --exclude refuse it: the preview
+// would draw it as an ordinary rectangle that the scan and the trace then do not use so.
+TEST(ProjectFile, RectanglesNegativeOrInvertedAreDamaged)
+{
+    test::TempFolder folder;
+    const auto read = [&](const std::string &region) {
+        test::writeFile(folder / "r.perimo",
+            R"({"format": "perimo-project", "version": 1, "curves": [ { "name": "1", "density": "normal",
+                "colour": { "Red": "1", "Red_Range": "1", "Green": "1", "Green_Range": "1", "Blue": "1",
+                "Blue_Range": "1" } } ], )"
+                + region + " }");
+        try {
+            return readProjectFile(QString::fromStdString((folder / "r.perimo").string())).region;
+        } catch (const ProjectFileError &e) {
+            throw std::runtime_error(e.text.toStdString());
+        }
+    };
+    const auto path = QString::fromStdString((folder / "r.perimo").string());
+    for (const auto &[region, where] : { std::pair { R"("scanArea": [575, 355, 80, 40])", "scanArea" },
+             std::pair { R"("scanArea": [80, 40, 575, 39])", "scanArea" },
+             std::pair { R"("exclusions": [[0, 0, 5, 5], [575, 355, 80, 40]])", "exclusions[1]" },
+             std::pair { R"("exclusions": [[-1, -1, -50, -50]])", "exclusions[0]" } }) {
+        try {
+            read(region);
+            ADD_FAILURE() << region;
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(e.what(),
+                QStringLiteral("プロジェクト %1 の %2 が壊れています").arg(path, where).toStdString());
+        }
+    }
+    // A one-pixel rectangle, and one at the origin, are rectangles.
+    const ScanRegion one = read(R"("scanArea": [3, 4, 3, 4], "exclusions": [[0, 0, 0, 0]])");
+    ASSERT_TRUE(one.area.has_value());
+    EXPECT_EQ(one.area->left, 3);
+    EXPECT_EQ(one.area->bottom, 4);
+    EXPECT_EQ(one.exclusions.size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace perimo {
 namespace {
@@ -250,6 +251,97 @@ void roundLine(PictureBuilder &b, const std::function<double(double)> &f, int fr
             for (int r = static_cast<int>(y) - reach; r <= static_cast<int>(y) + reach + 1; ++r)
                 if ((c - x) * (c - x) + (r - y) * (r - y) <= radius * radius)
                     b.rect({ c, r, c, r }, colour);
+    }
+}
+
+// A curve drawn as a round pen of `radius` moved along y = f(x): every pixel whose centre lies within
+// the radius of a point of the curve, as a plotting program's stroke covers it. Gives each column's
+// mean row of the pixels drawn (the per-column mean of the same pixels).
+std::vector<double> pen(PictureBuilder &b, const std::function<double(double)> &f, double radius,
+    std::int32_t colour, int width, int height)
+{
+    std::vector<std::vector<bool>> drawn(static_cast<std::size_t>(width), std::vector<bool>(height, false));
+    const int reach = static_cast<int>(std::ceil(radius));
+    for (double x = 0; x <= width - 1; x += 0.05) {
+        const double y = f(x);
+        for (int row = static_cast<int>(std::lround(y)) - reach; row <= std::lround(y) + reach; ++row)
+            for (int column = static_cast<int>(std::lround(x)) - reach; column <= std::lround(x) + reach;
+                 ++column)
+                if (column >= 0 && column < width && row >= 0 && row < height
+                    && std::hypot(column - x, row - y) <= radius) {
+                    b.pixel(column, row, colour);
+                    drawn[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = true;
+                }
+    }
+    std::vector<double> mean;
+    for (const std::vector<bool> &column : drawn) {
+        double sum = 0, n = 0;
+        for (std::size_t row = 0; row < column.size(); ++row)
+            if (column[row]) {
+                sum += static_cast<double>(row);
+                ++n;
+            }
+        mean.push_back(n > 0 ? sum / n : 0);
+    }
+    return mean;
+}
+
+// Steep stretches leave tall runs, each a column's share of the flank; a long hidden stretch splits
+// the curve in two. Either way the whole curve comes out, every column where the per-column mean of
+// its pixels has it, none a junction.
+TEST(CurveTracks, SteepCurvesAndCurvesHiddenForLongAreTracedWhole)
+{
+    const std::int32_t kBlack = colourValue(0, 0, 0);
+    struct Case
+    {
+        const char *name;
+        std::function<double(double)> f;
+        double radius;
+        std::optional<PixelRect> box; // a legend's box over the curve: white with a black frame
+        std::optional<PixelRect> exclusion;
+        std::vector<std::pair<int, int>> shown; // the columns where the curve shows, at least
+    } cases[] = {
+        // Up to 9 rows a column, a pen 1.6 px and 2.4 px across.
+        { "steep sinusoid", [](double x) { return 60 + 45 * std::sin(x / 5); }, 0.8, {}, {}, { { 2, 397 } } },
+        { "steep sinusoid, thicker", [](double x) { return 60 + 45 * std::sin(x / 5); }, 1.2, {}, {},
+            { { 2, 397 } } },
+        { "steeper, lower", [](double x) { return 70 + 25 * std::sin(x / 2.5); }, 1.0, {}, {},
+            { { 2, 397 } } },
+        // Hidden over 70 columns where the curve turns: both sides are the curve.
+        { "legend box", [](double x) { return 60 - 40 * std::sin(x / 40); }, 1.2,
+            PixelRect { 40, 10, 110, 70 }, {}, { { 2, 38 }, { 113, 397 } } },
+        { "exclusion", [](double x) { return 60 - 40 * std::sin(x / 40); }, 1.2, {},
+            PixelRect { 40, 0, 110, 119 }, { { 2, 39 }, { 111, 397 } } },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        PictureBuilder b(400, 120, kPaper);
+        const std::vector<double> mean = pen(b, k.f, k.radius, kRed, 400, 120);
+        if (k.box) {
+            b.rect(*k.box, kBlack);
+            b.rect({ k.box->left + 1, k.box->top + 1, k.box->right - 1, k.box->bottom - 1 }, kPaper);
+            b.rect(
+                { k.box->left + 10, k.box->top + 10, k.box->left + 30, k.box->top + 18 }, kBlack); // its text
+        }
+        ScanRegion region;
+        if (k.exclusion)
+            region.exclusions.push_back(*k.exclusion);
+        const CurveTrace t = traceCurves(b.build(), { kRedTarget }, region).front();
+        for (const auto &[from, to] : k.shown)
+            for (int c = from; c <= to; ++c) {
+                const Track *on = nullptr;
+                for (const Track &track : t.kept)
+                    if (c >= track.first() && c <= track.last())
+                        on = &track;
+                EXPECT_NE(on, nullptr) << "column " << c;
+                if (!on)
+                    continue;
+                const TracePoint &p = on->points[static_cast<std::size_t>(c - on->first())];
+                EXPECT_LT(std::fabs(p.row - mean[static_cast<std::size_t>(c)]), 1.0) << "column " << c;
+                EXPECT_EQ(p.flags & kTraceJunction, 0u) << "column " << c;
+            }
+        for (const Track &track : t.leftOut)
+            EXPECT_LT(track.columns(), kMostBridgedColumns) << track.first() << ".." << track.last();
     }
 }
 

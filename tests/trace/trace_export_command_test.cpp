@@ -108,7 +108,7 @@ TEST_F(TraceExportCommandTest, TheTableIsWrittenInPixelsOrThroughTheStoredRefere
 
 // The progress window of a trace: the share done, and 中止, which ends the trace with nothing asked
 // or written. A picture opened, or reference points stored by 基準点で変換, while the trace runs do not
-// change what it traces nor its units.
+// change what it traces, its units nor the name its save dialog suggests.
 TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
 {
     open();
@@ -132,6 +132,7 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
         caption = progressWindow() ? progressWindow()->windowTitle() : QString();
         form1.currentImage().picture
             = std::make_shared<const Picture>(test::PictureBuilder(5, 5, kPaper).build());
+        form1.currentImage().imagePath = (folder / "other.bmp").string();
         StoredCalibration stored;
         stored.width = 80;
         stored.height = 50;
@@ -145,6 +146,9 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     EXPECT_EQ(caption, QStringLiteral("トレース中"));
     EXPECT_GT(prompts.yields, 1);
     EXPECT_EQ(test::readFile(folder / "shown.csv"), quiet);
+    ASSERT_EQ(prompts.saveRequests.size(), 2u);
+    EXPECT_EQ(prompts.saveRequests.back().suggestion.toStdString(), (folder / "graph.csv").string())
+        << "named as traced";
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
 
     open();
@@ -159,6 +163,37 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("中止されました") });
     EXPECT_EQ(prompts.saveRequests.size(), 2u) << "no save dialog after 中止";
     EXPECT_FALSE(std::filesystem::exists(folder / "stopped.csv"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
+}
+
+// The progress window closed, the trace goes on; asked again meanwhile, it shows its window again
+// instead of doing nothing.
+TEST_F(TraceExportCommandTest, AskedAgainAfterItsWindowWasClosedTheTraceShowsItAgain)
+{
+    open();
+    const auto progressWindow = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible())
+                return form;
+        return static_cast<Form4 *>(nullptr);
+    };
+    QString caption;
+    prompts.onYield = [&](int n) {
+        if (n == 1) {
+            progressWindow()->close();
+        } else if (n == 2) {
+            ASSERT_EQ(progressWindow(), nullptr);
+            form1.m_trace->trigger();
+        } else if (n == 3 && progressWindow()) {
+            caption = progressWindow()->windowTitle();
+        }
+    };
+    prompts.saveAnswers = { qPath(folder / "traced.csv") };
+    form1.m_trace->trigger();
+    ASSERT_GE(prompts.yields, 3);
+    EXPECT_EQ(caption, QStringLiteral("トレース中"));
+    EXPECT_EQ(prompts.saveRequests.size(), 1u) << "one trace, written once";
+    EXPECT_EQ(lines(folder / "traced.csv").size(), 81u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
 }
 
@@ -181,6 +216,24 @@ TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritt
         QStringList {
             QStringLiteral("曲線 1 の線の多すぎる 10 列はノイズとしてトレースに入れませんでした") });
     EXPECT_EQ(lines(folder / "speckle.csv").size(), 81u);
+}
+
+TEST_F(TraceExportCommandTest, ALongStretchLeftOutOfTheCurveIsToldAndTheCurveIsStillWritten)
+{
+    // The line of open(), and beyond its end a level red line 20 columns long far from where it leads.
+    test::PictureBuilder b(130, 50, kPaper);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 20 + c / 4, c, 21 + c / 4 }, kRed);
+    b.rect({ 100, 4, 119, 5 }, kRed);
+    form1.Text1->setText(QStringLiteral("stretch.bmp"));
+    form1.currentImage().imagePath = (folder / "stretch.bmp").string();
+    form1.currentImage().picture = std::make_shared<const Picture>(b.build());
+    form1.currentImage().imageInfo = { 1, 130, 50, 24 };
+    prompts.saveAnswers = { qPath(folder / "stretch.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral("曲線 1 の 20 列の線は曲線につながらず、トレースから外しました") });
+    EXPECT_EQ(lines(folder / "stretch.csv").size(), 81u);
 }
 
 TEST_F(TraceExportCommandTest, NoPictureOrNoLineIsToldAndNothingIsAsked)

@@ -3,6 +3,7 @@
 #include "about/about_window.h"
 #include "app/main_window.h"
 #include "convert/calibration_dialog.h"
+#include "convert/reference_dialog.h"
 #include "image/image_intake_command.h"
 #include "image/picture_files.h"
 #include "scan/progress_window.h"
@@ -129,6 +130,14 @@ TEST_F(WindowSupportTest, EscCancelsTheDialogsAndClosesTheSmallWindows)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(calibration));
     QTest::keyClick(calibration->Text1, Qt::Key_Escape);
     EXPECT_FALSE(calibration->isVisible());
+
+    // 基準点で変換's 閉じる, from a value box too.
+    form1.m_axes->trigger();
+    QPointer<ReferenceDialog> reference = form1.referenceDialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reference));
+    QTest::keyClick(reference->value[1], Qt::Key_Escape);
+    discardClosed();
+    EXPECT_TRUE(reference.isNull());
 
     form1.m_ver->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.aboutWindow()));
