@@ -1701,6 +1701,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>Project %1: %2 is damaged</translation>
     </message>
     <message>
+        <source>プロジェクト %1 の %2 が曲線 1 と違います (density はすべての曲線で一つです)</source>
+        <translation>The %2 of project %1 differs from curve 1&apos;s (one density serves every curve)</translation>
+    </message>
+    <message>
         <source>プロジェクト %1 に書き込めません</source>
         <translation>Cannot write project %1</translation>
     </message>

@@ -30,6 +30,8 @@ const char *const kNotProject
 const char *const kNewer = QT_TRANSLATE_NOOP(
     "perimo::ProjectFile", "プロジェクト %1 は新しい版 (%2) のものです。この版で読めるのは %3 までです");
 const char *const kDamaged = QT_TRANSLATE_NOOP("perimo::ProjectFile", "プロジェクト %1 の %2 が壊れています");
+const char *const kDensityDiffers = QT_TRANSLATE_NOOP(
+    "perimo::ProjectFile", "プロジェクト %1 の %2 が曲線 1 と違います (density はすべての曲線で一つです)");
 const char *const kCannotWrite = QT_TRANSLATE_NOOP("perimo::ProjectFile", "プロジェクト %1 に書き込めません");
 
 const char *const kFormat = "perimo-project";
@@ -67,6 +69,11 @@ public:
     [[noreturn]] void damaged(const QString &where) const
     {
         throw ProjectFileError(tr(kDamaged).arg(m_path, where));
+    }
+    // A curve's density other than the first's: both front doors scan every curve at one density.
+    [[noreturn]] void densityDiffers(const QString &where) const
+    {
+        throw ProjectFileError(tr(kDensityDiffers).arg(m_path, where));
     }
 
     QJsonObject object(const QJsonValue &value, const QString &where) const
@@ -197,6 +204,8 @@ Project fromJson(const QJsonObject &root, const Reader &read)
         // Absent before version 3: shown.
         if (c.contains(u"shown"))
             curve.shown = read.flag(c[u"shown"], where + QStringLiteral(".shown"));
+        if (!project.curves.empty() && curve.densityFactor != project.curves.front().densityFactor)
+            read.densityDiffers(where + QStringLiteral(".density"));
         project.curves.push_back(curve);
     }
     if (root.contains(u"scanArea"))

@@ -131,5 +131,31 @@ TEST(ProjectFile, RectanglesNegativeOrInvertedAreDamaged)
     EXPECT_EQ(one.exclusions.size(), 1u);
 }
 
+// Both front doors scan every curve at one density: a project whose curves differ in it is refused,
+// naming the first that differs, rather than scanned at curve 1's.
+TEST(ProjectFile, CurvesOfDifferentDensitiesAreRefused)
+{
+    const test::TempFolder folder;
+    const QString path = QString::fromStdString((folder / "p.perimo").string());
+    const ProjectCurve normal { "1", { "1", "1", "1", "1", "1", "1" }, 1, std::nullopt };
+    ProjectCurve high = normal;
+    high.name = "2";
+    high.densityFactor = 2;
+    writeProjectFile(
+        path, Project { std::nullopt, { high, high, high }, {}, std::nullopt, std::nullopt, {} });
+    EXPECT_EQ(readProjectFile(path).curves.size(), 3u);
+    writeProjectFile(
+        path, Project { std::nullopt, { normal, normal, high }, {}, std::nullopt, std::nullopt, {} });
+    try {
+        readProjectFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const ProjectFileError &e) {
+        EXPECT_EQ(e.text,
+            QStringLiteral(
+                "プロジェクト %1 の curves[2].density が曲線 1 と違います (density はすべての曲線で一つです)")
+                .arg(path));
+    }
+}
+
 } // namespace
 } // namespace perimo
