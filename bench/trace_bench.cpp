@@ -7,6 +7,7 @@
 #include "points/point_table.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_walk.h"
+#include "trace/column_runs.h"
 #include "trace/curve_tracks.h"
 
 #include <QApplication>
@@ -678,7 +679,7 @@ void BM_TraceFourCurves12MP(benchmark::State &state)
     std::vector<ScanTargets> targets;
     for (const Curve &c : four)
         targets.push_back(targetsOf(c.ink));
-    double scanTotal = 0, traceTotal = 0, least = 1e9, most = 0;
+    double scanTotal = 0, traceTotal = 0, runsTotal = 0, readTotal = 0, least = 1e9, most = 0;
     std::size_t kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -687,6 +688,19 @@ void BM_TraceFourCurves12MP(benchmark::State &state)
         scanOnce(picture, targets.front(), points);
         benchmark::DoNotOptimize(points.points());
         const double scan = threadSeconds() - s0;
+        // The trace's row pass alone, and the least a pass over the picture costs (a sum of its words).
+        const double r0 = threadSeconds();
+        benchmark::DoNotOptimize(findColumnRuns(picture, targets));
+        const double r1 = threadSeconds();
+        std::uint32_t sum = 0;
+        for (int row = 0; row < picture.height(); ++row) {
+            const std::uint32_t *words = picture.row(row);
+            for (int c = 0; c < picture.width(); ++c)
+                sum += words[c];
+        }
+        benchmark::DoNotOptimize(sum);
+        runsTotal += r1 - r0;
+        readTotal += threadSeconds() - r1;
         state.ResumeTiming();
         const double t0 = threadSeconds();
         const std::vector<CurveTrace> traces = traceCurves(picture, targets);
@@ -704,6 +718,9 @@ void BM_TraceFourCurves12MP(benchmark::State &state)
     const double n = static_cast<double>(state.iterations());
     state.counters["scan_1_ms"] = scanTotal / n * 1e3;
     state.counters["trace_4_ms"] = traceTotal / n * 1e3;
+    state.counters["runs_4_ms"] = runsTotal / n * 1e3;
+    state.counters["read_ms"] = readTotal / n * 1e3;
+    state.counters["runs_x_scan"] = runsTotal / scanTotal;
     state.counters["trace_x_scan"] = traceTotal / scanTotal;
     state.counters["ratio_min"] = least;
     state.counters["ratio_max"] = most;

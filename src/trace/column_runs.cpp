@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <memory>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -38,20 +37,23 @@ double runCentre(const Picture &picture, const ColumnRun &run, const ScanTargets
     paper = { paper.r / papers, paper.g / papers, paper.b / papers };
     const InkCoverage coverage(paper, { target.red, target.green, target.blue });
     double weights = 0, sum = 0;
+    // A line's inside is mostly one colour: a pixel like the one above takes its weight.
+    std::uint32_t lastWord = 0;
+    bool lastInside = false, any = false;
+    double w = 0;
     for (int row = std::max(run.top - 1, 0); row <= std::min(run.bottom + 1, h - 1); ++row) {
-        const double w = coverage.of(picture.row(row)[c], row >= run.top && row <= run.bottom);
+        const std::uint32_t word = picture.row(row)[c];
+        const bool inside = row >= run.top && row <= run.bottom;
+        if (!any || word != lastWord || inside != lastInside) {
+            w = coverage.of(word, inside);
+            lastWord = word;
+            lastInside = inside;
+            any = true;
+        }
         weights += w;
         sum += w * row;
     }
     return weights > 0 ? sum / weights : 0.5 * (run.top + run.bottom);
-}
-
-void clearSpan(std::vector<std::uint8_t> &mask, int from, int to)
-{
-    from = std::max(from, 0);
-    to = std::min(to, static_cast<int>(mask.size()) - 1);
-    if (from <= to)
-        std::fill(mask.begin() + from, mask.begin() + to + 1, std::uint8_t { 0 });
 }
 
 // Of the curves whose bits are set, those whose target colour is nearest the pixel's (all of them
@@ -77,70 +79,57 @@ std::uint8_t nearestCurves(std::uint32_t word, std::uint8_t curves, const ScanTa
     return out;
 }
 
-// The runs of up to eight curves, each curve's in the order their last rows are reached.
+// Clears bits from..to (inclusive, columns) of a row's bits, only inside the row's `width` columns.
+void clearBits(std::uint64_t *bits, int width, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, width - 1);
+    for (int c = from; c <= to;) {
+        const int bit = c % 64;
+        const int n = std::min(64 - bit, to - c + 1);
+        const std::uint64_t span = n == 64 ? ~std::uint64_t { 0 } : ((std::uint64_t { 1 } << n) - 1) << bit;
+        bits[c / 64] &= ~span;
+        c += n;
+    }
+}
+
+// Whether the 64 words are all `paper` (their top bytes, not the colour's, left out).
+bool allPaper(const std::uint32_t *words, std::uint32_t paper)
+{
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i paperWords = _mm_set1_epi32(static_cast<int>(paper | 0xff000000u));
+    __m128i differ = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 4)
+        differ = _mm_or_si128(differ,
+            _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(words + i)), alpha),
+                paperWords));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+    std::uint32_t differ = 0;
+    for (int i = 0; i < 64; ++i)
+        differ |= (words[i] | 0xff000000u) ^ (paper | 0xff000000u);
+    return differ == 0;
+#endif
+}
+
+// The runs of up to eight curves, each curve's in the order their last rows are reached. Each row is
+// tested with the scan's own strip test (ColourBands::matchBits, one bit a pixel) curve by curve, in
+// stretches of 64 columns that are not all paper, so the row is read from memory once and re-read
+// from the cache; where a run starts or ends is then looked for 64 columns at a time.
 void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t count,
     const ScanRegion &region, CurveRuns *out, const WorkProgress &progress)
 {
     const int width = picture.width();
     const int height = picture.height();
-    // Per component value, the curves whose band lets it through, one bit each: a pixel matches the
-    // curves of all three of its components' bits, the scan's own test for every curve at once.
-    std::uint8_t red[256] = {}, green[256] = {}, blue[256] = {};
-    std::vector<std::shared_ptr<const LabBall>> labs(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const ColourBands b = ColourBands::from(targets[k]);
-        if (!b.possible)
-            continue;
-        labs[k] = b.lab;
-        const auto bit = static_cast<std::uint8_t>(1u << k);
-        for (std::uint32_t v = 0; v < 256; ++v) {
-            const auto inside = [v](const ComponentBand &band) {
-                return static_cast<std::uint32_t>(v - static_cast<std::uint32_t>(band.low)) <= band.span;
-            };
-            red[v] = static_cast<std::uint8_t>(red[v] | (inside(b.red) ? bit : 0));
-            green[v] = static_cast<std::uint8_t>(green[v] | (inside(b.green) ? bit : 0));
-            blue[v] = static_cast<std::uint8_t>(blue[v] | (inside(b.blue) ? bit : 0));
-        }
-    }
-#if defined(__SSE2__)
-    // The same test sixteen bytes at a time: each band is a range of byte values, [low, low + span]
-    // taken from the tables, which a wrapping subtraction and an unsigned maximum test per byte.
-    struct ByteBands
-    {
-        __m128i low, span, bit;
-    };
-    std::vector<ByteBands> byteBands;
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto bit = static_cast<std::uint8_t>(1u << k);
-        int range[3][2] = { { -1, -1 }, { -1, -1 }, { -1, -1 } };
-        const std::uint8_t *tables[3] = { blue, green, red }; // a word's bytes from the lowest
-        bool contiguous = true;
-        for (int i = 0; i < 3; ++i)
-            for (int v = 0; v < 256; ++v)
-                if ((tables[i][v] & bit) != 0) {
-                    if (range[i][0] < 0)
-                        range[i][0] = v;
-                    else if (range[i][1] != v - 1)
-                        contiguous = false;
-                    range[i][1] = v;
-                }
-        if (!contiguous || range[0][0] < 0 || range[1][0] < 0 || range[2][0] < 0) {
-            byteBands.clear();
-            break; // (the tables alone then, below)
-        }
-        const auto byteOf = [](int v) { return static_cast<char>(static_cast<std::uint8_t>(v)); };
-        const auto word = [&](int b0, int b1, int b2, int b3) {
-            return _mm_setr_epi8(byteOf(b0), byteOf(b1), byteOf(b2), byteOf(b3), byteOf(b0), byteOf(b1),
-                byteOf(b2), byteOf(b3), byteOf(b0), byteOf(b1), byteOf(b2), byteOf(b3), byteOf(b0),
-                byteOf(b1), byteOf(b2), byteOf(b3));
-        };
-        byteBands.push_back({ word(range[0][0], range[1][0], range[2][0], 0),
-            word(range[0][1] - range[0][0], range[1][1] - range[1][0], range[2][1] - range[2][0], 255),
-            _mm_set1_epi32(bit) });
-    }
-    const bool vectors = byteBands.size() == count;
-    // The paper, the commonest of a few words spread over the picture, when no curve takes it: a
-    // block of it is passed over whole.
+    std::vector<ColourBands> bands(count);
+    for (std::size_t k = 0; k < count; ++k)
+        bands[k] = ColourBands::from(targets[k]);
+    bool anyLab = false;
+    for (const ColourBands &b : bands)
+        anyLab = anyLab || (b.possible && b.lab != nullptr);
+    // The paper, the commonest of a few words spread over the picture, when no curve's bands take it:
+    // 64 columns of it are passed over whole.
     std::uint32_t paper = 0;
     bool skipPaper = false;
     if (width > 0 && height > 0) {
@@ -158,127 +147,137 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
                 paper = seen[i];
             }
         }
-        skipPaper = (red[(paper >> 16) & 0xFFu] & green[(paper >> 8) & 0xFFu] & blue[paper & 0xFFu]) == 0;
+        skipPaper = true;
+        for (const ColourBands &b : bands)
+            skipPaper = skipPaper && !(b.possible && b.matchesWord(paper));
     }
-    const __m128i paperWords = _mm_set1_epi32(static_cast<int>(paper));
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-#endif
-    bool anyLab = false;
-    for (std::size_t k = 0; k < count; ++k)
-        anyLab = anyLab || labs[k] != nullptr;
-    // Rounded up to whole eight-byte words, so changes are looked for eight columns at a time.
-    const auto padded = static_cast<std::size_t>((width + 7) / 8 * 8);
-    std::vector<std::uint8_t> mask(padded, 0);
-    std::vector<std::uint8_t> previous(padded, 0);
-    std::vector<int> start(static_cast<std::size_t>(width) * kCurvesPerPass, 0);
+    const auto entries = static_cast<std::size_t>((width + 63) / 64);
+    const int wholeEntries = width / 64;
+    // Each curve's bits of this row and of the row above, curve after curve.
+    std::vector<std::uint64_t> now(entries * count, 0), before(entries * count, 0);
+    std::vector<int> start(static_cast<std::size_t>(width) * count, 0);
+    std::vector<std::pair<int, int>> stretches; // [first, end) entries that are not all paper
+    // The entries tested in this row and the row above, one bit each: elsewhere both rows are clear.
+    const std::size_t activeWords = (entries + 63) / 64;
+    std::vector<std::uint64_t> activeNow(activeWords, 0), activeBefore(activeWords, 0);
+    // A run's centre needs the rows two beyond its ends, so it is measured one row after the run is
+    // found to end, while the rows it reads are still near in the cache (in column order, later,
+    // each of its pixels was a miss of its own).
+    struct Ended
+    {
+        std::size_t curve, index;
+    };
+    std::vector<Ended> endedBefore, endedNow;
+    const auto measure = [&](std::vector<Ended> &ended) {
+        for (const Ended &e : ended) {
+            ColumnRun &run = out[e.curve][e.index];
+            run.centre = runCentre(picture, run, targets[e.curve]);
+        }
+        ended.clear();
+    };
     for (int r = 0; r <= height; ++r) {
         progress.at(static_cast<double>(r) / (height + 1));
-        if (r < height) {
+        std::fill(now.begin(), now.end(), std::uint64_t { 0 });
+        const bool inArea = !region.area || (r >= region.area->top && r <= region.area->bottom);
+        if (r < height && inArea) {
             const std::uint32_t *words = picture.row(r);
-            std::uint8_t *m = mask.data();
-            int done = 0;
-#if defined(__SSE2__)
-            if (vectors)
-                for (; done + 16 <= width; done += 16) {
-                    if (skipPaper) {
-                        // (The top byte is not the colour's: it is set on both sides.)
-                        const auto *w16 = reinterpret_cast<const __m128i *>(words + done);
-                        const __m128i differ = _mm_or_si128(
-                            _mm_or_si128(_mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16), alpha), paperWords),
-                                _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16 + 1), alpha), paperWords)),
-                            _mm_or_si128(
-                                _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16 + 2), alpha), paperWords),
-                                _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(w16 + 3), alpha), paperWords)));
-                        if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF) {
-                            _mm_storeu_si128(reinterpret_cast<__m128i *>(m + done), _mm_setzero_si128());
-                            continue;
-                        }
-                    }
-                    __m128i bits[4];
-                    for (int q = 0; q < 4; ++q) {
-                        const __m128i px
-                            = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + done + 4 * q));
-                        __m128i acc = _mm_setzero_si128();
-                        for (const ByteBands &b : byteBands) {
-                            const __m128i t = _mm_sub_epi8(px, b.low);
-                            const __m128i ok = _mm_cmpeq_epi8(_mm_max_epu8(t, b.span), b.span);
-                            const __m128i all = _mm_cmpeq_epi32(ok, _mm_set1_epi32(-1));
-                            acc = _mm_or_si128(acc, _mm_and_si128(all, b.bit));
-                        }
-                        bits[q] = acc;
-                    }
-                    const __m128i packed = _mm_packus_epi16(
-                        _mm_packs_epi32(bits[0], bits[1]), _mm_packs_epi32(bits[2], bits[3]));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(m + done), packed);
-                    // A pixel in the bands of several curves belongs to the one whose colour it is
-                    // nearest (looked for here only where some byte has two bits).
-                    const __m128i several = _mm_and_si128(packed, _mm_sub_epi8(packed, _mm_set1_epi8(1)));
-                    if (count > 1 && !anyLab
-                        && _mm_movemask_epi8(_mm_cmpeq_epi8(several, _mm_setzero_si128())) != 0xFFFF)
-                        for (int c = done; c < done + 16; ++c)
-                            if ((m[c] & (m[c] - 1)) != 0)
-                                m[c] = nearestCurves(words[c], m[c], targets);
-                }
-#endif
-            for (int c = done; c < width; ++c) {
-                const std::uint32_t w = words[c];
-                m[c] = static_cast<std::uint8_t>(
-                    red[(w >> 16) & 0xFFu] & green[(w >> 8) & 0xFFu] & blue[w & 0xFFu]);
-            }
-            // The L*a*b* rule measures only what its bands let through.
-            for (std::size_t k = 0; k < count; ++k) {
-                const LabBall *lab = labs[k].get();
-                if (lab == nullptr)
+            stretches.clear();
+            for (int e = 0; e < static_cast<int>(entries);) {
+                if (skipPaper && e < wholeEntries && allPaper(words + 64 * e, paper)) {
+                    ++e;
                     continue;
-                const auto bit = static_cast<std::uint8_t>(1u << k);
-                for (int c = 0; c < width; ++c)
-                    if ((m[c] & bit) != 0 && !lab->containsWord(words[c]))
-                        m[c] = static_cast<std::uint8_t>(m[c] & ~bit);
+                }
+                int f = e + 1;
+                while (f < static_cast<int>(entries)
+                    && !(skipPaper && f < wholeEntries && allPaper(words + 64 * f, paper)))
+                    ++f;
+                stretches.emplace_back(e, f);
+                for (int i = e; i < f; ++i)
+                    activeNow[static_cast<std::size_t>(i) / 64] |= std::uint64_t { 1 } << (i % 64);
+                e = f;
             }
-            // A pixel in the bands of several curves belongs to the one whose colour it is nearest
-            // (past the vectors' blocks, or after the L*a*b* test took bits away: all of the row).
-            for (int c = anyLab ? 0 : done; c < width; ++c)
-                if ((m[c] & (m[c] - 1)) != 0)
-                    m[c] = nearestCurves(words[c], m[c], targets);
-            if (region.area) {
-                const PixelRect &a = *region.area;
-                if (r < a.top || r > a.bottom) {
-                    std::fill(mask.begin(), mask.end(), std::uint8_t { 0 });
-                } else {
+            for (std::size_t k = 0; k < count; ++k) {
+                const ColourBands &b = bands[k];
+                if (!b.possible)
+                    continue;
+                std::uint64_t *bits = now.data() + k * entries;
+                for (const auto &[e, f] : stretches)
+                    b.matchBits(words + 64 * e, std::min(64 * f, width) - 64 * e, bits + e);
+                // The L*a*b* rule measures only what its bands let through.
+                if (b.lab != nullptr)
+                    for (const auto &[e, f] : stretches)
+                        for (int i = e; i < f; ++i)
+                            for (std::uint64_t left = bits[i]; left != 0; left &= left - 1) {
+                                const int bit = std::countr_zero(left);
+                                if (!b.lab->containsWord(words[64 * i + bit]))
+                                    bits[i] &= ~(std::uint64_t { 1 } << bit);
+                            }
+            }
+            // A pixel in the bands of several curves belongs to the one whose colour it is nearest.
+            if (count > 1)
+                for (const auto &[e, f] : stretches)
+                    for (int i = e; i < f; ++i) {
+                        std::uint64_t seen = 0, several = 0;
+                        for (std::size_t k = 0; k < count; ++k) {
+                            const std::uint64_t bits = now[k * entries + static_cast<std::size_t>(i)];
+                            several |= seen & bits;
+                            seen |= bits;
+                        }
+                        for (; several != 0; several &= several - 1) {
+                            const int bit = std::countr_zero(several);
+                            const std::uint64_t one = std::uint64_t { 1 } << bit;
+                            std::uint8_t curves = 0;
+                            for (std::size_t k = 0; k < count; ++k)
+                                if ((now[k * entries + static_cast<std::size_t>(i)] & one) != 0)
+                                    curves = static_cast<std::uint8_t>(curves | (1u << k));
+                            const std::uint8_t nearest = nearestCurves(words[64 * i + bit], curves, targets);
+                            for (std::size_t k = 0; k < count; ++k)
+                                if (((nearest >> k) & 1u) == 0)
+                                    now[k * entries + static_cast<std::size_t>(i)] &= ~one;
+                        }
+                    }
+            for (std::size_t k = 0; k < count; ++k) {
+                std::uint64_t *bits = now.data() + k * entries;
+                if (region.area) {
                     // Only inside the picture, so an area to the ends of the numbers cannot overflow.
+                    const PixelRect &a = *region.area;
                     if (a.left > 0)
-                        clearSpan(mask, 0, a.left - 1);
+                        clearBits(bits, width, 0, a.left - 1);
                     if (a.right < width - 1)
-                        clearSpan(mask, a.right + 1, width - 1);
+                        clearBits(bits, width, a.right + 1, width - 1);
                 }
-            }
-            for (const PixelRect &e : region.exclusions)
-                if (r >= e.top && r <= e.bottom)
-                    clearSpan(mask, e.left, e.right);
-        } else {
-            std::fill(mask.begin(), mask.end(), std::uint8_t { 0 });
-        }
-        for (std::size_t block = 0; block < padded; block += 8) {
-            std::uint64_t now = 0, before = 0;
-            std::memcpy(&now, mask.data() + block, 8);
-            std::memcpy(&before, previous.data() + block, 8);
-            if (now == before)
-                continue;
-            for (std::size_t i = block; i < block + 8; ++i) {
-                unsigned changed = static_cast<unsigned>(mask[i] ^ previous[i]);
-                while (changed != 0) {
-                    const auto k = static_cast<std::size_t>(std::countr_zero(changed));
-                    changed &= changed - 1;
-                    int &first = start[i * kCurvesPerPass + k];
-                    if ((mask[i] >> k) & 1u)
-                        first = r;
-                    else
-                        out[k].push_back({ static_cast<int>(i), first, r - 1, 0.0 });
-                }
+                for (const PixelRect &x : region.exclusions)
+                    if (r >= x.top && r <= x.bottom)
+                        clearBits(bits, width, x.left, x.right);
             }
         }
-        mask.swap(previous);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint64_t *bits = now.data() + k * entries;
+            const std::uint64_t *above = before.data() + k * entries;
+            int *first = start.data() + k * static_cast<std::size_t>(width);
+            for (std::size_t a = 0; a < activeWords; ++a)
+                for (std::uint64_t active = activeNow[a] | activeBefore[a]; active != 0;
+                     active &= active - 1) {
+                    const std::size_t i = 64 * a + static_cast<std::size_t>(std::countr_zero(active));
+                    for (std::uint64_t changed = bits[i] ^ above[i]; changed != 0; changed &= changed - 1) {
+                        const int bit = std::countr_zero(changed);
+                        const int c = static_cast<int>(64 * i) + bit;
+                        if ((bits[i] >> bit) & 1u) {
+                            first[c] = r;
+                        } else {
+                            endedNow.push_back({ k, out[k].size() });
+                            out[k].push_back({ c, first[c], r - 1, 0.0 });
+                        }
+                    }
+                }
+        }
+        now.swap(before);
+        activeNow.swap(activeBefore);
+        std::fill(activeNow.begin(), activeNow.end(), std::uint64_t { 0 });
+        measure(endedBefore);
+        endedBefore.swap(endedNow);
     }
+    measure(endedBefore);
 }
 
 } // namespace
@@ -307,8 +306,6 @@ std::vector<CurveRuns> findColumnRuns(const Picture &picture, const std::vector<
         for (const ColumnRun &run : runs)
             sorted[firstOf[static_cast<std::size_t>(run.column)]++] = run;
         progress.at(0.9 + 0.1 * static_cast<double>(k) / static_cast<double>(curves.size()));
-        for (ColumnRun &run : sorted)
-            run.centre = runCentre(picture, run, curves[k]);
         runs = std::move(sorted);
     }
     return out;

@@ -105,11 +105,16 @@ TEST(ColumnRuns, EveryCurvesRunsAreWhatThePlainPixelTestFinds)
     // Random pictures of a few colours near the targets' band edges, random targets (some close
     // enough that their bands overlap) with whole and fractional tolerances: the one-pass tables give
     // the runs of the scan's own test, a pixel in several curves' bands going to the nearest target.
+    // Some pictures are wide and mostly paper with a few stretches of ink (so whole blocks of paper
+    // are passed over and stretches end anywhere in a block), some curves take the L*a*b* rule, and
+    // some rounds have a scan area and an exclusion.
     std::mt19937 random(22);
     const auto component
         = [&](int around) { return std::clamp(around + static_cast<int>(random() % 9) - 4, 0, 255); };
-    for (int round = 0; round < 60; ++round) {
-        const int width = 1 + static_cast<int>(random() % 40);
+    for (int round = 0; round < 120; ++round) {
+        const bool wide = round % 3 == 1;
+        const bool mostlyPaper = round % 2 == 1;
+        const int width = 1 + static_cast<int>(random() % (wide ? 300 : 40));
         const int height = 1 + static_cast<int>(random() % 30);
         std::vector<ScanTargets> curves;
         const auto count = 1 + random() % 10;
@@ -118,10 +123,31 @@ TEST(ColumnRuns, EveryCurvesRunsAreWhatThePlainPixelTestFinds)
             const auto value = [&] { return base + static_cast<double>(random() % 40); };
             const auto band = [&] { return static_cast<double>(random() % 12) + (random() % 2 ? 0.5 : 0.0); };
             curves.push_back({ value(), band(), value(), band(), value(), band() });
+            if (round % 4 == 2 && random() % 2) {
+                curves.back().rule = MatchRule::Lab;
+                curves.back().labTolerance = 1 + static_cast<double>(random() % 30) + 0.5 * (random() % 2);
+            }
+        }
+        std::vector<bool> ink(static_cast<std::size_t>(width), !mostlyPaper);
+        for (int stretch = 0; mostlyPaper && stretch < 3; ++stretch) {
+            const int from = static_cast<int>(random() % static_cast<unsigned>(width));
+            for (int c = from; c < std::min(width, from + 1 + static_cast<int>(random() % 12)); ++c)
+                ink[static_cast<std::size_t>(c)] = true;
+        }
+        ScanRegion region;
+        if (round % 5 == 3) {
+            const auto at
+                = [&](int size) { return static_cast<int>(random() % static_cast<unsigned>(size)); };
+            const int left = at(width), top = at(height);
+            region.area = PixelRect { left, top, left + at(width), top + at(height) };
+            const int x = at(width), y = at(height);
+            region.exclusions.push_back({ x, y, x + at(8), y + at(8) });
         }
         PictureBuilder b(width, height, kPaper);
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c) {
+                if (!ink[static_cast<std::size_t>(c)])
+                    continue;
                 const ScanTargets &near = curves[random() % curves.size()];
                 const auto reach = [&](double target, double band) {
                     return component(
@@ -132,14 +158,18 @@ TEST(ColumnRuns, EveryCurvesRunsAreWhatThePlainPixelTestFinds)
                         reach(near.blue, near.blueRange)));
             }
         const Picture picture = b.build();
-        // The plain rule: the curves whose bands hold the pixel, then the nearest of those.
+        // The plain rule: the curves whose bands (and L*a*b* ball) hold the pixel where the region
+        // allows it, then the nearest of those.
+        std::vector<ColourBands> bandsOf;
+        for (const ScanTargets &t : curves)
+            bandsOf.push_back(ColourBands::from(t));
         const auto owners = [&](int c, int r) {
             const std::uint32_t word = picture.row(r)[c];
             std::vector<double> distance(curves.size(), -1);
             double best = -1;
             for (std::size_t k = 0; k < curves.size(); ++k) {
-                const ColourBands bands = ColourBands::from(curves[k]);
-                if (!bands.possible || !bands.matchesWord(word))
+                const ColourBands &bands = bandsOf[k];
+                if (!region.allows(c, r) || !bands.possible || !bands.matchesExactly(word))
                     continue;
                 const double dr = ((word >> 16) & 0xFF) - curves[k].red;
                 const double dg = ((word >> 8) & 0xFF) - curves[k].green;
@@ -155,7 +185,7 @@ TEST(ColumnRuns, EveryCurvesRunsAreWhatThePlainPixelTestFinds)
         // Curves past the first eight are found in a pass of their own, so nearness is among eight.
         if (curves.size() > 8)
             curves.resize(8);
-        const std::vector<CurveRuns> runs = findColumnRuns(picture, curves);
+        const std::vector<CurveRuns> runs = findColumnRuns(picture, curves, region);
         for (std::size_t k = 0; k < curves.size(); ++k) {
             std::vector<std::array<int, 3>> plain;
             for (int c = 0; c < width; ++c)
