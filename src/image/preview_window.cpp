@@ -836,17 +836,24 @@ void Form2::fillCurveMenu()
     // The list is made afresh, its boxes of names too.
     delete menu->findChild<QMenu *>(QStringLiteral("renameCurves"));
     menu->clear();
+    // A long name is cut short with an ellipsis, so that the list stays within a third of the screen
+    // and each row's tolerance in view; 名前を変更 holds it whole.
+    const QScreen *onScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int nameRoom = onScreen ? onScreen->availableGeometry().width() / 3 : 400;
+    const auto listedName = [&](std::size_t n) {
+        return menu->fontMetrics().elidedText(curveName(n), Qt::ElideRight, nameRoom);
+    };
     // The first curve is この色！'s, as PM.ini holds it; it is listed only once it reads as one.
     trapSilently([&] {
         const ScanTargets first = readTargets(m_context.folder, m_image.firstCurveMatch);
-        menu->addAction(swatch(first), tr(kFirstCurveItem).arg(curveName(1), toleranceText(first)))
+        menu->addAction(swatch(first), tr(kFirstCurveItem).arg(listedName(1), toleranceText(first)))
             ->setObjectName(QStringLiteral("curve1"));
     });
     // Each added curve with its switch: checked, it is tinted, drawn and traced.
     for (std::size_t i = 0; i < m_image.curves.size(); ++i) {
         // A check box rather than a checkable item: the style shows its box beside the swatch, and
         // the menu stays open to switch several curves.
-        const QString text = tr(kCurveItem).arg(curveName(i + 2), toleranceText(m_image.curves[i].targets));
+        const QString text = tr(kCurveItem).arg(listedName(i + 2), toleranceText(m_image.curves[i].targets));
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 2, 6, 2);

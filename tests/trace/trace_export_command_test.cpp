@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
@@ -351,6 +352,22 @@ TEST_F(TraceExportCommandTest, ACurveAddedInThePreviewIsTracedInTheSamePass)
     form1.m_trace->trigger();
     EXPECT_EQ(test::readFile(folder / "again.csv"), test::readFile(folder / "both.csv"));
     EXPECT_EQ(form1.viewCommands().resultOverlay().traces().size(), 2u);
+
+    // A long name is cut short in the list, its tolerance still shown; the name box holds it whole.
+    const QString longName = QStringLiteral("名前").repeated(120);
+    nameBox(2)->setText(longName);
+    Q_EMIT nameBox(2)->textEdited(longName);
+    Q_EMIT menu->aboutToShow();
+    const QString listed = switchOf(2)->text();
+    EXPECT_TRUE(listed.startsWith(QStringLiteral("名前名前"))) << listed.toStdString();
+    EXPECT_TRUE(listed.endsWith(QStringLiteral("…  ±40"))) << listed.toStdString();
+    EXPECT_LE(switchOf(2)->fontMetrics().horizontalAdvance(listed),
+        form2->screen()->availableGeometry().width() / 3
+            + switchOf(2)->fontMetrics().horizontalAdvance(QStringLiteral("  ±40")));
+    EXPECT_EQ(nameBox(2)->text(), longName);
+    nameBox(2)->setText(QStringLiteral("speed"));
+    Q_EMIT nameBox(2)->textEdited(QStringLiteral("speed"));
+    Q_EMIT menu->aboutToShow();
 
     menu->findChild<QAction *>(QStringLiteral("removeLastCurve"))->trigger();
     EXPECT_TRUE(form1.currentImage().curves.empty());
