@@ -1370,6 +1370,27 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
             progress.part(0.65, 1));
         found = std::move(again);
     }
+    // A symbol the scan area's edge or an exclusion cuts is only partly seen: its centre moves towards
+    // the part in view, so it is flagged split, with the larger σ, when a pixel of the colour next to
+    // or under it lies where the region does not allow.
+    if (!options.region.empty())
+        for (Marker &m : found.markers) {
+            const int left = static_cast<int>(std::floor(m.column - m.width / 2.0)) - 1;
+            const int right = static_cast<int>(std::ceil(m.column + m.width / 2.0)) + 1;
+            const int top = static_cast<int>(std::floor(m.row - m.height / 2.0)) - 1;
+            const int bottom = static_cast<int>(std::ceil(m.row + m.height / 2.0)) + 1;
+            bool cut = false;
+            for (int r = std::max(0, top); r <= std::min(height - 1, bottom) && !cut; ++r) {
+                const std::uint32_t *words = picture.row(r);
+                for (int c = std::max(0, left); c <= std::min(width - 1, right) && !cut; ++c)
+                    cut = !options.region.allows(c, r) && bands.matchesExactly(words[c]);
+            }
+            if (cut && (m.flags & kMarkerSplit) == 0) {
+                m.flags |= kMarkerSplit;
+                m.sigmaColumn = sigmaFor(m.width, true);
+                m.sigmaRow = sigmaFor(m.height, true);
+            }
+        }
     std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
         return a.column != b.column ? a.column < b.column : a.row < b.row;
     });

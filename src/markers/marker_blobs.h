@@ -13,7 +13,9 @@ namespace perimo {
 
 // What a marker's position rests on, as bits.
 enum MarkerFlag : unsigned {
-    kMarkerSplit = 1, // its blob held several symbols (touching or overlapping): found by the symbol's shape
+    // its blob held several symbols (touching or overlapping): found by the symbol's shape; or the
+    // scan area's edge or an exclusion cuts it
+    kMarkerSplit = 1,
     kMarkerOnLine = 2, // its blob runs on as a line: the line's pixels were left out of the centre
 };
 

@@ -299,5 +299,30 @@ TEST(MarkerBlobsTest, NoSymbolWhereNoBlobLooksLikeOne)
     EXPECT_TRUE(findMarkers(Picture {}, targetsFor(kBlue, 60)).markers.empty());
 }
 
+// A symbol that an exclusion or the scan area's edge cuts is found at the part in view, flagged split
+// with the larger σ; the symbols clear of the rectangles are not.
+TEST(MarkerBlobsTest, ASymbolCutByTheRegionIsFlaggedSplit)
+{
+    SymbolPainter painter(200, 60, true);
+    for (int k = 0; k < 6; ++k)
+        painter.symbol(Shape::Circle, 15 + 30.0 * k, 30, 9, 2, kBlue);
+    const Picture picture = painter.build();
+    const MarkerFind whole = findMarkers(picture, targetsFor(kBlue, 60));
+    ASSERT_EQ(whole.markers.size(), 6u);
+    MarkerOptions options;
+    // The exclusion covers the left part of the second symbol (centre 45); the area's right edge the
+    // right part of the last (centre 165).
+    options.region.exclusions.push_back({ 0, 0, 43, 59 });
+    options.region.area = PixelRect { 0, 0, 166, 59 };
+    const MarkerFind cut = findMarkers(picture, targetsFor(kBlue, 60), options);
+    ASSERT_EQ(cut.markers.size(), 5u); // the first lies wholly in the exclusion
+    for (const Marker &m : cut.markers) {
+        const bool edge = std::abs(m.column - 45) < 4 || std::abs(m.column - 165) < 4;
+        SCOPED_TRACE(m.column);
+        EXPECT_EQ(m.flags, edge ? kMarkerSplit : 0u);
+        EXPECT_EQ(m.sigmaColumn > whole.markers[2].sigmaColumn, edge);
+    }
+}
+
 } // namespace
 } // namespace perimo
