@@ -325,7 +325,9 @@ TEST_F(ImageIntakeTest, TheReadersNotesOnADamagedPictureStayOffStandardError)
     }
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
-    qCWarning(QLoggingCategory("qt.gui.imageio"), "after the read");
+    // A named category: the logging macro keeps a reference to it while it writes.
+    const QLoggingCategory imageio("qt.gui.imageio");
+    qCWarning(imageio, "after the read");
     EXPECT_EQ(lines, QStringList { QStringLiteral("qt.gui.imageio: after the read") });
     qInstallMessageHandler(outer);
 }
