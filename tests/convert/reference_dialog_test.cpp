@@ -10,6 +10,7 @@
 #include "settings/pm_ini.h"
 #include "support/axes_figures.h"
 #include "support/fake_prompts.h"
+#include "support/shown_progress_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -807,21 +808,15 @@ TEST_F(ReferenceDialogTest, FindingTheAxesShowsItsProgressAndStops)
     QTest::mouseClick(form1.Command1, Qt::LeftButton);
     QPointer<ReferenceDialog> dialog = openDialog(form1);
     ASSERT_NE(dialog, nullptr);
-    const auto progressWindow = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible())
-                return form;
-        return static_cast<Form4 *>(nullptr);
-    };
     const int stepsBefore = form1.undoStack().count();
     const QStringList unplaced { "未配置", "未配置", "未配置", "未配置" };
 
     QString caption;
     prompts.onYield = [&](int n) {
         if (n == 1)
-            caption = progressWindow() ? progressWindow()->windowTitle() : QString();
+            caption = test::shownProgressWindow() ? test::shownProgressWindow()->windowTitle() : QString();
         if (n == 3)
-            QTest::mouseClick(progressWindow()->Command1, Qt::LeftButton);
+            QTest::mouseClick(test::shownProgressWindow()->Command1, Qt::LeftButton);
     };
     QTest::mouseClick(dialog->autoAxes, Qt::LeftButton);
     EXPECT_EQ(caption, QStringLiteral("軸を検出中"));
@@ -830,7 +825,7 @@ TEST_F(ReferenceDialogTest, FindingTheAxesShowsItsProgressAndStops)
     EXPECT_EQ(form1.undoStack().count(), stepsBefore);
     EXPECT_EQ(positions(dialog), unplaced);
     EXPECT_EQ(dialog->foundAxes(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::shownProgressWindow() == nullptr; }));
 
     // Pressed again while it runs: one search, one proposal.
     prompts.messages.clear();
@@ -857,7 +852,7 @@ TEST_F(ReferenceDialogTest, FindingTheAxesShowsItsProgressAndStops)
     EXPECT_EQ(form1.undoStack().index(), stepsBefore);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::shownProgressWindow() == nullptr; }));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "settings/settings_dialog.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
+#include "support/shown_progress_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -75,11 +76,10 @@ TEST_F(MarkerExportCommandTest, TheSearchShowsItsProgressAndStopsAtStop)
     open();
     QString caption;
     prompts.onYield = [&](int n) {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible() && n == 3) {
-                caption = form->windowTitle();
-                QTest::mouseClick(form->Command1, Qt::LeftButton);
-            }
+        if (Form4 *form = test::shownProgressWindow(); form && n == 3) {
+            caption = form->windowTitle();
+            QTest::mouseClick(form->Command1, Qt::LeftButton);
+        }
     };
     prompts.saveAnswers = { QString::fromStdString((folder / "stopped.csv").string()) };
     form1.m_markers->trigger();

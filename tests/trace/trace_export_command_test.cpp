@@ -12,6 +12,7 @@
 #include "scan/progress_window.h"
 #include "support/fake_prompts.h"
 #include "support/picture_builder.h"
+#include "support/shown_progress_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -120,17 +121,11 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     const std::string quiet = test::readFile(folder / "quiet.csv");
     prompts.onYieldDue = nullptr;
 
-    const auto progressWindow = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible())
-                return form;
-        return static_cast<Form4 *>(nullptr);
-    };
     QString caption;
     prompts.onYield = [&](int n) {
         if (n != 1)
             return;
-        caption = progressWindow() ? progressWindow()->windowTitle() : QString();
+        caption = test::shownProgressWindow() ? test::shownProgressWindow()->windowTitle() : QString();
         form1.currentImage().picture
             = std::make_shared<const Picture>(test::PictureBuilder(5, 5, kPaper).build());
         form1.currentImage().imagePath = (folder / "other.bmp").string();
@@ -156,7 +151,7 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     prompts.yields = 0;
     prompts.onYield = [&](int n) {
         if (n == 2)
-            QTest::mouseClick(progressWindow()->Command1, Qt::LeftButton);
+            QTest::mouseClick(test::shownProgressWindow()->Command1, Qt::LeftButton);
     };
     prompts.saveAnswers = { qPath(folder / "stopped.csv") };
     form1.m_trace->trigger();
@@ -164,7 +159,7 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     EXPECT_EQ(prompts.messages, QStringList { QStringLiteral("中止されました") });
     EXPECT_EQ(prompts.saveRequests.size(), 2u) << "no save dialog after 中止";
     EXPECT_FALSE(std::filesystem::exists(folder / "stopped.csv"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::shownProgressWindow() == nullptr; }));
 }
 
 // The progress window closed, the trace goes on; asked again meanwhile, it shows its window again
@@ -172,21 +167,15 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
 TEST_F(TraceExportCommandTest, AskedAgainAfterItsWindowWasClosedTheTraceShowsItAgain)
 {
     open();
-    const auto progressWindow = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<Form4 *>(w); form && form->isVisible())
-                return form;
-        return static_cast<Form4 *>(nullptr);
-    };
     QString caption;
     prompts.onYield = [&](int n) {
         if (n == 1) {
-            progressWindow()->close();
+            test::shownProgressWindow()->close();
         } else if (n == 2) {
-            ASSERT_EQ(progressWindow(), nullptr);
+            ASSERT_EQ(test::shownProgressWindow(), nullptr);
             form1.m_trace->trigger();
-        } else if (n == 3 && progressWindow()) {
-            caption = progressWindow()->windowTitle();
+        } else if (n == 3 && test::shownProgressWindow()) {
+            caption = test::shownProgressWindow()->windowTitle();
         }
     };
     prompts.saveAnswers = { qPath(folder / "traced.csv") };
@@ -195,7 +184,7 @@ TEST_F(TraceExportCommandTest, AskedAgainAfterItsWindowWasClosedTheTraceShowsItA
     EXPECT_EQ(caption, QStringLiteral("トレース中"));
     EXPECT_EQ(prompts.saveRequests.size(), 1u) << "one trace, written once";
     EXPECT_EQ(lines(folder / "traced.csv").size(), 81u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progressWindow() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::shownProgressWindow() == nullptr; }));
 }
 
 TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritten)
