@@ -1,6 +1,8 @@
 // A message handler that ties Qt's lines to the picture being read on the same thread.
 #include "cli/qt_cli_notes.h"
 
+#include "image/qt_picture_file.h"
+
 #include <QCoreApplication>
 #include <atomic>
 #include <cstdio>
@@ -14,11 +16,6 @@ const char *const kQtNote = QT_TRANSLATE_NOOP("perimo::cli", "Qt の注意 (%1):
 thread_local QStringList *t_notes = nullptr;
 std::atomic<bool> g_quiet { false };
 QtMessageHandler g_previous = nullptr;
-
-bool fromPictureReaders(const QMessageLogContext &context)
-{
-    return context.category && QByteArray(context.category).startsWith("qt.gui.imageio");
-}
 
 void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {

@@ -5,6 +5,7 @@
 #include "image/file_name.h"
 #include "image/image_info.h"
 #include "image/qt_local_names.h"
+#include "image/qt_picture_file.h"
 #include "image/qt_picture_loader.h"
 #include "ui/qt_trap.h"
 
@@ -69,8 +70,8 @@ PictureRead g_read;
 
 void quietReaders(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool reader = context.category && QByteArray(context.category).startsWith("qt.gui.imageio");
-    if (reader && type != QtCriticalMsg && type != QtFatalMsg && QThread::currentThread() == g_read.thread)
+    if (fromPictureReaders(context) && type != QtCriticalMsg && type != QtFatalMsg
+        && QThread::currentThread() == g_read.thread)
         return;
     if (g_read.previous)
         g_read.previous(type, context, message);

@@ -6,6 +6,8 @@
 #include "image/picture.h"
 #include "image/picture_module.h"
 
+#include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -48,6 +50,13 @@ QtPictureReader moduleQtReader();
 // incomplete.
 PictureFile readPictureFile(
     const QString &path, std::int32_t background, PictureReaders readers, const QtPictureReader &qt);
+
+// A line Qt's picture readers write (libpng's and libjpeg's notes on a damaged file): both programs
+// tie such lines to the picture being read, or keep them out.
+inline bool fromPictureReaders(const QMessageLogContext &context)
+{
+    return context.category && QByteArray(context.category).startsWith("qt.gui.imageio");
+}
 
 // readPictureFile with transparent pixels showing the empty preview surface's grey, through the
 // module: as perimo-cli reads its pictures.

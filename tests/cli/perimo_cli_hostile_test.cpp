@@ -163,19 +163,6 @@ TEST_F(PerimoCliHostileTest, ACutPictureIsIncompleteUnlessAccepted)
     EXPECT_EQ(whole.out.find("incomplete"), std::string::npos) << whole.out;
 }
 
-// A JPEG whose coded data holds a restart marker where a flipped byte made one: damaged, not cut short.
-std::string withBogusMarker(std::string jpeg)
-{
-    std::size_t at = jpeg.find("\xFF\xDA");
-    at += 2 + ((static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
-    at += (jpeg.size() - at) / 2;
-    while (jpeg[at - 1] == '\xFF' || jpeg[at] == '\xFF' || jpeg[at + 1] == '\xFF')
-        ++at;
-    jpeg[at] = '\xFF';
-    jpeg[at + 1] = '\xD3';
-    return jpeg;
-}
-
 TEST_F(PerimoCliHostileTest, QtsOwnLinesNameTheirPictureAndQuietKeepsThemOut)
 {
     // A text chunk with a wrong CRC, which Qt's reader passes on as libpng's warning; and a JPEG
@@ -187,7 +174,7 @@ TEST_F(PerimoCliHostileTest, QtsOwnLinesNameTheirPictureAndQuietKeepsThemOut)
     png.insert(8 + 25, text);
     test::writeFile(folder / "crc.png", png);
     save(test::curvePicture(80, 60), "whole.jpg", "jpeg");
-    test::writeFile(folder / "damaged.jpg", withBogusMarker(readFile(folder / "whole.jpg")));
+    test::writeFile(folder / "damaged.jpg", test::withBogusRestartMarker(readFile(folder / "whole.jpg")));
     const QStringList run
         = kRed + QStringList { "--jobs", "3", "--json", "plain.png", "crc.png", "damaged.jpg" };
 

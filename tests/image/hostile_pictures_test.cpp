@@ -54,10 +54,8 @@ std::string truncatedJpeg()
     return bytes.left(bytes.size() / 2).toStdString();
 }
 
-// A JPEG of a grey-and-black graph cut in half, inside its coded rows: it decodes, the lost half grey.
-// The whole JPEG of halfJpeg with a restart marker made halfway through its coded data, as a damaged
-// byte makes one.
-std::string damagedJpeg()
+// A JPEG of a black-and-white pattern.
+std::string patternJpeg()
 {
     QImage image(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
@@ -67,28 +65,20 @@ std::string damagedJpeg()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 90);
-    std::string jpeg = bytes.toStdString();
-    std::size_t at = jpeg.find("\xFF\xDA");
-    at += 2 + ((static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
-    at += (jpeg.size() - at) / 2;
-    while (jpeg[at - 1] == '\xFF' || jpeg[at] == '\xFF' || jpeg[at + 1] == '\xFF')
-        ++at;
-    jpeg[at] = '\xFF';
-    jpeg[at + 1] = '\xD3';
-    return jpeg;
+    return bytes.toStdString();
 }
 
+// The pattern cut in half, inside its coded rows: it decodes, the lost half grey.
 std::string halfJpeg()
 {
-    QImage image(64, 64, QImage::Format_RGB32);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            image.setPixel(x, y, (x * 7 + y * 13) % 5 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes.left(bytes.size() / 2).toStdString();
+    const std::string jpeg = patternJpeg();
+    return jpeg.substr(0, jpeg.size() / 2);
+}
+
+// The whole pattern with a restart marker made halfway through its coded data.
+std::string damagedJpeg()
+{
+    return test::withBogusRestartMarker(patternJpeg());
 }
 
 struct HostilePictureTest : testing::Test

@@ -307,4 +307,18 @@ inline std::string rgbPng(const QImage &image, bool interlaced, int depth)
     return pngBytes(layout);
 }
 
+// The JPEG given with a restart marker made halfway through its coded data, as a flipped byte makes
+// one: damaged inside, not cut short.
+inline std::string withBogusRestartMarker(std::string jpeg)
+{
+    std::size_t at = jpeg.find("\xFF\xDA");
+    at += 2 + ((static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]));
+    at += (jpeg.size() - at) / 2;
+    while (jpeg[at - 1] == '\xFF' || jpeg[at] == '\xFF' || jpeg[at + 1] == '\xFF')
+        ++at;
+    jpeg[at] = '\xFF';
+    jpeg[at + 1] = '\xD3';
+    return jpeg;
+}
+
 } // namespace perimo::test
