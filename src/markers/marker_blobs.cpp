@@ -949,8 +949,9 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
 }
 
 // Every blob measured against the symbol: one marker for a blob of its size, the shape searched for
-// in larger ones; blobs that hold no symbol are counted in `leftOut`.
-void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const std::vector<Blob> &blobs,
+// in larger ones; blobs that hold no symbol are counted in `leftOut`. True when a blob was searched
+// for the shape.
+bool measureBlobs(const Picture &picture, const std::vector<Run> &runs, const std::vector<Blob> &blobs,
     const std::vector<std::uint8_t> &mask, const Rgb &target, const MarkerSymbol &symbol,
     const std::vector<std::uint8_t> &care, const MarkerSymbol &whole, MarkerFind &found,
     const WorkProgress &progress)
@@ -967,6 +968,7 @@ void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
     for (const Blob &blob : blobs)
         boxes += static_cast<double>(blob.width()) * blob.height();
     double measured = 0;
+    bool searched = false;
     for (const Blob &blob : blobs) {
         const WorkProgress inBlobs = progress.part(measured / boxes, measured / boxes);
         inBlobs.at(0);
@@ -999,6 +1001,7 @@ void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
             ++found.leftOut;
             continue;
         }
+        searched = true;
         // Two pixels around the blob: the shape may hang a pixel over its side, and its ring one more.
         const BlobGrid grid(picture, runs, blob, mask, target, 2, inBlobs);
         const std::vector<std::uint8_t> band = lineBand(grid, blob, symbol.width, symbol.height, inBlobs);
@@ -1053,6 +1056,7 @@ void measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
             found.markers.push_back(m);
         }
     }
+    return searched;
 }
 
 // The symbol as its markers share it. A line through the symbols crosses each at another place, so
@@ -1352,15 +1356,10 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     } else {
         found.symbol = symbolOf(runs, blobs[*symbolBlob]);
     }
-    measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, *found.symbol, found,
-        progress.part(0.3, 0.65));
     // The symbol as its markers share it, unless no blob was searched for the shape (each was of a
     // symbol's size or smaller: a better shape would find nothing more).
-    const MarkerSymbol &first = *found.symbol;
-    const bool searched = std::any_of(blobs.begin(), blobs.end(), [&](const Blob &b) {
-        return (b.width() > first.width + kSizeSlack || b.height() > first.height + kSizeSlack)
-            && b.width() >= first.width - 1 && b.height() >= first.height - 1;
-    });
+    const bool searched = measureBlobs(picture, runs, blobs, mask, target, *found.symbol, care, *found.symbol,
+        found, progress.part(0.3, 0.65));
     if (std::optional<SharedSymbol> shared = searched
             ? sharedSymbol(mask, width, height, found.markers, *found.symbol, progress.part(0.65, 0.65))
             : std::nullopt) {
