@@ -125,9 +125,6 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
     std::vector<ColourBands> bands(count);
     for (std::size_t k = 0; k < count; ++k)
         bands[k] = ColourBands::from(targets[k]);
-    bool anyLab = false;
-    for (const ColourBands &b : bands)
-        anyLab = anyLab || (b.possible && b.lab != nullptr);
     // The paper, the commonest of a few words spread over the picture, when no curve's bands take it:
     // 64 columns of it are passed over whole.
     std::uint32_t paper = 0;
