@@ -459,6 +459,11 @@ void printDecisions(const Figure &f, const Picture &picture, const ScanTargets &
     std::vector<QPointF> centres;
     for (const double x : symbolColumns(f))
         centres.push_back(pixelOf(x, f.curve(x)));
+    if (std::getenv("PERIMO_MARKER_FIRST"))
+        for (std::size_t i = 0; i < 4 && i < centres.size(); ++i) {
+            std::printf("  drawn %.1f,%.1f\n", centres[i].x(), centres[i].y());
+            around(centres[i].x(), centres[i].y());
+        }
     for (const QPointF &c : centres) {
         double best = 1e9;
         for (const Marker &m : find.markers)

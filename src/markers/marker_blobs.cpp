@@ -438,13 +438,71 @@ std::vector<std::uint8_t> lineBand(
     return band;
 }
 
+// A piece of a broken line: a blob twice as long as it is thick (by its pixels' spread) with
+// another blob's pixel just beyond each of its ends, along its length. A JPEG or a tight tolerance
+// breaks a line into many such pieces of about one size, commoner than its symbols; symbols repeat
+// apart from each other, and a compact one has no length to lie along.
+bool linePiece(const std::vector<Run> &runs, const std::vector<Blob> &blobs, std::size_t b,
+    const std::vector<std::size_t> &rowStart, const std::vector<std::size_t> &blobOf, int rows)
+{
+    const Blob &blob = blobs[b];
+    double n = 0, sc = 0, sr = 0;
+    for (const std::size_t i : blob.runs)
+        for (int c = runs[i].left; c <= runs[i].right; ++c) {
+            n += 1;
+            sc += c;
+            sr += runs[i].row;
+        }
+    const double mc = sc / n, mr = sr / n;
+    double cc = 0, rr = 0, cr = 0;
+    for (const std::size_t i : blob.runs)
+        for (int c = runs[i].left; c <= runs[i].right; ++c) {
+            const double dc = c - mc, dr = runs[i].row - mr;
+            cc += dc * dc;
+            rr += dr * dr;
+            cr += dc * dr;
+        }
+    cc /= n;
+    rr /= n;
+    cr /= n;
+    // The spread along and across the blob's length.
+    const double mean = 0.5 * (cc + rr);
+    const double half = std::sqrt(0.25 * (cc - rr) * (cc - rr) + cr * cr);
+    const double along = mean + half, across = mean - half;
+    if (along < 4 * across)
+        return false;
+    const double angle = 0.5 * std::atan2(2 * cr, cc - rr);
+    const double ac = std::cos(angle), ar = std::sin(angle);
+    double low = 1e9, high = -1e9;
+    for (const std::size_t i : blob.runs)
+        for (int c = runs[i].left; c <= runs[i].right; ++c) {
+            const double t = (c - mc) * ac + (runs[i].row - mr) * ar;
+            low = std::min(low, t);
+            high = std::max(high, t);
+        }
+    // Another blob's pixel within a few pixels of the point a thickness beyond an end.
+    const double thickness = std::max(1.0, std::sqrt(12 * std::max(across, 0.0)));
+    const int reach = static_cast<int>(std::ceil(thickness)) + 1;
+    const auto otherNear = [&](double t) {
+        const double pc = mc + t * ac, pr = mr + t * ar;
+        const auto c0 = static_cast<int>(std::lround(pc)), r0 = static_cast<int>(std::lround(pr));
+        for (int r = std::max(0, r0 - reach); r <= std::min(rows - 1, r0 + reach); ++r)
+            for (std::size_t i = rowStart[static_cast<std::size_t>(r)];
+                 i < rowStart[static_cast<std::size_t>(r + 1)]; ++i)
+                if (blobOf[i] != b && runs[i].right >= c0 - reach && runs[i].left <= c0 + reach)
+                    return true;
+        return false;
+    };
+    return otherNear(low - thickness) && otherNear(high + thickness);
+}
+
 // The symbol-like blob with the most look-alikes (at least one besides itself); of a group, the
-// one of middle area.
-std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs)
+// one of middle area. Pieces of a broken line are no symbol.
+std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs, const std::vector<bool> &pieces)
 {
     std::vector<std::size_t> candidates;
     for (std::size_t i = 0; i < blobs.size(); ++i)
-        if (looksLikeSymbol(blobs[i]))
+        if (looksLikeSymbol(blobs[i]) && !pieces[i])
             candidates.push_back(i);
     // A look-alike is at most a pixel wider or taller: the candidates' areas by width and height,
     // sorted, so that each blob's look-alikes are counted in the nine sizes around its own instead
@@ -834,8 +892,8 @@ struct LearntSymbol
 };
 
 std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::vector<Run> &runs,
-    const std::vector<Blob> &blobs, const std::vector<std::uint8_t> &mask, const Rgb &target,
-    const WorkProgress &progress)
+    const std::vector<Blob> &blobs, const std::vector<bool> &pieces, const std::vector<std::uint8_t> &mask,
+    const Rgb &target, const WorkProgress &progress)
 {
     struct Bump
     {
@@ -846,7 +904,7 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
     std::vector<Bump> bumps;
     for (std::size_t b = 0; b < blobs.size(); ++b) {
         const Blob &blob = blobs[b];
-        if (looksLikeSymbol(blob))
+        if (looksLikeSymbol(blob) && !pieces[b])
             continue;
         const BlobGrid grid(picture, runs, blob, mask, target, 1, progress);
         const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0, progress);
@@ -1324,10 +1382,13 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     std::vector<std::uint8_t> care;
     std::optional<LearntSymbol> learnt;
     if (!symbolBlob && !clickedOnLine) {
-        symbolBlob = typicalBlob(blobs);
+        std::vector<bool> pieces(blobs.size(), false);
+        for (std::size_t i = 0; i < blobs.size(); ++i)
+            pieces[i] = looksLikeSymbol(blobs[i]) && linePiece(runs, blobs, i, rowStart, blobOf, height);
+        symbolBlob = typicalBlob(blobs, pieces);
         // A click that found no symbol is not overruled.
         if (!symbolBlob && !options.symbolAt)
-            learnt = symbolFromBumps(picture, runs, blobs, mask, target, progress.part(0.3, 0.3));
+            learnt = symbolFromBumps(picture, runs, blobs, pieces, mask, target, progress.part(0.3, 0.3));
     }
     if (!symbolBlob && !clickedOnLine && !learnt) {
         found.leftOut = static_cast<int>(blobs.size());
