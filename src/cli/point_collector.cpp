@@ -5,7 +5,7 @@
 
 namespace perimo {
 
-void PointCollector::point(const ScanPoint &p)
+void PointCollector::take(const ScanPoint &p)
 {
     const bool first = m_points == 0;
     if (m_keepBytes)

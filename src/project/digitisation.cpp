@@ -31,6 +31,12 @@ void SinkFan::point(const ScanPoint &p)
         sink->point(p);
 }
 
+void SinkFan::points(const ScanPoint *points, std::size_t count)
+{
+    for (ScanSink *sink : m_sinks)
+        sink->points(points, count);
+}
+
 void SinkFan::beforeUpdate()
 {
     for (ScanSink *sink : m_sinks)
@@ -48,6 +54,23 @@ void ColumnAverager::point(const ScanPoint &p)
     Column &column = m_columns.back();
     column.sum += y;
     ++column.count;
+}
+
+void ColumnAverager::points(const ScanPoint *points, std::size_t count)
+{
+    // A run is of one column: its x is read once while the run keeps it.
+    std::size_t i = 0;
+    while (i < count) {
+        const double sourceX = points[i].x;
+        const double x = numberItemValue(sourceX);
+        if (m_columns.empty() || m_columns.back().x != x)
+            m_columns.push_back({ x, 0.0, 0 });
+        Column &column = m_columns.back();
+        do {
+            column.sum += numberItemValue(points[i].y);
+            ++column.count;
+        } while (++i < count && points[i].x == sourceX);
+    }
 }
 
 Kekka ColumnAverager::table() const
