@@ -115,16 +115,36 @@ std::vector<Figure> loadFigures()
     return out;
 }
 
-std::int32_t eyedropper(const Figure &figure, const Curve &curve)
+// The paper: the commonest colour inside the frame (white, or a style's grey).
+QRgb paperOf(const Figure &figure)
 {
     std::map<QRgb, int> counts;
+    const QRect inside = figure.plot.toAlignedRect().intersected(figure.image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 3)
+        for (int x = inside.left(); x <= inside.right(); x += 3)
+            ++counts[figure.image.pixel(x, y) & 0xFFFFFFu];
+    if (counts.empty())
+        return 0xFFFFFFu;
+    return std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+        return a.second < b.second;
+    })->first;
+}
+
+std::int32_t eyedropper(const Figure &figure, const Curve &curve)
+{
+    const QRgb paper = paperOf(figure);
+    const auto inkOf = [&](QRgb c) {
+        return std::abs(qRed(c) - qRed(paper)) + std::abs(qGreen(c) - qGreen(paper))
+            + std::abs(qBlue(c) - qBlue(paper));
+    };
+    std::vector<QRgb> picked;
     const auto add = [&](double x, double y) {
         const QPoint at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         if (!figure.image.rect().contains(at) || hiddenAt(figure, x, y, 1))
             return;
-        const QRgb c = figure.image.pixel(at);
-        if (3 * 255 - qRed(c) - qGreen(c) - qBlue(c) > 60)
-            ++counts[c & 0xFFFFFFu];
+        const QRgb c = figure.image.pixel(at) & 0xFFFFFFu;
+        if (inkOf(c) > 60)
+            picked.push_back(c);
     };
     if (!curve.markers.empty()) {
         // Inside the symbol: its fill, or the strokes of a cross or an open symbol.
@@ -145,8 +165,11 @@ std::int32_t eyedropper(const Figure &figure, const Curve &curve)
             add(x, y);
         });
     }
-    if (counts.empty())
+    if (picked.empty())
         return colourValue(curve.r, curve.g, curve.b);
+    std::map<QRgb, int> counts;
+    for (const QRgb c : picked)
+        ++counts[c];
     const auto best = std::max_element(
         counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
     return colourValue(qRed(best->first), qGreen(best->first), qBlue(best->first));

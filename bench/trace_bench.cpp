@@ -769,6 +769,20 @@ void printRenderedScores()
             };
             const Score m = score({ perColumnMean(picture, targets[k]) });
             const Score tr = score(tracedLines(traces[k]));
+            // PERIMO_RENDERED_DUMP=folder: each curve's kept tracks as "column,row,track" lines, to lay
+            // over the picture.
+            if (const char *dump = std::getenv("PERIMO_RENDERED_DUMP"))
+                if (FILE *out = std::fopen(
+                        (std::string(dump) + "/" + figure.file + "." + std::to_string(k) + ".csv").c_str(),
+                        "w")) {
+                    int n = 0;
+                    for (const Line &line : tracedLines(traces[k])) {
+                        for (const Position &p : line)
+                            std::fprintf(out, "%.2f,%.2f,%d\n", p.column, p.row, n);
+                        ++n;
+                    }
+                    std::fclose(out);
+                }
             if (std::getenv("PERIMO_TRACE_DETAIL"))
                 std::printf(
                     "  %s %s: colour %.0f,%.0f,%.0f mean max %.1f cover %.1f | trace max %.1f rms %.2f "
