@@ -426,7 +426,8 @@ LineScore scoreTrace(const CurveTrace &trace, const std::vector<QPointF> &truth,
 
 // What the finder decided on one figure, for PERIMO_MARKER_DUMP=part of a category's name: the
 // symbol it measured by, each drawn symbol it missed and each marker more than 3 px off, with the
-// matching pixels around them when PERIMO_MARKER_ASCII is set too.
+// matching pixels around them when PERIMO_MARKER_ASCII is set too (and around the first four drawn
+// symbols, found or not, with PERIMO_MARKER_FIRST).
 void printDecisions(const Figure &f, const Picture &picture, const ScanTargets &targets,
     const MarkerFind &find, const char *way)
 {
