@@ -5,6 +5,7 @@
 #include "image/qt_picture_loader.h"
 #include "points/averaging.h"
 #include "points/point_table.h"
+#include "rendered_set.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_walk.h"
 #include "trace/column_runs.h"
@@ -75,6 +76,8 @@ struct Curve
     Function f;
     Ink ink;
     double width;
+    std::vector<qreal> dashes = {}; // dash, gap, ... along the line in pixels; none for a solid line
+    Qt::PenCapStyle cap = Qt::FlatCap; // a round cap on dashes of no length makes round dots
 };
 
 struct Figure
@@ -173,7 +176,14 @@ QImage draw(const Figure &figure, int width = 800, int height = 600)
         path.moveTo(kLeft, c.f(kLeft));
         for (double x = kLeft + 0.5; x <= kRight + 1e-9; x += 0.5)
             path.lineTo(x, c.f(x));
-        p.setPen(QPen(c.ink.colour(), c.width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        QPen pen(c.ink.colour(), c.width, Qt::SolidLine, c.cap, Qt::RoundJoin);
+        if (!c.dashes.empty()) {
+            QList<qreal> pattern;
+            for (const qreal d : c.dashes)
+                pattern.push_back(std::max(d, 0.01) / c.width);
+            pen.setDashPattern(pattern);
+        }
+        p.setPen(pen);
         p.drawPath(path);
     }
     if (figure.labels) {
@@ -362,6 +372,49 @@ std::vector<Figure> figures()
         boxed.legend = Figure::Legend::Boxed;
         out.push_back(boxed);
     }
+    // Dashed and dotted curves of ordinary and steep slope (flanks of up to 3.5, 5 and 13 rows a
+    // column), pens of 1 to 3 px, dashes of 3 to 15 px and gaps of 2 to 10 px along the line,
+    // anti-aliased or not, in JPEG, some crossed by a solid curve of another colour.
+    const Function wave40 = [](double x) { return 300 + 140 * std::sin((x - kLeft) / 40); };
+    const Function wave70 = [](double x) { return 300 + 150 * std::sin((x - kLeft) / 70); };
+    const Function wave25 = [](double x) { return 300 + 100 * std::sin((x - kLeft) / 25 + 1); };
+    const Function charge = [](double x) { return 540 - 460 * (1 - std::exp(-(x - kLeft) / 90)); };
+    const Function growth = [](double x) { return 530 - 5 * std::exp((x - kLeft) / 110); };
+    const Function steep15 = [](double x) { return 300 + 200 * std::sin((x - kLeft) / 15); };
+    const Function steep20 = [](double x) { return 300 + 180 * std::sin((x - kLeft) / 20 + 0.7); };
+    struct Dashed
+    {
+        const char *category;
+        Curve curve;
+        bool antialiased;
+        int jpeg;
+        std::vector<Curve> crossing;
+    };
+    const std::vector<Dashed> dashed {
+        { "dashes, sloped", { wave40, kRed, 1.5, { 6, 4 } }, true, 0, {} },
+        { "dashes, sloped", { wave70, kBlue, 2, { 10, 5 } }, false, 0, {} },
+        { "dashes, sloped", { charge, kGreen, 1, { 4, 3 } }, true, 75, {} },
+        { "dashes, sloped", { wave25, kOrange, 3, { 15, 8 } }, true, 0, { { kFall, kBlue, 2 } } },
+        { "dashes, sloped", { wave40, kBlue, 2.5, { 8, 6 } }, true, 60, { { kSwell, kRed, 2 } } },
+        { "dots, sloped", { wave40, kRed, 1.5, { 1.5, 3 } }, true, 0, {} },
+        { "dots, sloped", { wave70, kBlue, 2, { 0, 4 }, Qt::RoundCap }, true, 0, {} },
+        { "dots, sloped", { charge, kGreen, 1, { 1, 2 } }, true, 75, {} },
+        { "dots, sloped", { wave25, kOrange, 3, { 0, 9 }, Qt::RoundCap }, true, 0, { { kFall, kBlue, 2 } } },
+        { "dots, sloped", { growth, kRed, 2, { 2, 5 } }, false, 60, {} },
+        { "dashes, steep", { steep15, kRed, 1.5, { 6, 4 } }, true, 0, {} },
+        { "dashes, steep", { steep15, kBlue, 2, { 12, 6 } }, true, 75, {} },
+        { "dashes, steep", { steep20, kGreen, 1, { 3, 2 } }, false, 0, { { kWave, kOrange, 2 } } },
+        { "dots, steep", { steep15, kRed, 2, { 0, 5 }, Qt::RoundCap }, true, 0, {} },
+        { "dots, steep", { steep20, kBlue, 1.5, { 1.5, 3 } }, true, 75, {} },
+        { "dots, steep", { steep20, kOrange, 3, { 0, 10 }, Qt::RoundCap }, true, 0,
+            { { kFall, kGreen, 2 } } },
+    };
+    for (const Dashed &d : dashed) {
+        Figure f { d.category, { d.curve }, d.antialiased };
+        f.curves.insert(f.curves.end(), d.crossing.begin(), d.crossing.end());
+        f.jpeg = d.jpeg;
+        out.push_back(f);
+    }
     return out;
 }
 
@@ -374,26 +427,31 @@ ScanTargets targetsOf(const Ink &ink)
 // The colour a user would pick for a curve: at nine places along it, the pixel within a pixel of
 // the drawn line that lies farthest from the paper; the median of each component of those. The
 // same rule for every figure and both methods, so a thin anti-aliased line is caught as it is drawn.
-Ink pickedInk(const QImage &image, const std::vector<QPointF> &truth)
+// On a dashed or dotted line a user clicks a dash, not a gap: each place is looked for along the
+// next `along` samples of the line (a quarter pixel apart) too.
+Ink pickedInk(const QImage &image, const std::vector<QPointF> &truth, std::size_t along = 1)
 {
     std::vector<int> r, g, b;
     for (int i = 1; i <= 9; ++i) {
-        const QPointF at = truth[truth.size() * static_cast<std::size_t>(i) / 10];
         QRgb best = qRgb(255, 255, 255);
         int farthest = -1;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QPoint p(
-                    static_cast<int>(std::lround(at.x())) + dx, static_cast<int>(std::lround(at.y())) + dy);
-                if (!image.rect().contains(p))
-                    continue;
-                const QRgb c = image.pixel(p);
-                const int distance = (255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c));
-                if (distance > farthest) {
-                    farthest = distance;
-                    best = c;
+        for (std::size_t k = 0; k < along; ++k) {
+            const QPointF at
+                = truth[std::min(truth.size() - 1, truth.size() * static_cast<std::size_t>(i) / 10 + k)];
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint p(static_cast<int>(std::lround(at.x())) + dx,
+                        static_cast<int>(std::lround(at.y())) + dy);
+                    if (!image.rect().contains(p))
+                        continue;
+                    const QRgb c = image.pixel(p);
+                    const int distance = (255 - qRed(c)) + (255 - qGreen(c)) + (255 - qBlue(c));
+                    if (distance > farthest) {
+                        farthest = distance;
+                        best = c;
+                    }
                 }
-            }
+        }
         r.push_back(qRed(best));
         g.push_back(qGreen(best));
         b.push_back(qBlue(best));
@@ -567,7 +625,8 @@ FigureScore scoreFigure(const Figure &figure)
     for (const Ink &ink : inks) {
         const Curve &first = *std::find_if(figure.curves.begin(), figure.curves.end(),
             [&](const Curve &c) { return c.ink.r == ink.r && c.ink.g == ink.g && c.ink.b == ink.b; });
-        targets.push_back(targetsOf(pickedInk(image, truthOf(first, page, figure, true))));
+        targets.push_back(
+            targetsOf(pickedInk(image, truthOf(first, page, figure, true), first.dashes.empty() ? 1 : 64)));
     }
     const std::vector<CurveTrace> traces = traceCurves(picture, targets);
     static int figureNumber = 0;
@@ -653,6 +712,112 @@ void printScores()
         total += count[category];
     }
     row("all", total, all);
+    std::fflush(stdout);
+}
+
+// ---- Figures rendered by other plotting programs ------------------------------------------------
+
+// Each curve with a line traced in its eyedropper's colour at 60, every curve of a figure in one
+// trace, beside the per-column mean of that colour; scored against the plotter's own path, coverage
+// over the columns where the line shows.
+void printRenderedScores()
+{
+    const std::vector<rendered::Figure> set = rendered::loadFigures();
+    if (set.empty())
+        return;
+    std::vector<std::string> order;
+    std::map<std::string, FigureScore> byCategory;
+    std::map<std::string, int> count;
+    std::map<std::string, std::vector<std::pair<double, std::string>>> worst;
+    FigureScore all;
+    for (const rendered::Figure &figure : set) {
+        std::vector<const rendered::Curve *> curves;
+        std::vector<ScanTargets> targets;
+        for (const rendered::Curve &c : figure.curves)
+            if (!c.path.empty()) {
+                const std::int32_t colour = rendered::eyedropper(figure, c);
+                curves.push_back(&c);
+                targets.push_back(targetsOf({ getRed(colour), getGreen(colour), getBlue(colour) }));
+            }
+        if (curves.empty())
+            continue;
+        if (!byCategory.count(figure.category))
+            order.push_back(figure.category);
+        ++count[figure.category];
+        const Picture &picture = *figure.picture;
+        const std::vector<CurveTrace> traces = traceCurves(picture, targets);
+        FigureScore fs;
+        for (std::size_t k = 0; k < curves.size(); ++k) {
+            const rendered::Curve &c = *curves[k];
+            const std::vector<bool> shows = rendered::shownColumns(figure, c);
+            const auto score = [&](const std::vector<Line> &lines) {
+                Score s;
+                std::vector<bool> has(shows.size(), false);
+                for (const Line &line : lines)
+                    for (const Position &p : line) {
+                        s.errors.push_back(rendered::distanceTo(c.path, p.column, p.row));
+                        const long col = std::lround(p.column);
+                        if (col >= 0 && col < static_cast<long>(has.size()))
+                            has[static_cast<std::size_t>(col)] = true;
+                    }
+                for (std::size_t col = 0; col < shows.size(); ++col)
+                    if (shows[col]) {
+                        ++s.columns;
+                        s.covered += has[col] ? 1 : 0;
+                    }
+                return s;
+            };
+            const Score m = score({ perColumnMean(picture, targets[k]) });
+            const Score tr = score(tracedLines(traces[k]));
+            // PERIMO_RENDERED_DUMP=folder: each curve's kept tracks as "column,row,track" lines, to lay
+            // over the picture.
+            if (const char *dump = std::getenv("PERIMO_RENDERED_DUMP"))
+                if (FILE *out = std::fopen(
+                        (std::string(dump) + "/" + figure.file + "." + std::to_string(k) + ".csv").c_str(),
+                        "w")) {
+                    int n = 0;
+                    for (const Line &line : tracedLines(traces[k])) {
+                        for (const Position &p : line)
+                            std::fprintf(out, "%.2f,%.2f,%d\n", p.column, p.row, n);
+                        ++n;
+                    }
+                    std::fclose(out);
+                }
+            if (std::getenv("PERIMO_TRACE_DETAIL"))
+                std::printf(
+                    "  %s %s: colour %.0f,%.0f,%.0f mean max %.1f cover %.1f | trace max %.1f rms %.2f "
+                    ">3px %.1f cover %.1f, %zu kept\n",
+                    figure.file.c_str(), c.label.c_str(), targets[k].red, targets[k].green, targets[k].blue,
+                    m.worst(), m.coverage(), tr.worst(), tr.rms(), tr.offShare(), tr.coverage(),
+                    traces[k].kept.size());
+            fs.mean.add(m);
+            fs.trace.add(tr);
+        }
+        byCategory[figure.category].mean.add(fs.mean);
+        byCategory[figure.category].trace.add(fs.trace);
+        all.mean.add(fs.mean);
+        all.trace.add(fs.trace);
+        char text[96];
+        std::snprintf(text, sizeof text, "%s (%.1f%% >3px, %.1f%% cover)", figure.file.c_str(),
+            fs.trace.offShare(), fs.trace.coverage());
+        worst[figure.category].emplace_back(fs.trace.offShare() + (100 - fs.trace.coverage()), text);
+    }
+    std::printf("\nRendered by other plotting programs (eyedropper's colour, box 60; the same columns)\n");
+    std::printf("%-34s %4s | %7s %6s %6s %7s | %7s %6s %6s %7s | %s\n", "category", "figs", "max", "RMS",
+        ">3px", "cover", "max", "RMS", ">3px", "cover", "worst figure, trace");
+    const auto row = [](const std::string &name, int figs, const FigureScore &s, const std::string &note) {
+        std::printf("%-34s %4d | %7.1f %6.2f %6.1f %7.1f | %7.1f %6.2f %6.1f %7.1f | %s\n", name.c_str(),
+            figs, s.mean.worst(), s.mean.rms(), s.mean.offShare(), s.mean.coverage(), s.trace.worst(),
+            s.trace.rms(), s.trace.offShare(), s.trace.coverage(), note.c_str());
+    };
+    int total = 0;
+    for (const std::string &category : order) {
+        auto &w = worst[category];
+        const auto most = std::max_element(w.begin(), w.end());
+        row(category, count[category], byCategory[category], most->second);
+        total += count[category];
+    }
+    row("rendered, all", total, all, "");
     std::fflush(stdout);
 }
 
@@ -746,6 +911,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     perimo::printScores();
+    perimo::printRenderedScores();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

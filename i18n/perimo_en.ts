@@ -507,6 +507,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>軸を検出中</source>
         <translation>Finding axes</translation>
     </message>
+    <message>
+        <source>スキャンの最中です。スキャンが終わってから選び直してください</source>
+        <translation>A scan is running. Choose this again once it has ended</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form5</name>
