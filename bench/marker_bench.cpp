@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -872,6 +873,11 @@ void printLineTable()
 // The same measures on pictures drawn by matplotlib and gnuplot: every curve of a figure on its own,
 // in its eyedropper's colour; symbols found with a click on the third, lines traced. Printed as
 // rows of their own under each table, with the figure the trace does worst on.
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void printRenderedTables()
 {
     const std::vector<rendered::Figure> set = rendered::loadFigures();
@@ -935,6 +941,7 @@ void printRenderedTables()
                 for (const Way way : ways) {
                     MarkerScore s;
                     s.drawn = static_cast<long>(c.markers.size());
+                    const auto t0 = std::chrono::steady_clock::now();
                     if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, way)) {
                         MarkerOptions options;
                         options.symbolAt
@@ -957,11 +964,11 @@ void printRenderedTables()
                             s.errors.add(best);
                         }
                         if (std::getenv("PERIMO_MARKER_DETAIL"))
-                            std::printf(
-                                "  %s %s way %d: colour %d,%d,%d found %.1f off %.1f max %.1f, %zu markers\n",
+                            std::printf("  %s %s way %d: colour %d,%d,%d found %.1f off %.1f max %.1f, %zu "
+                                        "markers, %.0f ms\n",
                                 figure.file.c_str(), c.label.c_str(), static_cast<int>(way), getRed(colour),
                                 getGreen(colour), getBlue(colour), s.foundShare(), s.errors.off(),
-                                s.errors.worst(), mf.markers.size());
+                                s.errors.worst(), mf.markers.size(), millisecondsSince(t0));
                     } else {
                         ++refused[figure.category];
                     }
@@ -982,6 +989,7 @@ void printRenderedTables()
                 hasLines = true;
                 for (const Way way : ways) {
                     LineScore s;
+                    const auto t0 = std::chrono::steady_clock::now();
                     if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, way)) {
                         const std::vector<CurveTrace> traced = traceCurves(picture, { *targets });
                         std::vector<std::pair<double, double>> points;
@@ -994,10 +1002,11 @@ void printRenderedTables()
                         if (way == Way::AutoLab)
                             deltas[figure.category].push_back(targets->labTolerance);
                         if (std::getenv("PERIMO_MARKER_DETAIL"))
-                            std::printf("  %s %s way %d: colour %d,%d,%d off %.1f max %.1f cover %.1f\n",
+                            std::printf(
+                                "  %s %s way %d: colour %d,%d,%d off %.1f max %.1f cover %.1f, %.0f ms\n",
                                 figure.file.c_str(), c.label.c_str(), static_cast<int>(way), getRed(colour),
                                 getGreen(colour), getBlue(colour), s.errors.off(), s.errors.worst(),
-                                s.coverage());
+                                s.coverage(), millisecondsSince(t0));
                     } else {
                         s = lineScore(figure, c, {});
                         ++refused[figure.category];

@@ -147,14 +147,21 @@ std::int32_t eyedropper(const Figure &figure, const Curve &curve)
             picked.push_back(c);
     };
     if (!curve.markers.empty()) {
-        // Inside the symbol: its fill, or the strokes of a cross or an open symbol.
-        const double r = std::max(1.0, curve.markerPx / 2 - 1);
-        const int reach = static_cast<int>(std::ceil(r));
-        for (const QPointF &m : curve.markers)
-            for (int dy = -reach; dy <= reach; ++dy)
-                for (int dx = -reach; dx <= reach; ++dx)
-                    if (dx * dx + dy * dy <= r * r)
-                        add(std::round(m.x()) + dx, std::round(m.y()) + dy);
+        // A user clicks a symbol's middle: the 3 x 3 pixels there for a filled symbol, the one where
+        // the strokes of a cross meet; an open symbol's ring where its middle is paper.
+        const bool strokes = curve.marker == "x" || curve.marker == "+";
+        for (const QPointF &m : curve.markers) {
+            const std::size_t before = picked.size();
+            for (int dy = strokes ? 0 : -1; dy <= (strokes ? 0 : 1); ++dy)
+                for (int dx = strokes ? 0 : -1; dx <= (strokes ? 0 : 1); ++dx)
+                    add(std::round(m.x()) + dx, std::round(m.y()) + dy);
+            if (picked.size() == before && !strokes)
+                for (int k = 0; k < 32; ++k) {
+                    const double a = k * 3.14159265358979 / 16;
+                    add(m.x() + std::cos(a) * (curve.markerPx / 2 - 0.5),
+                        m.y() + std::sin(a) * (curve.markerPx / 2 - 0.5));
+                }
+        }
     } else {
         double last = -1e9, lastY = -1e9;
         walk(curve.path, [&](double x, double y) {
