@@ -297,6 +297,26 @@ TEST(MarkerBlobsTest, AClickedSymbolCarryingAPieceOfItsLineIsFoundAlone)
     }
 }
 
+TEST(MarkerBlobsTest, ABlobOfTheSymbolsSizeWithoutItsShapeIsNoMarker)
+{
+    // Pluses, and pieces of a line as large as they are (diagonal strokes), apart from each other.
+    for (const bool antiAliased : { false, true }) {
+        SCOPED_TRACE(antiAliased ? "anti-aliased" : "aliased");
+        SymbolPainter painter(300, 60, antiAliased);
+        std::vector<PixelPoint> pluses;
+        for (int k = 0; k < 6; ++k) {
+            pluses.push_back({ 15.3 + 40 * k, 15.4 });
+            painter.symbol(Shape::Plus, pluses.back().column, pluses.back().row, 9, 2, kBlue);
+        }
+        for (int k = 0; k < 4; ++k)
+            painter.line(20 + 60 * k, 48, 28 + 60 * k, 40, 2, kBlue);
+        const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+        EXPECT_EQ(found.markers.size(), pluses.size());
+        EXPECT_LE(worstError(found, pluses), 0.75);
+        EXPECT_EQ(found.leftOut, 4);
+    }
+}
+
 TEST(MarkerBlobsTest, TheClickedSymbolWinsOverCommonerBlobs)
 {
     SymbolPainter painter(200, 60, false);
