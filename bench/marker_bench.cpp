@@ -9,6 +9,7 @@
 #include "markers/marker_blobs.h"
 #include "points/averaging.h"
 #include "points/point_table.h"
+#include "rendered_set.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_walk.h"
 #include "trace/curve_tracks.h"
@@ -22,6 +23,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -425,7 +427,8 @@ LineScore scoreTrace(const CurveTrace &trace, const std::vector<QPointF> &truth,
 
 // What the finder decided on one figure, for PERIMO_MARKER_DUMP=part of a category's name: the
 // symbol it measured by, each drawn symbol it missed and each marker more than 3 px off, with the
-// matching pixels around them when PERIMO_MARKER_ASCII is set too.
+// matching pixels around them when PERIMO_MARKER_ASCII is set too (and around the first four drawn
+// symbols, found or not, with PERIMO_MARKER_FIRST).
 void printDecisions(const Figure &f, const Picture &picture, const ScanTargets &targets,
     const MarkerFind &find, const char *way)
 {
@@ -459,6 +462,11 @@ void printDecisions(const Figure &f, const Picture &picture, const ScanTargets &
     std::vector<QPointF> centres;
     for (const double x : symbolColumns(f))
         centres.push_back(pixelOf(x, f.curve(x)));
+    if (std::getenv("PERIMO_MARKER_FIRST"))
+        for (std::size_t i = 0; i < 4 && i < centres.size(); ++i) {
+            std::printf("  drawn %.1f,%.1f\n", centres[i].x(), centres[i].y());
+            around(centres[i].x(), centres[i].y());
+        }
     for (const QPointF &c : centres) {
         double best = 1e9;
         for (const Marker &m : find.markers)
@@ -860,6 +868,230 @@ void printLineTable()
     std::fflush(stdout);
 }
 
+// ---- Figures rendered by other plotting programs ------------------------------------------------
+
+// The same measures on pictures drawn by matplotlib and gnuplot: every curve of a figure on its own,
+// in its eyedropper's colour; symbols found with a click on the third, lines traced. Printed as
+// rows of their own under each table, with the figure the trace does worst on.
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void printRenderedTables()
+{
+    const std::vector<rendered::Figure> set = rendered::loadFigures();
+    if (set.empty())
+        return;
+    const Way ways[] = { Way::FixedBox, Way::AutoBox, Way::AutoLab };
+    std::vector<std::string> markerOrder, lineOrder;
+    std::map<std::string, std::map<int, MarkerScore>> marks;
+    std::map<std::string, LineScore> means;
+    std::map<std::string, std::map<int, LineScore>> traces;
+    std::map<std::string, int> markerFigs, lineFigs;
+    std::map<std::string, std::vector<double>> boxes, deltas;
+    std::map<std::string, int> refused;
+    std::map<std::string, std::pair<double, std::string>> worstLine, worstMarkers;
+    std::map<int, MarkerScore> allMarks;
+    std::map<int, LineScore> allLines;
+    LineScore allMeans;
+    const auto lineScore = [](const rendered::Figure &figure, const rendered::Curve &c,
+                               const std::vector<std::pair<double, double>> &points) {
+        LineScore s;
+        const std::vector<bool> shows = rendered::shownColumns(figure, c);
+        std::vector<bool> has(shows.size(), false);
+        for (const auto &[column, row] : points) {
+            s.errors.add(rendered::distanceTo(rendered::reference(c), column, row));
+            const long col = std::lround(column);
+            if (col >= 0 && col < static_cast<long>(has.size()))
+                has[static_cast<std::size_t>(col)] = true;
+        }
+        for (std::size_t col = 0; col < shows.size(); ++col)
+            if (shows[col]) {
+                ++s.columns;
+                s.covered += has[col] ? 1 : 0;
+            }
+        return s;
+    };
+    for (const rendered::Figure &figure : set) {
+        const Picture &picture = *figure.picture;
+        bool hasMarkers = false, hasLines = false;
+        for (const rendered::Curve &c : figure.curves) {
+            const std::int32_t colour = rendered::eyedropper(figure, c);
+            if (c.markers.size() >= 3) {
+                hasMarkers = true;
+                PointCollector points;
+                ScanInput input;
+                input.plan = makePlan(
+                    targetsWith(colour, MatchRule::Box, 60), 1, {}, picture.width(), picture.height());
+                input.plan.pointLimit = std::numeric_limits<std::int32_t>::max();
+                input.surface = { &picture, picture.height() };
+                const bool stop = false;
+                input.stopFlag = &stop;
+                colourScan(input, points);
+                std::vector<std::pair<double, double>> mean;
+                if (points.columns() > 0)
+                    for (const KekkaRow &row : avgPoints(parsePoints(points.bytes()))) {
+                        const PixelPoint p = pointFilePixel(row.x, row.y, {}, picture.height());
+                        mean.emplace_back(p.column, p.row);
+                    }
+                const LineScore m = lineScore(figure, c, mean);
+                means[figure.category].add(m);
+                allMeans.add(m);
+                for (const Way way : ways) {
+                    MarkerScore s;
+                    s.drawn = static_cast<long>(c.markers.size());
+                    const auto t0 = std::chrono::steady_clock::now();
+                    if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, way)) {
+                        MarkerOptions options;
+                        options.symbolAt
+                            = PixelPoint { std::round(c.markers[2].x()), std::round(c.markers[2].y()) };
+                        const MarkerFind mf = findMarkers(picture, *targets, options);
+                        s.found = 0;
+                        for (const QPointF &centre : c.markers) {
+                            const bool near
+                                = std::any_of(mf.markers.begin(), mf.markers.end(), [&](const Marker &mk) {
+                                      return std::hypot(mk.column - centre.x(), mk.row - centre.y())
+                                          <= std::max(3.0, c.markerPx / 2);
+                                  });
+                            s.found += near ? 1 : 0;
+                        }
+                        for (const Marker &mk : mf.markers) {
+                            double best = 1e9;
+                            for (const QPointF &centre : c.markers)
+                                best
+                                    = std::min(best, std::hypot(mk.column - centre.x(), mk.row - centre.y()));
+                            s.errors.add(best);
+                        }
+                        if (std::getenv("PERIMO_MARKER_DETAIL"))
+                            std::printf("  %s %s way %d: colour %d,%d,%d found %.1f off %.1f max %.1f, %zu "
+                                        "markers, %.0f ms\n",
+                                figure.file.c_str(), c.label.c_str(), static_cast<int>(way), getRed(colour),
+                                getGreen(colour), getBlue(colour), s.foundShare(), s.errors.off(),
+                                s.errors.worst(), mf.markers.size(), millisecondsSince(t0));
+                    } else {
+                        ++refused[figure.category];
+                    }
+                    if (way == Way::AutoBox) {
+                        char text[96];
+                        std::snprintf(text, sizeof text, "%s %s (%.0f%% found)", figure.file.c_str(),
+                            c.label.c_str(), s.foundShare());
+                        const double badness = 100 - s.foundShare() + s.errors.off();
+                        auto &w = worstMarkers[figure.category];
+                        if (w.second.empty() || badness > w.first)
+                            w = { badness, text };
+                    }
+                    marks[figure.category][static_cast<int>(way)].add(s);
+                    allMarks[static_cast<int>(way)].add(s);
+                }
+            }
+            if (!c.path.empty()) {
+                hasLines = true;
+                for (const Way way : ways) {
+                    LineScore s;
+                    const auto t0 = std::chrono::steady_clock::now();
+                    if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, way)) {
+                        const std::vector<CurveTrace> traced = traceCurves(picture, { *targets });
+                        std::vector<std::pair<double, double>> points;
+                        for (const Track &t : traced.front().kept)
+                            for (const TracePoint &p : t.points)
+                                points.emplace_back(p.column, p.row);
+                        s = lineScore(figure, c, points);
+                        if (way == Way::AutoBox)
+                            boxes[figure.category].push_back(targets->redRange);
+                        if (way == Way::AutoLab)
+                            deltas[figure.category].push_back(targets->labTolerance);
+                        if (std::getenv("PERIMO_MARKER_DETAIL"))
+                            std::printf(
+                                "  %s %s way %d: colour %d,%d,%d off %.1f max %.1f cover %.1f, %.0f ms\n",
+                                figure.file.c_str(), c.label.c_str(), static_cast<int>(way), getRed(colour),
+                                getGreen(colour), getBlue(colour), s.errors.off(), s.errors.worst(),
+                                s.coverage(), millisecondsSince(t0));
+                    } else {
+                        s = lineScore(figure, c, {});
+                        ++refused[figure.category];
+                    }
+                    if (way == Way::AutoBox) {
+                        char text[96];
+                        std::snprintf(text, sizeof text, "%s %s (%.1f%% >3px, %.0f%% cover)",
+                            figure.file.c_str(), c.label.c_str(), s.errors.off(), s.coverage());
+                        const double badness = s.errors.off() + 100 - s.coverage();
+                        auto &w = worstLine[figure.category];
+                        if (w.second.empty() || badness > w.first)
+                            w = { badness, text };
+                    }
+                    traces[figure.category][static_cast<int>(way)].add(s);
+                    allLines[static_cast<int>(way)].add(s);
+                }
+            }
+        }
+        if (hasMarkers) {
+            if (!markerFigs.count(figure.category))
+                markerOrder.push_back(figure.category);
+            ++markerFigs[figure.category];
+        }
+        if (hasLines) {
+            if (!lineFigs.count(figure.category))
+                lineOrder.push_back(figure.category);
+            ++lineFigs[figure.category];
+        }
+    }
+    std::printf("\nMarkers rendered by other plotting programs (each curve on its own, as above; worst: auto "
+                "box)\n");
+    std::printf("%-34s %4s | %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %s\n",
+        "category", "figs", ">3px", "RMS", "found", ">3px", "max", "RMS", "found", ">3px", "max", "RMS",
+        "found", ">3px", "max", "RMS", "worst curve");
+    const auto markerRow = [&](const std::string &name, int n, const LineScore &mean,
+                               std::map<int, MarkerScore> &m, const std::string &note) {
+        std::printf("%-34s %4d | %6.1f %6.1f | ", name.c_str(), n, mean.errors.off(), mean.errors.rms());
+        for (const Way way : ways) {
+            const MarkerScore &s = m[static_cast<int>(way)];
+            std::printf("%5.1f %5.1f %6.1f %6.2f | ", s.foundShare(), s.errors.off(), s.errors.worst(),
+                s.errors.rms());
+        }
+        std::printf("%s\n", note.c_str());
+    };
+    int total = 0;
+    for (const std::string &c : markerOrder) {
+        markerRow(c, markerFigs[c], means[c], marks[c], worstMarkers[c].second);
+        total += markerFigs[c];
+    }
+    markerRow("rendered, all", total, allMeans, allMarks, "");
+    std::printf(
+        "\nLines rendered by other plotting programs (each curve on its own, as above; worst: auto box)\n");
+    std::printf("%-34s %4s | %6s %6s %6s %6s | %6s %6s %6s %6s | %6s %6s %6s %6s | %-19s | %s\n", "category",
+        "figs", ">3px", "max", "RMS", "cover", ">3px", "max", "RMS", "cover", ">3px", "max", "RMS", "cover",
+        "tolerances found", "worst curve");
+    const auto span = [](std::vector<double> v, const char *unit) {
+        if (v.empty())
+            return std::string("-");
+        std::sort(v.begin(), v.end());
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f-%.0f%s", v.front(), v.back(), unit);
+        return std::string(text);
+    };
+    const auto lineRow = [&](const std::string &name, int n, std::map<int, LineScore> &m,
+                             const std::string &found, const std::string &note) {
+        std::printf("%-34s %4d | ", name.c_str(), n);
+        for (const Way way : ways) {
+            const LineScore &s = m[static_cast<int>(way)];
+            std::printf(
+                "%6.1f %6.1f %6.2f %6.1f | ", s.errors.off(), s.errors.worst(), s.errors.rms(), s.coverage());
+        }
+        std::printf("%-19s | %s\n", found.c_str(), note.c_str());
+    };
+    total = 0;
+    for (const std::string &c : lineOrder) {
+        lineRow(
+            c, lineFigs[c], traces[c], span(boxes[c], "") + " " + span(deltas[c], "dE"), worstLine[c].second);
+        total += lineFigs[c];
+    }
+    lineRow("rendered, all", total, allLines, "", "");
+    for (const auto &[c, n] : refused)
+        std::printf("  %s: %d curve(s) × way(s) refused by the automatic tolerance\n", c.c_str(), n);
+    std::fflush(stdout);
+}
+
 // ---- Speed -----------------------------------------------------------------------------------
 
 double threadSeconds()
@@ -1015,6 +1247,7 @@ int main(int argc, char **argv)
         return 1;
     perimo::printMarkerTable();
     perimo::printLineTable();
+    perimo::printRenderedTables();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -5,6 +5,7 @@
 #include "image/qt_picture_loader.h"
 #include "points/averaging.h"
 #include "points/point_table.h"
+#include "rendered_set.h"
 #include "scan/colour_scan.h"
 #include "scan/scan_walk.h"
 #include "trace/column_runs.h"
@@ -714,6 +715,112 @@ void printScores()
     std::fflush(stdout);
 }
 
+// ---- Figures rendered by other plotting programs ------------------------------------------------
+
+// Each curve with a line traced in its eyedropper's colour at 60, every curve of a figure in one
+// trace, beside the per-column mean of that colour; scored against the plotter's own path, coverage
+// over the columns where the line shows.
+void printRenderedScores()
+{
+    const std::vector<rendered::Figure> set = rendered::loadFigures();
+    if (set.empty())
+        return;
+    std::vector<std::string> order;
+    std::map<std::string, FigureScore> byCategory;
+    std::map<std::string, int> count;
+    std::map<std::string, std::vector<std::pair<double, std::string>>> worst;
+    FigureScore all;
+    for (const rendered::Figure &figure : set) {
+        std::vector<const rendered::Curve *> curves;
+        std::vector<ScanTargets> targets;
+        for (const rendered::Curve &c : figure.curves)
+            if (!c.path.empty()) {
+                const std::int32_t colour = rendered::eyedropper(figure, c);
+                curves.push_back(&c);
+                targets.push_back(targetsOf({ getRed(colour), getGreen(colour), getBlue(colour) }));
+            }
+        if (curves.empty())
+            continue;
+        if (!byCategory.count(figure.category))
+            order.push_back(figure.category);
+        ++count[figure.category];
+        const Picture &picture = *figure.picture;
+        const std::vector<CurveTrace> traces = traceCurves(picture, targets);
+        FigureScore fs;
+        for (std::size_t k = 0; k < curves.size(); ++k) {
+            const rendered::Curve &c = *curves[k];
+            const std::vector<bool> shows = rendered::shownColumns(figure, c);
+            const auto score = [&](const std::vector<Line> &lines) {
+                Score s;
+                std::vector<bool> has(shows.size(), false);
+                for (const Line &line : lines)
+                    for (const Position &p : line) {
+                        s.errors.push_back(rendered::distanceTo(c.path, p.column, p.row));
+                        const long col = std::lround(p.column);
+                        if (col >= 0 && col < static_cast<long>(has.size()))
+                            has[static_cast<std::size_t>(col)] = true;
+                    }
+                for (std::size_t col = 0; col < shows.size(); ++col)
+                    if (shows[col]) {
+                        ++s.columns;
+                        s.covered += has[col] ? 1 : 0;
+                    }
+                return s;
+            };
+            const Score m = score({ perColumnMean(picture, targets[k]) });
+            const Score tr = score(tracedLines(traces[k]));
+            // PERIMO_RENDERED_DUMP=folder: each curve's kept tracks as "column,row,track" lines, to lay
+            // over the picture.
+            if (const char *dump = std::getenv("PERIMO_RENDERED_DUMP"))
+                if (FILE *out = std::fopen(
+                        (std::string(dump) + "/" + figure.file + "." + std::to_string(k) + ".csv").c_str(),
+                        "w")) {
+                    int n = 0;
+                    for (const Line &line : tracedLines(traces[k])) {
+                        for (const Position &p : line)
+                            std::fprintf(out, "%.2f,%.2f,%d\n", p.column, p.row, n);
+                        ++n;
+                    }
+                    std::fclose(out);
+                }
+            if (std::getenv("PERIMO_TRACE_DETAIL"))
+                std::printf(
+                    "  %s %s: colour %.0f,%.0f,%.0f mean max %.1f cover %.1f | trace max %.1f rms %.2f "
+                    ">3px %.1f cover %.1f, %zu kept\n",
+                    figure.file.c_str(), c.label.c_str(), targets[k].red, targets[k].green, targets[k].blue,
+                    m.worst(), m.coverage(), tr.worst(), tr.rms(), tr.offShare(), tr.coverage(),
+                    traces[k].kept.size());
+            fs.mean.add(m);
+            fs.trace.add(tr);
+        }
+        byCategory[figure.category].mean.add(fs.mean);
+        byCategory[figure.category].trace.add(fs.trace);
+        all.mean.add(fs.mean);
+        all.trace.add(fs.trace);
+        char text[96];
+        std::snprintf(text, sizeof text, "%s (%.1f%% >3px, %.1f%% cover)", figure.file.c_str(),
+            fs.trace.offShare(), fs.trace.coverage());
+        worst[figure.category].emplace_back(fs.trace.offShare() + (100 - fs.trace.coverage()), text);
+    }
+    std::printf("\nRendered by other plotting programs (eyedropper's colour, box 60; the same columns)\n");
+    std::printf("%-34s %4s | %7s %6s %6s %7s | %7s %6s %6s %7s | %s\n", "category", "figs", "max", "RMS",
+        ">3px", "cover", "max", "RMS", ">3px", "cover", "worst figure, trace");
+    const auto row = [](const std::string &name, int figs, const FigureScore &s, const std::string &note) {
+        std::printf("%-34s %4d | %7.1f %6.2f %6.1f %7.1f | %7.1f %6.2f %6.1f %7.1f | %s\n", name.c_str(),
+            figs, s.mean.worst(), s.mean.rms(), s.mean.offShare(), s.mean.coverage(), s.trace.worst(),
+            s.trace.rms(), s.trace.offShare(), s.trace.coverage(), note.c_str());
+    };
+    int total = 0;
+    for (const std::string &category : order) {
+        auto &w = worst[category];
+        const auto most = std::max_element(w.begin(), w.end());
+        row(category, count[category], byCategory[category], most->second);
+        total += count[category];
+    }
+    row("rendered, all", total, all, "");
+    std::fflush(stdout);
+}
+
 // ---- Speed -----------------------------------------------------------------------------------
 
 double threadSeconds()
@@ -804,6 +911,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     perimo::printScores();
+    perimo::printRenderedScores();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -507,6 +507,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>軸を検出中</source>
         <translation>Finding axes</translation>
     </message>
+    <message>
+        <source>スキャンの最中です。スキャンが終わってから選び直してください</source>
+        <translation>A scan is running. Choose this again once it has ended</translation>
+    </message>
 </context>
 <context>
     <name>perimo::Form5</name>
@@ -644,6 +648,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 %1</source>
         <translation>Folder not found:
 %1</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 の名前は UTF-8 ではないため、このダイアログでは開けません。別のフォルダーを選んでください</source>
+        <translation>The name of the folder %1 is not UTF-8, so this dialog cannot open it. Choose another folder</translation>
     </message>
     <message>
         <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>

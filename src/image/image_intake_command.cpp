@@ -128,6 +128,19 @@ bool ImageIntake::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
+    case QEvent::Drop:
+        // While a task's progress window keeps the input, no picture comes in under it.
+        if (m_context.taskRunning) {
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
         Text1_OLEDragOver(static_cast<QDragMoveEvent *>(event));
         return true;
     case QEvent::Drop:

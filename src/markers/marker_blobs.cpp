@@ -438,13 +438,109 @@ std::vector<std::uint8_t> lineBand(
     return band;
 }
 
+// How a set of pixels spreads: its centre, and the variance along its length and across it.
+struct Spread
+{
+    double column = 0, row = 0;
+    double along = 0, across = 0;
+    double angle = 0; // of its length, from the columns' direction
+    // Twice as long as it is thick: a stroke, not a compact symbol.
+    bool elongated() const { return along >= 4 * across; }
+};
+
+template <typename EachPixel> Spread spreadOf(const EachPixel &eachPixel)
+{
+    double n = 0, sc = 0, sr = 0;
+    eachPixel([&](int c, int r) {
+        n += 1;
+        sc += c;
+        sr += r;
+    });
+    Spread s;
+    if (n == 0)
+        return s;
+    s.column = sc / n;
+    s.row = sr / n;
+    double cc = 0, rr = 0, cr = 0;
+    eachPixel([&](int c, int r) {
+        const double dc = c - s.column, dr = r - s.row;
+        cc += dc * dc;
+        rr += dr * dr;
+        cr += dc * dr;
+    });
+    cc /= n;
+    rr /= n;
+    cr /= n;
+    const double mean = 0.5 * (cc + rr);
+    const double half = std::sqrt(0.25 * (cc - rr) * (cc - rr) + cr * cr);
+    s.along = mean + half;
+    s.across = mean - half;
+    s.angle = 0.5 * std::atan2(2 * cr, cc - rr);
+    return s;
+}
+
+Spread spreadOf(const std::vector<Run> &runs, const Blob &blob)
+{
+    return spreadOf([&](const auto &take) {
+        for (const std::size_t i : blob.runs)
+            for (int c = runs[i].left; c <= runs[i].right; ++c)
+                take(c, runs[i].row);
+    });
+}
+
+Spread spreadOf(const MarkerSymbol &symbol)
+{
+    return spreadOf([&](const auto &take) {
+        for (int y = 0; y < symbol.height; ++y)
+            for (int x = 0; x < symbol.width; ++x)
+                if (symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)] != 0)
+                    take(x, y);
+    });
+}
+
+// A piece of a broken line: a blob twice as long as it is thick (by its pixels' spread) with
+// another blob's pixel just beyond each of its ends, along its length. A JPEG or a tight tolerance
+// breaks a line into many such pieces of about one size, commoner than its symbols; symbols repeat
+// apart from each other, and a compact one has no length to lie along.
+bool linePiece(const std::vector<Run> &runs, const std::vector<Blob> &blobs, std::size_t b,
+    const std::vector<std::size_t> &rowStart, const std::vector<std::size_t> &blobOf, int rows)
+{
+    const Blob &blob = blobs[b];
+    const Spread spread = spreadOf(runs, blob);
+    if (!spread.elongated())
+        return false;
+    const double mc = spread.column, mr = spread.row, across = spread.across;
+    const double ac = std::cos(spread.angle), ar = std::sin(spread.angle);
+    double low = 1e9, high = -1e9;
+    for (const std::size_t i : blob.runs)
+        for (int c = runs[i].left; c <= runs[i].right; ++c) {
+            const double t = (c - mc) * ac + (runs[i].row - mr) * ar;
+            low = std::min(low, t);
+            high = std::max(high, t);
+        }
+    // Another blob's pixel within a few pixels of the point a thickness beyond an end.
+    const double thickness = std::max(1.0, std::sqrt(12 * std::max(across, 0.0)));
+    const int reach = static_cast<int>(std::ceil(thickness)) + 1;
+    const auto otherNear = [&](double t) {
+        const double pc = mc + t * ac, pr = mr + t * ar;
+        const auto c0 = static_cast<int>(std::lround(pc)), r0 = static_cast<int>(std::lround(pr));
+        for (int r = std::max(0, r0 - reach); r <= std::min(rows - 1, r0 + reach); ++r)
+            for (std::size_t i = rowStart[static_cast<std::size_t>(r)];
+                 i < rowStart[static_cast<std::size_t>(r + 1)]; ++i)
+                if (blobOf[i] != b && runs[i].right >= c0 - reach && runs[i].left <= c0 + reach)
+                    return true;
+        return false;
+    };
+    return otherNear(low - thickness) && otherNear(high + thickness);
+}
+
 // The symbol-like blob with the most look-alikes (at least one besides itself); of a group, the
-// one of middle area.
-std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs)
+// one of middle area. Pieces of a broken line are no symbol.
+std::optional<std::size_t> typicalBlob(const std::vector<Blob> &blobs, const std::vector<bool> &pieces)
 {
     std::vector<std::size_t> candidates;
     for (std::size_t i = 0; i < blobs.size(); ++i)
-        if (looksLikeSymbol(blobs[i]))
+        if (looksLikeSymbol(blobs[i]) && !pieces[i])
             candidates.push_back(i);
     // A look-alike is at most a pixel wider or taller: the candidates' areas by width and height,
     // sorted, so that each blob's look-alikes are counted in the nine sizes around its own instead
@@ -834,8 +930,8 @@ struct LearntSymbol
 };
 
 std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::vector<Run> &runs,
-    const std::vector<Blob> &blobs, const std::vector<std::uint8_t> &mask, const Rgb &target,
-    const WorkProgress &progress)
+    const std::vector<Blob> &blobs, const std::vector<bool> &pieces, const std::vector<std::uint8_t> &mask,
+    const Rgb &target, const WorkProgress &progress)
 {
     struct Bump
     {
@@ -846,7 +942,7 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
     std::vector<Bump> bumps;
     for (std::size_t b = 0; b < blobs.size(); ++b) {
         const Blob &blob = blobs[b];
-        if (looksLikeSymbol(blob))
+        if (looksLikeSymbol(blob) && !pieces[b])
             continue;
         const BlobGrid grid(picture, runs, blob, mask, target, 1, progress);
         const std::vector<std::uint8_t> band = lineBand(grid, blob, kLargestSymbol / 4, 0, progress);
@@ -948,6 +1044,32 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
     return out;
 }
 
+// Whether a blob of the symbol's size has its shape: half the shape's pixels or more, laid on the
+// blob anywhere their boxes overlap (a pixel over its edge at most), are the blob's, as the search
+// asks of a place.
+bool hasShape(const BlobGrid &grid, const Blob &blob, const MarkerSymbol &symbol)
+{
+    const int area = symbol.area();
+    const int x0 = blob.left - grid.left();
+    const int y0 = blob.top - grid.top();
+    const int spareX = blob.width() - symbol.width, spareY = blob.height() - symbol.height;
+    for (int dy = std::min(0, spareY) - 1; dy <= std::max(0, spareY) + 1; ++dy)
+        for (int dx = std::min(0, spareX) - 1; dx <= std::max(0, spareX) + 1; ++dx) {
+            int hits = 0;
+            for (int ty = 0; ty < symbol.height; ++ty)
+                for (int tx = 0; tx < symbol.width; ++tx) {
+                    const int x = x0 + dx + tx, y = y0 + dy + ty;
+                    hits += symbol.pixels[static_cast<std::size_t>(ty * symbol.width + tx)] != 0 && x >= 0
+                            && y >= 0 && x < grid.width() && y < grid.height() && grid.own(x, y)
+                        ? 1
+                        : 0;
+                }
+            if (2 * hits >= area)
+                return true;
+        }
+    return false;
+}
+
 // Every blob measured against the symbol: one marker for a blob of its size, the shape searched for
 // in larger ones; blobs that hold no symbol are counted in `leftOut`. True when a blob was searched
 // for the shape.
@@ -959,6 +1081,7 @@ bool measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
     // `whole` is the symbol with every pixel most of its markers have, where `symbol` may be only
     // their core: its area and its centre in its box are the symbol's.
     const ShapeCentre offset = boxCentreOffset(whole);
+    const bool symbolElongated = spreadOf(whole).elongated();
     const int symbolArea = whole.area();
     int ringArea = 0;
     const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
@@ -981,7 +1104,15 @@ bool measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
                 ++found.leftOut;
                 continue;
             }
+            // A stroke across the symbol's box, where the symbol is compact, that does not have the
+            // symbol's shape is a piece of a line (a diagonal one where the symbol is a plus).
             const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
+            if (!symbolElongated
+                && std::max(blob.width(), blob.height()) >= std::max(symbol.width, symbol.height)
+                && spreadOf(runs, blob).elongated() && !hasShape(grid, blob, symbol)) {
+                ++found.leftOut;
+                continue;
+            }
             const PixelPoint centre = grid.centre();
             Marker m;
             m.column = centre.column + offset.column;
@@ -1324,10 +1455,13 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     std::vector<std::uint8_t> care;
     std::optional<LearntSymbol> learnt;
     if (!symbolBlob && !clickedOnLine) {
-        symbolBlob = typicalBlob(blobs);
+        std::vector<bool> pieces(blobs.size(), false);
+        for (std::size_t i = 0; i < blobs.size(); ++i)
+            pieces[i] = looksLikeSymbol(blobs[i]) && linePiece(runs, blobs, i, rowStart, blobOf, height);
+        symbolBlob = typicalBlob(blobs, pieces);
         // A click that found no symbol is not overruled.
         if (!symbolBlob && !options.symbolAt)
-            learnt = symbolFromBumps(picture, runs, blobs, mask, target, progress.part(0.3, 0.3));
+            learnt = symbolFromBumps(picture, runs, blobs, pieces, mask, target, progress.part(0.3, 0.3));
     }
     if (!symbolBlob && !clickedOnLine && !learnt) {
         found.leftOut = static_cast<int>(blobs.size());

@@ -153,6 +153,7 @@ void ColourScanCommand::scanWith(const ScanTargets &targets, bool &opened)
     opened = true;
     m_context.pointFileCut = false;
     const FlagHold writing(m_writing);
+    const FlagHold scanning(m_context.scanRunning);
     struct WriterHold
     {
         PointFileWriter *&held;

@@ -5,6 +5,7 @@
 #include "ui/qt_window_support.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,8 @@ const char *const kMarkersCaption = QT_TRANSLATE_NOOP("perimo::Form4", "マー�
 const char *const kAxesCaption = QT_TRANSLATE_NOOP("perimo::Form4", "軸を検出中");
 const char *const kPoints = QT_TRANSLATE_NOOP("perimo::Form4", "Points");
 const char *const kStop = QT_TRANSLATE_NOOP("perimo::Form4", "中止");
+const char *const kScanRunning
+    = QT_TRANSLATE_NOOP("perimo::Form4", "スキャンの最中です。スキャンが終わってから選び直してください");
 
 // Pixels kept between a text and its neighbour or the window's edge.
 constexpr int kGap = 3;
@@ -80,7 +83,8 @@ Form4::Form4(QWidget *owner, const TwipsPerPixel &twips, bool &stopFlag)
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, twips, 960, 1560, 1335, 615);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    new WindowKeys(this);
+    // Esc asks what 中止 asks.
+    new WindowKeys(this, [this] { Command1_Click(); });
     new KeepOnScreen(this);
     // Beside the main window and clear of the preview, not over either (a desktop without a window
     // manager would put it over the main window's corner).
@@ -181,6 +185,9 @@ void Form4::startTask(Task task)
     const bool scan = task == Task::Scan;
     Label3->setVisible(scan);
     Label4->setVisible(scan);
+    // A task's window keeps the user's input while it runs, so that no other work starts inside it;
+    // the scan's leaves every window usable.
+    setWindowModality(scan ? Qt::NonModal : Qt::ApplicationModal);
     if (!scan) {
         startProgress(kTaskSteps);
         // The share done goes where the scan's position would.
@@ -205,6 +212,9 @@ void Form4::settle()
 void Form4::closeEvent(QCloseEvent *event)
 {
     m_closed = true;
+    // A task's window closed stops its work, as 中止 does; the scan's runs on without it.
+    if (m_task != Task::Scan)
+        m_stopFlag = true;
     event->accept();
 }
 
@@ -213,16 +223,15 @@ void Form4::closeEvent(QCloseEvent *event)
 namespace perimo {
 
 TaskProgress::TaskProgress(QWidget *owner, AppContext &context, Form4::Task task)
-    : m_owner(owner)
-    , m_context(context)
-    , m_task(task)
+    : m_context(context)
 {
+    m_window = new Form4(owner, m_context.twips, m_stopFlag);
+    m_window->startTask(task);
     show();
     // Between the desktop's frames the work goes on: nothing can change without events.
     m_progress = WorkProgress([this](double done) {
         if (!m_context.prompts.yieldDue())
             return true;
-        m_shown = done;
         if (Form4 *form = window())
             form->showShare(done);
         m_context.prompts.yield();
@@ -232,21 +241,25 @@ TaskProgress::TaskProgress(QWidget *owner, AppContext &context, Form4::Task task
 
 void TaskProgress::show()
 {
-    if (!window()) {
-        // The one the user closed is on its way out; a new one takes up the share shown last.
-        m_window = new Form4(m_owner, m_context.twips, m_stopFlag);
-        m_window->startTask(m_task);
-        if (m_shown > 0)
-            m_window->showShare(m_shown);
+    // (Once closed, the window has stopped the work, which ends at its next check.)
+    if (Form4 *form = window()) {
+        form->show();
+        form->raise();
     }
-    m_window->show();
-    m_window->raise();
 }
 
 TaskProgress::~TaskProgress()
 {
     if (m_window)
         m_window->close();
+}
+
+bool TaskProgress::refusedDuringScan(AppContext &context)
+{
+    if (!context.scanRunning)
+        return false;
+    context.prompts.message(QCoreApplication::translate("perimo::Form4", kScanRunning));
+    return true;
 }
 
 Form4 *TaskProgress::window() const

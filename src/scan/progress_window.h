@@ -86,8 +86,8 @@ private:
 
 // A long task of a window other than the scan (トレースを出力, マーカーを出力, 軸を自動検出) in a progress
 // window of its own, with 中止: the core's WorkProgress for it shows the share done and lets events run when
-// Prompts::yieldDue says so, and stops the work (WorkStopped) once 中止 was pressed. The window goes
-// with this.
+// Prompts::yieldDue says so, and stops the work (WorkStopped) once 中止 was pressed, Esc pressed or the
+// window closed. The window goes with this.
 class TaskProgress
 {
 public:
@@ -96,6 +96,9 @@ public:
     TaskProgress(const TaskProgress &) = delete;
     TaskProgress &operator=(const TaskProgress &) = delete;
 
+    // A task asked while a scan runs would hold the scan until it ends: it is told and refused.
+    static bool refusedDuringScan(AppContext &context);
+
     const WorkProgress &progress() const { return m_progress; }
     // The window, or null once the user closed it.
     Form4 *window() const;
@@ -103,15 +106,12 @@ public:
     void settle();
     // Stops the work at its next check, as 中止 does.
     void stop() { m_stopFlag = true; }
-    // The window raised, or made again when the user closed it (the work went on without it).
+    // The window raised, while the user has not closed it (which stops the work).
     void show();
 
 private:
-    QWidget *m_owner;
     AppContext &m_context;
-    Form4::Task m_task;
     bool m_stopFlag = false;
-    double m_shown = 0; // the share last shown
     QPointer<Form4> m_window;
     WorkProgress m_progress;
 };
@@ -128,7 +128,7 @@ public:
         if (m_progress)
             m_progress->stop();
     }
-    // When a task runs, shows its window (again, if the user closed it) and answers true.
+    // When a task runs, raises its window and answers true.
     bool raiseRunning() const
     {
         if (!m_progress)
@@ -138,18 +138,28 @@ public:
     }
 
     // Runs `body(const WorkProgress &)` in a progress window for `task` of `owner`'s: a failure shows
-    // `failed`, a stop `stopped`, while the window is still up; it is gone when this returns.
+    // `failed`, a stop `stopped`, while the window is still up; it is gone when this returns. Asked
+    // while a scan runs, it says so and fails.
     template <typename Body>
     TrapEnd run(QWidget *owner, AppContext &context, Form4::Task task, const QString &failed,
         const QString &stopped, Body &&body)
     {
+        if (TaskProgress::refusedDuringScan(context))
+            return TrapEnd::Failed;
         std::optional<TaskProgress> progress(std::in_place, owner, context, task);
         // (Declared after the window, so it is forgotten before the window goes.)
         struct Running
         {
             TaskProgress *&held;
-            ~Running() { held = nullptr; }
-        } running { m_progress = &*progress };
+            bool &taskRunning;
+            bool wasRunning = taskRunning;
+            ~Running()
+            {
+                held = nullptr;
+                taskRunning = wasRunning;
+            }
+        } running { m_progress = &*progress, context.taskRunning };
+        context.taskRunning = true;
         const TrapEnd end
             = trapStoppable(context.prompts, failed, [&] { std::forward<Body>(body)(progress->progress()); });
         progress->settle();

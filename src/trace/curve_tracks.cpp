@@ -1110,8 +1110,8 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
     std::vector<std::size_t> open; // indexes into followers
     // Each column's working lists, kept from column to column so as not to be made anew.
     std::vector<SeenRun> columnRuns;
-    std::vector<std::vector<double>> costs;
-    std::vector<int> runOf, users;
+    std::vector<double> costs; // open tracks by runs, row after row
+    std::vector<int> pairing, runOf, users;
     std::vector<bool> ended, taken;
     std::size_t next = 0;
     std::size_t other = 0;
@@ -1145,13 +1145,13 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
         }
 
         // The least-cost pairing of the open tracks with this column's runs.
-        costs.resize(open.size());
-        for (std::size_t t = 0; t < open.size(); ++t) {
-            costs[t].resize(columnRuns.size());
-            for (std::size_t r = 0; r < columnRuns.size(); ++r)
-                costs[t][r] = followers[open[t]].cost(columnRuns[r]);
-        }
-        const std::vector<int> pairing = minCostAssignment(costs, kAloneCost);
+        const std::size_t runCount = columnRuns.size();
+        costs.resize(open.size() * runCount);
+        const auto costOf = [&](std::size_t t, std::size_t r) -> double & { return costs[t * runCount + r]; };
+        for (std::size_t t = 0; t < open.size(); ++t)
+            for (std::size_t r = 0; r < runCount; ++r)
+                costOf(t, r) = followers[open[t]].cost(columnRuns[r]);
+        minCostAssignment(costs.data(), open.size(), runCount, kAloneCost, pairing);
 
         // A track left without a run that reaches a run another track took shares it: a crossing.
         runOf.assign(pairing.begin(), pairing.end());
@@ -1168,10 +1168,10 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
             for (std::size_t r = 0; r < columnRuns.size(); ++r) {
                 const SeenRun &run = columnRuns[r];
                 const double predicted = f.predict(column);
-                if (users[r] == 0 || costs[t][r] == kForbidden || predicted < run.top - 1.0
+                if (users[r] == 0 || costOf(t, r) == kForbidden || predicted < run.top - 1.0
                     || predicted > run.bottom + 1.0)
                     continue;
-                if (best < 0 || costs[t][r] < costs[t][static_cast<std::size_t>(best)])
+                if (best < 0 || costOf(t, r) < costOf(t, static_cast<std::size_t>(best)))
                     best = static_cast<int>(r);
             }
             if (best < 0)
@@ -1289,17 +1289,27 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
         };
         all[k].erase(std::remove_if(all[k].begin(), all[k].end(), underMark), all[k].end());
     }
-    // What every curve draws, column by column and down each column, sorted once; each curve's
-    // "others" are the rest of it in the same order.
+    // What every curve draws, column by column and down each column; each curve's "others" are the
+    // rest of it in the same order. Each curve's runs are in that order already, so they are merged
+    // a column at a time. (Runs of two curves with the same top may come in either order: the rows
+    // the others cover are the same.)
     std::vector<std::pair<ColumnRun, std::size_t>> drawn;
     if (all.size() > 1) {
-        for (std::size_t j = 0; j < all.size(); ++j)
-            for (const ColumnRun &run : all[j])
-                drawn.push_back({ run, j });
-        std::sort(drawn.begin(), drawn.end(), [](const auto &a, const auto &b) {
-            return a.first.column != b.first.column ? a.first.column < b.first.column
-                                                    : a.first.top < b.first.top;
-        });
+        std::vector<std::size_t> at(all.size(), 0);
+        for (;;) {
+            int column = std::numeric_limits<int>::max();
+            for (std::size_t j = 0; j < all.size(); ++j)
+                if (at[j] < all[j].size())
+                    column = std::min(column, all[j][at[j]].column);
+            if (column == std::numeric_limits<int>::max())
+                break;
+            const std::size_t from = drawn.size();
+            for (std::size_t j = 0; j < all.size(); ++j)
+                for (; at[j] < all[j].size() && all[j][at[j]].column == column; ++at[j])
+                    drawn.push_back({ all[j][at[j]], j });
+            std::sort(drawn.begin() + static_cast<long>(from), drawn.end(),
+                [](const auto &a, const auto &b) { return a.first.top < b.first.top; });
+        }
     }
     std::vector<CurveTrace> out;
     CurveRuns others;

@@ -5,26 +5,79 @@
 
 namespace perimo {
 
+namespace {
+
+// Where no row and no column has two allowed partners, each allowed pair is a problem of its own: it
+// is made when it costs less than leaving both alone. (Most of a trace's columns are so: each curve's
+// one track meets its one run.) False where that does not hold, or where a pair costs exactly as much
+// as leaving both alone, which the full method settles.
+bool pairsApart(
+    const double *costs, std::size_t rows, std::size_t columns, double alone, std::vector<int> &pairing)
+{
+    const auto allowed = [&](std::size_t i, std::size_t j) { return costs[i * columns + j] != kForbidden; };
+    for (std::size_t j = 0; j < columns; ++j) {
+        bool taken = false;
+        for (std::size_t i = 0; i < rows; ++i)
+            if (allowed(i, j)) {
+                if (taken)
+                    return false;
+                taken = true;
+            }
+    }
+    pairing.assign(rows, -1);
+    for (std::size_t i = 0; i < rows; ++i) {
+        bool taken = false;
+        for (std::size_t j = 0; j < columns; ++j) {
+            if (!allowed(i, j))
+                continue;
+            const double c = costs[i * columns + j];
+            if (taken || !(c < 2 * alone || c > 2 * alone))
+                return false;
+            taken = true;
+            if (c < 2 * alone)
+                pairing[i] = static_cast<int>(j);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<int> minCostAssignment(const std::vector<std::vector<double>> &costs, double alone)
 {
     const std::size_t rows = costs.size();
     const std::size_t columns = rows == 0 ? 0 : costs.front().size();
-    if (rows == 0)
-        return {};
+    std::vector<double> flat;
+    flat.reserve(rows * columns);
+    for (const auto &row : costs)
+        flat.insert(flat.end(), row.begin(), row.end());
+    std::vector<int> pairing;
+    minCostAssignment(flat.data(), rows, columns, alone, pairing);
+    return pairing;
+}
+
+void minCostAssignment(
+    const double *costs, std::size_t rows, std::size_t columns, double alone, std::vector<int> &pairing)
+{
+    if (rows == 0) {
+        pairing.clear();
+        return;
+    }
+    if (pairsApart(costs, rows, columns, alone, pairing))
+        return;
     // Rows 0..rows-1 are the real rows, then one stand-in per real column (its "alone"); columns
     // 0..columns-1 the real ones, then one stand-in per real row. Stand-in meets stand-in at no cost.
     const std::size_t n = rows + columns;
     // Larger than any allowed choice, so a forbidden pair is taken only when nothing else is left,
     // which the stand-ins never allow.
     double largest = 2 * alone;
-    for (const auto &row : costs)
-        for (const double c : row)
-            if (c != kForbidden)
-                largest = std::max(largest, c);
+    for (std::size_t k = 0; k < rows * columns; ++k)
+        if (costs[k] != kForbidden)
+            largest = std::max(largest, costs[k]);
     const double forbidden = 4 * (largest + 1) * static_cast<double>(n);
     const auto cost = [&](std::size_t i, std::size_t j) {
         if (i < rows && j < columns)
-            return costs[i][j] == kForbidden ? forbidden : costs[i][j];
+            return costs[i * columns + j] == kForbidden ? forbidden : costs[i * columns + j];
         if (i < rows)
             return j - columns == i ? alone : forbidden;
         if (j < columns)
@@ -75,13 +128,12 @@ std::vector<int> minCostAssignment(const std::vector<std::vector<double>> &costs
             j0 = j1;
         } while (j0 != 0);
     }
-    std::vector<int> result(rows, -1);
+    pairing.assign(rows, -1);
     for (std::size_t j = 1; j <= columns; ++j) {
         const std::size_t i = rowOf[j];
-        if (i >= 1 && i <= rows && costs[i - 1][j - 1] != kForbidden)
-            result[i - 1] = static_cast<int>(j - 1);
+        if (i >= 1 && i <= rows && costs[(i - 1) * columns + (j - 1)] != kForbidden)
+            pairing[i - 1] = static_cast<int>(j - 1);
     }
-    return result;
 }
 
 } // namespace perimo

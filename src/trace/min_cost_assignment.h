@@ -16,4 +16,9 @@ inline constexpr double kForbidden = std::numeric_limits<double>::infinity();
 // alone. The pairs chosen cost least in all, never a blend of two.
 std::vector<int> minCostAssignment(const std::vector<std::vector<double>> &costs, double alone);
 
+// The same on `rows` × `columns` costs stored row after row, the result written to `pairing`, so a
+// caller that pairs column after column reuses its storage.
+void minCostAssignment(
+    const double *costs, std::size_t rows, std::size_t columns, double alone, std::vector<int> &pairing);
+
 } // namespace perimo

@@ -20,6 +20,11 @@ struct AppContext
     bool userDataFolder = false;
     // The last scan failed part way: the point file holds only the points up to there.
     bool pointFileCut = false;
+    // A scan runs (events run meanwhile): the long tasks do not start inside it.
+    bool scanRunning = false;
+    // A long task (トレースを出力, マーカーを出力, 軸を自動検出) runs: its progress window keeps the
+    // user's input to itself, and a drop, which may reach a blocked window, is refused meanwhile.
+    bool taskRunning = false;
 };
 
 } // namespace perimo

@@ -239,6 +239,38 @@ TEST(MarkerBlobsTest, EveryShapeOnALineIsFoundWithoutAClickOrALoneSymbol)
         }
 }
 
+TEST(MarkerBlobsTest, PiecesOfABrokenLineAreNoSymbolWithoutAClick)
+{
+    // A line broken into pieces of one length (as a JPEG's line is at a tight tolerance), commoner
+    // than the symbols on it: the pieces lie end to end, the symbols repeat apart.
+    for (const Shape shape : { Shape::Plus, Shape::Cross })
+        for (const bool antiAliased : { false, true }) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (antiAliased ? " anti-aliased" : ""));
+            SymbolPainter painter(420, 140, antiAliased);
+            const auto row = [](double c) { return 70 + 45 * std::sin(c / 50.0); };
+            for (double c = 5; c < 415; c += 9)
+                for (double x = c; x < c + 6; x += 1)
+                    painter.line(x, row(x), x + 1, row(x + 1), 1.5, kBlue);
+            std::vector<PixelPoint> expected;
+            for (int k = 0; k < 10; ++k) {
+                const double c = 20.37 + 40 * k;
+                expected.push_back({ c, row(c) });
+                painter.symbol(shape, c, row(c), 11, 2, kBlue);
+            }
+            // (A cross's blob may keep a piece of the line: its symbol is then that wide, and found
+            // where it is.)
+            const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+            ASSERT_TRUE(found.symbol.has_value());
+            EXPECT_LE(worstError(found, expected), 3.0);
+            for (const Marker &m : found.markers) {
+                double best = 1e9;
+                for (const PixelPoint &e : expected)
+                    best = std::min(best, std::hypot(m.column - e.column, m.row - e.row));
+                EXPECT_LE(best, 3.0);
+            }
+        }
+}
+
 TEST(MarkerBlobsTest, AClickedSymbolCarryingAPieceOfItsLineIsFoundAlone)
 {
     // A line broken into pieces (as a JPEG's thin line is at a tight tolerance): each symbol has a
@@ -262,6 +294,26 @@ TEST(MarkerBlobsTest, AClickedSymbolCarryingAPieceOfItsLineIsFoundAlone)
         EXPECT_NEAR(found.symbol->width, 11, 2);
         EXPECT_EQ(found.markers.size(), expected.size());
         EXPECT_LE(worstError(found, expected), 1.0);
+    }
+}
+
+TEST(MarkerBlobsTest, ABlobOfTheSymbolsSizeWithoutItsShapeIsNoMarker)
+{
+    // Pluses, and pieces of a line as large as they are (diagonal strokes), apart from each other.
+    for (const bool antiAliased : { false, true }) {
+        SCOPED_TRACE(antiAliased ? "anti-aliased" : "aliased");
+        SymbolPainter painter(300, 60, antiAliased);
+        std::vector<PixelPoint> pluses;
+        for (int k = 0; k < 6; ++k) {
+            pluses.push_back({ 15.3 + 40 * k, 15.4 });
+            painter.symbol(Shape::Plus, pluses.back().column, pluses.back().row, 9, 2, kBlue);
+        }
+        for (int k = 0; k < 4; ++k)
+            painter.line(20 + 60 * k, 48, 28 + 60 * k, 40, 2, kBlue);
+        const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+        EXPECT_EQ(found.markers.size(), pluses.size());
+        EXPECT_LE(worstError(found, pluses), 0.75);
+        EXPECT_EQ(found.leftOut, 4);
     }
 }
 

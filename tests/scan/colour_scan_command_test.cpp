@@ -141,27 +141,32 @@ TEST_F(ColourScanCommandTest, BadTargetsFailBeforeThePointFileIsTouched)
 
 TEST_F(ColourScanCommandTest, EachExitShowsItsMessageInItsOrder)
 {
+    // What the user does at the first update: nothing, 中止, or Esc in the progress window.
+    enum class Stop { None, Click, Escape };
     struct Case
     {
         const char *name;
         int width, height;
-        bool stopAtFirstUpdate;
+        Stop atFirstUpdate;
         QString message;
         bool windowUpAtMessage; // and the point file still open
         std::size_t lines;
     };
     const Case cases[] = {
-        { "regular end", 20, 200, false, kFinished, false, 21 * 201 },
-        { "stop", 20, 200, true, kStopped, true, 1500 },
-        { "limit", 300, 200, false, kLimit, true, 50001 },
+        { "regular end", 20, 200, Stop::None, kFinished, false, 21 * 201 },
+        { "stop", 20, 200, Stop::Click, kStopped, true, 1500 },
+        { "Esc", 20, 200, Stop::Escape, kStopped, true, 1500 },
+        { "limit", 300, 200, Stop::None, kLimit, true, 50001 },
     };
     for (const Case &c : cases) {
         openAllMatching(c.width, c.height);
         prompts.messages.clear();
         prompts.yields = 0;
         prompts.onYield = [&](int n) {
-            if (n == 1 && c.stopAtFirstUpdate)
+            if (n == 1 && c.atFirstUpdate == Stop::Click)
                 clickStop();
+            if (n == 1 && c.atFirstUpdate == Stop::Escape)
+                QTest::keyClick(form4()->windowHandle(), Qt::Key_Escape);
         };
         bool windowUp = !c.windowUpAtMessage, fileOpen = !c.windowUpAtMessage;
         std::size_t linesAtMessage = 0;

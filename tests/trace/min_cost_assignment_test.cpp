@@ -65,13 +65,19 @@ TEST(MinCostAssignment, MatchesTryingEveryPairingOnRandomProblems)
     std::mt19937 random(22);
     std::uniform_int_distribution<int> size(1, 5);
     std::uniform_real_distribution<double> cost(0, 120);
-    for (int trial = 0; trial < 400; ++trial) {
+    // Dense problems, and sparse ones where most rows and columns have one partner or none (the
+    // trace's usual column), some of whose pairs cost exactly as much as leaving both alone.
+    for (int trial = 0; trial < 800; ++trial) {
+        const bool sparse = trial % 2 == 1;
         const auto rows = static_cast<std::size_t>(size(random));
         const auto columns = static_cast<std::size_t>(size(random));
         std::vector<std::vector<double>> costs(rows, std::vector<double>(columns));
         for (auto &row : costs)
             for (double &c : row)
-                c = cost(random) > 90 ? kForbidden : cost(random);
+                if (!sparse)
+                    c = cost(random) > 90 ? kForbidden : cost(random);
+                else
+                    c = cost(random) > 24 ? kForbidden : cost(random) > 100 ? 100 : cost(random);
         const std::vector<int> pairing = minCostAssignment(costs, 50);
         ASSERT_EQ(pairing.size(), rows);
         std::vector<bool> used(columns, false);

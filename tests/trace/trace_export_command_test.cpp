@@ -162,31 +162,6 @@ TEST_F(TraceExportCommandTest, TheTraceShowsItsProgressAndStopsAtStop)
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::shownProgressWindow() == nullptr; }));
 }
 
-// The progress window closed, the trace goes on; asked again meanwhile, it shows its window again
-// instead of doing nothing.
-TEST_F(TraceExportCommandTest, AskedAgainAfterItsWindowWasClosedTheTraceShowsItAgain)
-{
-    open();
-    QString caption;
-    prompts.onYield = [&](int n) {
-        if (n == 1) {
-            test::shownProgressWindow()->close();
-        } else if (n == 2) {
-            ASSERT_EQ(test::shownProgressWindow(), nullptr);
-            form1.m_trace->trigger();
-        } else if (n == 3 && test::shownProgressWindow()) {
-            caption = test::shownProgressWindow()->windowTitle();
-        }
-    };
-    prompts.saveAnswers = { qPath(folder / "traced.csv") };
-    form1.m_trace->trigger();
-    ASSERT_GE(prompts.yields, 3);
-    EXPECT_EQ(caption, QStringLiteral("トレース中"));
-    EXPECT_EQ(prompts.saveRequests.size(), 1u) << "one trace, written once";
-    EXPECT_EQ(lines(folder / "traced.csv").size(), 81u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return test::shownProgressWindow() == nullptr; }));
-}
-
 TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritten)
 {
     // The line of open() across a taller picture, and below it ten columns of 134 specks each.
