@@ -223,8 +223,8 @@ TEST(CurveTracks, SteepDashesAndDotsAreFollowedAlongTheLineIntoOneCurve)
         dashedLine(b, curve, 300, pattern.on, pattern.off, pattern.radius, kRed);
         const CurveTrace t = trace(b);
         // One dashed track nearly from end to end (a flank cut short by the picture's edge may be
-        // a track of its own, or too few dashes to be one), every point on the line: across a steep column the line passes
-        // many rows, and the point lies on it somewhere there.
+        // a track of its own, or too few dashes to be one), every point on the line: across a steep column
+        // the line passes many rows, and the point lies on it somewhere there.
         ASSERT_FALSE(t.kept.empty());
         std::vector<bool> covered(300, false);
         double worst = 0;
