@@ -17,11 +17,7 @@ public:
     { }
 
     void point(const ScanPoint &p) override { take(p); }
-    void points(const ScanPoint *points, std::size_t count) override
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            take(points[i]);
-    }
+    void points(const ScanPoint *points, std::size_t count) override;
 
     // The lines exactly as the scan writes them to temp.te_ (empty without keepBytes).
     const std::string &bytes() const { return m_bytes; }

@@ -65,11 +65,26 @@ void ColumnAverager::points(const ScanPoint *points, std::size_t count)
         const double x = numberItemValue(sourceX);
         if (m_columns.empty() || m_columns.back().x != x)
             m_columns.push_back({ x, 0.0, 0 });
+        // The sum kept aside while the run adds to it; the column is given what it took before a
+        // height is written out, which may throw. A whole height adds as itself (negative zero adds
+        // nothing to a sum that starts at zero, as zero does).
         Column &column = m_columns.back();
+        double sum = column.sum;
+        std::size_t taken = 0;
         do {
-            column.sum += numberItemValue(points[i].y);
-            ++column.count;
+            const double y = points[i].y;
+            if (numberItemIsWhole(y)) {
+                sum += y;
+            } else {
+                column.sum = sum;
+                column.count += taken;
+                taken = 0;
+                sum += numberItemValueWritten(y);
+            }
+            ++taken;
         } while (++i < count && points[i].x == sourceX);
+        column.sum = sum;
+        column.count += taken;
     }
 }
 
