@@ -884,6 +884,7 @@ void printRenderedTables()
     if (set.empty())
         return;
     const Way ways[] = { Way::FixedBox, Way::AutoBox, Way::AutoLab };
+    constexpr int kNoClick = 3; // beside the ways' indices
     std::vector<std::string> markerOrder, lineOrder;
     std::map<std::string, std::map<int, MarkerScore>> marks;
     std::map<std::string, LineScore> means;
@@ -984,6 +985,26 @@ void printRenderedTables()
                     marks[figure.category][static_cast<int>(way)].add(s);
                     allMarks[static_cast<int>(way)].add(s);
                 }
+                // With no click, the finder learning the symbol by itself, under the found box.
+                MarkerScore noClick;
+                noClick.drawn = static_cast<long>(c.markers.size());
+                if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, Way::AutoBox)) {
+                    const MarkerFind mf = findMarkers(picture, *targets, MarkerOptions {});
+                    for (const QPointF &centre : c.markers)
+                        noClick.found
+                            += std::any_of(mf.markers.begin(), mf.markers.end(), [&](const Marker &mk) {
+                                   return std::hypot(mk.column - centre.x(), mk.row - centre.y())
+                                       <= std::max(3.0, c.markerPx / 2);
+                               });
+                    for (const Marker &mk : mf.markers) {
+                        double best = 1e9;
+                        for (const QPointF &centre : c.markers)
+                            best = std::min(best, std::hypot(mk.column - centre.x(), mk.row - centre.y()));
+                        noClick.errors.add(best);
+                    }
+                }
+                marks[figure.category][kNoClick].add(noClick);
+                allMarks[kNoClick].add(noClick);
             }
             if (!c.path.empty()) {
                 hasLines = true;
@@ -1036,16 +1057,20 @@ void printRenderedTables()
             ++lineFigs[figure.category];
         }
     }
-    std::printf("\nMarkers rendered by other plotting programs (each curve on its own, as above; worst: auto "
-                "box)\n");
-    std::printf("%-34s %4s | %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %s\n",
+    std::printf(
+        "\nMarkers rendered by other plotting programs (each curve on its own, as above, clicked on its "
+        "third symbol, and under the found box with no click)\n");
+    std::printf("%-34s %4s | %-13s | %-26s | %-26s | %-26s | %-26s |\n", "", "", "column mean",
+        "markers, box 60", "markers, auto box", "markers, auto lab", "auto box, no click");
+    std::printf(
+        "%-34s %4s | %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %s\n",
         "category", "figs", ">3px", "RMS", "found", ">3px", "max", "RMS", "found", ">3px", "max", "RMS",
-        "found", ">3px", "max", "RMS", "worst curve");
+        "found", ">3px", "max", "RMS", "found", ">3px", "max", "RMS", "worst curve (auto box, click)");
     const auto markerRow = [&](const std::string &name, int n, const LineScore &mean,
                                std::map<int, MarkerScore> &m, const std::string &note) {
         std::printf("%-34s %4d | %6.1f %6.1f | ", name.c_str(), n, mean.errors.off(), mean.errors.rms());
-        for (const Way way : ways) {
-            const MarkerScore &s = m[static_cast<int>(way)];
+        for (const int way : { 0, 1, 2, kNoClick }) {
+            const MarkerScore &s = m[way];
             std::printf("%5.1f %5.1f %6.1f %6.2f | ", s.foundShare(), s.errors.off(), s.errors.worst(),
                 s.errors.rms());
         }
