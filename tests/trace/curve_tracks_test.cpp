@@ -187,6 +187,65 @@ TEST(CurveTracks, DotsTooShortForASlopeAreLinkedIntoOneCurveAndMarksInARowAreNot
     EXPECT_GE(t.leftOut.size(), 2u);
 }
 
+// A dashed line `on` pixels along it and `off` between, drawn with a round pen `radius` thick
+// (a disc at every step along the line where the pattern is on).
+void dashedLine(PictureBuilder &b, const std::function<double(double)> &f, int width, double on, double off,
+    double radius, std::int32_t colour)
+{
+    double along = 0;
+    double x = 0, y = f(0);
+    while (x < width - 1) {
+        const double nx = x + 0.02, ny = f(nx);
+        along += std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+        if (std::fmod(along, on + off) > on)
+            continue;
+        for (int r = static_cast<int>(y - radius) - 1; r <= static_cast<int>(y + radius) + 1; ++r)
+            for (int c = static_cast<int>(x - radius) - 1; c <= static_cast<int>(x + radius) + 1; ++c)
+                if (c >= 0 && c < width && std::hypot(c - x, r - y) <= radius)
+                    b.pixel(c, r, colour);
+    }
+}
+
+TEST(CurveTracks, SteepDashesAndDotsAreFollowedAlongTheLineIntoOneCurve)
+{
+    // Flanks of up to 6 rows a column: a dash or a dot covers a column or two, and on the flanks
+    // the next one stands above it in the same column, so no column-wise slope leads to it.
+    const auto curve = [](double c) { return 75 + 60 * std::sin(c / 10); };
+    const struct
+    {
+        double on, off, radius;
+    } patterns[] = { { 6, 4, 1.5 }, { 0.5, 5, 1.5 }, { 12, 6, 1 } };
+    for (const auto &pattern : patterns) {
+        SCOPED_TRACE(pattern.on);
+        PictureBuilder b(300, 150, kPaper);
+        dashedLine(b, curve, 300, pattern.on, pattern.off, pattern.radius, kRed);
+        const CurveTrace t = trace(b);
+        // One dashed track nearly from end to end (a flank cut short by the picture's edge may be
+        // a track of its own, or too few dashes to be one), every point on the line: across a steep column
+        // the line passes many rows, and the point lies on it somewhere there.
+        ASSERT_FALSE(t.kept.empty());
+        std::vector<bool> covered(300, false);
+        double worst = 0;
+        int longest = 0;
+        for (const Track &kept : t.kept) {
+            if (kept.dashed)
+                longest = std::max(longest, kept.columns());
+            for (const TracePoint &p : kept.points) {
+                covered[static_cast<std::size_t>(p.column)] = true;
+                double nearest = 1e9;
+                for (double x = p.column - 2; x <= p.column + 2; x += 0.01)
+                    nearest = std::min(nearest, std::hypot(x - p.column, curve(x) - p.row));
+                worst = std::max(worst, nearest);
+            }
+        }
+        EXPECT_GE(longest, 250);
+        EXPECT_GE(std::count(covered.begin(), covered.end(), true), 275);
+        EXPECT_LT(worst, 2.0);
+    }
+}
+
 TEST(CurveTracks, GridLinesOfDashesOrDotsInTheCurvesColourAreNoCurve)
 {
     const auto curve = [](int c) { return 80 + 30 * std::sin(c / 40.0); };
