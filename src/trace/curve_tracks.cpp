@@ -1267,6 +1267,38 @@ bool muchLeftOut(const CurveTrace &trace)
     return alone >= kLeastTrackColumns && 10 * alone >= kept + alone;
 }
 
+void joinOverlappingTracks(CurveTrace &trace)
+{
+    std::vector<Track> &kept = trace.kept;
+    for (std::size_t i = 0; i + 1 < kept.size();) {
+        Track &a = kept[i];
+        Track &b = kept[i + 1];
+        const int from = b.first();
+        const int to = std::min(a.last(), b.last());
+        if (from > a.last()) {
+            ++i;
+            continue;
+        }
+        const auto at = [](Track &t, int column) -> TracePoint & {
+            return t.points[static_cast<std::size_t>(column - t.first())];
+        };
+        int on = 0;
+        for (int c = from; c <= to; ++c)
+            on += std::fabs(at(a, c).row - at(b, c).row) <= a.width + b.width + 1.5 ? 1 : 0;
+        if (2 * on <= to - from + 1) {
+            ++i;
+            continue;
+        }
+        for (int c = from; c <= to; ++c)
+            if ((at(a, c).flags & kTraceBridged) != 0 && (at(b, c).flags & kTraceBridged) == 0)
+                at(a, c) = at(b, c);
+        if (b.last() > a.last())
+            a.points.insert(a.points.end(), b.points.begin() + (a.last() - b.first() + 1), b.points.end());
+        a.dashed = a.dashed || b.dashed;
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+}
+
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
     const ScanRegion &region, const std::vector<std::vector<PixelRect>> &hidden, const WorkProgress &progress)
 {
@@ -1324,6 +1356,8 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     }
     leaveOutDashedGrids(out, picture.width());
     leaveOutEdgesOfOthers(out);
+    for (CurveTrace &trace : out)
+        joinOverlappingTracks(trace);
     return out;
 }
 

@@ -141,6 +141,45 @@ TEST(CurveTracks, OnlyMarksMakeNoCurve)
     EXPECT_TRUE(traceCurve({}).kept.empty());
 }
 
+// A track from `first` to `last` on row f(column), the columns in `bridged` flagged so.
+Track straightTrack(
+    int first, int last, const std::function<double(int)> &f, std::pair<int, int> bridged = {})
+{
+    Track t;
+    for (int c = first; c <= last; ++c)
+        t.points.push_back(
+            { c, f(c), 0.3, 0.3, c >= bridged.first && c <= bridged.second ? kTraceBridged : 0u });
+    return t;
+}
+
+TEST(CurveTracks, KeptTracksOnEachOtherBecomeOneAndTracksApartStayTwo)
+{
+    const auto level = [](int) { return 40.0; };
+    CurveTrace same;
+    same.kept = { straightTrack(0, 120, level, { 100, 110 }),
+        straightTrack(90, 200, [](int c) { return 41.0 + (c % 2); }) };
+    joinOverlappingTracks(same);
+    ASSERT_EQ(same.kept.size(), 1u);
+    const Track &one = same.kept.front();
+    ASSERT_EQ(one.first(), 0);
+    ASSERT_EQ(one.last(), 200);
+    for (std::size_t i = 0; i < one.points.size(); ++i) {
+        const TracePoint &p = one.points[i];
+        ASSERT_EQ(p.column, static_cast<int>(i));
+        // Where both hold the column the first track's point stays, unless it is bridged there.
+        const bool second = p.column > 120 || (p.column >= 100 && p.column <= 110);
+        EXPECT_EQ(p.row, second ? 41.0 + (p.column % 2) : 40.0) << p.column;
+        EXPECT_EQ(p.flags & kTraceBridged, 0u) << p.column;
+    }
+    // Two curves of one colour sharing columns far apart, and a track inside another's columns
+    // 10 rows off, are left alone.
+    CurveTrace apart;
+    apart.kept = { straightTrack(0, 120, level), straightTrack(60, 200, [](int) { return 80.0; }),
+        straightTrack(150, 170, [](int) { return 90.0; }) };
+    joinOverlappingTracks(apart);
+    EXPECT_EQ(apart.kept.size(), 3u);
+}
+
 TEST(CurveTracks, ADashedOrDottedLineIsOneCurveAcrossItsGaps)
 {
     const auto curve = [](int c) { return 45 + 25 * std::sin(c / 30.0); };
