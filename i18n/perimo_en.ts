@@ -650,6 +650,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 %1</translation>
     </message>
     <message>
+        <source>フォルダー %1 の名前は UTF-8 ではないため、このダイアログでは開けません。別のフォルダーを選んでください</source>
+        <translation>The name of the folder %1 is not UTF-8, so this dialog cannot open it. Choose another folder</translation>
+    </message>
+    <message>
         <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
         <translation>Pictures(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</translation>
     </message>

@@ -2,13 +2,13 @@
 #include "points/export_command_steps.h"
 
 #include "common/paths.h"
+#include "image/qt_local_names.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
 #include "project/current_image.h"
 #include "ui/qt_trap.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace perimo {
@@ -28,7 +28,7 @@ const char *const kPointFileCut = QT_TRANSLATE_NOOP("perimo::ExportCommands",
 
 std::filesystem::path localPath(const QString &name)
 {
-    return QFile::encodeName(name).toStdString();
+    return localName(name);
 }
 
 ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QString &failure,
@@ -81,7 +81,8 @@ QString suggestedExportName(const std::string &picturePath)
 {
     if (picturePath.empty())
         return {};
-    const QFileInfo picture(QFile::decodeName(picturePath.c_str()));
+    // (The name as bytes: a folder whose name is not UTF-8 is the one the file is written in.)
+    const QFileInfo picture(localNameText(QByteArray::fromStdString(picturePath)));
     return picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".csv"));
 }
 

@@ -46,7 +46,7 @@ struct SaveDialog
 };
 
 // The name an export of `picturePath` suggests: the picture's folder and name with the export's
-// suffix; the empty text before any picture.
+// suffix, its bytes carried as localNameText carries them; the empty text before any picture.
 QString suggestedExportName(const std::string &picturePath);
 
 // Readies `dialog` for a showing over `image`: its suggestion and the files it must not replace.
@@ -89,7 +89,8 @@ bool pointFileTaken(const AppContext &context);
 std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,
     const QString &loadFailure, const QString &averageFailure);
 
-// A path typed in a dialog as the file system spells it.
+// A path typed in a dialog as the file system spells it: its bytes, a stray byte carried as
+// localNameText carries it.
 std::filesystem::path localPath(const QString &name);
 
 } // namespace perimo

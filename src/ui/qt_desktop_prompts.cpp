@@ -21,6 +21,9 @@ const char *const kSave = QT_TRANSLATE_NOOP("perimo::QtPrompts", "保存");
 const char *const kDiscard = QT_TRANSLATE_NOOP("perimo::QtPrompts", "保存しない");
 const char *const kCancel = QT_TRANSLATE_NOOP("perimo::QtPrompts", "キャンセル");
 const char *const kNoFolder = QT_TRANSLATE_NOOP("perimo::QtPrompts", "フォルダーが見つかりません:\n%1");
+const char *const kFolderNotUtf8 = QT_TRANSLATE_NOOP("perimo::QtPrompts",
+    "フォルダー %1 の名前は UTF-8 "
+    "ではないため、このダイアログでは開けません。別のフォルダーを選んでください");
 const char *const kPictures = QT_TRANSLATE_NOOP(
     "perimo::QtPrompts", "画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png");
 const char *const kAllFiles = QT_TRANSLATE_NOOP("perimo::QtPrompts", "すべてのファイル(*)|*");
@@ -48,6 +51,21 @@ QString caseless(const QString &pattern)
             out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
         else
             out += c;
+    }
+    return out;
+}
+
+// A name as the dialog and a message can show it: each byte that is not UTF-8, carried as a lone
+// surrogate, shown as U+FFFD.
+QString readable(const QString &name)
+{
+    QString out = name;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const bool paired = out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate();
+        if (paired)
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
     }
     return out;
 }
@@ -133,9 +151,13 @@ std::optional<QString> QtPrompts::saveFileName(
         dialog.selectFile(name);
     } else if (!suggestion.isEmpty()) {
         const QFileInfo suggested(suggestion);
-        if (suggested.absoluteDir().exists())
+        // The dialog lists names as UTF-8 text and cannot enter a folder whose name is not: the
+        // user is told so, rather than left to save where the dialog happens to start.
+        if (!suggested.absolutePath().isValidUtf16())
+            message(tr(kFolderNotUtf8).arg(QDir::toNativeSeparators(readable(suggested.absolutePath()))));
+        else if (suggested.absoluteDir().exists())
             dialog.setDirectory(suggested.absolutePath());
-        dialog.selectFile(suggested.fileName());
+        dialog.selectFile(readable(suggested.fileName()));
     }
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -143,8 +165,10 @@ std::optional<QString> QtPrompts::saveFileName(
         const QString chosen = dialog.selectedFiles().constFirst();
         if (!(flags & kPathMustExist) || QFileInfo(chosen).absoluteDir().exists())
             return chosen;
+        // (A folder whose name is not UTF-8 comes from the dialog with U+FFFD for its stray bytes.)
+        const QString folder = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
         QMessageBox::warning(&dialog, tr(kCaption),
-            tr(kNoFolder).arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
+            (folder.contains(QChar::ReplacementCharacter) ? tr(kFolderNotUtf8) : tr(kNoFolder)).arg(folder));
     }
 }
 
