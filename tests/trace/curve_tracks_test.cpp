@@ -66,6 +66,27 @@ TEST(CurveTracks, LegendSwatchLettersAndTicksAreLeftOutOfTheCurve)
     EXPECT_TRUE(swatch);
 }
 
+TEST(CurveTracks, ALegendSwatchBeyondABrokenCurvesEndIsNotKeptAsASecondCurve)
+{
+    // The curve drawn only in part (a pale line the tolerance keeps in a stretch), the legend's
+    // swatch far off in the gap after it: a third of the curve's length but no part of its course.
+    const auto curve = [](int c) { return 60 + 12 * std::sin(c / 10.0); };
+    PictureBuilder b(200, 90, kPaper);
+    line(b, curve, 10, 69, 2, kRed);
+    line(
+        b, [](int) { return 8.0; }, 150, 173, 2, kRed);
+    const CurveTrace t = trace(b);
+    ASSERT_EQ(t.kept.size(), 1u);
+    EXPECT_EQ(t.kept.front().first(), 10);
+    EXPECT_LT(worstError(t.kept.front(), curve), 0.6);
+    // A second curve of the colour, not level, stays kept though it carries on nothing.
+    PictureBuilder two(200, 90, kPaper);
+    line(two, curve, 10, 69, 2, kRed);
+    line(
+        two, [](int c) { return 8.0 + 0.3 * (c - 150); }, 150, 173, 2, kRed);
+    EXPECT_EQ(trace(two).kept.size(), 2u);
+}
+
 TEST(CurveTracks, TwoCurvesOfOneColourThatCrossComeOutAsTwoTracks)
 {
     const auto rising = [](int c) { return 70 - 0.45 * c; };
