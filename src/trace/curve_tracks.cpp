@@ -921,9 +921,9 @@ bool levelStroke(const Track &track)
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
 // same colour, a large piece), and a shorter one only where it fills columns the kept ones leave
 // and carries on the kept tracks beside it (or pieces that lead on to them). A long one that carries
-// on nothing kept is not kept as a second curve when it is a level stroke under half the longest
-// that runs beside the kept ones for under half its columns: a legend's swatch beyond the curve's
-// broken end.
+// on nothing kept is not kept as a second curve when it is a level stroke under half the longest and
+// under a tenth of the columns the colour spans, running beside the kept ones for under half its
+// columns: a legend's swatch beyond the curve's broken end.
 CurveTrace chooseTracks(std::vector<Track> tracks)
 {
     std::sort(tracks.begin(), tracks.end(), [](const Track &a, const Track &b) {
@@ -946,6 +946,13 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
         if (can[i])
             longest = std::max(longest, tracks[i].columns());
     }
+    // The columns the curve's colour spans, ticks and letters too: about the plot's width.
+    int from = tracks.front().first(), to = tracks.front().last();
+    for (const Track &track : tracks) {
+        from = std::min(from, track.first());
+        to = std::max(to, track.last());
+    }
+    const int span = to - from + 1;
     std::vector<const Track *> kept, pending;
     for (std::size_t i = 0; i < tracks.size(); ++i)
         if (can[i] && 20 * tracks[i].columns() >= longest)
@@ -957,30 +964,37 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
                 += std::max(0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
         return overlap;
     };
-    // Again while a pass keeps more: a piece kept may be the neighbour a shorter one carries on.
-    for (bool more = true; more;) {
-        more = false;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-            const Track &track = tracks[i];
-            if (keep[i] || !can[i])
-                continue;
-            if (kept.empty()) {
-                keep[i] = true;
-            } else if (20 * track.columns() >= longest) {
-                const int overlap = overlapWithKept(track);
-                const bool carries = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept, pending);
-                const bool second = 10 * track.columns() >= 3 * longest
-                    && (2 * track.columns() >= longest || 2 * overlap >= track.columns()
-                        || !levelStroke(track));
-                keep[i] = carries || second;
-            }
-            if (keep[i]) {
-                kept.push_back(&track);
-                std::erase(pending, &track);
-                more = true;
+    // Again from the longest after each one kept: a piece kept may be the neighbour a longer one
+    // carries on, and that one goes before a shorter piece lying over the same columns. Pieces that
+    // lead on through other pieces come only after every piece that carries on the kept tracks
+    // themselves.
+    const std::vector<const Track *> none;
+    for (const bool throughPieces : { false, true })
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t i = 0; i < tracks.size(); ++i) {
+                const Track &track = tracks[i];
+                if (keep[i] || !can[i])
+                    continue;
+                if (kept.empty()) {
+                    keep[i] = true;
+                } else if (20 * track.columns() >= longest) {
+                    const int overlap = overlapWithKept(track);
+                    const bool carries = 10 * overlap <= 3 * track.columns()
+                        && carriesOn(track, kept, throughPieces ? pending : none);
+                    const bool second = 10 * track.columns() >= 3 * longest
+                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns()
+                            || !levelStroke(track) || 10 * track.columns() >= span);
+                    keep[i] = carries || second;
+                }
+                if (keep[i]) {
+                    kept.push_back(&track);
+                    std::erase(pending, &track);
+                    more = true;
+                    break;
+                }
             }
         }
-    }
     for (std::size_t i = 0; i < tracks.size(); ++i)
         (keep[i] ? out.kept : out.leftOut).push_back(std::move(tracks[i]));
     const auto byColumn = [](const Track &a, const Track &b) { return a.first() < b.first(); };
