@@ -352,6 +352,10 @@ std::optional<PlacedSymbol> symbolAround(
     return PlacedSymbol { symbol, c - half + 1, r - half + 1 };
 }
 
+// A line band's cells within the line's own width; the others, half a pixel beyond it where the
+// line goes on across a symbol, may be its anti-aliased edge or the symbol's.
+constexpr std::uint8_t kLineCore = 2;
+
 // The line a blob runs on, as the grid's cells it covers (none when the blob is no line): down
 // each column the blob's pixels are one short run where only the line passes, and where a symbol
 // sits the line goes on straight between the columns beside it. A column is the line's alone when
@@ -424,8 +428,8 @@ std::vector<std::uint8_t> lineBand(
         const double centre = 0.5 * (at(middle2, a) + t * (at(middle2, b) - at(middle2, a)));
         const double half = 0.5 * (at(length, a) + t * (at(length, b) - at(length, a)));
         for (int y = 0; y < grid.height(); ++y)
-            if (std::fabs(y - centre) <= half + 0.5)
-                band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+            if (const double off = std::fabs(y - centre); off <= half + 0.5)
+                band[static_cast<std::size_t>(y * grid.width() + margin + x)] = off <= half ? kLineCore : 1;
     }
     // The line's own columns: their run is the line.
     for (int x = 0; x < columns; ++x) {
@@ -433,7 +437,7 @@ std::vector<std::uint8_t> lineBand(
         if (alone[static_cast<std::size_t>(x)])
             for (int y = 0; y < grid.height(); ++y)
                 if (grid.own(margin + x, y))
-                    band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+                    band[static_cast<std::size_t>(y * grid.width() + margin + x)] = kLineCore;
     }
     return band;
 }
@@ -634,7 +638,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             allSumAt(0, y + 1) = bandSumAt(0, y + 1) = 0;
         for (int x = 0; x < gw; ++x) {
             const bool own = grid.own(x, y);
-            const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] != 0;
+            const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
             sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (own && !line ? 1 : 0);
             if (onLine) {
                 allSumAt(x + 1, y + 1)
@@ -664,6 +668,11 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const auto lineAt = [&](int x, int y) {
         return onLine && x >= 0 && y >= 0 && x < gw && y < gh
             && band[static_cast<std::size_t>(y * gw + x)] != 0;
+    };
+    // The line's own width: a small symbol's arm beside it is the symbol's.
+    const auto lineCoreAt = [&](int x, int y) {
+        return onLine && x >= 0 && y >= 0 && x < gw && y < gh
+            && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
     };
     const auto cares
         = [&](int tx, int ty) { return care.empty() || care[static_cast<std::size_t>(ty * sw + tx)] != 0; };
@@ -729,7 +738,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         for (int ty = 0; ty < sh; ++ty)
             for (int tx = 0; tx < sw; ++tx) {
                 if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] == 0 || !cares(tx, ty)
-                    || lineAt(x + tx, y + ty))
+                    || lineCoreAt(x + tx, y + ty))
                     continue;
                 ++counted;
                 if (grid.own(x + tx, y + ty)) {
@@ -797,8 +806,12 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         progress.at(0);
         // What the line leaves of a shape that lies on another symbol is that symbol's.
         const bool near = std::any_of(kept.begin(), kept.end(), [&](const Place &k) {
-            return p.byLine ? std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh
-                            : std::hypot(k.x - p.x, k.y - p.y) < apart;
+            if (p.byLine)
+                return std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh;
+            // On a line, a place on a symbol found with not half its score is the symbol's arm
+            // with the line beside it.
+            return std::hypot(k.x - p.x, k.y - p.y) < apart
+                || (onLine && 2 * p.score < k.score && std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh);
         });
         if (!near)
             kept.push_back(p);

@@ -23,8 +23,23 @@ const char *const kKeptProject = QT_TRANSLATE_NOOP(
     "perimo::ExportCommands", "開いているプロジェクト %1 は上書きできません。別の名前を選んでください");
 const char *const kPointFileCut = QT_TRANSLATE_NOOP("perimo::ExportCommands",
     "スキャンが途中で失敗したため、点ファイル %1 には途中までの点しかありません。このまま出力しますか？");
+const char *const kNamedCurve = QT_TRANSLATE_NOOP("perimo::ExportCommands", "%1「%2」");
+const char *const kListSeparator = QT_TRANSLATE_NOOP("perimo::ExportCommands", "、");
 
 } // namespace
+
+QString curveList(const std::vector<std::size_t> &curves, const std::vector<std::string> &names)
+{
+    QStringList listed;
+    for (const std::size_t k : curves) {
+        const QString number = QString::number(k + 1);
+        const std::string name = k < names.size() ? names[k] : std::string();
+        listed << (name.empty() ? number
+                                : QCoreApplication::translate("perimo::ExportCommands", kNamedCurve)
+                                      .arg(number, QString::fromStdString(name)));
+    }
+    return listed.join(QCoreApplication::translate("perimo::ExportCommands", kListSeparator));
+}
 
 std::filesystem::path localPath(const QString &name)
 {

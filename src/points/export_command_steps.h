@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace perimo {
 
@@ -88,6 +89,10 @@ bool pointFileTaken(const AppContext &context);
 // Nothing when a step failed (its message shown).
 std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,
     const QString &loadFailure, const QString &averageFailure);
+
+// The curves `curves` (indices into `names`, numbered from 1) as one message lists them: each by its
+// number and the name given it, as 1、3「緑」、5.
+QString curveList(const std::vector<std::size_t> &curves, const std::vector<std::string> &names);
 
 // A path typed in a dialog as the file system spells it: its bytes, a stray byte carried as
 // localNameText carries it.

@@ -561,10 +561,10 @@ private:
                         - 0.5 * (m_blobs[chain[i - 1]].length + m_blobs[chain[i]].length)));
         }
         // Dashes at most six gaps long and a few pixels (a solid line crossed at regular steps is
-        // none; a round pen's caps narrow a dashed line's gaps), and at least a fifth of the
+        // none; a round pen's caps narrow a dashed line's gaps), and at least 0.15 of the
         // period: specks spaced out along another line (its smeared edge, in the blocks of a JPEG)
         // are no dotted line.
-        if (median(lengths) > 6 * median(gaps) + 4 || median(lengths) < 0.2 * typicalAlong)
+        if (median(lengths) > 6 * median(gaps) + 4 || median(lengths) < 0.15 * typicalAlong)
             return false;
         // Dashes of one size, few of them lost: a smeared line's edge, taken in blocks, is neither.
         std::vector<double> areas;
@@ -625,6 +625,28 @@ private:
                     centre[c] = run.centre;
                     ++count[c];
                 }
+        // On a steep stretch a dash's first and last columns hold only part of the line's run there
+        // (its cap, or a dash cut mid-column), whose middle lies toward the dash's own: those are
+        // placed by their neighbours, as a gap's columns are.
+        std::vector<int> owners(columns, 0);
+        for (const std::size_t b : chain)
+            for (int c = m_blobs[b].first; c <= m_blobs[b].last; ++c)
+                ++owners[static_cast<std::size_t>(c - first)];
+        for (const std::size_t b : chain) {
+            const Blob &blob = m_blobs[b];
+            if (blob.last - blob.first < 2 || std::fabs(blob.axisY) <= std::fabs(blob.axisX))
+                continue;
+            std::vector<double> length(static_cast<std::size_t>(blob.last - blob.first + 1), 0);
+            for (const std::size_t r : blob.runs)
+                length[static_cast<std::size_t>(m_runs[r].column - blob.first)] += m_runs[r].length();
+            const double typical = median(std::vector<double>(length.begin() + 1, length.end() - 1));
+            for (const int end : { blob.first, blob.last }) {
+                const auto c = static_cast<std::size_t>(end - first);
+                if (c > 0 && c + 1 < columns && owners[c] == 1
+                    && length[static_cast<std::size_t>(end - blob.first)] < 0.75 * typical)
+                    count[c] = 0;
+            }
+        }
         // Columns that hold runs of the colour that are not the chain's.
         std::vector<bool> several(columns, false);
         const auto from = std::lower_bound(

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 #include <ctime>
 
 namespace perimo {
@@ -72,6 +75,18 @@ QString readable(const QString &name)
 
 } // namespace
 
+void keepTitleWhole(QMessageBox &box)
+{
+    // Qt leaves a short message's box only 50 pixels beside its caption, which a window manager's
+    // icon and three buttons do not fit in ("ペリモ" shown as "…"): room for them is kept.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * std::max(bar, title.height());
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+            0, 1, grid->columnCount());
+}
+
 QString qtNameFilter(const QString &filter)
 {
     const qsizetype bar = filter.indexOf(QLatin1Char('|'));
@@ -91,6 +106,7 @@ QStringList openNameFilters(const QString &filter)
 void QtPrompts::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, owner());
+    keepTitleWhole(box);
     box.exec();
 }
 
@@ -101,6 +117,7 @@ bool QtPrompts::question(const QString &text)
     QPushButton *no = box.addButton(tr(kNo), QMessageBox::NoRole);
     box.setDefaultButton(no); // Enter does not go on by itself
     box.setEscapeButton(no);
+    keepTitleWhole(box);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -115,6 +132,7 @@ SaveChoice QtPrompts::askToSave(const QString &text)
     box.button(QMessageBox::Cancel)->setText(tr(kCancel));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    keepTitleWhole(box);
     switch (box.exec()) {
     case QMessageBox::Save:
         return SaveChoice::Save;
@@ -167,8 +185,11 @@ std::optional<QString> QtPrompts::saveFileName(
             return chosen;
         // (A folder whose name is not UTF-8 comes from the dialog with U+FFFD for its stray bytes.)
         const QString folder = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
-        QMessageBox::warning(&dialog, tr(kCaption),
-            (folder.contains(QChar::ReplacementCharacter) ? tr(kFolderNotUtf8) : tr(kNoFolder)).arg(folder));
+        QMessageBox box(QMessageBox::Warning, tr(kCaption),
+            (folder.contains(QChar::ReplacementCharacter) ? tr(kFolderNotUtf8) : tr(kNoFolder)).arg(folder),
+            QMessageBox::Ok, &dialog);
+        keepTitleWhole(box);
+        box.exec();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -215,6 +216,32 @@ TEST(QtPromptsTest, UnsavedWorkIsSavedLetGoOrKeptByItsButtonsEnterSavesAndEscKee
         QtPrompts prompts;
         EXPECT_EQ(
             prompts.askToSave(QStringLiteral("保存していない変更があります。保存しますか？")), k.choice);
+    }
+}
+
+// A short message's box keeps room for its caption beside a window manager's icon and three buttons
+// (Qt's own 50 pixels cut "ペリモ" to "…" under openbox): every box the prompts show.
+TEST(QtPromptsTest, EveryBoxIsWideEnoughForItsWholeCaption)
+{
+    const std::function<void(QtPrompts &)> prompts[] = {
+        [](QtPrompts &p) { p.message(QStringLiteral("中止されました")); },
+        [](QtPrompts &p) { p.question(QStringLiteral("はい？")); },
+        [](QtPrompts &p) { p.askToSave(QStringLiteral("保存？")); },
+    };
+    for (const auto &prompt : prompts) {
+        int width = 0;
+        int needed = 0;
+        actOnBox([&](QMessageBox &box) {
+            const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+            needed = title.horizontalAdvance(box.windowTitle())
+                + 5 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+            width = box.width();
+            box.reject();
+        });
+        QtPrompts p;
+        prompt(p);
+        EXPECT_GE(width, needed);
+        EXPECT_GT(needed, 0);
     }
 }
 
