@@ -3,6 +3,7 @@
 #include "markers/marker_blobs.h"
 
 #include "common/ink_coverage.h"
+#include "markers/legend_samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1555,6 +1556,14 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
                 m.sigmaRow = sigmaFor(m.height, true);
             }
         }
+    // The symbol drawn beside a curve's name in the legend is no data point.
+    const std::vector<bool> legend = legendSamples(picture, targets, found.markers);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < found.markers.size(); ++k)
+        if (!legend[k])
+            found.markers[kept++] = found.markers[k];
+    found.legend = static_cast<int>(found.markers.size() - kept);
+    found.markers.resize(kept);
     std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
         return a.column != b.column ? a.column < b.column : a.row < b.row;
     });
