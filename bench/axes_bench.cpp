@@ -73,6 +73,11 @@ const std::vector<Category> &categories()
                 s.minorTicks = true;
                 s.y = { true, LabelForm::Power, 4 };
             } },
+        { "one decade, minor ticks",
+            [](FigureStyle &s) {
+                s.minorTicks = true;
+                s.y = { true, LabelForm::Power, 2 };
+            } },
     };
     return list;
 }

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,7 @@ struct Figure
     bool logGrid = false; // a grey grid at a log axis's 1-9 of each decade
     bool click = true; // the user clicks a symbol; otherwise the finder learns it by itself
     QColor ink = kBlue;
+    QColor paper = Qt::white;
 };
 
 // Picture-pixel coordinates: the painter's point (x, y) is the pixel centre (x - 0.5, y - 0.5).
@@ -147,7 +149,7 @@ void drawSymbol(QPainter &p, Shape shape, QPointF at, double size, const QColor 
 QImage draw(const Figure &f, int width = 800, int height = 600)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(f.paper);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, f.antialiased);
     p.setRenderHint(QPainter::TextAntialiasing, f.antialiased);
@@ -424,9 +426,81 @@ LineScore scoreTrace(const CurveTrace &trace, const std::vector<QPointF> &truth,
     return s;
 }
 
+// Why the trace misses columns of a line, for PERIMO_LINE_WHY=part of a category's name: each missing
+// column is counted as matched but left out, matched but in no track, or unmatched, and then by the
+// most inked pixel within 2 rows of the drawn curve: beyond the pick on its way from the paper (more
+// inked), before it (paler), or off that way (another hue).
+void printMissing(const Figure &f, const Picture &picture, const ScanTargets &targets,
+    const CurveTrace &trace, std::int32_t colour, const char *way)
+{
+    std::vector<int> state(static_cast<std::size_t>(picture.width()), 0); // 1 kept, 2 left out
+    for (const Track &t : trace.kept)
+        for (const TracePoint &p : t.points)
+            state[static_cast<std::size_t>(p.column)] = 1;
+    for (const Track &t : trace.leftOut)
+        for (const TracePoint &p : t.points)
+            if (state[static_cast<std::size_t>(p.column)] == 0)
+                state[static_cast<std::size_t>(p.column)] = 2;
+    const ColourBands bands = ColourBands::from(targets);
+    const std::int32_t paperColour = picture.pixel(2, 2);
+    const double pr = getRed(paperColour), pg = getGreen(paperColour), pb = getBlue(paperColour);
+    const double wr = getRed(colour) - pr, wg = getGreen(colour) - pg, wb = getBlue(colour) - pb;
+    const double len2 = wr * wr + wg * wg + wb * wb;
+    int leftOut = 0, noTrack = 0, inked = 0, paler = 0, hue = 0, none = 0;
+    std::string where;
+    for (int c = static_cast<int>(kLeft); c < static_cast<int>(kRight); ++c) {
+        if (state[static_cast<std::size_t>(c)] == 1)
+            continue;
+        const double y = pixelOf(c, f.curve(c)).y();
+        bool matched = false;
+        double bestAlong = -1, bestOff = 0;
+        for (int r = static_cast<int>(std::floor(y)) - 2; r <= static_cast<int>(std::ceil(y)) + 2; ++r) {
+            if (r < 0 || r >= picture.height())
+                continue;
+            const std::uint32_t w = picture.row(r)[c];
+            matched = matched || bands.matchesExactly(w);
+            const double dr = ((w >> 16) & 0xFF) - pr, dg = ((w >> 8) & 0xFF) - pg, db = (w & 0xFF) - pb;
+            const double along = (dr * wr + dg * wg + db * wb) / len2;
+            if (along > bestAlong) {
+                bestAlong = along;
+                const double orr = dr - along * wr, og = dg - along * wg, ob = db - along * wb;
+                bestOff = std::sqrt(orr * orr + og * og + ob * ob);
+            }
+        }
+        char text[48];
+        if (state[static_cast<std::size_t>(c)] == 2)
+            ++leftOut;
+        else if (matched)
+            ++noTrack;
+        else if (bestAlong < 0.3)
+            ++none;
+        else if (bestOff > 0.2 * bestAlong * std::sqrt(len2) + 10)
+            ++hue;
+        else if (bestAlong > 1)
+            ++inked;
+        else
+            ++paler;
+        if (!matched && state[static_cast<std::size_t>(c)] == 0 && where.size() < 400) {
+            std::snprintf(text, sizeof text, " %d:%.2f/%.0f", c, bestAlong, bestOff);
+            where += text;
+        }
+    }
+    if (targets.redRange != 60 || targets.rule == MatchRule::Lab) {
+        const FoundTolerance found = findTolerance(picture, colour, targets.rule);
+        std::printf("  limited by %d,%d,%d, paper %d,%d,%d\n", getRed(found.nearest), getGreen(found.nearest),
+            getBlue(found.nearest), getRed(found.background), getGreen(found.background),
+            getBlue(found.background));
+    }
+    std::printf("  why %s w=%.1f %s tol %.0f/%.0fdE: left out %d, matched in no track %d, unmatched: more "
+                "inked %d, paler %d, other hue %d, no ink %d |%s\n",
+        f.category.c_str(), f.lineWidth, way, targets.redRange, targets.labTolerance, leftOut, noTrack, inked,
+        paler, hue, none, where.c_str());
+}
+
 // What the finder decided on one figure, for PERIMO_MARKER_DUMP=part of a category's name: the
 // symbol it measured by, each drawn symbol it missed and each marker more than 3 px off, with the
-// matching pixels around them when PERIMO_MARKER_ASCII is set too.
+// matching pixels around them when PERIMO_MARKER_ASCII is set too (and around the first four drawn
+// symbols, found or not, with PERIMO_MARKER_FIRST).
 void printDecisions(const Figure &f, const Picture &picture, const ScanTargets &targets,
     const MarkerFind &find, const char *way)
 {
@@ -718,6 +792,47 @@ std::vector<Figure> lineFigures()
         f.second = d.second;
         out.push_back(f);
     }
+    // Held out from the way of a thin line's mixes (drawn after its rule was settled, never tuned
+    // to): pale and thin pens of 0.5-1.5 px on other functions, anti-aliased and JPEG 75 and 50, on
+    // tinted papers, with grids of the curve's lighter shade, grey text, a log grid, a second curve.
+    const Function logistic = [](double x) { return 420 - 260 / (1 + std::exp(-(x - 400) / 70)); };
+    const Function bowl = [](double x) { return 150 + (x - 420) * (x - 420) / 320; };
+    const Function beat
+        = [](double x) { return 300 + 110 * std::sin((x - kLeft) / 45) * std::cos((x - kLeft) / 170); };
+    const Function bumps = [](double x) {
+        return 330 - 150 * std::exp(-std::pow((x - 330) / 110, 2))
+            + 90 * std::exp(-std::pow((x - 600) / 60, 2));
+    };
+    const QColor cream(253, 250, 238), lightGrey(244, 244, 244), blueish(247, 249, 255);
+    const struct
+    {
+        QColor ink, paper;
+        double width;
+        int jpeg;
+        bool greyText, grid, logGrid, second;
+        const Function *curve;
+    } pale[] = {
+        { QColor(174, 199, 232), Qt::white, 1.0, 0, false, true, false, false, &logistic },
+        { QColor(255, 152, 150), cream, 0.7, 75, true, false, false, false, &bowl },
+        { QColor(152, 223, 138), Qt::white, 1.5, 50, false, false, false, true, &beat },
+        { QColor(197, 176, 213), lightGrey, 0.5, 0, false, false, true, false, &bumps },
+        { QColor(31, 119, 180), blueish, 0.7, 50, false, true, false, false, &beat },
+        { QColor(227, 119, 194), cream, 1.2, 75, true, true, false, false, &logistic },
+        { QColor(188, 189, 34), Qt::white, 0.5, 0, true, false, false, true, &bowl },
+        { QColor(23, 190, 207), lightGrey, 1.0, 50, false, true, false, false, &bumps },
+    };
+    for (const auto &t : pale) {
+        Figure f { "held out 4: thin pale lines", true, t.width };
+        f.curve = *t.curve;
+        f.ink = t.ink;
+        f.paper = t.paper;
+        f.jpeg = t.jpeg;
+        f.greyText = t.greyText;
+        f.grid = t.grid;
+        f.logGrid = t.logGrid;
+        f.second = t.second;
+        out.push_back(f);
+    }
     return out;
 }
 
@@ -817,6 +932,9 @@ void printLineTable()
             if (targets) {
                 const std::vector<CurveTrace> traced = traceCurves(picture, { *targets });
                 s = scoreTrace(traced.front(), truthOf(f.curve), picture.width());
+                if (const char *why = std::getenv("PERIMO_LINE_WHY");
+                    why && f.category.find(why) != std::string::npos)
+                    printMissing(f, picture, *targets, traced.front(), colour, wayName(way));
                 if (std::getenv("PERIMO_MARKER_DETAIL")) {
                     std::printf("  %s w=%.1f way %d: colour %d,%d,%d off %.1f cover %.1f kept",
                         f.category.c_str(), f.lineWidth, static_cast<int>(way), getRed(colour),
@@ -824,7 +942,12 @@ void printLineTable()
                     for (const Track &t : traced.front().kept)
                         std::printf(" %d..%d(%.0f..%.0f)", t.first(), t.last(), t.points.front().row,
                             t.points.back().row);
-                    std::printf(" | %zu out\n", traced.front().leftOut.size());
+                    std::printf(" | %zu out", traced.front().leftOut.size());
+                    if (std::getenv("PERIMO_LINE_OUT"))
+                        for (const Track &t : traced.front().leftOut)
+                            std::printf(" %d..%d(%.0f..%.0f%s)", t.first(), t.last(), t.points.front().row,
+                                t.points.back().row, t.dashed ? "d" : "");
+                    std::printf("\n");
                 }
                 if (way != Way::FixedBox) {
                     char text[32];
@@ -871,12 +994,18 @@ void printLineTable()
 // The same measures on pictures drawn by matplotlib and gnuplot: every curve of a figure on its own,
 // in its eyedropper's colour; symbols found with a click on the third, lines traced. Printed as
 // rows of their own under each table, with the figure the trace does worst on.
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void printRenderedTables()
 {
     const std::vector<rendered::Figure> set = rendered::loadFigures();
     if (set.empty())
         return;
     const Way ways[] = { Way::FixedBox, Way::AutoBox, Way::AutoLab };
+    constexpr int kNoClick = 3; // beside the ways' indices
     std::vector<std::string> markerOrder, lineOrder;
     std::map<std::string, std::map<int, MarkerScore>> marks;
     std::map<std::string, LineScore> means;
@@ -934,6 +1063,7 @@ void printRenderedTables()
                 for (const Way way : ways) {
                     MarkerScore s;
                     s.drawn = static_cast<long>(c.markers.size());
+                    const auto t0 = std::chrono::steady_clock::now();
                     if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, way)) {
                         MarkerOptions options;
                         options.symbolAt
@@ -956,11 +1086,11 @@ void printRenderedTables()
                             s.errors.add(best);
                         }
                         if (std::getenv("PERIMO_MARKER_DETAIL"))
-                            std::printf(
-                                "  %s %s way %d: colour %d,%d,%d found %.1f off %.1f max %.1f, %zu markers\n",
+                            std::printf("  %s %s way %d: colour %d,%d,%d found %.1f off %.1f max %.1f, %zu "
+                                        "markers, %.0f ms\n",
                                 figure.file.c_str(), c.label.c_str(), static_cast<int>(way), getRed(colour),
                                 getGreen(colour), getBlue(colour), s.foundShare(), s.errors.off(),
-                                s.errors.worst(), mf.markers.size());
+                                s.errors.worst(), mf.markers.size(), millisecondsSince(t0));
                     } else {
                         ++refused[figure.category];
                     }
@@ -976,11 +1106,32 @@ void printRenderedTables()
                     marks[figure.category][static_cast<int>(way)].add(s);
                     allMarks[static_cast<int>(way)].add(s);
                 }
+                // With no click, the finder learning the symbol by itself, under the found box.
+                MarkerScore noClick;
+                noClick.drawn = static_cast<long>(c.markers.size());
+                if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, Way::AutoBox)) {
+                    const MarkerFind mf = findMarkers(picture, *targets, MarkerOptions {});
+                    for (const QPointF &centre : c.markers)
+                        noClick.found
+                            += std::any_of(mf.markers.begin(), mf.markers.end(), [&](const Marker &mk) {
+                                   return std::hypot(mk.column - centre.x(), mk.row - centre.y())
+                                       <= std::max(3.0, c.markerPx / 2);
+                               });
+                    for (const Marker &mk : mf.markers) {
+                        double best = 1e9;
+                        for (const QPointF &centre : c.markers)
+                            best = std::min(best, std::hypot(mk.column - centre.x(), mk.row - centre.y()));
+                        noClick.errors.add(best);
+                    }
+                }
+                marks[figure.category][kNoClick].add(noClick);
+                allMarks[kNoClick].add(noClick);
             }
             if (!c.path.empty()) {
                 hasLines = true;
                 for (const Way way : ways) {
                     LineScore s;
+                    const auto t0 = std::chrono::steady_clock::now();
                     if (const std::optional<ScanTargets> targets = targetsFor(picture, colour, way)) {
                         const std::vector<CurveTrace> traced = traceCurves(picture, { *targets });
                         std::vector<std::pair<double, double>> points;
@@ -993,10 +1144,11 @@ void printRenderedTables()
                         if (way == Way::AutoLab)
                             deltas[figure.category].push_back(targets->labTolerance);
                         if (std::getenv("PERIMO_MARKER_DETAIL"))
-                            std::printf("  %s %s way %d: colour %d,%d,%d off %.1f max %.1f cover %.1f\n",
+                            std::printf(
+                                "  %s %s way %d: colour %d,%d,%d off %.1f max %.1f cover %.1f, %.0f ms\n",
                                 figure.file.c_str(), c.label.c_str(), static_cast<int>(way), getRed(colour),
                                 getGreen(colour), getBlue(colour), s.errors.off(), s.errors.worst(),
-                                s.coverage());
+                                s.coverage(), millisecondsSince(t0));
                     } else {
                         s = lineScore(figure, c, {});
                         ++refused[figure.category];
@@ -1026,16 +1178,20 @@ void printRenderedTables()
             ++lineFigs[figure.category];
         }
     }
-    std::printf("\nMarkers rendered by other plotting programs (each curve on its own, as above; worst: auto "
-                "box)\n");
-    std::printf("%-34s %4s | %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %s\n",
+    std::printf(
+        "\nMarkers rendered by other plotting programs (each curve on its own, as above, clicked on its "
+        "third symbol, and under the found box with no click)\n");
+    std::printf("%-34s %4s | %-13s | %-26s | %-26s | %-26s | %-26s |\n", "", "", "column mean",
+        "markers, box 60", "markers, auto box", "markers, auto lab", "auto box, no click");
+    std::printf(
+        "%-34s %4s | %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %5s %5s %6s %6s | %s\n",
         "category", "figs", ">3px", "RMS", "found", ">3px", "max", "RMS", "found", ">3px", "max", "RMS",
-        "found", ">3px", "max", "RMS", "worst curve");
+        "found", ">3px", "max", "RMS", "found", ">3px", "max", "RMS", "worst curve (auto box, click)");
     const auto markerRow = [&](const std::string &name, int n, const LineScore &mean,
                                std::map<int, MarkerScore> &m, const std::string &note) {
         std::printf("%-34s %4d | %6.1f %6.1f | ", name.c_str(), n, mean.errors.off(), mean.errors.rms());
-        for (const Way way : ways) {
-            const MarkerScore &s = m[static_cast<int>(way)];
+        for (const int way : { 0, 1, 2, kNoClick }) {
+            const MarkerScore &s = m[way];
             std::printf("%5.1f %5.1f %6.1f %6.2f | ", s.foundShare(), s.errors.off(), s.errors.worst(),
                 s.errors.rms());
         }

@@ -115,26 +115,53 @@ std::vector<Figure> loadFigures()
     return out;
 }
 
-std::int32_t eyedropper(const Figure &figure, const Curve &curve)
+// The paper: the commonest colour inside the frame (white, or a style's grey).
+QRgb paperOf(const Figure &figure)
 {
     std::map<QRgb, int> counts;
+    const QRect inside = figure.plot.toAlignedRect().intersected(figure.image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 3)
+        for (int x = inside.left(); x <= inside.right(); x += 3)
+            ++counts[figure.image.pixel(x, y) & 0xFFFFFFu];
+    if (counts.empty())
+        return 0xFFFFFFu;
+    return std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+        return a.second < b.second;
+    })->first;
+}
+
+std::int32_t eyedropper(const Figure &figure, const Curve &curve)
+{
+    const QRgb paper = paperOf(figure);
+    const auto inkOf = [&](QRgb c) {
+        return std::abs(qRed(c) - qRed(paper)) + std::abs(qGreen(c) - qGreen(paper))
+            + std::abs(qBlue(c) - qBlue(paper));
+    };
+    std::vector<QRgb> picked;
     const auto add = [&](double x, double y) {
         const QPoint at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         if (!figure.image.rect().contains(at) || hiddenAt(figure, x, y, 1))
             return;
-        const QRgb c = figure.image.pixel(at);
-        if (3 * 255 - qRed(c) - qGreen(c) - qBlue(c) > 60)
-            ++counts[c & 0xFFFFFFu];
+        const QRgb c = figure.image.pixel(at) & 0xFFFFFFu;
+        if (inkOf(c) > 60)
+            picked.push_back(c);
     };
     if (!curve.markers.empty()) {
-        // Inside the symbol: its fill, or the strokes of a cross or an open symbol.
-        const double r = std::max(1.0, curve.markerPx / 2 - 1);
-        const int reach = static_cast<int>(std::ceil(r));
-        for (const QPointF &m : curve.markers)
-            for (int dy = -reach; dy <= reach; ++dy)
-                for (int dx = -reach; dx <= reach; ++dx)
-                    if (dx * dx + dy * dy <= r * r)
-                        add(std::round(m.x()) + dx, std::round(m.y()) + dy);
+        // A user clicks a symbol's middle: the 3 x 3 pixels there for a filled symbol, the one where
+        // the strokes of a cross meet; an open symbol's ring where its middle is paper.
+        const bool strokes = curve.marker == "x" || curve.marker == "+";
+        for (const QPointF &m : curve.markers) {
+            const std::size_t before = picked.size();
+            for (int dy = strokes ? 0 : -1; dy <= (strokes ? 0 : 1); ++dy)
+                for (int dx = strokes ? 0 : -1; dx <= (strokes ? 0 : 1); ++dx)
+                    add(std::round(m.x()) + dx, std::round(m.y()) + dy);
+            if (picked.size() == before && !strokes)
+                for (int k = 0; k < 32; ++k) {
+                    const double a = k * 3.14159265358979 / 16;
+                    add(m.x() + std::cos(a) * (curve.markerPx / 2 - 0.5),
+                        m.y() + std::sin(a) * (curve.markerPx / 2 - 0.5));
+                }
+        }
     } else {
         double last = -1e9, lastY = -1e9;
         walk(curve.path, [&](double x, double y) {
@@ -145,8 +172,11 @@ std::int32_t eyedropper(const Figure &figure, const Curve &curve)
             add(x, y);
         });
     }
-    if (counts.empty())
+    if (picked.empty())
         return colourValue(curve.r, curve.g, curve.b);
+    std::map<QRgb, int> counts;
+    for (const QRgb c : picked)
+        ++counts[c];
     const auto best = std::max_element(
         counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
     return colourValue(qRed(best->first), qGreen(best->first), qBlue(best->first));

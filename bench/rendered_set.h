@@ -46,8 +46,9 @@ struct Figure
 // cannot be read.
 std::vector<Figure> loadFigures();
 
-// The eyedropper's colour: the commonest inked colour on the drawn path (inside a symbol where the
-// curve has symbols, else on the line's centre), away from the boxes painted over it.
+// The eyedropper's colour: the commonest inked colour on the drawn path (a symbol's middle where the
+// curve has symbols, else the line's centre), away from the boxes painted over it. Inked is away
+// from the paper (the frame's commonest colour, white or a style's grey), not only from white.
 std::int32_t eyedropper(const Figure &figure, const Curve &curve);
 
 // The distance from a point to a polyline (to its nearest vertex when it has one).

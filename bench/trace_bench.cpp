@@ -409,12 +409,32 @@ std::vector<Figure> figures()
         { "dots, steep", { steep20, kOrange, 3, { 0, 10 }, Qt::RoundCap }, true, 0,
             { { kFall, kGreen, 2 } } },
     };
-    for (const Dashed &d : dashed) {
-        Figure f { d.category, { d.curve }, d.antialiased };
-        f.curves.insert(f.curves.end(), d.crossing.begin(), d.crossing.end());
-        f.jpeg = d.jpeg;
-        out.push_back(f);
-    }
+    // Held out from the dash rules (drawn after they were settled, never tuned to): other
+    // functions (a damped wave, a logistic step, a bump, a chirp growing steep), colours, pens,
+    // dash patterns (a dash-dot among them) and JPEG qualities.
+    const Function ringing
+        = [](double x) { return 300 - 170 * std::exp(-(x - kLeft) / 320) * std::cos((x - kLeft) / 28); };
+    const Function step = [](double x) { return 520 - 420 / (1 + std::exp(-(x - 410) / 18)); };
+    const Function bump = [](double x) { return 520 - 430 * std::exp(-std::pow((x - 420) / 60, 2)); };
+    const Function chirp = [](double x) { return 300 + 110 * std::sin(std::pow((x - kLeft) / 260, 2) * 6); };
+    const std::vector<Dashed> heldOut {
+        { "held out: dashes and dots", { ringing, purple, 1.8, { 5, 3 } }, true, 0, {} },
+        { "held out: dashes and dots", { step, teal, 2.5, { 14, 5 } }, true, 85, {} },
+        { "held out: dashes and dots", { bump, brown, 1.2, { 1.2, 3 } }, false, 0, {} },
+        { "held out: dashes and dots", { chirp, magenta, 2, { 9, 4, 2, 4 } }, true, 0,
+            { { kFall, kBlue, 2 } } },
+        { "held out: dashes and dots", { ringing, brown, 3, { 0, 7 }, Qt::RoundCap }, true, 65, {} },
+        { "held out: dashes and dots", { step, purple, 1.2, { 3, 3 } }, true, 0, { { bump, teal, 2 } } },
+        { "held out: dashes and dots", { bump, magenta, 2.2, { 6, 2 } }, false, 85, {} },
+        { "held out: dashes and dots", { chirp, teal, 1.5, { 1.5, 2.5 } }, true, 0, {} },
+    };
+    for (const std::vector<Dashed> *set : { &dashed, &heldOut })
+        for (const Dashed &d : *set) {
+            Figure f { d.category, { d.curve }, d.antialiased };
+            f.curves.insert(f.curves.end(), d.crossing.begin(), d.crossing.end());
+            f.jpeg = d.jpeg;
+            out.push_back(f);
+        }
     return out;
 }
 
@@ -769,6 +789,20 @@ void printRenderedScores()
             };
             const Score m = score({ perColumnMean(picture, targets[k]) });
             const Score tr = score(tracedLines(traces[k]));
+            // PERIMO_RENDERED_DUMP=folder: each curve's kept tracks as "column,row,track" lines, to lay
+            // over the picture.
+            if (const char *dump = std::getenv("PERIMO_RENDERED_DUMP"))
+                if (FILE *out = std::fopen(
+                        (std::string(dump) + "/" + figure.file + "." + std::to_string(k) + ".csv").c_str(),
+                        "w")) {
+                    int n = 0;
+                    for (const Line &line : tracedLines(traces[k])) {
+                        for (const Position &p : line)
+                            std::fprintf(out, "%.2f,%.2f,%d\n", p.column, p.row, n);
+                        ++n;
+                    }
+                    std::fclose(out);
+                }
             if (std::getenv("PERIMO_TRACE_DETAIL"))
                 std::printf(
                     "  %s %s: colour %.0f,%.0f,%.0f mean max %.1f cover %.1f | trace max %.1f rms %.2f "

@@ -64,6 +64,14 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>The scan failed part way, so the point file %1 holds only the points up to there. Export them anyway?</translation>
     </message>
     <message>
+        <source>%1「%2」</source>
+        <translation>%1 (“%2”)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
         <source>CSVファイル(*.csv)|*.csv</source>
         <translation>CSV files(*.csv)|*.csv</translation>
     </message>
@@ -648,6 +656,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
 %1</source>
         <translation>Folder not found:
 %1</translation>
+    </message>
+    <message>
+        <source>フォルダー %1 の名前は UTF-8 ではないため、このダイアログでは開けません。別のフォルダーを選んでください</source>
+        <translation>The name of the folder %1 is not UTF-8, so this dialog cannot open it. Choose another folder</translation>
     </message>
     <message>
         <source>画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png</source>
@@ -1814,6 +1826,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>曲線 %1「%2」の線が見つかりませんでした。トレースには書きません</source>
         <translation>No line found for curve %1 (“%2”); it is left out of the trace</translation>
     </message>
+    <message>
+        <source>次の曲線の線が見つかりませんでした。トレースには書きません: %1</source>
+        <translation>No line found for these curves; they are left out of the trace: %1</translation>
+    </message>
 </context>
 <context>
     <name>perimo::MarkerExportCommand</name>
@@ -1848,6 +1864,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーには書きません</source>
         <translation>No plot symbols (markers) found for curve %1 (“%2”); it is left out of the markers</translation>
+    </message>
+    <message>
+        <source>次の曲線に記号 (マーカー) が見つかりませんでした。マーカーには書きません: %1</source>
+        <translation>No plot symbols (markers) found for these curves; they are left out of the markers: %1</translation>
     </message>
 </context>
 </TS>

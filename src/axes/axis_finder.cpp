@@ -468,7 +468,8 @@ void readAxis(const Page &page, FoundAxis &axis, std::vector<Word> candidates,
     std::vector<std::size_t> sampleLabel;
     for (std::size_t i = 0; i < axis.labels.size(); ++i)
         if (axis.labels[i].value) {
-            samples.push_back({ axis.labels[i].pixel, *axis.labels[i].value, axis.labels[i].onTick });
+            samples.push_back({ axis.labels[i].pixel, *axis.labels[i].value, axis.labels[i].onTick,
+                axis.labels[i].text.rfind("10^", 0) == 0 });
             sampleLabel.push_back(i);
         }
     const double length = axis.end - axis.start;

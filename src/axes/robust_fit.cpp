@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace perimo {
 
@@ -140,14 +141,36 @@ bool stepsRoundly(
     if (!first || first == last)
         return false;
     // Ticks within a pixel of the labels' own are theirs: the intervals are counted between them.
-    const auto intervals = std::count_if(ticks.begin(), ticks.end(), [&](double t) {
-        return t > first->pixel + 1 && t < last->pixel - 1;
-    }) + 1;
-    if (fit.scale == AxisScale::Linear)
-        return isRoundStep(std::abs(last->value - first->value) / static_cast<double>(intervals));
-    const double decades
-        = std::abs(std::log10(last->value) - std::log10(first->value)) / static_cast<double>(intervals);
-    return decades >= 1 - 1e-6 && std::abs(decades - std::round(decades)) <= 1e-6;
+    std::vector<double> inner;
+    std::copy_if(ticks.begin(), ticks.end(), std::back_inserter(inner),
+        [&](double t) { return t > first->pixel + 1 && t < last->pixel - 1; });
+    std::sort(inner.begin(), inner.end());
+    const auto intervals = static_cast<double>(inner.size() + 1);
+    // A tick drawn where the scale puts a value sits within a pixel and a half of it.
+    constexpr double kTickPx = 1.5;
+    if (fit.scale == AxisScale::Linear) {
+        // A round linear step also spaces its ticks evenly; a log axis's minor ticks (2, 3, … 9
+        // times a power of ten) would otherwise pass for nine even steps between two decades.
+        const double gap = (last->pixel - first->pixel) / intervals;
+        for (std::size_t i = 0; i < inner.size(); ++i)
+            if (std::abs(inner[i] - (first->pixel + gap * static_cast<double>(i + 1))) > kTickPx)
+                return false;
+        return isRoundStep(std::abs(last->value - first->value) / intervals);
+    }
+    const double decades = std::abs(std::log10(last->value) - std::log10(first->value)) / intervals;
+    if (decades >= 1 - 1e-6 && std::abs(decades - std::round(decades)) <= 1e-6)
+        return true;
+    // Minor ticks: the ticks between the labels at whole multiples (2 … 9) of a power of ten, bar
+    // a stray mark or two (a JPEG's smear, a curve meeting the axis).
+    std::size_t atMultiples = 0;
+    for (double t : inner) {
+        const double value = std::pow(10.0, fit.intercept + fit.slope * t);
+        const double power = std::pow(10.0, std::floor(std::log10(value) + 1e-9));
+        const double multiple = std::round(value / power);
+        if (multiple >= 1 && std::abs(fit.pixelOf(multiple * power) - t) <= kTickPx)
+            ++atMultiples;
+    }
+    return atMultiples >= 3 && 4 * (inner.size() - atMultiples) <= inner.size();
 }
 
 } // namespace
@@ -159,11 +182,19 @@ std::optional<AxisFit> fitAxis(
     std::optional<AxisFit> log = fitScale(samples, AxisScale::Log10, tolerancePx);
     if (!linear || !log)
         return linear ? linear : log;
-    if (log->inliers == linear->inliers && !ticks.empty()) {
-        const bool linearRound = stepsRoundly(samples, *linear, ticks);
-        const bool logRound = stepsRoundly(samples, *log, ticks);
-        if (linearRound != logRound)
-            return logRound ? log : linear;
+    if (log->inliers == linear->inliers) {
+        if (!ticks.empty()) {
+            const bool linearRound = stepsRoundly(samples, *linear, ticks);
+            const bool logRound = stepsRoundly(samples, *log, ticks);
+            if (linearRound != logRound)
+                return logRound ? log : linear;
+        }
+        bool powers = true;
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            if (log->inlier[k] && !samples[k].powerOfTen)
+                powers = false;
+        if (powers)
+            return log;
     }
     if (log->inliers > linear->inliers
         || (log->inliers == linear->inliers && log->residualPx + 1e-9 < linear->residualPx))

@@ -14,6 +14,7 @@ struct AxisSample
     double pixel = 0;
     double value = 0;
     bool onTick = true; // placed at a tick mark found beside it, not only at the label's middle
+    bool powerOfTen = false; // written as 10 with a raised exponent (10², 10⁻¹)
 };
 
 // value (or log10 value) = intercept + slope * pixel.
@@ -38,7 +39,9 @@ struct AxisFit
 // When both scales fit as many samples (two labels fit either), the axis's `ticks` (their positions
 // along it) decide: graphs put ticks at round steps, so the scale whose step from one tick to the
 // next is 1, 2, 2.5 or 5 times a power of ten (a linear axis) or a whole number of decades (a log
-// axis) is kept, where only one of them is.
+// axis) is kept, where only one of them is. A linear axis spaces its ticks evenly; a log axis may
+// also have minor ticks at 2 … 9 times each power of ten. Where the ticks leave it open and every
+// label agreeing with both is written as a power of ten, the log scale is kept.
 std::optional<AxisFit> fitAxis(
     const std::vector<AxisSample> &samples, double tolerancePx, const std::vector<double> &ticks = {});
 

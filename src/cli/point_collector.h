@@ -16,7 +16,8 @@ public:
         : m_keepBytes(keepBytes)
     { }
 
-    void point(const ScanPoint &p) override;
+    void point(const ScanPoint &p) override { take(p); }
+    void points(const ScanPoint *points, std::size_t count) override;
 
     // The lines exactly as the scan writes them to temp.te_ (empty without keepBytes).
     const std::string &bytes() const { return m_bytes; }
@@ -28,6 +29,8 @@ public:
     std::int64_t multiRunColumns() const { return m_multiRunColumns; }
 
 private:
+    void take(const ScanPoint &p);
+
     bool m_keepBytes;
     std::string m_bytes;
     std::int64_t m_points = 0;

@@ -315,10 +315,12 @@ private:
         // Every curve's markers, as the trace holds every curve; each curve's trace goes on beneath its
         // own symbols.
         std::vector<std::vector<PixelRect>> symbols;
-        if (outputs.markers)
-            markersAll(run, *picture, targets, symbols);
-        if (outputs.trace)
-            traceAll(run, *picture, targets, symbols);
+        const bool symbolFound = outputs.markers && markersAll(run, *picture, targets, symbols);
+        const bool lineFound = outputs.trace && traceAll(run, *picture, targets, symbols);
+        // A curve in which nothing is found is told and is no failure, as a scan that matches no
+        // sample; where no scan ran, nothing found by either is the picture's outcome.
+        if (!scans && !symbolFound && !lineFound && run.outcome == Outcome::Digitised)
+            run.outcome = Outcome::NoPoints;
     }
 
     bool several() const { return !m_options.curves.empty(); }
@@ -487,8 +489,6 @@ private:
     }
 
     // Every curve traced from one pass over the picture, in the calibration's units when one is given.
-    // A curve with no track is told and left out (the output counts as refused for it); the others are
-    // written.
     // The axes a trace or the markers are mapped through: those found on the picture, or those given,
     // which must have been placed on a picture of this size. None when neither was asked.
     std::optional<PixelMapping> axesUnits(const PictureRun &run, const Picture &picture) const
@@ -507,7 +507,9 @@ private:
         return calibratedUnits(AxisCalibration(*m_options.axes));
     }
 
-    void traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
+    // Every curve traced in one pass; a curve with no line is told and left out, the others are
+    // written. True unless no curve had a line.
+    bool traceAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
         const std::vector<std::vector<PixelRect>> &symbols) const
     {
         std::vector<CurveTrace> traces;
@@ -515,7 +517,7 @@ private:
             traces = traceCurves(picture, targets, m_options.region, symbols);
         } catch (const std::exception &e) {
             run.refuse("trace", because(tr(kTraceFailed), e));
-            return;
+            return true;
         }
         bool anyTrack = false;
         for (std::size_t k = 0; k < traces.size(); ++k) {
@@ -544,17 +546,16 @@ private:
                 mapping = rangeUnits(traces, *m_options.markerRange);
         } catch (const StepFailure &failure) {
             run.refuse("trace", failure.message);
-            return;
+            return true;
         } catch (const std::exception &e) {
             run.refuse("trace", because(tr(kConvertFailed), e));
-            return;
+            return true;
         }
         const std::string &pattern = *m_options.outputs.trace;
         const bool perCurve = namesEachCurve(pattern);
         std::string table = kTraceHeader;
         for (std::size_t k = 0; k < traces.size(); ++k) {
             if (traces[k].kept.empty()) {
-                run.outcome = Outcome::Failed;
                 run.tell(ofCurve(run, k, tr(kNoTrack)));
                 continue;
             }
@@ -565,16 +566,15 @@ private:
             else
                 table += lines;
         }
-        if (!anyTrack)
-            run.summary.refused.emplace_back("trace", tr(kNoTrack).toStdString());
-        else if (!perCurve)
+        if (anyTrack && !perCurve)
             write(run, run.summary.outputs, "trace", pattern, table, 0);
+        return anyTrack;
     }
 
     // Every curve's markers, in one table by the curve's number, or one file per curve when the name
-    // holds {curve}, as the trace is written. A curve in which no symbol is found is told and left out
-    // (the output counts as refused for it); the others are written.
-    void markersAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
+    // holds {curve}, as the trace is written. A curve in which no symbol is found is told and left out;
+    // the others are written. True unless no curve had a symbol.
+    bool markersAll(PictureRun &run, const Picture &picture, const std::vector<ScanTargets> &targets,
         std::vector<std::vector<PixelRect>> &symbols) const
     {
         MarkerOptions options;
@@ -622,9 +622,7 @@ private:
                 told.append(noMarkers(k));
                 run.tell(told.back());
             }
-            run.outcome = Outcome::Failed;
-            run.summary.refused.emplace_back("markers", told.join(QStringLiteral("; ")).toStdString());
-            return;
+            return false;
         }
         // One mapping for all curves, so that one table (or its files) shares the axis units.
         PixelMapping mapping = pixelUnits();
@@ -635,15 +633,14 @@ private:
                 mapping = markerRangeUnits(finds, *m_options.markerRange);
         } catch (const StepFailure &failure) {
             run.refuse("markers", failure.message);
-            return;
+            return true;
         } catch (const std::exception &e) {
             run.refuse("markers", because(tr(kMarkersFailed), e));
-            return;
+            return true;
         }
         std::string table = kMarkerHeader;
         for (std::size_t k = 0; k < targets.size(); ++k) {
             if (finds[k].markers.empty()) {
-                run.outcome = Outcome::Failed;
                 const QString message = noMarkers(k);
                 run.tell(message);
                 CurveSummary &c = run.summary.curves[k];
@@ -665,6 +662,7 @@ private:
         }
         if (!perCurve)
             write(run, run.summary.outputs, "markers", pattern, table, 0);
+        return true;
     }
 
     // The averaged rows mapped onto the axes: through the axes found in the picture, the reference

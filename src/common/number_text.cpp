@@ -110,7 +110,7 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
-double numberItemValue(double value)
+double numberItemValueWritten(double value)
 {
     if (value == 0.0)
         return 0.0;

@@ -36,7 +36,20 @@ std::int16_t toInt16(double value);
 
 // The value a number item of `value` (appendNumberItem) reads back as: `value` itself for a whole
 // number below 10 to the 15th, the 15 significant digits written otherwise; 0 for negative zero.
-double numberItemValue(double value);
+// The whole numbers, every x and most heights of a scan, are told here without a call.
+double numberItemValueWritten(double value);
+// A whole number below 10 to the 15th (or zero of either sign), which reads back as itself; below
+// that bound the conversion to a whole number cuts the fraction only.
+inline bool numberItemIsWhole(double value)
+{
+    return value > -1e15 && value < 1e15 && value == static_cast<double>(static_cast<std::int64_t>(value));
+}
+inline double numberItemValue(double value)
+{
+    if (value == 0.0)
+        return 0.0;
+    return numberItemIsWhole(value) ? value : numberItemValueWritten(value);
+}
 
 // parseNumber then toInt32.
 std::int32_t textToInt32(std::string_view text);

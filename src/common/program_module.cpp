@@ -1,13 +1,46 @@
 // The one lookup of the programs' modules (see program_module.h for the rules).
 #include "common/program_module.h"
 
+#include <cstdint>
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace perimo {
+
+namespace {
+
+// Whether the file holds every part of itself the loader maps: one cut short (a copy or an upgrade
+// broken off, a full disk) maps pages past its end, and the first touch of them kills the program.
+bool wholeLibrary(int fd, off_t size)
+{
+    ElfW(Ehdr) header {};
+    if (::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)
+        || std::string_view(reinterpret_cast<const char *>(header.e_ident), SELFMAG) != ELFMAG
+        || header.e_phentsize != sizeof(ElfW(Phdr)))
+        return false;
+    const auto end = [&](std::uint64_t offset, std::uint64_t length) {
+        return offset <= static_cast<std::uint64_t>(size)
+            && length <= static_cast<std::uint64_t>(size) - offset;
+    };
+    if (!end(header.e_phoff, std::uint64_t { header.e_phnum } * sizeof(ElfW(Phdr))))
+        return false;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment {};
+        const auto at = static_cast<off_t>(header.e_phoff + i * sizeof segment);
+        if (::pread(fd, &segment, sizeof segment, at) != static_cast<ssize_t>(sizeof segment))
+            return false;
+        if (segment.p_type == PT_LOAD && !end(segment.p_offset, segment.p_filesz))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::filesystem::path modulePath(const char *fileName)
 {
@@ -29,7 +62,8 @@ OpenedModule openModule(const char *fileName)
     OpenedModule m;
     const std::string path = modulePath(fileName).string();
     m.subject = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe of that name would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m.refusal = ModuleRefusal::CannotLoad;
         return m;
@@ -37,10 +71,19 @@ OpenedModule openModule(const char *fileName)
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != 0 && st.st_uid != ::geteuid())
-        || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m.refusal = ModuleRefusal::CannotLoad;
+        return m;
+    }
+    if ((st.st_uid != 0 && st.st_uid != ::geteuid()) || (st.st_mode & (S_IWGRP | S_IWOTH))) {
         ::close(fd);
         m.refusal = ModuleRefusal::Foreign;
+        return m;
+    }
+    if (!wholeLibrary(fd, st.st_size)) {
+        ::close(fd);
+        m.refusal = ModuleRefusal::CannotLoad;
         return m;
     }
     // The file opened and checked above, not whatever the path names by now.

@@ -52,31 +52,33 @@ std::uint32_t rgbWord(std::uint32_t red, std::uint32_t green, std::uint32_t blue
 }
 
 // Rows of three bytes a pixel (red, green, blue in that order, or the other way round) into opaque
-// words. Where the processor has SSSE3, four pixels at a time with one byte shuffle; else one 32-bit
-// load a pixel, the pixel's three bytes and one byte past them, as far as the row leaves such a byte.
-// With `stream`, a row that starts on 16 bytes is written past the caches (the caller then fences):
-// a fresh picture's memory is otherwise read in before each line is written over.
+// words. Where the processor has AVX2, eight pixels at a time (two 16-byte loads, one byte shuffle
+// within each half); else with SSSE3 four at a time; else one 32-bit load a pixel, the pixel's three
+// bytes and one byte past them, as far as the row leaves such a byte. Each is checked once at start.
+// With `stream`, the words are written past the caches where the row's place allows (the caller then
+// fences): a fresh picture's memory is otherwise read in before each line is written over.
 #if defined(__x86_64__) || defined(__i386__)
+// Byte j of the result (little-endian word of pixel j / 4) takes input byte mask[j]; the top byte is
+// 0x80 (zero), then set to the opaque alpha.
+#define PERIMO_THREE_BYTE_ORDER(blueFirst)                                                                   \
+    ((blueFirst) ? _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128)               \
+                 : _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128))
+
 __attribute__((target("ssse3"))) std::size_t threeByteWordsSsse3(
-    const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst, bool stream)
+    const unsigned char *in, std::uint32_t *out, std::size_t x, std::size_t end, bool blueFirst, bool stream)
 {
-    // Byte j of the result (little-endian word of pixel j / 4) takes input byte mask[j]; the top
-    // byte is 0x80 (zero), then set to the opaque alpha.
-    const __m128i order = blueFirst
-        ? _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128)
-        : _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+    const __m128i order = PERIMO_THREE_BYTE_ORDER(blueFirst);
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
-    std::size_t x = 0;
     // Each load reads 16 bytes for the 12 of four pixels: stop while 16 are within the row.
-    if (stream && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
-        for (; x + 6 <= pixels; x += 4) {
+    if (stream && reinterpret_cast<std::uintptr_t>(out + x) % 16 == 0) {
+        for (; x + 6 <= end; x += 4) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * x));
             _mm_stream_si128(
                 reinterpret_cast<__m128i *>(out + x), _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha));
         }
         return x;
     }
-    for (; x + 6 <= pixels; x += 4) {
+    for (; x + 6 <= end; x += 4) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * x));
         _mm_storeu_si128(
             reinterpret_cast<__m128i *>(out + x), _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha));
@@ -84,9 +86,45 @@ __attribute__((target("ssse3"))) std::size_t threeByteWordsSsse3(
     return x;
 }
 
+// Eight pixels from `in`: the second load reads 16 bytes from the fifth pixel's.
+__attribute__((target("avx2"))) inline __m256i eightWords(
+    const unsigned char *in, const __m256i &order, const __m256i &alpha)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 12));
+    const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    return _mm256_or_si256(_mm256_shuffle_epi8(bytes, order), alpha);
+}
+
+__attribute__((target("avx2"))) std::size_t threeByteWordsAvx2(
+    const unsigned char *in, std::uint32_t *out, std::size_t pixels, bool blueFirst, bool stream)
+{
+    const __m128i half = PERIMO_THREE_BYTE_ORDER(blueFirst);
+    const __m256i order = _mm256_broadcastsi128_si256(half);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kOpaque));
+    std::size_t x = 0;
+    // A row that starts on 16 but not 32 bytes takes four pixels first, so that the rest streams.
+    if (stream && reinterpret_cast<std::uintptr_t>(out) % 32 == 16)
+        x = threeByteWordsSsse3(in, out, 0, std::min<std::size_t>(pixels, 6), blueFirst, true);
+    // Eight pixels read 28 bytes: stop while they are within the row.
+    if (stream && reinterpret_cast<std::uintptr_t>(out + x) % 32 == 0) {
+        for (; x + 10 <= pixels; x += 8)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out + x), eightWords(in + 3 * x, order, alpha));
+        return x;
+    }
+    for (; x + 10 <= pixels; x += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), eightWords(in + 3 * x, order, alpha));
+    return x;
+}
+
 const bool kHasSsse3 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 }();
 #endif
 
@@ -95,8 +133,10 @@ void threeByteWords(
 {
     std::size_t x = 0;
 #if defined(__x86_64__) || defined(__i386__)
+    if (kHasAvx2)
+        x = threeByteWordsAvx2(in, out, pixels, blueFirst, stream);
     if (kHasSsse3)
-        x = threeByteWordsSsse3(in, out, pixels, blueFirst, stream);
+        x = threeByteWordsSsse3(in, out, x, pixels, blueFirst, stream);
 #endif
     if (blueFirst) {
         for (; x + 1 < pixels; ++x) {

@@ -352,6 +352,10 @@ std::optional<PlacedSymbol> symbolAround(
     return PlacedSymbol { symbol, c - half + 1, r - half + 1 };
 }
 
+// A line band's cells within the line's own width; the others, half a pixel beyond it where the
+// line goes on across a symbol, may be its anti-aliased edge or the symbol's.
+constexpr std::uint8_t kLineCore = 2;
+
 // The line a blob runs on, as the grid's cells it covers (none when the blob is no line): down
 // each column the blob's pixels are one short run where only the line passes, and where a symbol
 // sits the line goes on straight between the columns beside it. A column is the line's alone when
@@ -424,8 +428,8 @@ std::vector<std::uint8_t> lineBand(
         const double centre = 0.5 * (at(middle2, a) + t * (at(middle2, b) - at(middle2, a)));
         const double half = 0.5 * (at(length, a) + t * (at(length, b) - at(length, a)));
         for (int y = 0; y < grid.height(); ++y)
-            if (std::fabs(y - centre) <= half + 0.5)
-                band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+            if (const double off = std::fabs(y - centre); off <= half + 0.5)
+                band[static_cast<std::size_t>(y * grid.width() + margin + x)] = off <= half ? kLineCore : 1;
     }
     // The line's own columns: their run is the line.
     for (int x = 0; x < columns; ++x) {
@@ -433,9 +437,69 @@ std::vector<std::uint8_t> lineBand(
         if (alone[static_cast<std::size_t>(x)])
             for (int y = 0; y < grid.height(); ++y)
                 if (grid.own(margin + x, y))
-                    band[static_cast<std::size_t>(y * grid.width() + margin + x)] = 1;
+                    band[static_cast<std::size_t>(y * grid.width() + margin + x)] = kLineCore;
     }
     return band;
+}
+
+// How a set of pixels spreads: its centre, and the variance along its length and across it.
+struct Spread
+{
+    double column = 0, row = 0;
+    double along = 0, across = 0;
+    double angle = 0; // of its length, from the columns' direction
+    // Twice as long as it is thick: a stroke, not a compact symbol.
+    bool elongated() const { return along >= 4 * across; }
+};
+
+template <typename EachPixel> Spread spreadOf(const EachPixel &eachPixel)
+{
+    double n = 0, sc = 0, sr = 0;
+    eachPixel([&](int c, int r) {
+        n += 1;
+        sc += c;
+        sr += r;
+    });
+    Spread s;
+    if (n == 0)
+        return s;
+    s.column = sc / n;
+    s.row = sr / n;
+    double cc = 0, rr = 0, cr = 0;
+    eachPixel([&](int c, int r) {
+        const double dc = c - s.column, dr = r - s.row;
+        cc += dc * dc;
+        rr += dr * dr;
+        cr += dc * dr;
+    });
+    cc /= n;
+    rr /= n;
+    cr /= n;
+    const double mean = 0.5 * (cc + rr);
+    const double half = std::sqrt(0.25 * (cc - rr) * (cc - rr) + cr * cr);
+    s.along = mean + half;
+    s.across = mean - half;
+    s.angle = 0.5 * std::atan2(2 * cr, cc - rr);
+    return s;
+}
+
+Spread spreadOf(const std::vector<Run> &runs, const Blob &blob)
+{
+    return spreadOf([&](const auto &take) {
+        for (const std::size_t i : blob.runs)
+            for (int c = runs[i].left; c <= runs[i].right; ++c)
+                take(c, runs[i].row);
+    });
+}
+
+Spread spreadOf(const MarkerSymbol &symbol)
+{
+    return spreadOf([&](const auto &take) {
+        for (int y = 0; y < symbol.height; ++y)
+            for (int x = 0; x < symbol.width; ++x)
+                if (symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)] != 0)
+                    take(x, y);
+    });
 }
 
 // A piece of a broken line: a blob twice as long as it is thick (by its pixels' spread) with
@@ -446,33 +510,11 @@ bool linePiece(const std::vector<Run> &runs, const std::vector<Blob> &blobs, std
     const std::vector<std::size_t> &rowStart, const std::vector<std::size_t> &blobOf, int rows)
 {
     const Blob &blob = blobs[b];
-    double n = 0, sc = 0, sr = 0;
-    for (const std::size_t i : blob.runs)
-        for (int c = runs[i].left; c <= runs[i].right; ++c) {
-            n += 1;
-            sc += c;
-            sr += runs[i].row;
-        }
-    const double mc = sc / n, mr = sr / n;
-    double cc = 0, rr = 0, cr = 0;
-    for (const std::size_t i : blob.runs)
-        for (int c = runs[i].left; c <= runs[i].right; ++c) {
-            const double dc = c - mc, dr = runs[i].row - mr;
-            cc += dc * dc;
-            rr += dr * dr;
-            cr += dc * dr;
-        }
-    cc /= n;
-    rr /= n;
-    cr /= n;
-    // The spread along and across the blob's length.
-    const double mean = 0.5 * (cc + rr);
-    const double half = std::sqrt(0.25 * (cc - rr) * (cc - rr) + cr * cr);
-    const double along = mean + half, across = mean - half;
-    if (along < 4 * across)
+    const Spread spread = spreadOf(runs, blob);
+    if (!spread.elongated())
         return false;
-    const double angle = 0.5 * std::atan2(2 * cr, cc - rr);
-    const double ac = std::cos(angle), ar = std::sin(angle);
+    const double mc = spread.column, mr = spread.row, across = spread.across;
+    const double ac = std::cos(spread.angle), ar = std::sin(spread.angle);
     double low = 1e9, high = -1e9;
     for (const std::size_t i : blob.runs)
         for (int c = runs[i].left; c <= runs[i].right; ++c) {
@@ -596,7 +638,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
             allSumAt(0, y + 1) = bandSumAt(0, y + 1) = 0;
         for (int x = 0; x < gw; ++x) {
             const bool own = grid.own(x, y);
-            const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] != 0;
+            const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
             sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (own && !line ? 1 : 0);
             if (onLine) {
                 allSumAt(x + 1, y + 1)
@@ -626,6 +668,11 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const auto lineAt = [&](int x, int y) {
         return onLine && x >= 0 && y >= 0 && x < gw && y < gh
             && band[static_cast<std::size_t>(y * gw + x)] != 0;
+    };
+    // The line's own width: a small symbol's arm beside it is the symbol's.
+    const auto lineCoreAt = [&](int x, int y) {
+        return onLine && x >= 0 && y >= 0 && x < gw && y < gh
+            && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
     };
     const auto cares
         = [&](int tx, int ty) { return care.empty() || care[static_cast<std::size_t>(ty * sw + tx)] != 0; };
@@ -691,7 +738,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         for (int ty = 0; ty < sh; ++ty)
             for (int tx = 0; tx < sw; ++tx) {
                 if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] == 0 || !cares(tx, ty)
-                    || lineAt(x + tx, y + ty))
+                    || lineCoreAt(x + tx, y + ty))
                     continue;
                 ++counted;
                 if (grid.own(x + tx, y + ty)) {
@@ -759,8 +806,12 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         progress.at(0);
         // What the line leaves of a shape that lies on another symbol is that symbol's.
         const bool near = std::any_of(kept.begin(), kept.end(), [&](const Place &k) {
-            return p.byLine ? std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh
-                            : std::hypot(k.x - p.x, k.y - p.y) < apart;
+            if (p.byLine)
+                return std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh;
+            // On a line, a place on a symbol found with not half its score is the symbol's arm
+            // with the line beside it.
+            return std::hypot(k.x - p.x, k.y - p.y) < apart
+                || (onLine && 2 * p.score < k.score && std::abs(k.x - p.x) < sw && std::abs(k.y - p.y) < sh);
         });
         if (!near)
             kept.push_back(p);
@@ -1006,6 +1057,32 @@ std::optional<LearntSymbol> symbolFromBumps(const Picture &picture, const std::v
     return out;
 }
 
+// Whether a blob of the symbol's size has its shape: half the shape's pixels or more, laid on the
+// blob anywhere their boxes overlap (a pixel over its edge at most), are the blob's, as the search
+// asks of a place.
+bool hasShape(const BlobGrid &grid, const Blob &blob, const MarkerSymbol &symbol)
+{
+    const int area = symbol.area();
+    const int x0 = blob.left - grid.left();
+    const int y0 = blob.top - grid.top();
+    const int spareX = blob.width() - symbol.width, spareY = blob.height() - symbol.height;
+    for (int dy = std::min(0, spareY) - 1; dy <= std::max(0, spareY) + 1; ++dy)
+        for (int dx = std::min(0, spareX) - 1; dx <= std::max(0, spareX) + 1; ++dx) {
+            int hits = 0;
+            for (int ty = 0; ty < symbol.height; ++ty)
+                for (int tx = 0; tx < symbol.width; ++tx) {
+                    const int x = x0 + dx + tx, y = y0 + dy + ty;
+                    hits += symbol.pixels[static_cast<std::size_t>(ty * symbol.width + tx)] != 0 && x >= 0
+                            && y >= 0 && x < grid.width() && y < grid.height() && grid.own(x, y)
+                        ? 1
+                        : 0;
+                }
+            if (2 * hits >= area)
+                return true;
+        }
+    return false;
+}
+
 // Every blob measured against the symbol: one marker for a blob of its size, the shape searched for
 // in larger ones; blobs that hold no symbol are counted in `leftOut`. True when a blob was searched
 // for the shape.
@@ -1017,6 +1094,7 @@ bool measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
     // `whole` is the symbol with every pixel most of its markers have, where `symbol` may be only
     // their core: its area and its centre in its box are the symbol's.
     const ShapeCentre offset = boxCentreOffset(whole);
+    const bool symbolElongated = spreadOf(whole).elongated();
     const int symbolArea = whole.area();
     int ringArea = 0;
     const std::vector<std::uint8_t> ring = ringOf(symbol, ringArea);
@@ -1039,7 +1117,15 @@ bool measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
                 ++found.leftOut;
                 continue;
             }
+            // A stroke across the symbol's box, where the symbol is compact, that does not have the
+            // symbol's shape is a piece of a line (a diagonal one where the symbol is a plus).
             const BlobGrid grid(picture, runs, blob, mask, target, 1, inBlobs);
+            if (!symbolElongated
+                && std::max(blob.width(), blob.height()) >= std::max(symbol.width, symbol.height)
+                && spreadOf(runs, blob).elongated() && !hasShape(grid, blob, symbol)) {
+                ++found.leftOut;
+                continue;
+            }
             const PixelPoint centre = grid.centre();
             Marker m;
             m.column = centre.column + offset.column;

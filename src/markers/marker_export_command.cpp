@@ -30,6 +30,9 @@ const char *const kNoMarkersOf = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand"
     "曲線 %1 に記号 (マーカー) が見つかりませんでした。マーカーには書きません");
 const char *const kNoNamedMarkersOf = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand",
     "曲線 %1「%2」に記号 (マーカー) が見つかりませんでした。マーカーには書きません");
+// Several curves without symbols are told in one message, not a box for each.
+const char *const kNoMarkersOfSeveral = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand",
+    "次の曲線に記号 (マーカー) が見つかりませんでした。マーカーには書きません: %1");
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "マーカーを %1 に書き込めませんでした");
 const char *const kStopped = QT_TRANSLATE_NOOP("perimo::MarkerExportCommand", "中止されました");
@@ -124,17 +127,22 @@ bool MarkerExportCommand::m_markers_Click()
         return false;
     // A curve without symbols is told, by its number and the name given it, and left out.
     bool found = false;
+    std::vector<std::size_t> without;
     for (std::size_t k = 0; k < finds.size(); ++k) {
         found = found || !finds[k].markers.empty();
-        if (!finds[k].markers.empty() || !shownCurve[k])
-            continue;
-        const std::string &name = names[k];
-        const QString named = QString::fromStdString(name);
+        if (finds[k].markers.empty() && shownCurve[k])
+            without.push_back(k);
+    }
+    if (without.size() == 1) {
+        const std::size_t k = without.front();
+        const QString named = QString::fromStdString(names[k]);
         if (alone)
-            prompts.message(name.empty() ? tr(kNoMarkers) : tr(kNoNamedMarkers).arg(named));
+            prompts.message(named.isEmpty() ? tr(kNoMarkers) : tr(kNoNamedMarkers).arg(named));
         else
             prompts.message(
-                name.empty() ? tr(kNoMarkersOf).arg(k + 1) : tr(kNoNamedMarkersOf).arg(k + 1).arg(named));
+                named.isEmpty() ? tr(kNoMarkersOf).arg(k + 1) : tr(kNoNamedMarkersOf).arg(k + 1).arg(named));
+    } else if (!without.empty()) {
+        prompts.message(tr(kNoMarkersOfSeveral).arg(curveList(without, names)));
     }
     if (!found)
         return false;

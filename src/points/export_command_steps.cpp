@@ -2,13 +2,13 @@
 #include "points/export_command_steps.h"
 
 #include "common/paths.h"
+#include "image/qt_local_names.h"
 #include "points/csv_export.h"
 #include "points/point_table.h"
 #include "project/current_image.h"
 #include "ui/qt_trap.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace perimo {
@@ -23,12 +23,27 @@ const char *const kKeptProject = QT_TRANSLATE_NOOP(
     "perimo::ExportCommands", "開いているプロジェクト %1 は上書きできません。別の名前を選んでください");
 const char *const kPointFileCut = QT_TRANSLATE_NOOP("perimo::ExportCommands",
     "スキャンが途中で失敗したため、点ファイル %1 には途中までの点しかありません。このまま出力しますか？");
+const char *const kNamedCurve = QT_TRANSLATE_NOOP("perimo::ExportCommands", "%1「%2」");
+const char *const kListSeparator = QT_TRANSLATE_NOOP("perimo::ExportCommands", "、");
 
 } // namespace
 
+QString curveList(const std::vector<std::size_t> &curves, const std::vector<std::string> &names)
+{
+    QStringList listed;
+    for (const std::size_t k : curves) {
+        const QString number = QString::number(k + 1);
+        const std::string name = k < names.size() ? names[k] : std::string();
+        listed << (name.empty() ? number
+                                : QCoreApplication::translate("perimo::ExportCommands", kNamedCurve)
+                                      .arg(number, QString::fromStdString(name)));
+    }
+    return listed.join(QCoreApplication::translate("perimo::ExportCommands", kListSeparator));
+}
+
 std::filesystem::path localPath(const QString &name)
 {
-    return QFile::encodeName(name).toStdString();
+    return localName(name);
 }
 
 ExportOutcome exportThroughDialog(Prompts &prompts, SaveDialog &dialog, const QString &failure,
@@ -81,7 +96,8 @@ QString suggestedExportName(const std::string &picturePath)
 {
     if (picturePath.empty())
         return {};
-    const QFileInfo picture(QFile::decodeName(picturePath.c_str()));
+    // (The name as bytes: a folder whose name is not UTF-8 is the one the file is written in.)
+    const QFileInfo picture(localNameText(QByteArray::fromStdString(picturePath)));
     return picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".csv"));
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace perimo {
 
@@ -46,7 +47,7 @@ struct SaveDialog
 };
 
 // The name an export of `picturePath` suggests: the picture's folder and name with the export's
-// suffix; the empty text before any picture.
+// suffix, its bytes carried as localNameText carries them; the empty text before any picture.
 QString suggestedExportName(const std::string &picturePath);
 
 // Readies `dialog` for a showing over `image`: its suggestion and the files it must not replace.
@@ -89,7 +90,12 @@ bool pointFileTaken(const AppContext &context);
 std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,
     const QString &loadFailure, const QString &averageFailure);
 
-// A path typed in a dialog as the file system spells it.
+// The curves `curves` (indices into `names`, numbered from 1) as one message lists them: each by its
+// number and the name given it, as 1、3「緑」、5.
+QString curveList(const std::vector<std::size_t> &curves, const std::vector<std::string> &names);
+
+// A path typed in a dialog as the file system spells it: its bytes, a stray byte carried as
+// localNameText carries it.
 std::filesystem::path localPath(const QString &name);
 
 } // namespace perimo

@@ -31,6 +31,12 @@ void SinkFan::point(const ScanPoint &p)
         sink->point(p);
 }
 
+void SinkFan::points(const ScanPoint *points, std::size_t count)
+{
+    for (ScanSink *sink : m_sinks)
+        sink->points(points, count);
+}
+
 void SinkFan::beforeUpdate()
 {
     for (ScanSink *sink : m_sinks)
@@ -48,6 +54,38 @@ void ColumnAverager::point(const ScanPoint &p)
     Column &column = m_columns.back();
     column.sum += y;
     ++column.count;
+}
+
+void ColumnAverager::points(const ScanPoint *points, std::size_t count)
+{
+    // A run is of one column: its x is read once while the run keeps it.
+    std::size_t i = 0;
+    while (i < count) {
+        const double sourceX = points[i].x;
+        const double x = numberItemValue(sourceX);
+        if (m_columns.empty() || m_columns.back().x != x)
+            m_columns.push_back({ x, 0.0, 0 });
+        // The sum kept aside while the run adds to it; the column is given what it took before a
+        // height is written out, which may throw. A whole height adds as itself (negative zero adds
+        // nothing to a sum that starts at zero, as zero does).
+        Column &column = m_columns.back();
+        double sum = column.sum;
+        std::size_t taken = 0;
+        do {
+            const double y = points[i].y;
+            if (numberItemIsWhole(y)) {
+                sum += y;
+            } else {
+                column.sum = sum;
+                column.count += taken;
+                taken = 0;
+                sum += numberItemValueWritten(y);
+            }
+            ++taken;
+        } while (++i < count && points[i].x == sourceX);
+        column.sum = sum;
+        column.count += taken;
+    }
 }
 
 Kekka ColumnAverager::table() const

@@ -58,6 +58,8 @@ public:
         : m_sinks(sinks)
     { }
     void point(const ScanPoint &p) override;
+    // The run to each sink in turn, as one run.
+    void points(const ScanPoint *points, std::size_t count) override;
     void beforeUpdate() override;
 
 private:
@@ -70,6 +72,7 @@ class ColumnAverager : public ScanSink
 {
 public:
     void point(const ScanPoint &p) override;
+    void points(const ScanPoint *points, std::size_t count) override;
     // The table; OverflowError as avgPoints (an x outside 32 bits, a sum of heights outside double range).
     Kekka table() const;
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <vector>
 
@@ -116,6 +116,37 @@ ColourBands labBands(const ScanTargets &t)
     return bands;
 }
 
+#if defined(__SSE2__)
+// The same test as matchBits's four words a compare, eight at a time, for each whole 64 words; the
+// number of words done.
+__attribute__((target("avx2"))) int matchBitsAvx2(const std::uint32_t *words, int count, std::uint64_t *bits,
+    std::uint32_t lowBytes, std::uint32_t spanBytes)
+{
+    const __m256i low = _mm256_set1_epi32(static_cast<int>(lowBytes));
+    const __m256i span = _mm256_set1_epi32(static_cast<int>(spanBytes));
+    const __m256i all = _mm256_set1_epi32(-1);
+    int k = 0;
+    for (; k + 64 <= count; k += 64) {
+        std::uint64_t b = 0;
+        for (int i = 0; i < 8; ++i) {
+            const __m256i d = _mm256_sub_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + k + 8 * i)), low);
+            const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, span), d);
+            b |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                     _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(inside, all)))))
+                << (8 * i);
+        }
+        bits[k / 64] = b;
+    }
+    return k;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 } // namespace
 
 void ColourBands::matchBits(const std::uint32_t *words, int count, std::uint64_t *bits) const
@@ -130,9 +161,14 @@ void ColourBands::matchBits(const std::uint32_t *words, int count, std::uint64_t
         return b.low >= 0 && b.low + static_cast<std::int64_t>(b.span) <= 255;
     };
     if (byteBand(red) && byteBand(green) && byteBand(blue)) {
-        const __m128i low = _mm_set1_epi32(red.low << 16 | green.low << 8 | blue.low);
-        const __m128i span
-            = _mm_set1_epi32(static_cast<int>(0xFF000000u | red.span << 16 | green.span << 8 | blue.span));
+        const auto lowBytes = static_cast<std::uint32_t>(red.low << 16 | green.low << 8 | blue.low);
+        const std::uint32_t spanBytes = 0xFF000000u | red.span << 16 | green.span << 8 | blue.span;
+        // Where the processor has AVX2 (checked once at start), eight words a compare up to the last
+        // whole 64; the rest as below.
+        if (kHasAvx2)
+            k = matchBitsAvx2(words, count, bits, lowBytes, spanBytes);
+        const __m128i low = _mm_set1_epi32(static_cast<int>(lowBytes));
+        const __m128i span = _mm_set1_epi32(static_cast<int>(spanBytes));
         const __m128i all = _mm_set1_epi32(-1);
         const auto four = [&](int at) {
             const __m128i d

@@ -67,7 +67,7 @@ private:
 // - a strip alone, row by row, the rows ahead asked for early (their parts lie a page or more
 //   apart, where the hardware does not look ahead by itself);
 // - a band of whole rows, one after another, which the hardware follows at memory speed (a gap of
-//   even one strip between the rows' parts halves that), the matches kept as bits by strip and row
+//   even one strip between the rows' parts halves that), the matches kept as bits by row and strip
 //   (a bit a pixel). A band is tested a few rows at a time, as the walk down the column it begins
 //   in reaches them, so the progress updates come as often as before; every later strip takes its
 //   lists from the bits.
@@ -169,18 +169,20 @@ private:
     {
         return static_cast<std::size_t>((m_bandEnd - m_bandFirst + kWidth - 1) / kWidth);
     }
+    // A sampled row's bits lie together, strip after strip, so that a band's row is tested in one go.
     std::uint64_t *bitsOf(std::size_t strip, std::size_t o)
     {
-        return m_bits.get() + (strip * m_rows.count() + o) * kEntries;
+        return m_bits.get() + (o * strips() + strip) * kEntries;
     }
 
-    // The bits of `count` pixels of a sampled row from column `from`: the bands, the sampled
-    // columns, the L*a*b* test and the region. Returns whether any is set.
-    std::uint64_t testRow(const std::uint32_t *words, int row, int from, int count, std::uint64_t *bits) const
+    // The bits of `count` pixels of a sampled row from column `from`, in `room` entries of bits: the
+    // bands, the sampled columns, the L*a*b* test and the region. Returns whether any is set.
+    std::uint64_t testRow(
+        const std::uint32_t *words, int row, int from, int count, std::uint64_t *bits, int room) const
     {
         const Test &test = m_test;
         const int entries = (count + 63) / 64;
-        for (int e = entries; e < kEntries; ++e)
+        for (int e = entries; e < room; ++e)
             bits[e] = 0;
         const std::optional<PixelRect> &area = test.region->area;
         if (area && (row < area->top || row > area->bottom)) {
@@ -222,23 +224,20 @@ private:
                     __builtin_prefetch(ahead + line);
             }
             const int row = m_rows.pixelRow(o);
-            testRow(m_picture->row(row) + m_first, row, m_first, count, bitsOf(0, o));
+            testRow(m_picture->row(row) + m_first, row, m_first, count, bitsOf(0, o), kEntries);
         }
         m_tested = rows;
         collect(0, rows);
     }
 
-    // Rows [from, to) of the band, each across all its strips.
+    // Rows [from, to) of the band, each across all its strips at once.
     void testBand(std::size_t from, std::size_t to)
     {
-        const std::size_t strips = this->strips();
+        const int room = static_cast<int>(strips()) * kEntries;
         for (std::size_t o = from; o < to; ++o) {
             const int row = m_rows.pixelRow(o);
-            const std::uint32_t *words = m_picture->row(row);
-            for (std::size_t s = 0; s < strips; ++s) {
-                const int at = m_bandFirst + static_cast<int>(s) * kWidth;
-                testRow(words + at, row, at, std::min(kWidth, m_bandEnd - at), bitsOf(s, o));
-            }
+            testRow(m_picture->row(row) + m_bandFirst, row, m_bandFirst, m_bandEnd - m_bandFirst,
+                bitsOf(0, o), room);
         }
     }
 
@@ -246,8 +245,9 @@ private:
     void collect(std::size_t from, std::size_t to)
     {
         const std::uint64_t *bits = bitsOf(static_cast<std::size_t>((m_first - m_bandFirst) / kWidth), from);
+        const std::size_t stride = strips() * kEntries;
         // A row the curve crosses costs its hits, not its width.
-        for (std::size_t o = from; o < to; ++o, bits += kEntries)
+        for (std::size_t o = from; o < to; ++o, bits += stride)
             for (int e = 0; e < kEntries; ++e)
                 for (std::uint64_t b = bits[e]; b != 0; b &= b - 1)
                     m_hits[static_cast<std::size_t>(64 * e + __builtin_ctzll(b))].push_back(

@@ -1,6 +1,7 @@
 // Tracking: column by column, every open track is given the run its prediction points at.
 #include "trace/curve_tracks.h"
 
+#include "trace/dash_chains.h"
 #include "trace/frame_lines.h"
 #include "trace/min_cost_assignment.h"
 
@@ -933,6 +934,25 @@ bool along(const Track &track, const Track &other)
     return 2 * on > drawn;
 }
 
+// Whether a third or more of a track's own points lie in the other's columns, and most of those
+// along it.
+bool alongWhereBoth(const Track &track, const Track &other)
+{
+    long drawn = 0, within = 0, on = 0;
+    for (const TracePoint &p : track.points) {
+        if ((p.flags & kTraceBridged) != 0)
+            continue;
+        ++drawn;
+        if (p.column < other.first() || p.column > other.last())
+            continue;
+        ++within;
+        if (std::fabs(other.points[static_cast<std::size_t>(p.column - other.first())].row - p.row)
+            <= track.width + other.width + 1.5)
+            ++on;
+    }
+    return 3 * within >= drawn && 2 * on > within;
+}
+
 // A smeared line's edge takes the colour of another curve here and there, in pieces that line up
 // along it as a dashed line's would: a dashed track of one curve that runs along a kept track of
 // another (one not itself linked from dashes, or a longer one) is that curve's edge, and the curve
@@ -955,6 +975,14 @@ template <typename Pick> void chooseAgainWithout(CurveTrace &trace, Pick leaveOu
         [](const Track &a, const Track &b) { return a.first() < b.first(); });
 }
 
+// The share of a track's columns drawn (not bridged).
+double inked(const Track &track)
+{
+    const auto drawn = std::count_if(track.points.begin(), track.points.end(),
+        [](const TracePoint &p) { return (p.flags & kTraceBridged) == 0; });
+    return static_cast<double>(drawn) / static_cast<double>(track.points.size());
+}
+
 void leaveOutEdgesOfOthers(std::vector<CurveTrace> &traces)
 {
     for (std::size_t k = 0; k < traces.size(); ++k)
@@ -963,7 +991,9 @@ void leaveOutEdgesOfOthers(std::vector<CurveTrace> &traces)
                 return false;
             for (std::size_t j = 0; j < traces.size(); ++j)
                 for (const Track &other : traces[j].kept)
-                    if (j != k && (!other.dashed || other.columns() > track.columns()) && along(track, other))
+                    if (j != k
+                        && (!other.dashed || other.columns() > track.columns() || inked(other) > inked(track))
+                        && alongWhereBoth(track, other))
                         return true;
             return false;
         });
@@ -1000,6 +1030,76 @@ void leaveOutDashedGrids(std::vector<CurveTrace> &traces, int width)
         chooseAgainWithout(trace,
             [&](const Track &track) { return std::find(grid.begin(), grid.end(), &track) != grid.end(); });
     }
+}
+
+// Dashed and dotted lines followed in two dimensions (dashChains) where the tracks leave them: a
+// steep flank's dashes stand above each other in a column, and a thick line's dots are each a
+// track too short to lead anywhere. A chain whose drawn points mostly lie off the kept tracks
+// replaces the tracks along it, and the curve is chosen again; else nothing changes.
+void addDashChains(CurveTrace &trace, const CurveRuns &runs)
+{
+    std::vector<Track> added;
+    for (Track &chain : dashChains(runs)) {
+        long own = 0, fresh = 0;
+        for (const TracePoint &p : chain.points) {
+            if (!isClean(p))
+                continue;
+            ++own;
+            const bool onKept = std::any_of(trace.kept.begin(), trace.kept.end(), [&](const Track &k) {
+                return p.column >= k.first() && p.column <= k.last()
+                    && std::fabs(k.points[static_cast<std::size_t>(p.column - k.first())].row - p.row)
+                    <= k.width + chain.width + 1.5;
+            });
+            fresh += onKept ? 0 : 1;
+        }
+        if (fresh < kLeastTrackColumns || 4 * fresh < own)
+            continue;
+        bridgeAcrossDashes(chain);
+        added.push_back(std::move(chain));
+    }
+    if (added.empty())
+        return;
+    // A track along a chain goes, but for its parts beyond the chain's ends.
+    std::vector<Track> rest, replaced;
+    for (const std::vector<Track> *list : { &trace.kept, &trace.leftOut })
+        for (const Track &track : *list) {
+            const auto chain
+                = std::find_if(added.begin(), added.end(), [&](const Track &a) { return along(track, a); });
+            if (chain == added.end()) {
+                rest.push_back(track);
+                continue;
+            }
+            for (const bool before : { true, false }) {
+                Track part;
+                part.width = track.width;
+                for (const TracePoint &p : track.points)
+                    if (before ? p.column < chain->first() : p.column > chain->last())
+                        part.points.push_back(p);
+                while (!part.points.empty() && !isClean(part.points.back()))
+                    part.points.pop_back();
+                while (!part.points.empty() && !isClean(part.points.front()))
+                    part.points.erase(part.points.begin());
+                if (!part.points.empty())
+                    rest.push_back(std::move(part));
+            }
+            replaced.push_back(track);
+        }
+    rest.insert(rest.end(), added.begin(), added.end());
+    CurveTrace again = chooseTracks(std::move(rest));
+    const bool keepsOne = std::any_of(again.kept.begin(), again.kept.end(), [&](const Track &k) {
+        return std::any_of(added.begin(), added.end(), [&](const Track &a) {
+            return a.first() == k.first() && a.last() == k.last() && a.dashed == k.dashed
+                && a.points.size() == k.points.size() && a.points.front().row == k.points.front().row;
+        });
+    });
+    if (!keepsOne)
+        return;
+    again.noisyColumns = trace.noisyColumns;
+    for (Track &track : replaced)
+        again.leftOut.push_back(std::move(track));
+    std::sort(again.leftOut.begin(), again.leftOut.end(),
+        [](const Track &a, const Track &b) { return a.first() < b.first(); });
+    trace = std::move(again);
 }
 
 } // namespace
@@ -1139,6 +1239,7 @@ CurveTrace traceCurve(const CurveRuns &runs, const CurveRuns &others, const Work
     }
     CurveTrace out = chooseTracks(linkDashes(std::move(tracks)));
     out.noisyColumns = noisy;
+    addDashChains(out, runs);
     return out;
 }
 
@@ -1164,6 +1265,38 @@ bool muchLeftOut(const CurveTrace &trace)
     for (const Track &t : trace.kept)
         kept += t.columns();
     return alone >= kLeastTrackColumns && 10 * alone >= kept + alone;
+}
+
+void joinOverlappingTracks(CurveTrace &trace)
+{
+    std::vector<Track> &kept = trace.kept;
+    for (std::size_t i = 0; i + 1 < kept.size();) {
+        Track &a = kept[i];
+        Track &b = kept[i + 1];
+        const int from = b.first();
+        const int to = std::min(a.last(), b.last());
+        if (from > a.last()) {
+            ++i;
+            continue;
+        }
+        const auto at = [](Track &t, int column) -> TracePoint & {
+            return t.points[static_cast<std::size_t>(column - t.first())];
+        };
+        int on = 0;
+        for (int c = from; c <= to; ++c)
+            on += std::fabs(at(a, c).row - at(b, c).row) <= a.width + b.width + 1.5 ? 1 : 0;
+        if (2 * on <= to - from + 1) {
+            ++i;
+            continue;
+        }
+        for (int c = from; c <= to; ++c)
+            if ((at(a, c).flags & kTraceBridged) != 0 && (at(b, c).flags & kTraceBridged) == 0)
+                at(a, c) = at(b, c);
+        if (b.last() > a.last())
+            a.points.insert(a.points.end(), b.points.begin() + (a.last() - b.first() + 1), b.points.end());
+        a.dashed = a.dashed || b.dashed;
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
 }
 
 std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<ScanTargets> &curves,
@@ -1228,6 +1361,8 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     }
     leaveOutDashedGrids(out, picture.width());
     leaveOutEdgesOfOthers(out);
+    for (CurveTrace &trace : out)
+        joinOverlappingTracks(trace);
     return out;
 }
 

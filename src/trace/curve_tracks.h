@@ -60,6 +60,13 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     const ScanRegion &region = {}, const std::vector<std::vector<PixelRect>> &hidden = {},
     const WorkProgress &progress = {});
 
+// Two kept tracks that share columns and lie on each other there are one line that the linking
+// took in two (a dotted line's dots picked up again by a second track): they become one track, so
+// the curve keeps one row a column and its rows run on along it. In each shared column the drawn
+// point goes before a bridged one, the earlier track's first. Tracks that share columns apart (two
+// curves of one colour) stay as they are. traceCurves does this last.
+void joinOverlappingTracks(CurveTrace &trace);
+
 // The columns that only left-out tracks cover (no kept one): lines of the curve's colour the trace
 // did not take for the curve there, so a user is told when they are many.
 int columnsLeftOutAlone(const CurveTrace &trace);

@@ -20,6 +20,9 @@ const char *const kNoLine = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の線が見つかりませんでした。トレースには書きません");
 const char *const kNoNamedLine = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1「%2」の線が見つかりませんでした。トレースには書きません");
+// Several curves without a line are told in one message, not a box for each.
+const char *const kNoLineSeveral = QT_TRANSLATE_NOOP(
+    "perimo::TraceExportCommand", "次の曲線の線が見つかりませんでした。トレースには書きません: %1");
 const char *const kNoisy = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした");
 const char *const kMuchLeftOut = QT_TRANSLATE_NOOP(
@@ -88,18 +91,24 @@ bool TraceExportCommand::m_trace_Click()
         return false;
     // A curve without a line is told and left out; the others are written.
     bool found = false;
+    std::vector<std::size_t> without;
     for (std::size_t k = 0; k < traces.size(); ++k) {
         found = found || !traces[k].kept.empty();
         if (traces[k].noisyColumns > 0)
             prompts.message(tr(kNoisy).arg(k + 1).arg(traces[k].noisyColumns));
         if (!traces[k].kept.empty() && muchLeftOut(traces[k]))
             prompts.message(tr(kMuchLeftOut).arg(k + 1).arg(columnsLeftOutAlone(traces[k])));
-        if (traces[k].kept.empty() && shownCurve[k]) {
-            // Named as the list names it, by the name given too.
-            const std::string &name = names[k];
-            prompts.message(name.empty() ? tr(kNoLine).arg(k + 1)
-                                         : tr(kNoNamedLine).arg(k + 1).arg(QString::fromStdString(name)));
-        }
+        if (traces[k].kept.empty() && shownCurve[k])
+            without.push_back(k);
+    }
+    if (without.size() == 1) {
+        // Named as the list names it, by the name given too.
+        const std::size_t k = without.front();
+        const std::string &name = names[k];
+        prompts.message(name.empty() ? tr(kNoLine).arg(k + 1)
+                                     : tr(kNoNamedLine).arg(k + 1).arg(QString::fromStdString(name)));
+    } else if (!without.empty()) {
+        prompts.message(tr(kNoLineSeveral).arg(curveList(without, names)));
     }
     if (!found)
         return false;

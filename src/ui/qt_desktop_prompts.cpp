@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 #include <ctime>
 
 namespace perimo {
@@ -21,6 +24,9 @@ const char *const kSave = QT_TRANSLATE_NOOP("perimo::QtPrompts", "保存");
 const char *const kDiscard = QT_TRANSLATE_NOOP("perimo::QtPrompts", "保存しない");
 const char *const kCancel = QT_TRANSLATE_NOOP("perimo::QtPrompts", "キャンセル");
 const char *const kNoFolder = QT_TRANSLATE_NOOP("perimo::QtPrompts", "フォルダーが見つかりません:\n%1");
+const char *const kFolderNotUtf8 = QT_TRANSLATE_NOOP("perimo::QtPrompts",
+    "フォルダー %1 の名前は UTF-8 "
+    "ではないため、このダイアログでは開けません。別のフォルダーを選んでください");
 const char *const kPictures = QT_TRANSLATE_NOOP(
     "perimo::QtPrompts", "画像(*.bmp;*.gif;*.jpg;*.jpeg;*.png)|*.bmp;*.gif;*.jpg;*.jpeg;*.png");
 const char *const kAllFiles = QT_TRANSLATE_NOOP("perimo::QtPrompts", "すべてのファイル(*)|*");
@@ -52,7 +58,34 @@ QString caseless(const QString &pattern)
     return out;
 }
 
+// A name as the dialog and a message can show it: each byte that is not UTF-8, carried as a lone
+// surrogate, shown as U+FFFD.
+QString readable(const QString &name)
+{
+    QString out = name;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const bool paired = out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate();
+        if (paired)
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 } // namespace
+
+void keepTitleWhole(QMessageBox &box)
+{
+    // Qt leaves a short message's box only 50 pixels beside its caption, which a window manager's
+    // icon and three buttons do not fit in ("ペリモ" shown as "…"): room for them is kept.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * std::max(bar, title.height());
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+            0, 1, grid->columnCount());
+}
 
 QString qtNameFilter(const QString &filter)
 {
@@ -73,6 +106,7 @@ QStringList openNameFilters(const QString &filter)
 void QtPrompts::message(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, tr(kCaption), text, QMessageBox::Ok, owner());
+    keepTitleWhole(box);
     box.exec();
 }
 
@@ -83,6 +117,7 @@ bool QtPrompts::question(const QString &text)
     QPushButton *no = box.addButton(tr(kNo), QMessageBox::NoRole);
     box.setDefaultButton(no); // Enter does not go on by itself
     box.setEscapeButton(no);
+    keepTitleWhole(box);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -97,6 +132,7 @@ SaveChoice QtPrompts::askToSave(const QString &text)
     box.button(QMessageBox::Cancel)->setText(tr(kCancel));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    keepTitleWhole(box);
     switch (box.exec()) {
     case QMessageBox::Save:
         return SaveChoice::Save;
@@ -133,9 +169,13 @@ std::optional<QString> QtPrompts::saveFileName(
         dialog.selectFile(name);
     } else if (!suggestion.isEmpty()) {
         const QFileInfo suggested(suggestion);
-        if (suggested.absoluteDir().exists())
+        // The dialog lists names as UTF-8 text and cannot enter a folder whose name is not: the
+        // user is told so, rather than left to save where the dialog happens to start.
+        if (!suggested.absolutePath().isValidUtf16())
+            message(tr(kFolderNotUtf8).arg(QDir::toNativeSeparators(readable(suggested.absolutePath()))));
+        else if (suggested.absoluteDir().exists())
             dialog.setDirectory(suggested.absolutePath());
-        dialog.selectFile(suggested.fileName());
+        dialog.selectFile(readable(suggested.fileName()));
     }
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -143,8 +183,13 @@ std::optional<QString> QtPrompts::saveFileName(
         const QString chosen = dialog.selectedFiles().constFirst();
         if (!(flags & kPathMustExist) || QFileInfo(chosen).absoluteDir().exists())
             return chosen;
-        QMessageBox::warning(&dialog, tr(kCaption),
-            tr(kNoFolder).arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
+        // (A folder whose name is not UTF-8 comes from the dialog with U+FFFD for its stray bytes.)
+        const QString folder = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
+        QMessageBox box(QMessageBox::Warning, tr(kCaption),
+            (folder.contains(QChar::ReplacementCharacter) ? tr(kFolderNotUtf8) : tr(kNoFolder)).arg(folder),
+            QMessageBox::Ok, &dialog);
+        keepTitleWhole(box);
+        box.exec();
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <chrono>
 
+class QMessageBox;
+
 namespace perimo {
 
 class QtPrompts : public Prompts
@@ -23,6 +25,9 @@ public:
 private:
     std::chrono::nanoseconds m_lastYield {}; // on the coarse monotonic clock
 };
+
+// Keeps a message box wide enough for its caption beside a window manager's icon and buttons.
+void keepTitleWhole(QMessageBox &box);
 
 // "画像(*.bmp;*.JPG)|*.bmp;*.JPG" as a Qt name filter whose patterns ignore letter case.
 QString qtNameFilter(const QString &filter);

@@ -1,7 +1,9 @@
 // The robust fit of an axis through the labels read.
 #include "axes/robust_fit.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace perimo {
 namespace {
@@ -52,6 +54,29 @@ TEST(RobustFit, TwoLabelsTakeTheScaleWhoseStepFromTickToTickIsRound)
     // Without ticks, or where neither step is round, linear as before.
     EXPECT_EQ(fitAxis({ { 100, 1 }, { 300, 100 } }, 2)->scale, AxisScale::Linear);
     EXPECT_EQ(fitAxis({ { 100, 1 }, { 300, 7 } }, 2, ticks)->scale, AxisScale::Linear);
+}
+
+TEST(RobustFit, TwoLabelsADecadeApartTakeTheScaleTheirTicksBetweenShow)
+{
+    // Labels 1 and 10 at pixels 100 and 300 fit either scale; the nine ticks between them decide.
+    std::vector<double> logTicks = { 100, 300 };
+    std::vector<double> evenTicks = { 100, 300 };
+    for (int k = 2; k <= 9; ++k) {
+        logTicks.push_back(100 + 200 * std::log10(k)); // minor ticks at 2 … 9
+        evenTicks.push_back(100 + 200 * (k - 1) / 9.0); // a tick every 1
+    }
+    EXPECT_EQ(fitAxis({ { 100, 1 }, { 300, 10 } }, 2, logTicks)->scale, AxisScale::Log10);
+    EXPECT_EQ(fitAxis({ { 100, 1 }, { 300, 10 } }, 2, evenTicks)->scale, AxisScale::Linear);
+    // A stray tick among even ones makes neither step round: linear, as without ticks.
+    std::vector<double> stray = evenTicks;
+    stray.push_back(157);
+    EXPECT_EQ(fitAxis({ { 100, 1 }, { 300, 10 } }, 2, stray)->scale, AxisScale::Linear);
+    // Labels written 10⁰ and 10¹ are a log axis where the ticks leave it open.
+    const AxisSample power0 { 100, 1, true, true };
+    const AxisSample power1 { 300, 10, true, true };
+    EXPECT_EQ(fitAxis({ power0, power1 }, 2, stray)->scale, AxisScale::Log10);
+    EXPECT_EQ(fitAxis({ power0, power1 }, 2)->scale, AxisScale::Log10);
+    EXPECT_EQ(fitAxis({ power0, power1 }, 2, evenTicks)->scale, AxisScale::Linear) << "ticks decide first";
 }
 
 TEST(RobustFit, TicksOffByAPixelGiveTheirResidual)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace perimo::test {
@@ -21,8 +22,9 @@ struct ModuleCopy
 };
 
 // In `folder`, a copy of the build's perimo-cli for each way the module `fileName` (built beside it)
-// can lie there: copied with it, missing, not a library, writable by others, and another module of the
-// build (`otherFile`) under its name. The refusals are the module's file name and the program's words.
+// can lie there: copied with it, missing, not a library, cut short, a folder, a pipe, writable by others, and
+// another module of the build (`otherFile`) under its name. The refusals are the module's file name and the
+// program's words.
 inline std::vector<ModuleCopy> moduleCopies(
     const std::filesystem::path &folder, const std::string &fileName, const std::string &otherFile)
 {
@@ -40,6 +42,10 @@ inline std::vector<ModuleCopy> moduleCopies(
         { "copied with the program", [&](const fs::path &to) { fs::copy_file(module, to); }, {} },
         { "missing", [](const fs::path &) {}, cannotLoad },
         { "not a library", [](const fs::path &to) { writeFile(to, "not a library\n"); }, cannotLoad },
+        { "cut short", // past its headers, before the end of what the loader maps
+            [&](const fs::path &to) { writeFile(to, readFile(module).substr(0, 12000)); }, cannotLoad },
+        { "a folder", [](const fs::path &to) { fs::create_directory(to); }, cannotLoad },
+        { "a pipe", [](const fs::path &to) { ::mkfifo(to.c_str(), 0644); }, cannotLoad },
         { "writable by others",
             [&](const fs::path &to) {
                 fs::copy_file(module, to);

@@ -140,7 +140,7 @@ TEST_F(PerimoCliMarkersTest, PickChoosesTheSymbolAndItsColour)
     EXPECT_EQ(json.value("outputs").toObject().value("markers").toString(), "m.csv");
 }
 
-TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsRefusedTheMarkersOutput)
+TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsToldAndGetsNoMarkersFile)
 {
     QImage image(120, 60, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -151,14 +151,15 @@ TEST_F(PerimoCliMarkersTest, APictureWithoutSymbolsIsRefusedTheMarkersOutput)
     }
     save(image, "line.png");
     const test::CliRun run = cli(kBlue + QStringList { "--markers", "m.csv", "--json", "line.png" });
-    EXPECT_EQ(run.exitCode, 1) << run.err; // an output refused, as one that cannot be written
+    EXPECT_EQ(run.exitCode, 0) << run.err; // nothing found, as a scan without points: no failure
     EXPECT_NE(run.err.find("line.png: 曲線 1 に記号 (マーカー) が見つかりませんでした"), std::string::npos)
         << run.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "m.csv"));
     const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
     EXPECT_EQ(json.value("markers").toObject().value("found").toInt(-1), 0);
     EXPECT_FALSE(json.value("outputs").toObject().contains("markers"));
-    EXPECT_TRUE(json.value("refused").toObject().contains("markers"));
+    EXPECT_FALSE(json.contains("refused"));
+    EXPECT_EQ(json.value("outcome").toString(), QStringLiteral("no-points"));
 
     // Without --markers the JSON line has no markers field at all.
     const test::CliRun plain = cli(kBlue + QStringList { "--json", "line.png" });
@@ -239,7 +240,7 @@ TEST_F(PerimoCliMarkersTest, EveryCurvesSymbolsInOneTableOrOneFilePerCurve)
     // A curve without symbols is told and left out; the others are written.
     const test::CliRun missing
         = cli(two + QStringList { "--curve", "20,200,20:60", "--markers", "-", "a.png" });
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 0);
     EXPECT_EQ(missing.out, table.out);
     EXPECT_NE(missing.err.find("曲線 3 に記号 (マーカー) が見つかりませんでした"), std::string::npos)
         << missing.err;

@@ -90,7 +90,7 @@ TEST_F(PerimoCliTraceTest, EveryCurveIsTracedInOnePassAndACurveWithoutTrackIsTol
 {
     const test::CliRun run = cli({ "--curve", "220,20,20", "--curve", "20,40,210:60", "--curve",
         "20,160,20:30", "-t", "60", "--trace", "t.csv", "--json", "fig.png" });
-    EXPECT_EQ(run.exitCode, 1) << "a curve left out is an output refused";
+    EXPECT_EQ(run.exitCode, 0) << "a curve without a line is told, as one without points, and no failure";
     EXPECT_EQ(run.err, "perimo-cli: fig.png: 曲線 3: 線が見つかりませんでした。トレースには書きません\n");
     std::string header;
     const std::vector<TraceRowText> rows = traceRows(readFile(folder / "t.csv"), &header);
@@ -140,7 +140,7 @@ TEST_F(PerimoCliTraceTest, ACurveGivenANameIsToldByItAndKeepsItInTheJsonLineAndT
         "20,40,210:60", "-t", "60" };
     const test::CliRun run
         = cli(curves + QStringList { "--trace", "t.csv", "--json", "--save-project", "n.perimo", "fig.png" });
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err,
         "perimo-cli: fig.png: 曲線 2「緑, a:b=c」: 線が見つかりませんでした。トレースには書きません\n");
     const auto names = [](const std::string &out) {
@@ -156,15 +156,47 @@ TEST_F(PerimoCliTraceTest, ACurveGivenANameIsToldByItAndKeepsItInTheJsonLineAndT
     EXPECT_NE(table.find("\n3,"), std::string::npos);
 
     const test::CliRun again = cli({ "--project", "n.perimo", "--trace", "p.csv", "--json" });
-    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.err.find("曲線 2「緑, a:b=c」: "), std::string::npos) << again.err;
     EXPECT_EQ(names(again.out), names(run.out));
     EXPECT_EQ(readFile(folder / "p.csv"), table);
     // The markers are the first curve's, told by its name too.
     const test::CliRun markers = cli({ "--curve", "220,20,20:60=波", "--markers", "m.csv", "fig.png" });
-    EXPECT_EQ(markers.exitCode, 1);
+    EXPECT_EQ(markers.exitCode, 0);
     EXPECT_NE(markers.err.find("曲線 1「波」に記号 (マーカー) が見つかりませんでした"), std::string::npos)
         << markers.err;
+}
+
+// A colour the picture does not hold: every output finds nothing, tells so and writes nothing (the raw
+// points an empty file, as the windows' 出力 does), and none of them is a failure.
+TEST_F(PerimoCliTraceTest, NothingFoundIsToldAndIsNoFailureWhateverTheOutput)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList outputs;
+        const char *told; // on standard error, after the picture's name
+    };
+    const Case cases[] = {
+        { "raw", { "--raw", "out" }, "点がありませんでした" },
+        { "averaged", { "--averaged", "out" }, "点がありませんでした。平均化した出力は書きません" },
+        { "converted", { "--converted", "out", "--range", "0,1,0,1" },
+            "点がありませんでした。平均化した出力は書きません" },
+        { "trace", { "--trace", "out" }, "線が見つかりませんでした。トレースには書きません" },
+        { "markers", { "--markers", "out" },
+            "曲線 1 に記号 (マーカー) が見つかりませんでした。マーカーの出力は書きません" },
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(folder / "out");
+        const test::CliRun run
+            = cli(QStringList { "-c", "1,2,250", "-t", "2", "--json", "fig.png" } + c.outputs);
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, std::string("perimo-cli: fig.png: ") + c.told + "\n") << c.name;
+        const QJsonObject line = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+        EXPECT_EQ(line["outcome"].toString(), QStringLiteral("no-points")) << c.name;
+        EXPECT_FALSE(line.contains("refused")) << c.name << ": " << run.out;
+        EXPECT_EQ(std::filesystem::exists(folder / "out"), c.outputs[0] == "--raw") << c.name;
+    }
 }
 
 TEST_F(PerimoCliTraceTest, EachCurveHasTheExportsAColourScanOfItWrites)

@@ -200,7 +200,9 @@ std::vector<Case> cases()
     // Bitmaps.
     c.push_back({ "qt.bmp", saved(odd, "bmp"), kFast });
     c.push_back({ "tall.bmp", saved(tall, "bmp"), kFast });
-    for (int w = 1; w <= 4; ++w)
+    // Narrow rows, and rows whose starts fall on every alignment the row conversion treats apart
+    // (32 bytes, 16 of 32, neither) with a tail after its widest step.
+    for (int w : { 1, 2, 3, 4, 12, 17, 20, 29 })
         c.push_back({ "width" + std::to_string(w) + ".bmp",
             saved(colourful(w, 3, static_cast<unsigned>(w)), "bmp"), kFast });
     c.push_back({ "top-down.bmp", test::topDownBmp(odd), kFast });

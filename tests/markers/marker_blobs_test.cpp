@@ -239,6 +239,31 @@ TEST(MarkerBlobsTest, EveryShapeOnALineIsFoundWithoutAClickOrALoneSymbol)
         }
 }
 
+TEST(MarkerBlobsTest, SmallThinSymbolsOnALineAreFoundByWhatStandsOutOfIt)
+{
+    // 8-px pluses and crosses of 1.5-px strokes on a line as thick: beside the line only an arm's
+    // few pixels stand out, and the line's anti-aliased edge must not hide them (nor make a second
+    // symbol of the arm and the line beside it).
+    for (const Shape shape : { Shape::Plus, Shape::Cross })
+        for (const bool antiAliased : { false, true }) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (antiAliased ? " anti-aliased" : ""));
+            SymbolPainter painter(420, 140, antiAliased);
+            const auto row = [](double c) { return 70 + 40 * std::sin(c / 60.0); };
+            for (double c = 5; c < 415; c += 1)
+                painter.line(c, row(c), c + 1, row(c + 1), 1.5, kBlue);
+            std::vector<PixelPoint> expected;
+            for (int k = 0; k < 12; ++k) {
+                const double c = 15.37 + 33 * k;
+                expected.push_back({ c, row(c) });
+                painter.symbol(shape, c, row(c), 8, 1.5, kBlue);
+            }
+            const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+            ASSERT_TRUE(found.symbol.has_value());
+            EXPECT_LE(worstError(found, expected), 1.5);
+            EXPECT_EQ(found.markers.size(), expected.size());
+        }
+}
+
 TEST(MarkerBlobsTest, PiecesOfABrokenLineAreNoSymbolWithoutAClick)
 {
     // A line broken into pieces of one length (as a JPEG's line is at a tight tolerance), commoner
@@ -294,6 +319,26 @@ TEST(MarkerBlobsTest, AClickedSymbolCarryingAPieceOfItsLineIsFoundAlone)
         EXPECT_NEAR(found.symbol->width, 11, 2);
         EXPECT_EQ(found.markers.size(), expected.size());
         EXPECT_LE(worstError(found, expected), 1.0);
+    }
+}
+
+TEST(MarkerBlobsTest, ABlobOfTheSymbolsSizeWithoutItsShapeIsNoMarker)
+{
+    // Pluses, and pieces of a line as large as they are (diagonal strokes), apart from each other.
+    for (const bool antiAliased : { false, true }) {
+        SCOPED_TRACE(antiAliased ? "anti-aliased" : "aliased");
+        SymbolPainter painter(300, 60, antiAliased);
+        std::vector<PixelPoint> pluses;
+        for (int k = 0; k < 6; ++k) {
+            pluses.push_back({ 15.3 + 40 * k, 15.4 });
+            painter.symbol(Shape::Plus, pluses.back().column, pluses.back().row, 9, 2, kBlue);
+        }
+        for (int k = 0; k < 4; ++k)
+            painter.line(20 + 60 * k, 48, 28 + 60 * k, 40, 2, kBlue);
+        const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+        EXPECT_EQ(found.markers.size(), pluses.size());
+        EXPECT_LE(worstError(found, pluses), 0.75);
+        EXPECT_EQ(found.leftOut, 4);
     }
 }
 

@@ -325,5 +325,25 @@ TEST_F(MarkerExportCommandTest, EveryCurveSwitchedOnHasItsSymbolsInTheOneTable)
     EXPECT_EQ(ringed[4].tint, qRgb(30, 30, 200));
 }
 
+// Many curves without symbols (a project of line plots) are told in one message, not a box for each.
+TEST_F(MarkerExportCommandTest, SeveralCurvesWithoutSymbolsAreToldInOneMessage)
+{
+    open();
+    const auto green = [](std::string name, bool visible) {
+        TraceCurve c;
+        c.targets = { 0, 5, 200, 5, 0, 5 };
+        c.name = std::move(name);
+        c.visible = visible;
+        return c;
+    };
+    form1.currentImage().curves = { green("緑", true), green("", false), green("", true), green("", true) };
+    prompts.saveAnswers = { QString::fromStdString((folder / "some.csv").string()) };
+    form1.m_markers->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral(
+            "次の曲線に記号 (マーカー) が見つかりませんでした。マーカーには書きません: 2「緑」、4、5") });
+    EXPECT_EQ(lines(folder / "some.csv").size(), 4u) << "the header and curve 1's three symbols";
+}
+
 } // namespace
 } // namespace perimo

@@ -1,6 +1,7 @@
 // 出力 and 平均化→出力 on the real main window, from the buttons and the menu.
 #include "app/main_window.h"
 #include "common/paths.h"
+#include "image/qt_local_names.h"
 #include "support/fake_prompts.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
@@ -106,6 +107,36 @@ TEST_F(ExportCommandsTest, TheDialogSuggestsThePicturesFolderAndName)
             EXPECT_EQ(prompts.saveRequests[i].suggestion, qPath(folder / "グラフ.csv")) << e.name;
     }
     EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
+// A picture in a folder whose name is not UTF-8: the suggestion carries the folder's bytes, and the
+// name taken from it writes there, never over the picture.
+TEST_F(ExportCommandsTest, APictureInAFolderWhoseNameIsNotUtf8IsExportedBesideIt)
+{
+    test::writeFile(pointFile, kPoints);
+    const std::filesystem::path figures = folder / "gr\xe9phs";
+    std::filesystem::create_directory(figures);
+    const std::filesystem::path picture = figures / "fig.bmp";
+    test::writeFile(picture, "BM");
+    const QString suggested = localNameText(QByteArray::fromStdString((figures / "fig.csv").string()));
+    for (const Export &e : kExports) {
+        Form1 form1(context);
+        form1.currentImage().imagePath = picture.string();
+        prompts.saveRequests.clear();
+        prompts.saveAnswers = { suggested, localNameText(QByteArray::fromStdString(picture.string())) };
+        run(form1, e);
+        ASSERT_EQ(prompts.saveRequests.size(), 1u) << e.name;
+        EXPECT_EQ(prompts.saveRequests[0].suggestion, suggested) << e.name;
+        EXPECT_EQ(test::readFile(figures / "fig.csv"), expected(e)) << e.name;
+        std::filesystem::remove(figures / "fig.csv");
+        run(form1, e);
+        ASSERT_EQ(prompts.messages.size(), 1) << e.name;
+        EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("開いている画像 "))) << e.name;
+        EXPECT_EQ(test::readFile(picture), "BM") << e.name;
+        prompts.messages.clear();
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2)
+        << "the point file and the folder, nothing written beside them";
 }
 
 TEST_F(ExportCommandsTest, CancelWritesNothing)

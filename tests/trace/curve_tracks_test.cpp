@@ -141,6 +141,45 @@ TEST(CurveTracks, OnlyMarksMakeNoCurve)
     EXPECT_TRUE(traceCurve({}).kept.empty());
 }
 
+// A track from `first` to `last` on row f(column), the columns in `bridged` flagged so.
+Track straightTrack(
+    int first, int last, const std::function<double(int)> &f, std::pair<int, int> bridged = {})
+{
+    Track t;
+    for (int c = first; c <= last; ++c)
+        t.points.push_back(
+            { c, f(c), 0.3, 0.3, c >= bridged.first && c <= bridged.second ? kTraceBridged : 0u });
+    return t;
+}
+
+TEST(CurveTracks, KeptTracksOnEachOtherBecomeOneAndTracksApartStayTwo)
+{
+    const auto level = [](int) { return 40.0; };
+    CurveTrace same;
+    same.kept = { straightTrack(0, 120, level, { 100, 110 }),
+        straightTrack(90, 200, [](int c) { return 41.0 + (c % 2); }) };
+    joinOverlappingTracks(same);
+    ASSERT_EQ(same.kept.size(), 1u);
+    const Track &one = same.kept.front();
+    ASSERT_EQ(one.first(), 0);
+    ASSERT_EQ(one.last(), 200);
+    for (std::size_t i = 0; i < one.points.size(); ++i) {
+        const TracePoint &p = one.points[i];
+        ASSERT_EQ(p.column, static_cast<int>(i));
+        // Where both hold the column the first track's point stays, unless it is bridged there.
+        const bool second = p.column > 120 || (p.column >= 100 && p.column <= 110);
+        EXPECT_EQ(p.row, second ? 41.0 + (p.column % 2) : 40.0) << p.column;
+        EXPECT_EQ(p.flags & kTraceBridged, 0u) << p.column;
+    }
+    // Two curves of one colour sharing columns far apart, and a track inside another's columns
+    // 10 rows off, are left alone.
+    CurveTrace apart;
+    apart.kept = { straightTrack(0, 120, level), straightTrack(60, 200, [](int) { return 80.0; }),
+        straightTrack(150, 170, [](int) { return 90.0; }) };
+    joinOverlappingTracks(apart);
+    EXPECT_EQ(apart.kept.size(), 3u);
+}
+
 TEST(CurveTracks, ADashedOrDottedLineIsOneCurveAcrossItsGaps)
 {
     const auto curve = [](int c) { return 45 + 25 * std::sin(c / 30.0); };
@@ -185,6 +224,65 @@ TEST(CurveTracks, DotsTooShortForASlopeAreLinkedIntoOneCurveAndMarksInARowAreNot
         EXPECT_EQ((p.flags & kTraceBridged) != 0, p.column % 5 != 0 || p.column % 20 == 15) << p.column;
     // Neither the ticks nor the letters are kept.
     EXPECT_GE(t.leftOut.size(), 2u);
+}
+
+// A dashed line `on` pixels along it and `off` between, drawn with a round pen `radius` thick
+// (a disc at every step along the line where the pattern is on).
+void dashedLine(PictureBuilder &b, const std::function<double(double)> &f, int width, double on, double off,
+    double radius, std::int32_t colour)
+{
+    double along = 0;
+    double x = 0, y = f(0);
+    while (x < width - 1) {
+        const double nx = x + 0.02, ny = f(nx);
+        along += std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+        if (std::fmod(along, on + off) > on)
+            continue;
+        for (int r = static_cast<int>(y - radius) - 1; r <= static_cast<int>(y + radius) + 1; ++r)
+            for (int c = static_cast<int>(x - radius) - 1; c <= static_cast<int>(x + radius) + 1; ++c)
+                if (c >= 0 && c < width && std::hypot(c - x, r - y) <= radius)
+                    b.pixel(c, r, colour);
+    }
+}
+
+TEST(CurveTracks, SteepDashesAndDotsAreFollowedAlongTheLineIntoOneCurve)
+{
+    // Flanks of up to 6 rows a column: a dash or a dot covers a column or two, and on the flanks
+    // the next one stands above it in the same column, so no column-wise slope leads to it.
+    const auto curve = [](double c) { return 75 + 60 * std::sin(c / 10); };
+    const struct
+    {
+        double on, off, radius;
+    } patterns[] = { { 6, 4, 1.5 }, { 0.5, 5, 1.5 }, { 12, 6, 1 } };
+    for (const auto &pattern : patterns) {
+        SCOPED_TRACE(pattern.on);
+        PictureBuilder b(300, 150, kPaper);
+        dashedLine(b, curve, 300, pattern.on, pattern.off, pattern.radius, kRed);
+        const CurveTrace t = trace(b);
+        // One dashed track nearly from end to end (a flank cut short by the picture's edge may be
+        // a track of its own, or too few dashes to be one), every point on the line: across a steep column
+        // the line passes many rows, and the point lies on it somewhere there.
+        ASSERT_FALSE(t.kept.empty());
+        std::vector<bool> covered(300, false);
+        double worst = 0;
+        int longest = 0;
+        for (const Track &kept : t.kept) {
+            if (kept.dashed)
+                longest = std::max(longest, kept.columns());
+            for (const TracePoint &p : kept.points) {
+                covered[static_cast<std::size_t>(p.column)] = true;
+                double nearest = 1e9;
+                for (double x = p.column - 2; x <= p.column + 2; x += 0.01)
+                    nearest = std::min(nearest, std::hypot(x - p.column, curve(x) - p.row));
+                worst = std::max(worst, nearest);
+            }
+        }
+        EXPECT_GE(longest, 250);
+        EXPECT_GE(std::count(covered.begin(), covered.end(), true), 275);
+        EXPECT_LT(worst, 2.0);
+    }
 }
 
 TEST(CurveTracks, GridLinesOfDashesOrDotsInTheCurvesColourAreNoCurve)

@@ -401,6 +401,19 @@ TEST_F(TraceExportCommandTest, ACurveGivenANameIsToldByItAndTheTableKeepsItsNumb
     EXPECT_EQ(prompts.messages.last(),
         QStringLiteral("曲線 1「赤, 左」の線が見つかりませんでした。トレースには書きません"));
     EXPECT_EQ(lines(folder / "blue.csv").size(), 81u);
+
+    // Several curves without a line are told in one message, each by its number and name.
+    TraceCurve green = form1.currentImage().curves.front();
+    green.targets = { 0, 5, 200, 5, 0, 5 };
+    green.name.clear();
+    form1.currentImage().curves.push_back(green);
+    const qsizetype before = prompts.messages.size();
+    prompts.saveAnswers = { qPath(folder / "two.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages.mid(before),
+        QStringList {
+            QStringLiteral("次の曲線の線が見つかりませんでした。トレースには書きません: 1「赤, 左」、3") });
+    EXPECT_EQ(lines(folder / "two.csv").size(), 81u);
 }
 
 // A drawn trace belongs to its curve: taken back, the curve's trace goes; a curve added in its

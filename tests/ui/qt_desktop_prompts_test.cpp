@@ -1,5 +1,6 @@
 // The desktop's question box: its two buttons, and the answer a key or a click gives; the save dialog's
 // question before replacing a file.
+#include "image/qt_local_names.h"
 #include "support/temp_folder.h"
 #include "ui/qt_desktop_prompts.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -121,6 +123,72 @@ TEST(QtPromptsTest, TheSaveDialogAsksBeforeReplacingAFileOnlyWhenItsFlagsSaySo)
     EXPECT_EQ(test::readFile(folder / "old.csv"), "x");
 }
 
+// A folder whose name is not UTF-8, which the dialog cannot enter: suggested, the user is told so,
+// by its name, before the dialog opens elsewhere with the file's name; chosen (the dialog gives such
+// a name with U+FFFD for its stray bytes), it is refused with the same words and the dialog comes back.
+TEST(QtPromptsTest, AFolderWhoseNameIsNotUtf8IsToldAndNotSavedInto)
+{
+    test::TempFolder folder;
+    const std::filesystem::path figures = folder / "gr\xe9phs";
+    std::filesystem::create_directory(figures);
+    const QString shownFolder
+        = QString::fromStdString(folder.path().string()) + QStringLiteral("/gr\ufffdphs");
+    struct Case
+    {
+        const char *name;
+        QString suggestion;
+        QString typed; // entered at the dialog's first showing, else it is cancelled at once
+        QString offered;
+    };
+    const Case cases[] = {
+        { "suggested", localNameText(QByteArray::fromStdString((figures / "fig\xe4.csv").string())),
+            QString(), QStringLiteral("fig\ufffd.csv") },
+        { "chosen", QString(), shownFolder + QStringLiteral("/fig.csv"), QString() },
+    };
+    for (const Case &c : cases) {
+        QStringList told;
+        QStringList offered;
+        // The user answers whichever is up: a message box with OK, the dialog as the case says.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    told << box->text();
+                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                    return;
+                }
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                auto *name
+                    = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+                if (name && dialog->isVisible()) {
+                    offered << name->text();
+                    if (offered.size() == 1 && !c.typed.isEmpty()) {
+                        name->setText(c.typed);
+                        QTest::keyClick(name, Qt::Key_Return);
+                    } else {
+                        dialog->reject();
+                    }
+                    return;
+                }
+            }
+        });
+        user.start(10);
+        QtPrompts prompts;
+        EXPECT_EQ(prompts.saveFileName(
+                      QStringLiteral("CSVファイル(*.csv)|*.csv"), kPathMustExist, QString(), c.suggestion),
+            std::nullopt)
+            << c.name;
+        user.stop();
+        ASSERT_EQ(told.size(), 1) << c.name;
+        EXPECT_TRUE(told[0].startsWith(
+            QStringLiteral("フォルダー ") + shownFolder + QStringLiteral(" の名前は UTF-8 ではない")))
+            << told[0].toStdString();
+        EXPECT_EQ(offered.value(0), c.offered) << c.name;
+        EXPECT_EQ(offered.size(), c.typed.isEmpty() ? 1 : 2) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(figures)) << c.name;
+    }
+}
+
 TEST(QtPromptsTest, UnsavedWorkIsSavedLetGoOrKeptByItsButtonsEnterSavesAndEscKeeps)
 {
     struct Case
@@ -148,6 +216,32 @@ TEST(QtPromptsTest, UnsavedWorkIsSavedLetGoOrKeptByItsButtonsEnterSavesAndEscKee
         QtPrompts prompts;
         EXPECT_EQ(
             prompts.askToSave(QStringLiteral("保存していない変更があります。保存しますか？")), k.choice);
+    }
+}
+
+// A short message's box keeps room for its caption beside a window manager's icon and three buttons
+// (Qt's own 50 pixels cut "ペリモ" to "…" under openbox): every box the prompts show.
+TEST(QtPromptsTest, EveryBoxIsWideEnoughForItsWholeCaption)
+{
+    const std::function<void(QtPrompts &)> prompts[] = {
+        [](QtPrompts &p) { p.message(QStringLiteral("中止されました")); },
+        [](QtPrompts &p) { p.question(QStringLiteral("はい？")); },
+        [](QtPrompts &p) { p.askToSave(QStringLiteral("保存？")); },
+    };
+    for (const auto &prompt : prompts) {
+        int width = 0;
+        int needed = 0;
+        actOnBox([&](QMessageBox &box) {
+            const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+            needed = title.horizontalAdvance(box.windowTitle())
+                + 5 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+            width = box.width();
+            box.reject();
+        });
+        QtPrompts p;
+        prompt(p);
+        EXPECT_GE(width, needed);
+        EXPECT_GT(needed, 0);
     }
 }
 
