@@ -646,6 +646,39 @@ std::vector<Figure> markerFigures()
             f.ink = QColor(214, 39, 40);
             out.push_back(f);
         }
+    // Held out a third time (drawn after the rules on broken lines, strokes of a symbol's size and
+    // the line's own width across a symbol were settled, never tuned to): 9-px symbols in JPEG 60
+    // with no click, 5-px ones on a hairline, 20-px ones on a thick line in JPEG 80, and dense lone
+    // symbols; other functions, colours, spacings and sizes.
+    const Function rise = [](double x) { return 480 - 300 * (1 - std::exp(-(x - kLeft) / 220)); };
+    const Function ripple
+        = [](double x) { return 320 + 90 * std::sin((x - kLeft) / 45) + 0.2 * (x - kLeft) - 60; };
+    k = 0;
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Triangle, Shape::Cross, Shape::Plus }) {
+        Figure jpeg { "held out 3: 9 px, JPEG 60, no click", true, 1.2, shape, 28, 9 };
+        jpeg.curve = rise;
+        jpeg.ink = QColor(23, 190, 207);
+        jpeg.jpeg = 60;
+        jpeg.click = false;
+        jpeg.greyText = true;
+        out.push_back(jpeg);
+        Figure tiny { "held out 3: 5 px on a hairline", k % 2 == 1, 0.8, shape, 24, 5 };
+        tiny.curve = ripple;
+        tiny.ink = QColor(140, 20, 20);
+        out.push_back(tiny);
+        Figure big { "held out 3: 20 px, thick line, JPEG 80", true, 3.0, shape, 52, 20 };
+        big.curve = rise;
+        big.ink = QColor(44, 160, 44);
+        big.jpeg = 80;
+        big.grid = true;
+        out.push_back(big);
+        Figure dense { "held out 3: 14 px alone, 18 apart", k % 2 == 0, 0, shape, 18, 14 };
+        dense.curve = ripple;
+        dense.ink = QColor(148, 103, 189);
+        dense.click = k % 2 == 0;
+        out.push_back(dense);
+        ++k;
+    }
     return out;
 }
 
@@ -1355,6 +1388,39 @@ void BM_MarkersOnALine12MP(benchmark::State &state)
     state.counters["markers"] = static_cast<double>(found);
 }
 BENCHMARK(BM_MarkersOnALine12MP)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Counter: the longest stretch, in ms, between two progress checks of one curve's marker search on
+// a 48 MP figure, symbols on a line across the picture and no click: how long 中止 may wait. Time:
+// the whole search.
+void BM_MarkerStopWait48MP(benchmark::State &state)
+{
+    static const Picture picture = [] {
+        Figure f { "speed", true, 1.5, Shape::Circle, 40, 6 }; // drawn ten times as large
+        f.grid = true;
+        f.greyText = true;
+        f.second = true;
+        return toPicture(draw(f, 8000, 6000));
+    }();
+    const ScanTargets targets
+        = targetsWith(colourValue(kBlue.red(), kBlue.green(), kBlue.blue()), MatchRule::Box, 60);
+    std::size_t found = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        auto last = std::chrono::steady_clock::now();
+        const WorkProgress progress([&](double) {
+            const auto now = std::chrono::steady_clock::now();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            return true;
+        });
+        found = findMarkers(picture, targets, {}, progress).markers.size();
+        const auto end = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(end - last).count());
+    }
+    state.counters["longest_wait_ms"] = longest;
+    state.counters["markers"] = static_cast<double>(found);
+}
+BENCHMARK(BM_MarkerStopWait48MP)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // Time: a dense scatter with no click, the symbol the commonest blob: 4 × 4 squares every 10 px over
 // a square picture of the side given (22 500 and 90 000 symbols), so the time per symbol shows

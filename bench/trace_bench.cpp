@@ -810,6 +810,22 @@ void printRenderedScores()
                     figure.file.c_str(), c.label.c_str(), targets[k].red, targets[k].green, targets[k].blue,
                     m.worst(), m.coverage(), tr.worst(), tr.rms(), tr.offShare(), tr.coverage(),
                     traces[k].kept.size());
+            // PERIMO_TRACE_TRACKS: each curve's kept and left-out tracks (of 16 columns or more), as
+            // first-last/drawn columns, to see which the choice took.
+            if (std::getenv("PERIMO_TRACE_TRACKS")) {
+                for (const bool kept : { true, false }) {
+                    std::printf("    %s:", kept ? "kept" : "left out");
+                    for (const Track &t : kept ? traces[k].kept : traces[k].leftOut) {
+                        if (!kept && t.columns() < 16)
+                            continue;
+                        const auto drawn = std::count_if(t.points.begin(), t.points.end(),
+                            [](const TracePoint &p) { return (p.flags & kTraceBridged) == 0; });
+                        std::printf(" %d-%d/%ld@%.0f%s", t.first(), t.last(), static_cast<long>(drawn),
+                            t.points.front().row, t.dashed ? "d" : "");
+                    }
+                    std::printf("\n");
+                }
+            }
             fs.mean.add(m);
             fs.trace.add(tr);
         }

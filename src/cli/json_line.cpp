@@ -93,7 +93,9 @@ std::string numberText(double value)
 
 std::string markersObject(const MarkerSummary &m)
 {
+    // "legend" only where a legend's samples were left out, so other lines read as before.
     return "{\"found\":" + std::to_string(m.found) + ",\"leftOut\":" + std::to_string(m.leftOut)
+        + (m.legend > 0 ? ",\"legend\":" + std::to_string(m.legend) : std::string())
         + ",\"symbol\":{\"width\":" + std::to_string(m.symbolWidth)
         + ",\"height\":" + std::to_string(m.symbolHeight) + "}}";
 }

@@ -17,6 +17,7 @@ struct MarkerSummary
 {
     std::int64_t found = 0;
     std::int64_t leftOut = 0; // blobs of the colour that are no symbol
+    std::int64_t legend = 0; // symbols left out as a legend's samples
     std::int32_t symbolWidth = 0; // 0 when no blob looked like a symbol
     std::int32_t symbolHeight = 0;
 };

@@ -592,6 +592,7 @@ private:
             MarkerSummary summary;
             summary.found = static_cast<std::int64_t>(find.markers.size());
             summary.leftOut = find.leftOut;
+            summary.legend = find.legend;
             if (find.symbol) {
                 summary.symbolWidth = find.symbol->width;
                 summary.symbolHeight = find.symbol->height;
@@ -599,6 +600,7 @@ private:
             // The picture's line sums the curves; its symbol is the first curve's that has one.
             total.found += summary.found;
             total.leftOut += summary.leftOut;
+            total.legend += summary.legend;
             if (find.symbol && total.symbolWidth == 0) {
                 total.symbolWidth = summary.symbolWidth;
                 total.symbolHeight = summary.symbolHeight;

@@ -160,8 +160,7 @@ void Form6::Command1_Click()
 
         if (!pointFileTaken(m_context))
             return;
-        std::optional<Kekka> kekka
-            = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed));
+        std::optional<Kekka> kekka = loadAndAverage(m_context, tr(kLoadFailed), tr(kAverageFailed));
         if (!kekka)
             return;
         const Calibration extent = ExtentCalibration { { texts[0], texts[1], texts[2], texts[3] } };

@@ -1020,7 +1020,7 @@ void ReferenceDialog::convert(bool averaged)
 
         std::optional<Kekka> rows;
         if (averaged) {
-            rows = loadAndAverage(m_context.prompts, m_context.folder, tr(kNoPoints), tr(kCannotAverage));
+            rows = loadAndAverage(m_context, tr(kNoPoints), tr(kCannotAverage));
         } else {
             PointTable table;
             if (!trap(m_context.prompts, tr(kNoPoints),

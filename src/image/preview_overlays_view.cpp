@@ -109,14 +109,17 @@ void MatchOverlay::paintOverlay(QPainter &painter, const QTransform &toWidget)
     painter.drawImage(area.topLeft(), render(*m_map, toWidget.m11(), area, m_tints));
 }
 
-ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight)
+ScanResultPoints resultPoints(
+    const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight, bool lastColumnCut)
 {
     const auto at = [&](double x, double y) {
         const PixelPoint p = pointFilePixel(x, y, twips, imageHeight);
         return QPointF(p.column, p.row);
     };
     ScanResultPoints result;
-    const Kekka kekka = avgPoints(table);
+    Kekka kekka = avgPoints(table);
+    if (lastColumnCut && !kekka.empty())
+        kekka.pop_back();
     result.marks.reserve(table.n());
     for (std::size_t r = 1; r <= table.n(); ++r) {
         result.marks.push_back(at(parseNumber(table.cell(r, 1)), parseNumber(table.cell(r, 2))));

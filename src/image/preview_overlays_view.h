@@ -64,8 +64,10 @@ struct TracedLine
 };
 
 // The point table in picture-pixel coordinates, for an image `imageHeight` pixels tall; the curve
-// is the export's own averaging. Throws as loadPoints and avgPoints do.
-ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight);
+// is the export's own averaging, without the last column after a scan that failed part way
+// (`lastColumnCut`), as the export leaves it out. Throws as loadPoints and avgPoints do.
+ScanResultPoints resultPoints(const PointTable &table, const TwipsPerPixel &twips, std::int32_t imageHeight,
+    bool lastColumnCut = false);
 
 // One plot symbol as マーカーを出力 found it: its centre in picture-pixel coordinates, its extent in
 // pixels and its curve's colour.

@@ -327,8 +327,8 @@ void ViewCommands::loadResult()
         return;
     // A point file that cannot be read or averaged shows nothing; the exports will say why.
     trapSilently([this] {
-        m_resultOverlay.setPoints(resultPoints(
-            loadPoints(pointFilePath(m_context.folder)), m_context.twips, m_image.imageInfo.height));
+        m_resultOverlay.setPoints(resultPoints(loadPoints(pointFilePath(m_context.folder)), m_context.twips,
+            m_image.imageInfo.height, m_context.pointFileCut));
     });
 }
 

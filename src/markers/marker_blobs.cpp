@@ -3,6 +3,7 @@
 #include "markers/marker_blobs.h"
 
 #include "common/ink_coverage.h"
+#include "markers/legend_samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ constexpr int kSizeSlack = 2;
 // The largest symbol looked for, in pixels: anything larger is a line, a frame or a filled area.
 constexpr int kLargestSymbol = 96;
 // The share of the symbol's pixels that must be there for a place in a larger blob to be a marker.
-constexpr double kLeastHits = 0.8;
+constexpr double kLeastHits = 0.8; // (the search gives a place up once a fifth is missing)
 // The largest share of the pixels just around the symbol's shape that may be filled there: a line
 // through the symbol or a neighbour overlapping it fills some, the inside of a larger blob all.
 constexpr double kMostOutside = 0.5;
@@ -704,18 +705,37 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
                 thin[static_cast<std::size_t>(ty * sw + tx)] = nearInside ? 0 : 1;
             }
     // The plain count over every pixel of the shape and its ring.
+    // The shape's pixels in order, row by row, each with whether it is of a thin stroke and whether
+    // it counts off the line.
+    struct ShapePixel
+    {
+        int x, y;
+        bool thin, cares;
+    };
+    std::vector<ShapePixel> shapePixels;
+    for (int ty = 0; ty < sh; ++ty)
+        for (int tx = 0; tx < sw; ++tx)
+            if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0)
+                shapePixels.push_back(
+                    { tx, ty, thin[static_cast<std::size_t>(ty * sw + tx)] != 0, cares(tx, ty) });
+    // A place is given up as soon as too many of the shape's pixels are missing for either count.
+    const int mostMissing = area - least, mostMissingExactly = area - (area + 1) / 2;
     const auto plainScore = [&](int x, int y) {
-        int hits = 0, nearHits = 0;
+        int hits = 0, nearHits = 0, missing = 0, missingExactly = 0;
         double weight = 0;
-        for (int ty = 0; ty < sh; ++ty)
-            for (int tx = 0; tx < sw; ++tx)
-                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0) {
-                    if (grid.own(x + tx, y + ty)) {
-                        ++hits;
-                        weight += grid.weight(x + tx, y + ty);
-                    } else if (thin[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.near(x + tx, y + ty))
-                        ++nearHits;
-                }
+        for (const ShapePixel &q : shapePixels) {
+            if (grid.own(x + q.x, y + q.y)) {
+                ++hits;
+                weight += grid.weight(x + q.x, y + q.y);
+                continue;
+            }
+            if (q.thin && grid.near(x + q.x, y + q.y))
+                ++nearHits;
+            else if (++missing > mostMissing)
+                return -1e9;
+            if (++missingExactly > mostMissingExactly)
+                return -1e9;
+        }
         nearHits += hits;
         // A thin stroke's pixel with the blob's pixel beside it counts, if half are there exactly.
         if (nearHits < least || 2 * hits < area)
@@ -735,17 +755,16 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const auto lineScore = [&](int x, int y) {
         int hits = 0, counted = 0;
         double weight = 0;
-        for (int ty = 0; ty < sh; ++ty)
-            for (int tx = 0; tx < sw; ++tx) {
-                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] == 0 || !cares(tx, ty)
-                    || lineCoreAt(x + tx, y + ty))
-                    continue;
-                ++counted;
-                if (grid.own(x + tx, y + ty)) {
-                    ++hits;
-                    weight += grid.weight(x + tx, y + ty);
-                }
-            }
+        for (const ShapePixel &q : shapePixels) {
+            if (!q.cares || lineCoreAt(x + q.x, y + q.y))
+                continue;
+            ++counted;
+            if (grid.own(x + q.x, y + q.y)) {
+                ++hits;
+                weight += grid.weight(x + q.x, y + q.y);
+            } else if (5 * (counted - hits) > careArea) // a fifth of what may count, as 80 % hits
+                return -1e9;
+        }
         if (4 * counted < careArea || counted < 4 || hits < kLeastHits * counted)
             return -1e9;
         double outside = 0;
@@ -1537,6 +1556,14 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
                 m.sigmaRow = sigmaFor(m.height, true);
             }
         }
+    // The symbol drawn beside a curve's name in the legend is no data point.
+    const std::vector<bool> legend = legendSamples(picture, targets, found.markers);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < found.markers.size(); ++k)
+        if (!legend[k])
+            found.markers[kept++] = found.markers[k];
+    found.legend = static_cast<int>(found.markers.size() - kept);
+    found.markers.resize(kept);
     std::sort(found.markers.begin(), found.markers.end(), [](const Marker &a, const Marker &b) {
         return a.column != b.column ? a.column < b.column : a.row < b.row;
     });

@@ -45,6 +45,7 @@ struct MarkerFind
     std::vector<Marker> markers; // left to right, then top to bottom
     std::optional<MarkerSymbol> symbol; // none when no blob looks like a symbol
     int leftOut = 0; // blobs that are no symbol (text, ticks, specks, pieces of a line)
+    int legend = 0; // symbols left out as a legend's samples (legend_samples.h)
 };
 
 struct MarkerOptions

@@ -137,15 +137,23 @@ bool pointFileTaken(const AppContext &context)
                                         .arg(QString::fromStdString(pointFilePath(context.folder).string())));
 }
 
-std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,
-    const QString &loadFailure, const QString &averageFailure)
+std::optional<Kekka> loadAndAverage(
+    const AppContext &context, const QString &loadFailure, const QString &averageFailure)
 {
+    Prompts &prompts = context.prompts;
     PointTable table;
-    if (!trap(prompts, loadFailure, [&] { table = loadPoints(pointFilePath(folder)); }))
+    if (!trap(prompts, loadFailure, [&] { table = loadPoints(pointFilePath(context.folder)); }))
         return std::nullopt;
     Kekka kekka;
     if (!trap(prompts, averageFailure, [&] { kekka = avgPoints(table); }))
         return std::nullopt;
+    if (context.pointFileCut && !kekka.empty()) {
+        kekka.pop_back();
+        if (kekka.empty()) {
+            prompts.message(loadFailure);
+            return std::nullopt;
+        }
+    }
     return kekka;
 }
 

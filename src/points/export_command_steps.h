@@ -85,10 +85,12 @@ void writeTableExport(
 // left in the point file; true to go on, as always after any other scan.
 bool pointFileTaken(const AppContext &context);
 
-// The point file of `folder` loaded and averaged, each step trapped with its caller's message.
-// Nothing when a step failed (its message shown).
-std::optional<Kekka> loadAndAverage(Prompts &prompts, const std::filesystem::path &folder,
-    const QString &loadFailure, const QString &averageFailure);
+// The point file of `context`'s folder loaded and averaged, each step trapped with its caller's
+// message. After a scan that failed part way (AppContext::pointFileCut) its last column, which the
+// scan may have left half read, is left out, and a file of that column alone has no points. Nothing
+// when a step failed (its message shown).
+std::optional<Kekka> loadAndAverage(
+    const AppContext &context, const QString &loadFailure, const QString &averageFailure);
 
 // The curves `curves` (indices into `names`, numbered from 1) as one message lists them: each by its
 // number and the name given it, as 1、3「緑」、5.

@@ -38,8 +38,7 @@ void ExportCommands::Command5_Click()
 {
     if (!pointFileTaken(m_context))
         return;
-    if (const std::optional<Kekka> kekka
-        = loadAndAverage(m_context.prompts, m_context.folder, tr(kLoadFailed), tr(kAverageFailed)))
+    if (const std::optional<Kekka> kekka = loadAndAverage(m_context, tr(kLoadFailed), tr(kAverageFailed)))
         outt2(*kekka);
 }
 

@@ -45,7 +45,8 @@ struct FlagHold
 };
 
 // A scan that failed part way may have cut its last line: the file is taken back to its last whole
-// line, so that no export reads a number cut short.
+// line, so that no export reads a number cut short, and ends there as a finished scan's file does,
+// with no line end after it.
 void dropCutLine(const std::filesystem::path &file) noexcept
 {
     try {
@@ -57,7 +58,10 @@ void dropCutLine(const std::filesystem::path &file) noexcept
             const std::vector<unsigned char> bytes = points.read(from, static_cast<std::size_t>(end - from));
             const auto lineEnd = std::find(bytes.rbegin(), bytes.rend(), '\n');
             if (lineEnd != bytes.rend()) {
-                end = from + static_cast<std::int64_t>(bytes.rend() - lineEnd);
+                // (Before the CR LF that the next point's line would have followed.)
+                end = from + static_cast<std::int64_t>(bytes.rend() - lineEnd) - 1;
+                if (end > 0 && points.read(end - 1, 1).front() == '\r')
+                    --end;
                 break;
             }
             end = from;

@@ -815,9 +815,12 @@ std::vector<Track> linkDashes(std::vector<Track> tracks)
 
 // Whether a short track carries on the kept tracks beside it: its ends lie where the nearest kept
 // track on each side leads, or, where a kept track overlaps its end, on that track's row there. A
-// legend's
-// swatch in a gap of the curve lies elsewhere.
-bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
+// legend's swatch in a gap of the curve lies elsewhere. Where the curve is broken into several
+// pieces in a gap (a thick line cut at each crossing), the pieces carry on one another along one
+// course: on a side where the kept track lies beyond other candidate pieces (`pending`), the track
+// carries on when it leads to the nearest of them, which is then judged in turn, with this one kept.
+bool carriesOn(
+    const Track &track, const std::vector<const Track *> &kept, const std::vector<const Track *> &pending)
 {
     const Track *before = nullptr;
     const Track *after = nullptr;
@@ -829,9 +832,11 @@ bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
     }
     if (!before && !after)
         return false;
-    // Within a few pixels, and half a line more, as a thick line's centre is less sure.
-    const auto fits = [&](double expected, double row, int distance) {
-        return std::fabs(expected - row) <= 3 + 0.5 * std::max(track.width, 1.0) + 0.15 * distance;
+    // Within a few pixels, and half a line more, as a thick line's centre is less sure; on a steep
+    // stretch a column's worth of the slope more, as two pieces' rows in one column differ by it.
+    const auto fits = [&](double expected, double row, int distance, double slope) {
+        return std::fabs(expected - row)
+            <= 3 + 0.5 * std::max(track.width, 1.0) + 0.15 * distance + std::fabs(slope);
     };
     const auto rowAt = [](const Track &t, int column) {
         return t.points[static_cast<std::size_t>(column - t.first())].row;
@@ -840,12 +845,14 @@ bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
     // kept track where any of its ten end columns does.
     constexpr int kEndColumns = 10;
     const auto meets = [&](const Track &k, bool atStart) {
+        const EndFit own = fitEnd(track, !atStart, kEndColumns);
         for (int i = 0; i < std::min(kEndColumns, track.columns()); ++i) {
             const int column = atStart ? track.first() + i : track.last() - i;
             const double row = rowAt(track, column);
+            const double slope = std::min(std::fabs(own.slopeAt(column)), 4.0 * std::max(track.width, 1.0));
             if (column >= k.first() && column <= k.last()
-                    ? fits(rowAt(k, column), row, 0)
-                    : fits(extrapolate(k, column), row, atStart ? column - k.last() : k.first() - column))
+                    ? fits(rowAt(k, column), row, 0, slope)
+                    : fits(extrapolate(k, column), row, atStart ? column - k.last() : k.first() - column, 0))
                 return true;
         }
         return false;
@@ -867,12 +874,56 @@ bool carriesOn(const Track &track, const std::vector<const Track *> &kept)
     };
     const auto carries
         = [&](const Track &k, bool atStart) { return meets(k, atStart) || meetHalfway(k, atStart); };
-    return (!before || carries(*before, true)) && (!after || carries(*after, false));
+    // The nearest candidate piece between the track and the kept one on that side, overlapping the
+    // track little.
+    const auto between = [&](const Track *k, bool atStart) -> const Track * {
+        const Track *nearest = nullptr;
+        for (const Track *q : pending) {
+            if (q == &track)
+                continue;
+            const bool beside = atStart
+                ? q->first() < track.first() && q->last() < track.last() && q->last() >= k->last()
+                : q->last() > track.last() && q->first() > track.first() && q->first() <= k->first();
+            const int overlap = atStart ? q->last() - track.first() + 1 : track.last() - q->first() + 1;
+            if (!beside || 10 * overlap > 3 * std::min(q->columns(), track.columns()))
+                continue;
+            if (!nearest || (atStart ? q->last() > nearest->last() : q->first() < nearest->first()))
+                nearest = q;
+        }
+        return nearest;
+    };
+    const auto side = [&](const Track *k, bool atStart) {
+        if (!k || carries(*k, atStart))
+            return true;
+        const Track *q = between(k, atStart);
+        return q && carries(*q, atStart);
+    };
+    // At least one side rests on a kept track itself.
+    const bool keptBefore = before && carries(*before, true);
+    const bool keptAfter = after && carries(*after, false);
+    if (!keptBefore && !keptAfter)
+        return false;
+    return (keptBefore || side(before, true)) && (keptAfter || side(after, false));
+}
+
+// A straight level stroke: every drawn point within a pixel of one row (a legend's swatch).
+bool levelStroke(const Track &track)
+{
+    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    for (const TracePoint &p : track.points)
+        if ((p.flags & kTraceBridged) == 0) {
+            low = std::min(low, p.row);
+            high = std::max(high, p.row);
+        }
+    return high - low <= 2;
 }
 
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
 // same colour, a large piece), and a shorter one only where it fills columns the kept ones leave
-// and carries on the kept tracks beside it.
+// and carries on the kept tracks beside it (or pieces that lead on to them). A long one that carries
+// on nothing kept is not kept as a second curve when it is a level stroke under half the longest and
+// under a tenth of the columns the colour spans, running beside the kept ones for under half its
+// columns: a legend's swatch beyond the curve's broken end.
 CurveTrace chooseTracks(std::vector<Track> tracks)
 {
     std::sort(tracks.begin(), tracks.end(), [](const Track &a, const Track &b) {
@@ -881,34 +932,69 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     CurveTrace out;
     if (tracks.empty())
         return out;
-    const int longest = tracks.front().columns();
+    // Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
+    const auto candidate = [](const Track &track) {
+        const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
+        const long least = track.dashed ? 8 : looseBridge(track) > kLeastLooseBridge ? 4 : 2;
+        return track.columns() >= kLeastTrackColumns && least * clean >= track.columns();
+    };
     std::vector<bool> keep(tracks.size(), false);
-    std::vector<const Track *> kept;
-    // Again while a pass keeps more: a piece kept may be the neighbour a shorter one carries on.
-    for (bool more = true; more;) {
-        more = false;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-            const Track &track = tracks[i];
-            const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-            // Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
-            const long least = track.dashed ? 8 : looseBridge(track) > kLeastLooseBridge ? 4 : 2;
-            if (keep[i] || track.columns() < kLeastTrackColumns || least * clean < track.columns())
-                continue;
-            if (kept.empty() || 10 * track.columns() >= 3 * longest) {
-                keep[i] = true;
-            } else if (20 * track.columns() >= longest) {
-                int overlap = 0;
-                for (const Track *k : kept)
-                    overlap += std::max(
-                        0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
-                keep[i] = 10 * overlap <= 3 * track.columns() && carriesOn(track, kept);
-            }
-            if (keep[i]) {
-                kept.push_back(&track);
-                more = true;
+    std::vector<bool> can(tracks.size(), false);
+    int longest = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        can[i] = candidate(tracks[i]);
+        if (can[i])
+            longest = std::max(longest, tracks[i].columns());
+    }
+    // The columns the curve's colour spans, ticks and letters too: about the plot's width.
+    int from = tracks.front().first(), to = tracks.front().last();
+    for (const Track &track : tracks) {
+        from = std::min(from, track.first());
+        to = std::max(to, track.last());
+    }
+    const int span = to - from + 1;
+    std::vector<const Track *> kept, pending;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (can[i] && 20 * tracks[i].columns() >= longest)
+            pending.push_back(&tracks[i]);
+    const auto overlapWithKept = [&](const Track &track) {
+        int overlap = 0;
+        for (const Track *k : kept)
+            overlap
+                += std::max(0, std::min(k->last(), track.last()) - std::max(k->first(), track.first()) + 1);
+        return overlap;
+    };
+    // Again from the longest after each one kept: a piece kept may be the neighbour a longer one
+    // carries on, and that one goes before a shorter piece lying over the same columns. Pieces that
+    // lead on through other pieces come only after every piece that carries on the kept tracks
+    // themselves.
+    const std::vector<const Track *> none;
+    for (const bool throughPieces : { false, true })
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t i = 0; i < tracks.size(); ++i) {
+                const Track &track = tracks[i];
+                if (keep[i] || !can[i])
+                    continue;
+                if (kept.empty()) {
+                    keep[i] = true;
+                } else if (20 * track.columns() >= longest) {
+                    const int overlap = overlapWithKept(track);
+                    const bool carries = 10 * overlap <= 3 * track.columns()
+                        && carriesOn(track, kept, throughPieces ? pending : none);
+                    const bool second = 10 * track.columns() >= 3 * longest
+                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns()
+                            || !levelStroke(track) || 10 * track.columns() >= span);
+                    keep[i] = carries || second;
+                }
+                if (keep[i]) {
+                    kept.push_back(&track);
+                    std::erase(pending, &track);
+                    more = true;
+                    break;
+                }
             }
         }
-    }
     for (std::size_t i = 0; i < tracks.size(); ++i)
         (keep[i] ? out.kept : out.leftOut).push_back(std::move(tracks[i]));
     const auto byColumn = [](const Track &a, const Track &b) { return a.first() < b.first(); };

@@ -26,7 +26,7 @@ constexpr int kMostLostPeriods = 2;
 constexpr std::size_t kLeadPoints = 5;
 // The fewest dashes of a piece of a chain (the flank of a steep curve, between two crests that no
 // lead carries round); the pieces that meet, joined, have kLeastChainGaps gaps or more.
-constexpr std::size_t kLeastPieceBlobs = 5;
+constexpr std::size_t kLeastPieceBlobs = 4;
 // The most columns two chains that meet may share.
 constexpr int kMostSharedColumns = 3;
 // The blob index's cell, in pixels.

@@ -122,6 +122,11 @@ TEST(ResultPoints, ThePointFilesTwipsBecomePicturePixelsCountedFromTheTop)
     const ScanResultPoints points = resultPoints(table, TwipsPerPixel { 15, 15 }, 10);
     EXPECT_EQ(points.marks, (std::vector<QPointF> { { 1, 0 }, { 1, 2 }, { 2, 9 } }));
     EXPECT_EQ(points.curve, (QPolygonF { QPointF(1, 1), QPointF(2, 9) }));
+    // After a scan that failed part way, the curve leaves out the last column, as the export does; the
+    // points are all shown.
+    const ScanResultPoints cut = resultPoints(table, TwipsPerPixel { 15, 15 }, 10, true);
+    EXPECT_EQ(cut.marks, points.marks);
+    EXPECT_EQ(cut.curve, QPolygonF { QPointF(1, 1) });
 }
 
 } // namespace

@@ -401,5 +401,44 @@ TEST(MarkerBlobsTest, ASymbolCutByTheRegionIsFlaggedSplit)
     }
 }
 
+// A word of dark text: strokes 2 px wide and 9 tall, 4 px apart, the first at `column`.
+void word(SymbolPainter &painter, double column, double row, int letters)
+{
+    for (int k = 0; k < letters; ++k)
+        painter.line(column + 4 * k + 1, row - 4, column + 4 * k + 1, row + 4, 2, colourValue(0, 0, 0));
+}
+
+TEST(MarkerBlobsTest, ALegendsSampleIsNoDataPointAndSymbolsBesideOtherTextAre)
+{
+    constexpr std::int32_t kOrange = colourValue(255, 127, 14);
+    SymbolPainter painter(400, 200, true);
+    std::vector<PixelPoint> data;
+    for (int k = 0; k < 9; ++k) {
+        const PixelPoint at { 60 + 28.0 * k, 150 - 25 * std::sin(k / 2.0) };
+        painter.symbol(Shape::Circle, at.column, at.row, 9, 2, kBlue);
+        data.push_back(at);
+    }
+    // By the y axis (a dark line) and its labels, one above the other: data.
+    painter.line(24, 5, 24, 195, 1.5, colourValue(0, 0, 0));
+    word(painter, 6, 100, 3);
+    word(painter, 6, 120, 3);
+    data.push_back({ 34, 100 });
+    painter.symbol(Shape::Circle, 34, 100, 9, 2, kBlue);
+    // Beside one line of an annotation: data.
+    data.push_back({ 200, 60 });
+    painter.symbol(Shape::Circle, 200, 60, 9, 2, kBlue);
+    word(painter, 212, 60, 5);
+    // The legend: each curve's line with its symbol, its name beside it, the names one under another.
+    for (const auto &[row, colour] : { std::pair { 20.0, kBlue }, std::pair { 40.0, kOrange } }) {
+        painter.line(300, row, 330, row, 2, colour);
+        painter.symbol(Shape::Circle, 315, row, 9, 2, colour);
+        word(painter, 340, row, 5);
+    }
+    const MarkerFind found = findMarkers(painter.build(), targetsFor(kBlue, 60));
+    EXPECT_EQ(found.legend, 1);
+    ASSERT_EQ(found.markers.size(), data.size());
+    EXPECT_LE(worstError(found, data), 1.0);
+}
+
 } // namespace
 } // namespace perimo

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -544,8 +545,10 @@ TEST_F(ColourScanCommandTest, AFullDiskFailsTheScanAndLeavesTheWindowUp)
     form4()->hide();
 }
 
-// A scan that failed part way leaves its whole lines only, and 出力 and 平均化→出力 ask before they
-// export what it left; いいえ exports nothing. After a scan that ends, they ask nothing.
+// A scan that failed part way leaves its whole lines only, ending as a finished scan's file does, and
+// 出力 and 平均化→出力 ask before they export what it left; いいえ exports nothing. The averaged table
+// leaves out the last column, which the scan may have left half read. After a scan that ends, they
+// ask nothing.
 TEST_F(ColourScanCommandTest, AfterAScanFailedPartWayTheExportsAskFirst)
 {
     openAllMatching(20, 200);
@@ -557,7 +560,7 @@ TEST_F(ColourScanCommandTest, AfterAScanFailedPartWayTheExportsAskFirst)
     form4()->hide();
     const std::string cut = points();
     ASSERT_GT(cut.size(), 0u);
-    EXPECT_EQ(cut.substr(cut.size() - 2), "\r\n");
+    EXPECT_EQ(cut.back(), ' ') << "no line end after the last whole line";
     const QString question = QStringLiteral(
         "スキャンが途中で失敗したため、点ファイル %1 には途中までの点しかありません。このまま出力しますか？")
                                  .arg(QString::fromStdString(pointFile().string()));
@@ -576,6 +579,17 @@ TEST_F(ColourScanCommandTest, AfterAScanFailedPartWayTheExportsAskFirst)
         EXPECT_TRUE(std::filesystem::exists(out));
         prompts.questions.clear();
     }
+    // Every column averaged is whole: the top and bottom of a column of 20 × 200 all matching average
+    // to its middle, and the half-read last one is not there.
+    const std::string averaged = test::readFile(folder / "Command5.csv");
+    const std::string lastLine = cut.substr(cut.rfind('\n') + 1);
+    ASSERT_FALSE(averaged.empty());
+    std::istringstream rows(averaged);
+    std::size_t count = 0;
+    for (std::string row; std::getline(rows, row); ++count)
+        EXPECT_NE(row.find(" , 1500 "), std::string::npos) << row;
+    EXPECT_EQ(count, (lineCount(cut) - 1) / 201) << "the whole columns only";
+    EXPECT_EQ(test::readFile(folder / "Command2.csv"), cut) << "出力 writes every point left";
     scan();
     prompts.saveAnswers = { QString::fromStdString((folder / "whole.csv").string()) };
     QTest::mouseClick(form1.Command5, Qt::LeftButton);

@@ -66,6 +66,28 @@ TEST(CurveTracks, LegendSwatchLettersAndTicksAreLeftOutOfTheCurve)
     EXPECT_TRUE(swatch);
 }
 
+TEST(CurveTracks, ALegendSwatchBeyondABrokenCurvesEndIsNotKeptAsASecondCurve)
+{
+    // The curve drawn only in part (a pale line the tolerance keeps in a stretch), the legend's
+    // swatch far off in the gap after it, a third of the curve's length, and the axis's ticks in
+    // the colour over the plot's width.
+    const auto curve = [](int c) { return 60 + 12 * std::sin(c / 10.0); };
+    const auto figure = [&](const std::function<double(int)> &stroke) {
+        PictureBuilder b(300, 100, kPaper);
+        line(b, curve, 10, 69, 2, kRed);
+        line(b, stroke, 200, 223, 2, kRed);
+        for (int c = 10; c < 300; c += 40)
+            b.rect({ c, 94, c, 99 }, kRed);
+        return trace(b);
+    };
+    const CurveTrace t = figure([](int) { return 8.0; });
+    ASSERT_EQ(t.kept.size(), 1u);
+    EXPECT_EQ(t.kept.front().first(), 10);
+    EXPECT_LT(worstError(t.kept.front(), curve), 0.6);
+    // A second curve of the colour, not level, stays kept though it carries on nothing.
+    EXPECT_EQ(figure([](int c) { return 8.0 + 0.3 * (c - 200); }).kept.size(), 2u);
+}
+
 TEST(CurveTracks, TwoCurvesOfOneColourThatCrossComeOutAsTwoTracks)
 {
     const auto rising = [](int c) { return 70 - 0.45 * c; };
