@@ -906,16 +906,27 @@ bool carriesOn(
     return (keptBefore || side(before, true)) && (keptAfter || side(after, false));
 }
 
-// A straight level stroke: every drawn point within a pixel of one row (a legend's swatch).
+// Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
+bool mostlyDrawn(const Track &track)
+{
+    const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
+    const long least = track.dashed ? 8 : looseBridge(track) > kLeastLooseBridge ? 4 : 2;
+    return least * clean >= track.columns();
+}
+
+// A straight level stroke: nine in ten of its drawn points within 2 px of one another (a legend's
+// swatch, though a symbol drawn on it or its end's smear strays).
 bool levelStroke(const Track &track)
 {
-    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    std::vector<double> rows;
     for (const TracePoint &p : track.points)
-        if ((p.flags & kTraceBridged) == 0) {
-            low = std::min(low, p.row);
-            high = std::max(high, p.row);
-        }
-    return high - low <= 2;
+        if ((p.flags & kTraceBridged) == 0)
+            rows.push_back(p.row);
+    if (rows.empty())
+        return false;
+    std::sort(rows.begin(), rows.end());
+    const std::size_t tenth = rows.size() / 10;
+    return rows[rows.size() - 1 - tenth] - rows[tenth] <= 2;
 }
 
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
@@ -932,12 +943,8 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     CurveTrace out;
     if (tracks.empty())
         return out;
-    // Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
-    const auto candidate = [](const Track &track) {
-        const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-        const long least = track.dashed ? 8 : looseBridge(track) > kLeastLooseBridge ? 4 : 2;
-        return track.columns() >= kLeastTrackColumns && least * clean >= track.columns();
-    };
+    const auto candidate
+        = [](const Track &track) { return track.columns() >= kLeastTrackColumns && mostlyDrawn(track); };
     std::vector<bool> keep(tracks.size(), false);
     std::vector<bool> can(tracks.size(), false);
     int longest = 0;
@@ -1350,7 +1357,24 @@ bool muchLeftOut(const CurveTrace &trace)
     int kept = 0;
     for (const Track &t : trace.kept)
         kept += t.columns();
-    return alone >= kLeastTrackColumns && 10 * alone >= kept + alone;
+    if (alone < kLeastTrackColumns)
+        return false;
+    if (10 * alone >= kept + alone)
+        return true;
+    // Whatever its share, a stretch of line as long as a curve's piece, mostly drawn and not a level
+    // stroke (a legend's swatch, a bar's cap), left out where no kept track runs: the curve's own
+    // course, most likely, that the trace could not join.
+    return std::any_of(trace.leftOut.begin(), trace.leftOut.end(), [&](const Track &t) {
+        if (t.columns() < kLeastTrackColumns || !mostlyDrawn(t) || levelStroke(t))
+            return false;
+        int own = 0;
+        for (int c = t.first(); c <= t.last(); ++c)
+            own += std::none_of(trace.kept.begin(), trace.kept.end(),
+                       [&](const Track &k) { return c >= k.first() && c <= k.last(); })
+                ? 1
+                : 0;
+        return own >= kLeastTrackColumns;
+    });
 }
 
 void joinOverlappingTracks(CurveTrace &trace)
