@@ -617,13 +617,15 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     // Counts of the blob's pixels over the grid, so that places with too few are passed over at once
     // (on a line, of its pixels off the line: a place on the bare line is passed over too); on a line
     // also of all its pixels and of the line's cells: the plain count needs half the shape there, and
-    // the count without the line 80 % of what the line leaves of it. (These grids and the scores are
-    // set row by row, as the blob's grid is.)
-    const auto sumCells = static_cast<std::size_t>((gw + 1) * (gh + 1));
+    // the count without the line 80 % of what the line leaves of it. Summed down the rows as the
+    // places are scored, only the symbol's height of rows is kept: a line's blob spans the picture,
+    // and grids of its size would take long to set up and to free, unchecked.
+    const int sumRows = sh + 1;
+    const auto sumCells = static_cast<std::size_t>((gw + 1) * sumRows);
     const std::unique_ptr<int[]> sums(new int[sumCells]);
     const std::unique_ptr<int[]> allSums(new int[onLine ? sumCells : 0]);
     const std::unique_ptr<int[]> bandSums(new int[onLine ? sumCells : 0]);
-    const auto cell = [&](int x, int y) { return static_cast<std::size_t>(y * (gw + 1) + x); };
+    const auto cell = [&](int x, int y) { return static_cast<std::size_t>((y % sumRows) * (gw + 1) + x); };
     const auto sumAt = [&](int x, int y) -> int & { return sums[cell(x, y)]; };
     const auto allSumAt = [&](int x, int y) -> int & { return allSums[cell(x, y)]; };
     const auto bandSumAt = [&](int x, int y) -> int & { return bandSums[cell(x, y)]; };
@@ -632,23 +634,28 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         std::fill_n(allSums.get(), gw + 1, 0);
         std::fill_n(bandSums.get(), gw + 1, 0);
     }
-    for (int y = 0; y < gh; ++y) {
-        progress.at(0);
-        sumAt(0, y + 1) = 0;
-        if (onLine)
-            allSumAt(0, y + 1) = bandSumAt(0, y + 1) = 0;
-        for (int x = 0; x < gw; ++x) {
-            const bool own = grid.own(x, y);
-            const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
-            sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (own && !line ? 1 : 0);
-            if (onLine) {
-                allSumAt(x + 1, y + 1)
-                    = allSumAt(x, y + 1) + allSumAt(x + 1, y) - allSumAt(x, y) + (own ? 1 : 0);
-                bandSumAt(x + 1, y + 1)
-                    = bandSumAt(x, y + 1) + bandSumAt(x + 1, y) - bandSumAt(x, y) + (line ? 1 : 0);
+    int summed = 0; // the sums' rows are there up to this one
+    const auto sumTo = [&](int row) {
+        for (; summed < row; ++summed) {
+            const int y = summed;
+            progress.at(0);
+            sumAt(0, y + 1) = 0;
+            if (onLine)
+                allSumAt(0, y + 1) = bandSumAt(0, y + 1) = 0;
+            for (int x = 0; x < gw; ++x) {
+                const bool own = grid.own(x, y);
+                const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
+                sumAt(x + 1, y + 1)
+                    = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (own && !line ? 1 : 0);
+                if (onLine) {
+                    allSumAt(x + 1, y + 1)
+                        = allSumAt(x, y + 1) + allSumAt(x + 1, y) - allSumAt(x, y) + (own ? 1 : 0);
+                    bandSumAt(x + 1, y + 1)
+                        = bandSumAt(x, y + 1) + bandSumAt(x + 1, y) - bandSumAt(x, y) + (line ? 1 : 0);
+                }
             }
         }
-    }
+    };
     const auto boxSum = [&](const auto &at, int x, int y) {
         return at(x + sw, y + sh) - at(x, y + sh) - at(x + sw, y) + at(x, y);
     };
@@ -784,6 +791,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     for (int y = y0; y <= y1; ++y) {
         progress.at(0);
         std::fill_n(&scoreAt(x0, y), px, -1e9);
+        sumTo(y + sh);
         for (int x = x0; x <= x1; ++x) {
             if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y)
                 < (onLine ? std::max(4.0, kLeastHits * careArea / 4) : least))
