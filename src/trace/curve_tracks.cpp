@@ -1437,6 +1437,10 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     // the others cover are the same.)
     std::vector<std::pair<ColumnRun, std::size_t>> drawn;
     if (all.size() > 1) {
+        std::size_t total = 0;
+        for (const CurveRuns &runs : all)
+            total += runs.size();
+        drawn.reserve(total);
         std::vector<std::size_t> at(all.size(), 0);
         for (;;) {
             int column = std::numeric_limits<int>::max();
@@ -1457,6 +1461,7 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     CurveRuns others;
     for (std::size_t k = 0; k < all.size(); ++k) {
         others.clear();
+        others.reserve(drawn.size());
         for (const auto &[run, curve] : drawn)
             if (curve != k)
                 others.push_back(run);
