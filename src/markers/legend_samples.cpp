@@ -3,17 +3,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace perimo {
 
 namespace {
 
-// Text is drawn dark and without hue (black, with its anti-aliased grey edge up to about half way).
-bool darkGrey(int red, int green, int blue)
+// A colour's lightness as a grey, and how far its components lie apart (its hue, at a glance).
+struct Shade
 {
-    const int light = (299 * red + 587 * green + 114 * blue) / 1000;
-    return light <= 110 && std::max({ red, green, blue }) - std::min({ red, green, blue }) <= 50;
+    int light = 0;
+    int spread = 0;
+};
+
+Shade shadeOf(int red, int green, int blue)
+{
+    return { (299 * red + 587 * green + 114 * blue) / 1000,
+        std::max({ red, green, blue }) - std::min({ red, green, blue }) };
+}
+
+// A picture's pixel, 0xRRGGBB.
+Shade shadeOf(std::uint32_t w)
+{
+    return shadeOf(
+        static_cast<int>((w >> 16) & 0xFF), static_cast<int>((w >> 8) & 0xFF), static_cast<int>(w & 0xFF));
+}
+
+// Text is drawn dark and without hue (black, with its anti-aliased grey edge up to about half way).
+bool darkGrey(const Shade &shade)
+{
+    return shade.light <= 110 && shade.spread <= 50;
 }
 
 class TextInk
@@ -34,8 +54,7 @@ public:
         // Paper and every light colour have each component at 128 or more: no text, at a glance.
         if ((w & 0x808080u) == 0x808080u)
             return false;
-        return darkGrey(static_cast<int>((w >> 16) & 0xFF), static_cast<int>((w >> 8) & 0xFF),
-            static_cast<int>(w & 0xFF));
+        return darkGrey(shadeOf(w));
     }
     // The first column from `from` on, `step` (+1 or -1) at a time, at most `reach` columns, with ink
     // between the rows.
@@ -113,10 +132,8 @@ std::optional<TextLine> textBeside(const TextInk &ink, int from, int step, doubl
 // lines seen through its box).
 bool drawn(std::uint32_t w)
 {
-    const int red = static_cast<int>((w >> 16) & 0xFF), green = static_cast<int>((w >> 8) & 0xFF),
-              blue = static_cast<int>(w & 0xFF);
-    return (299 * red + 587 * green + 114 * blue) / 1000 < 160
-        || std::max({ red, green, blue }) - std::min({ red, green, blue }) > 60;
+    const Shade shade = shadeOf(w);
+    return shade.light < 160 || shade.spread > 60;
 }
 
 // Whether another line of text lies just above or below `line`, its edge on the same column, with
@@ -187,8 +204,8 @@ std::vector<bool> legendSamples(
     const Picture &picture, const ScanTargets &targets, const std::vector<Marker> &markers)
 {
     std::vector<bool> samples(markers.size(), false);
-    if (darkGrey(static_cast<int>(std::lround(targets.red)), static_cast<int>(std::lround(targets.green)),
-            static_cast<int>(std::lround(targets.blue))))
+    if (darkGrey(shadeOf(static_cast<int>(std::lround(targets.red)),
+            static_cast<int>(std::lround(targets.green)), static_cast<int>(std::lround(targets.blue)))))
         return samples;
     const TextInk ink(picture);
     for (std::size_t k = 0; k < markers.size(); ++k) {
