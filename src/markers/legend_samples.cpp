@@ -56,6 +56,14 @@ public:
             return false;
         return darkGrey(shadeOf(w));
     }
+    // Whether the row has ink in the `span` columns from `edge` on, `step` (+1 or -1) at a time.
+    bool inRow(int edge, int step, int span, int row) const
+    {
+        for (int i = 0; i < span; ++i)
+            if (at(edge + step * i, row))
+                return true;
+        return false;
+    }
     // The first column from `from` on, `step` (+1 or -1) at a time, at most `reach` columns, with ink
     // between the rows.
     std::optional<int> firstColumn(int from, int step, int reach, int top, int bottom) const
@@ -100,12 +108,7 @@ std::optional<TextLine> textBeside(const TextInk &ink, int from, int step, doubl
     // middle up and down to the first row without ink (the line above or below is another). A dark
     // line running on far above and below (the frame, an axis) is too tall for text, and hides any.
     const int span = static_cast<int>(std::ceil(2 * size));
-    const auto inked = [&](int r) {
-        for (int i = 0; i < span; ++i)
-            if (ink.at(*edge + step * i, r))
-                return true;
-        return false;
-    };
+    const auto inked = [&](int r) { return ink.inRow(*edge, step, span, r); };
     const int middleRow = static_cast<int>(std::lround(row));
     std::optional<int> start;
     for (int d = 0; d <= static_cast<int>(std::ceil(half)) && !start; ++d)
@@ -145,12 +148,7 @@ bool stacked(const Picture &picture, const TextInk &ink, const TextLine &line, i
     const int height = line.bottom - line.top + 1;
     const int reach = static_cast<int>(std::ceil(8 * size));
     const int span = static_cast<int>(std::ceil(2 * size));
-    const auto freeRow = [&](int r) {
-        for (int i = 0; i < span; ++i)
-            if (ink.at(line.edge + step * i, r))
-                return false;
-        return true;
-    };
+    const auto freeRow = [&](int r) { return !ink.inRow(line.edge, step, span, r); };
     const double middle = (line.top + line.bottom) / 2.0;
     // Each row's first inked column from the symbol on (`reach` for none), found once: every line
     // looked at below takes the least over its rows.
