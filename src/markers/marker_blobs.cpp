@@ -65,7 +65,10 @@ class BlobGrid
 public:
     BlobGrid(const Picture &picture, const std::vector<Run> &runs, const Blob &blob,
         const std::vector<std::uint8_t> &mask, const Rgb &target, int margin, const WorkProgress &progress)
-        : m_left(blob.left - margin)
+        : m_runs(runs)
+        , m_blob(blob)
+        , m_progress(progress)
+        , m_left(blob.left - margin)
         , m_top(blob.top - margin)
         , m_width(blob.width() + 2 * margin)
         , m_height(blob.height() + 2 * margin)
@@ -112,14 +115,18 @@ public:
     bool near(int x, int y) const
     {
         if (m_near.empty()) {
+            // Found from the blob's pixels (a line's box is picture-sized), told between them.
             m_near.assign(cells(), 0);
-            for (int yy = 0; yy < m_height; ++yy)
-                for (int xx = 0; xx < m_width; ++xx)
-                    if (m_own[local(xx, yy)] != 0)
-                        for (int dy = -1; dy <= 1; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx)
-                                if (xx + dx >= 0 && yy + dy >= 0 && xx + dx < m_width && yy + dy < m_height)
-                                    m_near[local(xx + dx, yy + dy)] = 1;
+            for (const std::size_t i : m_blob.runs) {
+                m_progress.at(0);
+                const int yy = m_runs[i].row - m_top;
+                for (int c = m_runs[i].left - 1; c <= m_runs[i].right + 1; ++c)
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        const int xx = c - m_left;
+                        if (xx >= 0 && yy + dy >= 0 && xx < m_width && yy + dy < m_height)
+                            m_near[local(xx, yy + dy)] = 1;
+                    }
+            }
         }
         return m_near[local(x, y)] != 0;
     }
@@ -182,6 +189,9 @@ private:
         return { sum.r / n, sum.g / n, sum.b / n };
     }
 
+    const std::vector<Run> &m_runs;
+    const Blob &m_blob;
+    WorkProgress m_progress;
     int m_left, m_top, m_width, m_height;
     std::vector<std::uint8_t> m_own;
     mutable std::vector<std::uint8_t> m_near;

@@ -934,7 +934,8 @@ bool levelStroke(const Track &track)
 // and carries on the kept tracks beside it (or pieces that lead on to them). A long one that carries
 // on nothing kept is not kept as a second curve when it is a level stroke under half the longest and
 // under a tenth of the columns the colour spans, running beside the kept ones for under half its
-// columns: a legend's swatch beyond the curve's broken end.
+// columns: a legend's swatch beyond the curve's broken end. Nor is such a stroke the first kept
+// (the curve itself left out, the swatch would be the whole of it).
 CurveTrace chooseTracks(std::vector<Track> tracks)
 {
     std::sort(tracks.begin(), tracks.end(), [](const Track &a, const Track &b) {
@@ -983,15 +984,16 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
                 const Track &track = tracks[i];
                 if (keep[i] || !can[i])
                     continue;
+                // A short level stroke (under a tenth of the colour's span) is a legend's swatch.
+                const bool swatch = levelStroke(track) && 10 * track.columns() < span;
                 if (kept.empty()) {
-                    keep[i] = true;
+                    keep[i] = !swatch;
                 } else if (20 * track.columns() >= longest) {
                     const int overlap = overlapWithKept(track);
                     const bool carries = 10 * overlap <= 3 * track.columns()
                         && carriesOn(track, kept, throughPieces ? pending : none);
                     const bool second = 10 * track.columns() >= 3 * longest
-                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns()
-                            || !levelStroke(track) || 10 * track.columns() >= span);
+                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns() || !swatch);
                     keep[i] = carries || second;
                 }
                 if (keep[i]) {

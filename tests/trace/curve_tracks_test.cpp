@@ -86,6 +86,13 @@ TEST(CurveTracks, ALegendSwatchBeyondABrokenCurvesEndIsNotKeptAsASecondCurve)
     EXPECT_LT(worstError(t.kept.front(), curve), 0.6);
     // A second curve of the colour, not level, stays kept though it carries on nothing.
     EXPECT_EQ(figure([](int c) { return 8.0 + 0.3 * (c - 200); }).kept.size(), 2u);
+    // With the curve not traced at all, the swatch is not the curve either.
+    PictureBuilder alone(300, 100, kPaper);
+    line(
+        alone, [](int) { return 8.0; }, 200, 223, 2, kRed);
+    for (int c = 10; c < 300; c += 40)
+        alone.rect({ c, 94, c, 99 }, kRed);
+    EXPECT_TRUE(trace(alone).kept.empty());
 }
 
 // A track of drawn points on f over the columns given.
