@@ -811,7 +811,7 @@ void printRenderedScores()
                     m.worst(), m.coverage(), tr.worst(), tr.rms(), tr.offShare(), tr.coverage(),
                     traces[k].kept.size());
             // PERIMO_TRACE_TRACKS: each curve's kept and left-out tracks (of 16 columns or more), as
-            // first-last/drawn columns, to see which the choice took.
+            // first-last/drawn columns, to see which the choice took, and whether the user is told.
             if (std::getenv("PERIMO_TRACE_TRACKS")) {
                 for (const bool kept : { true, false }) {
                     std::printf("    %s:", kept ? "kept" : "left out");
@@ -825,6 +825,7 @@ void printRenderedScores()
                     }
                     std::printf("\n");
                 }
+                std::printf("    told: %s\n", muchLeftOut(traces[k]) ? "yes" : "no");
             }
             fs.mean.add(m);
             fs.trace.add(tr);

@@ -1830,6 +1830,22 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>次の曲線の線が見つかりませんでした。トレースには書きません: %1</source>
         <translation>No line found for these curves; they are left out of the trace: %1</translation>
     </message>
+    <message>
+        <source>次の曲線の線の多すぎる列はノイズとしてトレースに入れませんでした: %1</source>
+        <translation>Columns with too many runs were left out of the trace as noise for these curves: %1</translation>
+    </message>
+    <message>
+        <source>次の曲線の線の一部は曲線につながらず、トレースから外しました: %1</source>
+        <translation>Lines that do not join these curves were left out of the trace: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2 列)</source>
+        <translation>%1 (%2 columns)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>perimo::MarkerExportCommand</name>

@@ -26,7 +26,7 @@ constexpr int kSizeSlack = 2;
 // The largest symbol looked for, in pixels: anything larger is a line, a frame or a filled area.
 constexpr int kLargestSymbol = 96;
 // The share of the symbol's pixels that must be there for a place in a larger blob to be a marker.
-constexpr double kLeastHits = 0.8;
+constexpr double kLeastHits = 0.8; // (the search gives a place up once a fifth is missing)
 // The largest share of the pixels just around the symbol's shape that may be filled there: a line
 // through the symbol or a neighbour overlapping it fills some, the inside of a larger blob all.
 constexpr double kMostOutside = 0.5;
@@ -66,7 +66,10 @@ class BlobGrid
 public:
     BlobGrid(const Picture &picture, const std::vector<Run> &runs, const Blob &blob,
         const std::vector<std::uint8_t> &mask, const Rgb &target, int margin, const WorkProgress &progress)
-        : m_left(blob.left - margin)
+        : m_runs(runs)
+        , m_blob(blob)
+        , m_progress(progress)
+        , m_left(blob.left - margin)
         , m_top(blob.top - margin)
         , m_width(blob.width() + 2 * margin)
         , m_height(blob.height() + 2 * margin)
@@ -113,14 +116,18 @@ public:
     bool near(int x, int y) const
     {
         if (m_near.empty()) {
+            // Found from the blob's pixels (a line's box is picture-sized), told between them.
             m_near.assign(cells(), 0);
-            for (int yy = 0; yy < m_height; ++yy)
-                for (int xx = 0; xx < m_width; ++xx)
-                    if (m_own[local(xx, yy)] != 0)
-                        for (int dy = -1; dy <= 1; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx)
-                                if (xx + dx >= 0 && yy + dy >= 0 && xx + dx < m_width && yy + dy < m_height)
-                                    m_near[local(xx + dx, yy + dy)] = 1;
+            for (const std::size_t i : m_blob.runs) {
+                m_progress.at(0);
+                const int yy = m_runs[i].row - m_top;
+                for (int c = m_runs[i].left - 1; c <= m_runs[i].right + 1; ++c)
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        const int xx = c - m_left;
+                        if (xx >= 0 && yy + dy >= 0 && xx < m_width && yy + dy < m_height)
+                            m_near[local(xx, yy + dy)] = 1;
+                    }
+            }
         }
         return m_near[local(x, y)] != 0;
     }
@@ -183,6 +190,9 @@ private:
         return { sum.r / n, sum.g / n, sum.b / n };
     }
 
+    const std::vector<Run> &m_runs;
+    const Blob &m_blob;
+    WorkProgress m_progress;
     int m_left, m_top, m_width, m_height;
     std::vector<std::uint8_t> m_own;
     mutable std::vector<std::uint8_t> m_near;
@@ -618,13 +628,15 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     // Counts of the blob's pixels over the grid, so that places with too few are passed over at once
     // (on a line, of its pixels off the line: a place on the bare line is passed over too); on a line
     // also of all its pixels and of the line's cells: the plain count needs half the shape there, and
-    // the count without the line 80 % of what the line leaves of it. (These grids and the scores are
-    // set row by row, as the blob's grid is.)
-    const auto sumCells = static_cast<std::size_t>((gw + 1) * (gh + 1));
+    // the count without the line 80 % of what the line leaves of it. Summed down the rows as the
+    // places are scored, only the symbol's height of rows is kept: a line's blob spans the picture,
+    // and grids of its size would take long to set up and to free, unchecked.
+    const int sumRows = sh + 1;
+    const auto sumCells = static_cast<std::size_t>((gw + 1) * sumRows);
     const std::unique_ptr<int[]> sums(new int[sumCells]);
     const std::unique_ptr<int[]> allSums(new int[onLine ? sumCells : 0]);
     const std::unique_ptr<int[]> bandSums(new int[onLine ? sumCells : 0]);
-    const auto cell = [&](int x, int y) { return static_cast<std::size_t>(y * (gw + 1) + x); };
+    const auto cell = [&](int x, int y) { return static_cast<std::size_t>((y % sumRows) * (gw + 1) + x); };
     const auto sumAt = [&](int x, int y) -> int & { return sums[cell(x, y)]; };
     const auto allSumAt = [&](int x, int y) -> int & { return allSums[cell(x, y)]; };
     const auto bandSumAt = [&](int x, int y) -> int & { return bandSums[cell(x, y)]; };
@@ -633,23 +645,28 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
         std::fill_n(allSums.get(), gw + 1, 0);
         std::fill_n(bandSums.get(), gw + 1, 0);
     }
-    for (int y = 0; y < gh; ++y) {
-        progress.at(0);
-        sumAt(0, y + 1) = 0;
-        if (onLine)
-            allSumAt(0, y + 1) = bandSumAt(0, y + 1) = 0;
-        for (int x = 0; x < gw; ++x) {
-            const bool own = grid.own(x, y);
-            const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
-            sumAt(x + 1, y + 1) = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (own && !line ? 1 : 0);
-            if (onLine) {
-                allSumAt(x + 1, y + 1)
-                    = allSumAt(x, y + 1) + allSumAt(x + 1, y) - allSumAt(x, y) + (own ? 1 : 0);
-                bandSumAt(x + 1, y + 1)
-                    = bandSumAt(x, y + 1) + bandSumAt(x + 1, y) - bandSumAt(x, y) + (line ? 1 : 0);
+    int summed = 0; // the sums' rows are there up to this one
+    const auto sumTo = [&](int row) {
+        for (; summed < row; ++summed) {
+            const int y = summed;
+            progress.at(0);
+            sumAt(0, y + 1) = 0;
+            if (onLine)
+                allSumAt(0, y + 1) = bandSumAt(0, y + 1) = 0;
+            for (int x = 0; x < gw; ++x) {
+                const bool own = grid.own(x, y);
+                const bool line = onLine && band[static_cast<std::size_t>(y * gw + x)] == kLineCore;
+                sumAt(x + 1, y + 1)
+                    = sumAt(x, y + 1) + sumAt(x + 1, y) - sumAt(x, y) + (own && !line ? 1 : 0);
+                if (onLine) {
+                    allSumAt(x + 1, y + 1)
+                        = allSumAt(x, y + 1) + allSumAt(x + 1, y) - allSumAt(x, y) + (own ? 1 : 0);
+                    bandSumAt(x + 1, y + 1)
+                        = bandSumAt(x, y + 1) + bandSumAt(x + 1, y) - bandSumAt(x, y) + (line ? 1 : 0);
+                }
             }
         }
-    }
+    };
     const auto boxSum = [&](const auto &at, int x, int y) {
         return at(x + sw, y + sh) - at(x, y + sh) - at(x + sw, y) + at(x, y);
     };
@@ -706,18 +723,37 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
                 thin[static_cast<std::size_t>(ty * sw + tx)] = nearInside ? 0 : 1;
             }
     // The plain count over every pixel of the shape and its ring.
+    // The shape's pixels in order, row by row, each with whether it is of a thin stroke and whether
+    // it counts off the line.
+    struct ShapePixel
+    {
+        int x, y;
+        bool thin, cares;
+    };
+    std::vector<ShapePixel> shapePixels;
+    for (int ty = 0; ty < sh; ++ty)
+        for (int tx = 0; tx < sw; ++tx)
+            if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0)
+                shapePixels.push_back(
+                    { tx, ty, thin[static_cast<std::size_t>(ty * sw + tx)] != 0, cares(tx, ty) });
+    // A place is given up as soon as too many of the shape's pixels are missing for either count.
+    const int mostMissing = area - least, mostMissingExactly = area - (area + 1) / 2;
     const auto plainScore = [&](int x, int y) {
-        int hits = 0, nearHits = 0;
+        int hits = 0, nearHits = 0, missing = 0, missingExactly = 0;
         double weight = 0;
-        for (int ty = 0; ty < sh; ++ty)
-            for (int tx = 0; tx < sw; ++tx)
-                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] != 0) {
-                    if (grid.own(x + tx, y + ty)) {
-                        ++hits;
-                        weight += grid.weight(x + tx, y + ty);
-                    } else if (thin[static_cast<std::size_t>(ty * sw + tx)] != 0 && grid.near(x + tx, y + ty))
-                        ++nearHits;
-                }
+        for (const ShapePixel &q : shapePixels) {
+            if (grid.own(x + q.x, y + q.y)) {
+                ++hits;
+                weight += grid.weight(x + q.x, y + q.y);
+                continue;
+            }
+            if (q.thin && grid.near(x + q.x, y + q.y))
+                ++nearHits;
+            else if (++missing > mostMissing)
+                return -1e9;
+            if (++missingExactly > mostMissingExactly)
+                return -1e9;
+        }
         nearHits += hits;
         // A thin stroke's pixel with the blob's pixel beside it counts, if half are there exactly.
         if (nearHits < least || 2 * hits < area)
@@ -737,17 +773,16 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     const auto lineScore = [&](int x, int y) {
         int hits = 0, counted = 0;
         double weight = 0;
-        for (int ty = 0; ty < sh; ++ty)
-            for (int tx = 0; tx < sw; ++tx) {
-                if (symbol.pixels[static_cast<std::size_t>(ty * sw + tx)] == 0 || !cares(tx, ty)
-                    || lineCoreAt(x + tx, y + ty))
-                    continue;
-                ++counted;
-                if (grid.own(x + tx, y + ty)) {
-                    ++hits;
-                    weight += grid.weight(x + tx, y + ty);
-                }
-            }
+        for (const ShapePixel &q : shapePixels) {
+            if (!q.cares || lineCoreAt(x + q.x, y + q.y))
+                continue;
+            ++counted;
+            if (grid.own(x + q.x, y + q.y)) {
+                ++hits;
+                weight += grid.weight(x + q.x, y + q.y);
+            } else if (5 * (counted - hits) > careArea) // a fifth of what may count, as 80 % hits
+                return -1e9;
+        }
         if (4 * counted < careArea || counted < 4 || hits < kLeastHits * counted)
             return -1e9;
         double outside = 0;
@@ -767,6 +802,7 @@ std::vector<Marker> searchBlob(const BlobGrid &grid, const Blob &blob, const Mar
     for (int y = y0; y <= y1; ++y) {
         progress.at(0);
         std::fill_n(&scoreAt(x0, y), px, -1e9);
+        sumTo(y + sh);
         for (int x = x0; x <= x1; ++x) {
             if (sumAt(x + sw, y + sh) - sumAt(x, y + sh) - sumAt(x + sw, y) + sumAt(x, y)
                 < (onLine ? std::max(4.0, kLeastHits * careArea / 4) : least))

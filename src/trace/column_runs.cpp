@@ -97,13 +97,15 @@ void clearBits(std::uint64_t *bits, int width, int from, int to)
 bool allPaper(const std::uint32_t *words, std::uint32_t paper)
 {
 #if defined(__SSE2__)
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    const __m128i paperWords = _mm_set1_epi32(static_cast<int>(paper | 0xff000000u));
+    // The bits that differ from the paper's, gathered over the words; the top bytes' are dropped once
+    // at the end.
+    const __m128i paperWords = _mm_set1_epi32(static_cast<int>(paper));
     __m128i differ = _mm_setzero_si128();
+#pragma GCC unroll 16
     for (int i = 0; i < 64; i += 4)
-        differ = _mm_or_si128(differ,
-            _mm_xor_si128(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(words + i)), alpha),
-                paperWords));
+        differ = _mm_or_si128(
+            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(words + i)), paperWords));
+    differ = _mm_andnot_si128(_mm_set1_epi32(static_cast<int>(0xff000000u)), differ);
     return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
 #else
     std::uint32_t differ = 0;
@@ -111,6 +113,60 @@ bool allPaper(const std::uint32_t *words, std::uint32_t paper)
         differ |= (words[i] | 0xff000000u) ^ (paper | 0xff000000u);
     return differ == 0;
 #endif
+}
+
+// The least and greatest of each component over some words, as words (a component a byte).
+struct ComponentRange
+{
+    std::uint32_t least = 0xFFFFFFFFu;
+    std::uint32_t greatest = 0;
+
+    int low(int shift) const { return static_cast<int>((least >> shift) & 0xFFu); }
+    int high(int shift) const { return static_cast<int>((greatest >> shift) & 0xFFu); }
+};
+
+ComponentRange rangeOf(const std::uint32_t *words, int count)
+{
+    ComponentRange out;
+    int i = 0;
+#if defined(__SSE2__)
+    if (count >= 4) {
+        __m128i least = _mm_set1_epi8(-1), greatest = _mm_setzero_si128();
+        for (; i + 4 <= count; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + i));
+            least = _mm_min_epu8(least, v);
+            greatest = _mm_max_epu8(greatest, v);
+        }
+        // The four words' bytes into one.
+        least = _mm_min_epu8(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+        least = _mm_min_epu8(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+        greatest = _mm_max_epu8(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(1, 0, 3, 2)));
+        greatest = _mm_max_epu8(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(2, 3, 0, 1)));
+        out.least = static_cast<std::uint32_t>(_mm_cvtsi128_si32(least));
+        out.greatest = static_cast<std::uint32_t>(_mm_cvtsi128_si32(greatest));
+    }
+#endif
+    for (; i < count; ++i)
+        for (const int shift : { 0, 8, 16 }) {
+            const std::uint32_t v = words[i] & (0xFFu << shift);
+            out.least = std::min(out.least & (0xFFu << shift), v) | (out.least & ~(0xFFu << shift));
+            out.greatest = std::max(out.greatest & (0xFFu << shift), v) | (out.greatest & ~(0xFFu << shift));
+        }
+    return out;
+}
+
+// Whether a colour within the range can pass the bands; where none can, no word of the range does,
+// and the curve's test is passed over there.
+bool mayMatch(const ColourBands &bands, const ComponentRange &range)
+{
+    const auto meets = [&](const ComponentBand &band, int shift) {
+        // A band as wide as the components lets all through, whatever its low end.
+        return band.span > 255
+            || (band.low <= range.high(shift)
+                && static_cast<std::int64_t>(band.low) + static_cast<std::int64_t>(band.span)
+                    >= range.low(shift));
+    };
+    return bands.possible && meets(bands.red, 16) && meets(bands.green, 8) && meets(bands.blue, 0);
 }
 
 // The runs of up to eight curves, each curve's in the order their last rows are reached. Each row is
@@ -154,6 +210,7 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
     std::vector<std::uint64_t> now(entries * count, 0), before(entries * count, 0);
     std::vector<int> start(static_cast<std::size_t>(width) * count, 0);
     std::vector<std::pair<int, int>> stretches; // [first, end) entries that are not all paper
+    std::vector<ComponentRange> ranges; // each stretch's
     // The entries tested in this row and the row above, one bit each: elsewhere both rows are clear.
     const std::size_t activeWords = (entries + 63) / 64;
     std::vector<std::uint64_t> activeNow(activeWords, 0), activeBefore(activeWords, 0);
@@ -193,13 +250,21 @@ void findGroup(const Picture &picture, const ScanTargets *targets, std::size_t c
                     activeNow[static_cast<std::size_t>(i) / 64] |= std::uint64_t { 1 } << (i % 64);
                 e = f;
             }
+            // Each stretch's colours, so a curve is tested only where its bands can meet them: a
+            // stretch is mostly one curve's crossing, the other curves' colours absent.
+            ranges.clear();
+            for (const auto &[e, f] : stretches)
+                ranges.push_back(rangeOf(words + 64 * e, std::min(64 * f, width) - 64 * e));
             for (std::size_t k = 0; k < count; ++k) {
                 const ColourBands &b = bands[k];
                 if (!b.possible)
                     continue;
                 std::uint64_t *bits = now.data() + k * entries;
-                for (const auto &[e, f] : stretches)
-                    b.matchBits(words + 64 * e, std::min(64 * f, width) - 64 * e, bits + e);
+                for (std::size_t s = 0; s < stretches.size(); ++s) {
+                    const auto [e, f] = stretches[s];
+                    if (mayMatch(b, ranges[s]))
+                        b.matchBits(words + 64 * e, std::min(64 * f, width) - 64 * e, bits + e);
+                }
                 // The L*a*b* rule measures only what its bands let through.
                 if (b.lab != nullptr)
                     for (const auto &[e, f] : stretches)

@@ -906,16 +906,27 @@ bool carriesOn(
     return (keptBefore || side(before, true)) && (keptAfter || side(after, false));
 }
 
-// A straight level stroke: every drawn point within a pixel of one row (a legend's swatch).
+// Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
+bool mostlyDrawn(const Track &track)
+{
+    const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
+    const long least = track.dashed ? 8 : looseBridge(track) > kLeastLooseBridge ? 4 : 2;
+    return least * clean >= track.columns();
+}
+
+// A straight level stroke: nine in ten of its drawn points within 2 px of one another (a legend's
+// swatch, though a symbol drawn on it or its end's smear strays).
 bool levelStroke(const Track &track)
 {
-    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    std::vector<double> rows;
     for (const TracePoint &p : track.points)
-        if ((p.flags & kTraceBridged) == 0) {
-            low = std::min(low, p.row);
-            high = std::max(high, p.row);
-        }
-    return high - low <= 2;
+        if ((p.flags & kTraceBridged) == 0)
+            rows.push_back(p.row);
+    if (rows.empty())
+        return false;
+    std::sort(rows.begin(), rows.end());
+    const std::size_t tenth = rows.size() / 10;
+    return rows[rows.size() - 1 - tenth] - rows[tenth] <= 2;
 }
 
 // The tracks that make the curve: the longest first, then each long one (a second curve of the
@@ -923,7 +934,8 @@ bool levelStroke(const Track &track)
 // and carries on the kept tracks beside it (or pieces that lead on to them). A long one that carries
 // on nothing kept is not kept as a second curve when it is a level stroke under half the longest and
 // under a tenth of the columns the colour spans, running beside the kept ones for under half its
-// columns: a legend's swatch beyond the curve's broken end.
+// columns: a legend's swatch beyond the curve's broken end. Nor is such a stroke the first kept
+// (the curve itself left out, the swatch would be the whole of it).
 CurveTrace chooseTracks(std::vector<Track> tracks)
 {
     std::sort(tracks.begin(), tracks.end(), [](const Track &a, const Track &b) {
@@ -932,12 +944,8 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     CurveTrace out;
     if (tracks.empty())
         return out;
-    // Mostly bridged is a chain of marks, not a curve; a dotted line has a quarter of its own.
-    const auto candidate = [](const Track &track) {
-        const auto clean = std::count_if(track.points.begin(), track.points.end(), isClean);
-        const long least = track.dashed ? 8 : looseBridge(track) > kLeastLooseBridge ? 4 : 2;
-        return track.columns() >= kLeastTrackColumns && least * clean >= track.columns();
-    };
+    const auto candidate
+        = [](const Track &track) { return track.columns() >= kLeastTrackColumns && mostlyDrawn(track); };
     std::vector<bool> keep(tracks.size(), false);
     std::vector<bool> can(tracks.size(), false);
     int longest = 0;
@@ -976,15 +984,16 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
                 const Track &track = tracks[i];
                 if (keep[i] || !can[i])
                     continue;
+                // A short level stroke (under a tenth of the colour's span) is a legend's swatch.
+                const bool swatch = levelStroke(track) && 10 * track.columns() < span;
                 if (kept.empty()) {
-                    keep[i] = true;
+                    keep[i] = !swatch;
                 } else if (20 * track.columns() >= longest) {
                     const int overlap = overlapWithKept(track);
                     const bool carries = 10 * overlap <= 3 * track.columns()
                         && carriesOn(track, kept, throughPieces ? pending : none);
                     const bool second = 10 * track.columns() >= 3 * longest
-                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns()
-                            || !levelStroke(track) || 10 * track.columns() >= span);
+                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns() || !swatch);
                     keep[i] = carries || second;
                 }
                 if (keep[i]) {
@@ -1350,7 +1359,24 @@ bool muchLeftOut(const CurveTrace &trace)
     int kept = 0;
     for (const Track &t : trace.kept)
         kept += t.columns();
-    return alone >= kLeastTrackColumns && 10 * alone >= kept + alone;
+    if (alone < kLeastTrackColumns)
+        return false;
+    if (10 * alone >= kept + alone)
+        return true;
+    // Whatever its share, a stretch of line as long as a curve's piece, mostly drawn and not a level
+    // stroke (a legend's swatch, a bar's cap), left out where no kept track runs: the curve's own
+    // course, most likely, that the trace could not join.
+    return std::any_of(trace.leftOut.begin(), trace.leftOut.end(), [&](const Track &t) {
+        if (t.columns() < kLeastTrackColumns || !mostlyDrawn(t) || levelStroke(t))
+            return false;
+        int own = 0;
+        for (int c = t.first(); c <= t.last(); ++c)
+            own += std::none_of(trace.kept.begin(), trace.kept.end(),
+                       [&](const Track &k) { return c >= k.first() && c <= k.last(); })
+                ? 1
+                : 0;
+        return own >= kLeastTrackColumns;
+    });
 }
 
 void joinOverlappingTracks(CurveTrace &trace)
@@ -1413,6 +1439,10 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     // the others cover are the same.)
     std::vector<std::pair<ColumnRun, std::size_t>> drawn;
     if (all.size() > 1) {
+        std::size_t total = 0;
+        for (const CurveRuns &runs : all)
+            total += runs.size();
+        drawn.reserve(total);
         std::vector<std::size_t> at(all.size(), 0);
         for (;;) {
             int column = std::numeric_limits<int>::max();
@@ -1433,6 +1463,7 @@ std::vector<CurveTrace> traceCurves(const Picture &picture, const std::vector<Sc
     CurveRuns others;
     for (std::size_t k = 0; k < all.size(); ++k) {
         others.clear();
+        others.reserve(drawn.size());
         for (const auto &[run, curve] : drawn)
             if (curve != k)
                 others.push_back(run);

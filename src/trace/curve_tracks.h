@@ -72,7 +72,9 @@ void joinOverlappingTracks(CurveTrace &trace);
 int columnsLeftOutAlone(const CurveTrace &trace);
 
 // Whether so much was left out that the user is told: 16 columns or more, and a tenth or
-// more of the columns kept and left out together (a legend's swatch or a tick label is less).
+// more of the columns kept and left out together (a legend's swatch or a tick label is less), or,
+// whatever the share, one left-out track of 16 columns or more beside no kept track that is mostly
+// drawn and no level stroke (a stretch of the curve's own course that the trace could not join).
 bool muchLeftOut(const CurveTrace &trace);
 
 // How many columns without a run a track bridges before it ends.

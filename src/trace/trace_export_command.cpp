@@ -27,6 +27,24 @@ const char *const kNoisy = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の線の多すぎる %2 列はノイズとしてトレースに入れませんでした");
 const char *const kMuchLeftOut = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "曲線 %1 の %2 列の線は曲線につながらず、トレースから外しました");
+// The same for several curves, in one message each: every curve with its columns.
+const char *const kNoisySeveral = QT_TRANSLATE_NOOP(
+    "perimo::TraceExportCommand", "次の曲線の線の多すぎる列はノイズとしてトレースに入れませんでした: %1");
+const char *const kMuchLeftOutSeveral = QT_TRANSLATE_NOOP(
+    "perimo::TraceExportCommand", "次の曲線の線の一部は曲線につながらず、トレースから外しました: %1");
+const char *const kCurveColumns = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "%1 (%2 列)");
+const char *const kListSeparator = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "、");
+
+// Each curve (numbered from 1) with its count of columns, as one message lists them.
+QString curveColumns(const std::vector<std::pair<std::size_t, int>> &curves)
+{
+    QStringList listed;
+    for (const auto &[k, columns] : curves)
+        listed << QCoreApplication::translate("perimo::TraceExportCommand", kCurveColumns)
+                      .arg(k + 1)
+                      .arg(columns);
+    return listed.join(QCoreApplication::translate("perimo::TraceExportCommand", kListSeparator));
+}
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");
 const char *const kStopped = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "中止されました");
@@ -90,17 +108,28 @@ bool TraceExportCommand::m_trace_Click()
     if (end != TrapEnd::Done)
         return false;
     // A curve without a line is told and left out; the others are written.
+    // Each kind of note in one message, however many curves it is about.
     bool found = false;
     std::vector<std::size_t> without;
+    std::vector<std::pair<std::size_t, int>> noisy;
+    std::vector<std::pair<std::size_t, int>> leftOut;
     for (std::size_t k = 0; k < traces.size(); ++k) {
         found = found || !traces[k].kept.empty();
         if (traces[k].noisyColumns > 0)
-            prompts.message(tr(kNoisy).arg(k + 1).arg(traces[k].noisyColumns));
+            noisy.emplace_back(k, traces[k].noisyColumns);
         if (!traces[k].kept.empty() && muchLeftOut(traces[k]))
-            prompts.message(tr(kMuchLeftOut).arg(k + 1).arg(columnsLeftOutAlone(traces[k])));
+            leftOut.emplace_back(k, columnsLeftOutAlone(traces[k]));
         if (traces[k].kept.empty() && shownCurve[k])
             without.push_back(k);
     }
+    if (noisy.size() == 1)
+        prompts.message(tr(kNoisy).arg(noisy.front().first + 1).arg(noisy.front().second));
+    else if (!noisy.empty())
+        prompts.message(tr(kNoisySeveral).arg(curveColumns(noisy)));
+    if (leftOut.size() == 1)
+        prompts.message(tr(kMuchLeftOut).arg(leftOut.front().first + 1).arg(leftOut.front().second));
+    else if (!leftOut.empty())
+        prompts.message(tr(kMuchLeftOutSeveral).arg(curveColumns(leftOut)));
     if (without.size() == 1) {
         // Named as the list names it, by the name given too.
         const std::size_t k = without.front();

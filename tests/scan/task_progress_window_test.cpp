@@ -143,6 +143,7 @@ TEST_P(TaskProgressWindowTest, ItsWindowKeepsTheInputWhileItRuns)
     ASSERT_NE(preview, nullptr);
     const std::string pointsBefore = test::readFile(pointFilePath(folder.path()));
     prompts.openFilters.clear();
+    const double zoom = preview->pictureView().zoom();
     bool dropTaken = true;
     prompts.onYield = [&](int n) {
         Form4 *form = test::shownProgressWindow();
@@ -155,6 +156,8 @@ TEST_P(TaskProgressWindowTest, ItsWindowKeepsTheInputWhileItRuns)
             const QRect title = form1.menuBar()->actionGeometry(form1.m_file->menuAction());
             QTest::mouseClick(
                 form1.windowHandle(), Qt::LeftButton, {}, form1.menuBar()->mapTo(&form1, title.center()));
+            // (As a window manager may activate a window the progress window blocks.)
+            preview->activateWindow();
             QTest::keyClick(preview->windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
             dropTaken = takesDrop();
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
@@ -168,6 +171,7 @@ TEST_P(TaskProgressWindowTest, ItsWindowKeepsTheInputWhileItRuns)
     EXPECT_TRUE(prompts.saveRequests.empty());
     EXPECT_TRUE(prompts.openFilters.empty());
     EXPECT_FALSE(dropTaken);
+    EXPECT_EQ(preview->pictureView().zoom(), zoom) << "Ctrl++ in the preview did not zoom";
     EXPECT_EQ(test::readFile(pointFilePath(folder.path())), pointsBefore) << "no scan ran";
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::shownProgressWindow() == nullptr; }));
 
@@ -177,6 +181,10 @@ TEST_P(TaskProgressWindowTest, ItsWindowKeepsTheInputWhileItRuns)
     click(form1.Command4);
     EXPECT_EQ(prompts.messages, QStringList { kFinished });
     EXPECT_TRUE(takesDrop());
+    preview->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
+    QTest::keyClick(preview->windowHandle(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NE(preview->pictureView().zoom(), zoom) << "the same keys zoom with no task running";
 }
 
 // Asked while a scan runs, the task says so and does not start, and the scan runs on to its end.

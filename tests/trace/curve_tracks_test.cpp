@@ -86,6 +86,47 @@ TEST(CurveTracks, ALegendSwatchBeyondABrokenCurvesEndIsNotKeptAsASecondCurve)
     EXPECT_LT(worstError(t.kept.front(), curve), 0.6);
     // A second curve of the colour, not level, stays kept though it carries on nothing.
     EXPECT_EQ(figure([](int c) { return 8.0 + 0.3 * (c - 200); }).kept.size(), 2u);
+    // With the curve not traced at all, the swatch is not the curve either.
+    PictureBuilder alone(300, 100, kPaper);
+    line(
+        alone, [](int) { return 8.0; }, 200, 223, 2, kRed);
+    for (int c = 10; c < 300; c += 40)
+        alone.rect({ c, 94, c, 99 }, kRed);
+    EXPECT_TRUE(trace(alone).kept.empty());
+}
+
+// A track of drawn points on f over the columns given.
+Track drawnTrack(const std::function<double(int)> &f, int from, int to)
+{
+    Track t;
+    for (int c = from; c <= to; ++c)
+        t.points.push_back({ c, f(c), 0.3, 0.3, 0 });
+    return t;
+}
+
+TEST(CurveTracks, AStretchOfLineLeftOutIsToldWhateverItsShareAndASwatchOnlyWhenLarge)
+{
+    const auto sloped = [](int c) { return 0.5 * c; };
+    const auto level = [](int) { return 8.0; };
+    struct Case
+    {
+        const char *what;
+        Track leftOut;
+        bool told;
+    };
+    const Case cases[] = {
+        { "a sloped stretch beyond the curve's end, 4 % of it", drawnTrack(sloped, 1100, 1139), true },
+        { "a level stroke of that length (a swatch)", drawnTrack(level, 1100, 1139), false },
+        { "a level stroke a tenth of the whole", drawnTrack(level, 1100, 1219), true },
+        { "a sloped mark under 16 columns", drawnTrack(sloped, 1100, 1114), false },
+        { "a sloped stretch over the kept columns", drawnTrack(sloped, 500, 539), false },
+    };
+    for (const Case &c : cases) {
+        CurveTrace trace;
+        trace.kept.push_back(drawnTrack([](int col) { return 100 + 0.1 * col; }, 0, 999));
+        trace.leftOut.push_back(c.leftOut);
+        EXPECT_EQ(muchLeftOut(trace), c.told) << c.what;
+    }
 }
 
 TEST(CurveTracks, TwoCurvesOfOneColourThatCrossComeOutAsTwoTracks)

@@ -181,6 +181,25 @@ TEST_F(TraceExportCommandTest, ColumnsFullOfSpeckleAreToldAndTheLineIsStillWritt
         QStringList {
             QStringLiteral("曲線 1 の線の多すぎる 10 列はノイズとしてトレースに入れませんでした") });
     EXPECT_EQ(lines(folder / "speckle.csv").size(), 81u);
+
+    // A second curve with speckle of its own: both are told in one message.
+    constexpr std::int32_t kBlue = colourValue(30, 30, 200);
+    for (int c = 0; c < 80; ++c)
+        b.rect({ c, 5, c, 6 }, kBlue);
+    for (int c = 60; c < 65; ++c)
+        for (int r = 50; r < 450; r += 3)
+            b.rect({ c, r, c, r }, kBlue);
+    form1.currentImage().picture = std::make_shared<const Picture>(b.build());
+    TraceCurve blue;
+    blue.targets = { 30, 40, 30, 40, 200, 40 };
+    form1.currentImage().curves.push_back(blue);
+    prompts.messages.clear();
+    prompts.saveAnswers = { qPath(folder / "both.csv") };
+    form1.m_trace->trigger();
+    EXPECT_EQ(prompts.messages,
+        QStringList { QStringLiteral(
+            "次の曲線の線の多すぎる列はノイズとしてトレースに入れませんでした: 1 (10 列)、2 (5 列)") });
+    EXPECT_GT(lines(folder / "both.csv").size(), 81u) << "both curves written";
 }
 
 TEST_F(TraceExportCommandTest, ALongStretchLeftOutOfTheCurveIsToldAndTheCurveIsStillWritten)
