@@ -78,6 +78,16 @@ const std::vector<Category> &categories()
                 s.minorTicks = true;
                 s.y = { true, LabelForm::Power, 2 };
             } },
+        { "multiplier over y",
+            [](FigureStyle &s) {
+                s.y = { false, LabelForm::Decimal, 5 };
+                s.yTimesPower = s.seed % 2 == 0 ? 6 : -5;
+            } },
+        { "offset over y",
+            [](FigureStyle &s) {
+                s.y = { false, LabelForm::Decimal, 5 };
+                s.yPlusPower = 3;
+            } },
     };
     return list;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 
 namespace perimo {
@@ -483,6 +484,50 @@ void readAxis(const Page &page, FoundAxis &axis, std::vector<Word> candidates,
         axis.labels[sampleLabel[k]].inlier = fit->inlier[k];
 }
 
+// The text a plotting program writes once at an axis's end for all its labels (matplotlib's "1e6"
+// over the y axis, "+1e3" for an offset): the labels are then the values over that power of ten, or
+// less that offset. A word in `area` at the end of the axis (`nearEnd` picks it) that reads as such;
+// a word that reads as anything else (a panel's letter, a title) is left alone.
+void applyAxisFactor(const Page &page, FoundAxis &axis, const PixelBox &area, const std::vector<Band> &rows,
+    const std::vector<Band> &columns, double labelHeight, const std::function<bool(const Word &)> &nearEnd)
+{
+    if (axis.fit.scale != AxisScale::Linear)
+        return;
+    std::vector<Component> comps;
+    for (Component &c : components(page, area, rows, columns))
+        if (c.pixels.size() >= 2 && c.height() <= 1.5 * labelHeight)
+            comps.push_back(std::move(c));
+    for (const Word &w : words(comps)) {
+        if (w.height() < 0.5 * labelHeight || w.height() > 1.5 * labelHeight || !nearEnd(w))
+            continue;
+        LabelText text = readWord(page, comps, w);
+        // A multiplier is "1e<n>"; OCR drops a lone "1" beside the "e" now and then.
+        if (text.base.starts_with("e"))
+            text.base = "1" + text.base;
+        const std::optional<double> value = labelNumber(text.base, text.exponent);
+        if (!value || *value == 0)
+            continue;
+        const bool offset
+            = text.base.starts_with("+") || text.base.starts_with("-") || text.base.starts_with("\u2212");
+        if (offset) {
+            for (FoundLabel &l : axis.labels)
+                if (l.value)
+                    *l.value += *value;
+            axis.fit.intercept += *value;
+            return;
+        }
+        const double power = std::log10(*value);
+        if (std::abs(power - std::round(power)) > 1e-9 || std::abs(power) < 0.5)
+            continue;
+        for (FoundLabel &l : axis.labels)
+            if (l.value)
+                *l.value *= *value;
+        axis.fit.intercept *= *value;
+        axis.fit.slope *= *value;
+        return;
+    }
+}
+
 // The outermost agreeing labels of an axis: the first and the last along it.
 std::pair<const FoundLabel *, const FoundLabel *> outermost(const FoundAxis &axis)
 {
@@ -640,6 +685,44 @@ FoundAxes findAxes(const Picture &picture, const WorkProgress &progress)
         readAxis(page, found.y, yWords, yComps, false, progress.part(xShare, 1));
     } catch (const AxisFindingError &) {
         throw;
+    } catch (const Error &e) {
+        throw AxisFindingError(AxisProblem::NoOcr, 0, e.reason(), e.subject());
+    }
+
+    // The multiplier or offset written once for an axis's labels: over the y axis's top end, and
+    // right under the x labels at the x axis's right end.
+    const auto heightOf = [](const std::vector<Word> &ws) {
+        std::vector<int> h;
+        for (const Word &w : ws)
+            h.push_back(w.height());
+        if (h.empty())
+            return 0;
+        std::nth_element(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(h.size() / 2), h.end());
+        return h[h.size() / 2];
+    };
+    try {
+        const double yHeight = heightOf(yWords);
+        if (yHeight > 0) {
+            const PixelBox above { std::max(0, yBand.from - static_cast<int>(yHeight)),
+                std::max(0, yBand.start - static_cast<int>(3 * yHeight)),
+                std::min(page.width - 1, yBand.to + page.width / 4), std::max(0, yBand.start - 1) };
+            // The y axis's line is not taken out above its end: a "1" written there stands on it.
+            applyAxisFactor(page, found.y, above, rows, {}, yHeight, [&](const Word &w) {
+                return std::abs(w.box.left - yBand.to) <= 2 * yHeight && w.box.bottom < yBand.start;
+            });
+        }
+        const double xHeight = heightOf(xWords);
+        if (xHeight > 0 && !xWords.empty()) {
+            int labelsBottom = 0;
+            for (const Word &w : xWords)
+                labelsBottom = std::max(labelsBottom, w.box.bottom);
+            const PixelBox under { std::max(0, xBand.end - page.width / 4), labelsBottom + 1,
+                std::min(page.width - 1, xBand.end + static_cast<int>(2 * xHeight)),
+                std::min(page.height - 1, labelsBottom + static_cast<int>(3 * xHeight)) };
+            if (under.top <= under.bottom)
+                applyAxisFactor(page, found.x, under, rows, columns, xHeight,
+                    [&](const Word &w) { return std::abs(w.box.right - xBand.end) <= 2 * xHeight; });
+        }
     } catch (const Error &e) {
         throw AxisFindingError(AxisProblem::NoOcr, 0, e.reason(), e.subject());
     }

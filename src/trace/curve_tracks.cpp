@@ -1012,40 +1012,49 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
     return out;
 }
 
-// Whether most of a track's own points lie along one of the tracks (on its row, within both lines'
-// thickness and a pixel or so).
-bool along(const Track &track, const Track &other)
+// Whether a point of a line `width` thick lies on the other track: in its columns and on its row
+// there, within both lines' thickness and a pixel or so.
+bool liesOn(const TracePoint &p, double width, const Track &other)
 {
-    long drawn = 0, on = 0;
+    return p.column >= other.first() && p.column <= other.last()
+        && std::fabs(other.points[static_cast<std::size_t>(p.column - other.first())].row - p.row)
+        <= width + other.width + 1.5;
+}
+
+// A track's own (not bridged) points, those in the other's columns, and those on it.
+struct Alongside
+{
+    long drawn = 0, within = 0, on = 0;
+};
+
+Alongside alongside(const Track &track, const Track &other)
+{
+    Alongside out;
     for (const TracePoint &p : track.points) {
         if ((p.flags & kTraceBridged) != 0)
             continue;
-        ++drawn;
-        if (p.column >= other.first() && p.column <= other.last()
-            && std::fabs(other.points[static_cast<std::size_t>(p.column - other.first())].row - p.row)
-                <= track.width + other.width + 1.5)
-            ++on;
+        ++out.drawn;
+        if (p.column < other.first() || p.column > other.last())
+            continue;
+        ++out.within;
+        out.on += liesOn(p, track.width, other) ? 1 : 0;
     }
-    return 2 * on > drawn;
+    return out;
+}
+
+// Whether most of a track's own points lie along one of the tracks.
+bool along(const Track &track, const Track &other)
+{
+    const Alongside a = alongside(track, other);
+    return 2 * a.on > a.drawn;
 }
 
 // Whether a third or more of a track's own points lie in the other's columns, and most of those
 // along it.
 bool alongWhereBoth(const Track &track, const Track &other)
 {
-    long drawn = 0, within = 0, on = 0;
-    for (const TracePoint &p : track.points) {
-        if ((p.flags & kTraceBridged) != 0)
-            continue;
-        ++drawn;
-        if (p.column < other.first() || p.column > other.last())
-            continue;
-        ++within;
-        if (std::fabs(other.points[static_cast<std::size_t>(p.column - other.first())].row - p.row)
-            <= track.width + other.width + 1.5)
-            ++on;
-    }
-    return 3 * within >= drawn && 2 * on > within;
+    const Alongside a = alongside(track, other);
+    return 3 * a.within >= a.drawn && 2 * a.on > a.within;
 }
 
 // A smeared line's edge takes the colour of another curve here and there, in pieces that line up
@@ -1140,11 +1149,8 @@ void addDashChains(CurveTrace &trace, const CurveRuns &runs)
             if (!isClean(p))
                 continue;
             ++own;
-            const bool onKept = std::any_of(trace.kept.begin(), trace.kept.end(), [&](const Track &k) {
-                return p.column >= k.first() && p.column <= k.last()
-                    && std::fabs(k.points[static_cast<std::size_t>(p.column - k.first())].row - p.row)
-                    <= k.width + chain.width + 1.5;
-            });
+            const bool onKept = std::any_of(trace.kept.begin(), trace.kept.end(),
+                [&](const Track &k) { return liesOn(p, chain.width, k); });
             fresh += onKept ? 0 : 1;
         }
         if (fresh < kLeastTrackColumns || 4 * fresh < own)

@@ -294,10 +294,6 @@ public:
     }
 
 private:
-    // Chains that meet where a line turns on itself (a steep curve's crest, where each flank's lead
-    // points past the other) or where something hid a few of its dashes: one ends within two steps
-    // of where the next begins, further on in the columns, and they are of one thickness. The
-    // columns between are bridged on the straight line.
     // The first drawn point of a track after `column`.
     static std::size_t onwardFrom(const Track &track, int column)
     {
@@ -307,6 +303,11 @@ private:
         return i;
     }
 
+    // Chains that meet where a line turns on itself (a steep curve's crest, where each flank's lead
+    // points past the other) or where something hid a few of its dashes: one ends within two steps
+    // of where the next begins, further on in the columns, and they are of one thickness. The
+    // columns between are bridged on the straight line, or where a crest's runs lie there, on
+    // their middle. A joined chain of fewer than kLeastChainGaps gaps is none.
     std::vector<Track> joined(std::vector<Piece> chains) const
     {
         std::sort(chains.begin(), chains.end(),

@@ -74,6 +74,22 @@ TEST(AxisFinder, FindsTheAxesOfGraphsInEachStyle)
              s.y = { false, LabelForm::ENotation, 6 };
          }),
             AxisScale::Linear, AxisScale::Linear },
+        { "a multiplier over the y axis", style([](FigureStyle &s) {
+             s.y = { false, LabelForm::Decimal, 5 };
+             s.yTimesPower = 6;
+         }),
+            AxisScale::Linear, AxisScale::Linear },
+        { "a small multiplier and a box", style([](FigureStyle &s) {
+             s.y = { false, LabelForm::Decimal, 5 };
+             s.yTimesPower = -5;
+             s.boxed = true;
+         }),
+            AxisScale::Linear, AxisScale::Linear },
+        { "an offset over the y axis", style([](FigureStyle &s) {
+             s.y = { false, LabelForm::Decimal, 5 };
+             s.yPlusPower = 3;
+         }),
+            AxisScale::Linear, AxisScale::Linear },
         { "small", style([](FigureStyle &s) {
              s.width = 600;
              s.height = 420;

@@ -138,6 +138,18 @@ Figure drawFigure(const FigureStyle &s)
         f.y.firstValue = s.y.form == LabelForm::Whole ? 0 : -2;
     else
         linearValues(s.y.form, f.y, s.y.ticks);
+    // The labels shown: the values over the multiplier, or less the offset, written once above.
+    AxisTruth yShown = f.y;
+    QString yAbove;
+    if (!s.y.log && s.yTimesPower != 0) {
+        const double times = std::pow(10.0, s.yTimesPower);
+        f.y.firstValue *= times;
+        f.y.step *= times;
+        yAbove = QStringLiteral("1e%1").arg(s.yTimesPower).replace(QLatin1Char('-'), QChar(0x2212));
+    } else if (!s.y.log && s.yPlusPower != 0) {
+        f.y.firstValue += std::pow(10.0, s.yPlusPower);
+        yAbove = QStringLiteral("+1e%1").arg(s.yPlusPower);
+    }
     const double xEnd = f.x.origin + (s.x.ticks - 1) * f.x.spacing + xMargin;
     const double yEnd = f.y.origin + (s.y.ticks - 1) * f.y.spacing - xMargin;
     f.corners = { { { f.y.line, f.x.line }, { xEnd, f.x.line }, { f.y.line, yEnd }, { xEnd, yEnd } } };
@@ -243,10 +255,14 @@ Figure drawFigure(const FigureStyle &s)
             bottom + lw + outside + pad + fm.capHeight() + raise);
     }
     for (int k = 0; k < s.y.ticks; ++k) {
-        const Label l = labelText(s.y, f.y, k);
+        const Label l = labelText(s.y, yShown, k);
         const double x = left - outside - pad - width(l);
         labelsLeft = std::min(labelsLeft, x);
         draw(l, x, f.y.origin + k * f.y.spacing + fm.capHeight() / 2);
+    }
+    if (!yAbove.isEmpty()) {
+        p.setFont(font);
+        p.drawText(QPointF(left, top - pad), yAbove);
     }
     if (s.titles) {
         p.setFont(font);

@@ -38,6 +38,10 @@ struct FigureStyle
     bool ticksInside = false;
     bool titles = true; // axis titles beyond the labels
     bool minorTicks = false;
+    // A linear y axis whose labels are its values over 10^yTimesPower, with "1e<n>" written once over
+    // the axis, or less 10^yPlusPower, with "+1e<n>" (matplotlib's multiplier and offset); 0: none.
+    int yTimesPower = 0;
+    int yPlusPower = 0;
     int lineWidth = 1;
     QString font = QStringLiteral("IPAPGothic");
     bool jpeg = false;
