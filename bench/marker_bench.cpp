@@ -95,6 +95,11 @@ struct Figure
     bool click = true; // the user clicks a symbol; otherwise the finder learns it by itself
     QColor ink = kBlue;
     QColor paper = Qt::white;
+    // The symbols' columns where they are not every `spacing` pixels; with `clipped`, the symbols
+    // are clipped at the plot's frame and the frame drawn over them, as matplotlib draws data at
+    // the axes' limits.
+    std::vector<double> columns;
+    bool clipped = false;
 };
 
 // Picture-pixel coordinates: the painter's point (x, y) is the pixel centre (x - 0.5, y - 0.5).
@@ -105,6 +110,8 @@ QPointF pixelOf(double x, double y)
 
 std::vector<double> symbolColumns(const Figure &f)
 {
+    if (!f.columns.empty())
+        return f.columns;
     std::vector<double> xs;
     if (f.spacing > 0)
         for (double x = kLeft + 10; x <= kRight - 10; x += f.spacing)
@@ -174,9 +181,13 @@ QImage draw(const Figure &f, int width = 800, int height = 600)
                 p.drawLine(QPointF(60, logRow(m * std::pow(10.0, decade))),
                     QPointF(760, logRow(m * std::pow(10.0, decade))));
     }
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(60, 40, 700, 520));
+    const auto frame = [&] {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(60, 40, 700, 520));
+    };
+    if (!f.clipped)
+        frame();
     for (int x = 100; x < 760; x += 100) {
         p.drawLine(QPointF(x, 560), QPointF(x, 566));
         p.drawText(QPointF(x - 10, 582), QString::number(x / 10));
@@ -205,9 +216,15 @@ QImage draw(const Figure &f, int width = 800, int height = 600)
             for (const double x : symbolColumns(f))
                 drawSymbol(p, f.shape, QPointF(x, fn(x)), f.symbolSize, colour);
     };
+    if (f.clipped)
+        p.setClipRect(QRectF(60, 40, 700, 520));
     if (f.second)
         drawCurve(kFall, kRed, false);
     drawCurve(f.curve, f.ink, true);
+    if (f.clipped) {
+        p.setClipping(false);
+        frame();
+    }
     p.end();
     if (f.jpeg > 0) {
         QBuffer buffer;
@@ -679,6 +696,33 @@ std::vector<Figure> markerFigures()
         out.push_back(dense);
         ++k;
     }
+    // Symbols at the plot's limits, clipped by its frame: a curve from the left side's middle that
+    // touches the top and the bottom twice and ends on the right side, its symbols there cut in
+    // half, with whole ones between; several shapes and sizes, anti-aliased, PNG and JPEG 90.
+    const Function edges
+        = [](double x) { return 300 - 260 * std::sin(3 * std::acos(-1.0) * (x - 60) / 700); };
+    const double limits[] = { 60, 60 + 700 / 6.0, 60 + 700 / 2.0, 60 + 3500 / 6.0, 760 };
+    std::vector<double> columns(std::begin(limits), std::end(limits));
+    for (double x = 90.37; x < 740; x += 30)
+        if (std::none_of(
+                std::begin(limits), std::end(limits), [&](double l) { return std::abs(x - l) < 16; }))
+            columns.push_back(x);
+    std::sort(columns.begin(), columns.end());
+    k = 0;
+    for (const Shape shape : { Shape::Circle, Shape::Square, Shape::Triangle })
+        for (const double size : { 8.0, 13.0 })
+            for (const int jpeg : { 0, 90 }) {
+                Figure f { jpeg ? "clipped at the frame, JPEG 90" : "clipped at the frame", true,
+                    k % 3 == 1 ? 1.5 : 0.0, shape, 30, size };
+                f.curve = edges;
+                f.columns = columns;
+                f.clipped = true;
+                f.jpeg = jpeg;
+                f.click = k % 2 == 0;
+                f.ink = k % 2 == 0 ? QColor(214, 39, 40) : kBlue;
+                out.push_back(f);
+                ++k;
+            }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "markers/marker_blobs.h"
 
 #include "common/ink_coverage.h"
+#include "markers/cut_symbols.h"
 #include "markers/legend_samples.h"
 
 #include <algorithm>
@@ -1149,6 +1150,16 @@ bool measureBlobs(const Picture &picture, const std::vector<Run> &runs, const st
         const bool fits
             = blob.width() <= symbol.width + kSizeSlack && blob.height() <= symbol.height + kSizeSlack;
         if (fits) {
+            // Cut short by two pixels or more: perhaps a symbol the plot's frame clips.
+            if (blob.width() + 1 < whole.width || blob.height() + 1 < whole.height)
+                if (std::optional<Marker> cut
+                    = cutSymbolMarker(picture, mask, { blob.left, blob.top, blob.right, blob.bottom }, whole,
+                        { offset.column, offset.row })) {
+                    cut->sigmaColumn = sigmaFor(cut->width, true);
+                    cut->sigmaRow = sigmaFor(cut->height, true);
+                    found.markers.push_back(*cut);
+                    continue;
+                }
             if (blob.area * 2 < symbolArea || blob.width() * 2 < symbol.width
                 || blob.height() * 2 < symbol.height) {
                 ++found.leftOut;
