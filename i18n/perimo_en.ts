@@ -1842,10 +1842,6 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <source>%1 (%2 列)</source>
         <translation>%1 (%2 columns)</translation>
     </message>
-    <message>
-        <source>、</source>
-        <translation>, </translation>
-    </message>
 </context>
 <context>
     <name>perimo::MarkerExportCommand</name>

@@ -544,7 +544,11 @@ void checkOutputsApart(const CliOptions &o, const std::optional<QString> &input,
             fail(tr(kOutputIsImage).arg(QString::fromStdString(file)));
         if (isInput(file))
             fail(tr(kOutputIsInput).arg(QString::fromStdString(file)));
-        if (!seen.insert(k).second)
+        // A device (/dev/null) is written in place, each output after the other: two of them there
+        // overlap no file.
+        std::error_code ec;
+        const bool device = fs::is_character_file(file, ec);
+        if (!device && !seen.insert(k).second)
             fail(tr(kSameOutput).arg(QString::fromStdString(file)));
     };
     for (std::size_t i = 0; i < static_cast<std::size_t>(o.images.size()); ++i) {

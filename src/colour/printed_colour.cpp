@@ -129,6 +129,13 @@ double sameColour(MatchRule rule)
     return rule == MatchRule::Lab ? 3.0 : 4.0;
 }
 
+// Nearer the paper than this is the paper's own: a JPEG's ringing or a faint fringe beside a line
+// (244,255,255 on white), never a curve's ink, which a reader could not see.
+double paperColour(MatchRule rule)
+{
+    return rule == MatchRule::Lab ? 6.0 : 16.0;
+}
+
 } // namespace
 
 SeparationError::SeparationError(SeparationProblem p, std::int32_t target, std::int32_t c)
@@ -262,7 +269,7 @@ FoundTolerance findTolerance(const Picture &picture, std::int32_t target, MatchR
         = static_cast<std::size_t>(std::max_element(h.count.begin(), h.count.end()) - h.count.begin());
     const Rgb paper = h.mean(paperBin);
     found.background = colourOf(paper);
-    if (distance(t, paper) < same)
+    if (distance(t, paper) < paperColour(rule))
         throw SeparationError(SeparationProblem::LikeBackground, target, found.background);
     for (const std::int32_t other : otherCurves)
         if (distance(t, rgbOfColour(other)) < same)

@@ -3,17 +3,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace perimo {
 
 namespace {
 
-// Text is drawn dark and without hue (black, with its anti-aliased grey edge up to about half way).
-bool darkGrey(int red, int green, int blue)
+// A colour's lightness as a grey, and how far its components lie apart (its hue, at a glance).
+struct Shade
 {
-    const int light = (299 * red + 587 * green + 114 * blue) / 1000;
-    return light <= 110 && std::max({ red, green, blue }) - std::min({ red, green, blue }) <= 50;
+    int light = 0;
+    int spread = 0;
+};
+
+Shade shadeOf(int red, int green, int blue)
+{
+    return { (299 * red + 587 * green + 114 * blue) / 1000,
+        std::max({ red, green, blue }) - std::min({ red, green, blue }) };
+}
+
+// A picture's pixel, 0xRRGGBB.
+Shade shadeOf(std::uint32_t w)
+{
+    return shadeOf(
+        static_cast<int>((w >> 16) & 0xFF), static_cast<int>((w >> 8) & 0xFF), static_cast<int>(w & 0xFF));
+}
+
+// Text is drawn dark and without hue (black, with its anti-aliased grey edge up to about half way).
+bool darkGrey(const Shade &shade)
+{
+    return shade.light <= 110 && shade.spread <= 50;
 }
 
 class TextInk
@@ -34,8 +54,15 @@ public:
         // Paper and every light colour have each component at 128 or more: no text, at a glance.
         if ((w & 0x808080u) == 0x808080u)
             return false;
-        return darkGrey(static_cast<int>((w >> 16) & 0xFF), static_cast<int>((w >> 8) & 0xFF),
-            static_cast<int>(w & 0xFF));
+        return darkGrey(shadeOf(w));
+    }
+    // Whether the row has ink in the `span` columns from `edge` on, `step` (+1 or -1) at a time.
+    bool inRow(int edge, int step, int span, int row) const
+    {
+        for (int i = 0; i < span; ++i)
+            if (at(edge + step * i, row))
+                return true;
+        return false;
     }
     // The first column from `from` on, `step` (+1 or -1) at a time, at most `reach` columns, with ink
     // between the rows.
@@ -81,12 +108,7 @@ std::optional<TextLine> textBeside(const TextInk &ink, int from, int step, doubl
     // middle up and down to the first row without ink (the line above or below is another). A dark
     // line running on far above and below (the frame, an axis) is too tall for text, and hides any.
     const int span = static_cast<int>(std::ceil(2 * size));
-    const auto inked = [&](int r) {
-        for (int i = 0; i < span; ++i)
-            if (ink.at(*edge + step * i, r))
-                return true;
-        return false;
-    };
+    const auto inked = [&](int r) { return ink.inRow(*edge, step, span, r); };
     const int middleRow = static_cast<int>(std::lround(row));
     std::optional<int> start;
     for (int d = 0; d <= static_cast<int>(std::ceil(half)) && !start; ++d)
@@ -113,10 +135,8 @@ std::optional<TextLine> textBeside(const TextInk &ink, int from, int step, doubl
 // lines seen through its box).
 bool drawn(std::uint32_t w)
 {
-    const int red = static_cast<int>((w >> 16) & 0xFF), green = static_cast<int>((w >> 8) & 0xFF),
-              blue = static_cast<int>(w & 0xFF);
-    return (299 * red + 587 * green + 114 * blue) / 1000 < 160
-        || std::max({ red, green, blue }) - std::min({ red, green, blue }) > 60;
+    const Shade shade = shadeOf(w);
+    return shade.light < 160 || shade.spread > 60;
 }
 
 // Whether another line of text lies just above or below `line`, its edge on the same column, with
@@ -128,12 +148,7 @@ bool stacked(const Picture &picture, const TextInk &ink, const TextLine &line, i
     const int height = line.bottom - line.top + 1;
     const int reach = static_cast<int>(std::ceil(8 * size));
     const int span = static_cast<int>(std::ceil(2 * size));
-    const auto freeRow = [&](int r) {
-        for (int i = 0; i < span; ++i)
-            if (ink.at(line.edge + step * i, r))
-                return false;
-        return true;
-    };
+    const auto freeRow = [&](int r) { return !ink.inRow(line.edge, step, span, r); };
     const double middle = (line.top + line.bottom) / 2.0;
     // Each row's first inked column from the symbol on (`reach` for none), found once: every line
     // looked at below takes the least over its rows.
@@ -187,8 +202,8 @@ std::vector<bool> legendSamples(
     const Picture &picture, const ScanTargets &targets, const std::vector<Marker> &markers)
 {
     std::vector<bool> samples(markers.size(), false);
-    if (darkGrey(static_cast<int>(std::lround(targets.red)), static_cast<int>(std::lround(targets.green)),
-            static_cast<int>(std::lround(targets.blue))))
+    if (darkGrey(shadeOf(static_cast<int>(std::lround(targets.red)),
+            static_cast<int>(std::lround(targets.green)), static_cast<int>(std::lround(targets.blue)))))
         return samples;
     const TextInk ink(picture);
     for (std::size_t k = 0; k < markers.size(); ++k) {

@@ -38,6 +38,11 @@ QString curveList(const std::vector<std::size_t> &curves, const std::vector<std:
                                 : QCoreApplication::translate("perimo::ExportCommands", kNamedCurve)
                                       .arg(number, QString::fromStdString(name)));
     }
+    return joinedCurves(listed);
+}
+
+QString joinedCurves(const QStringList &listed)
+{
     return listed.join(QCoreApplication::translate("perimo::ExportCommands", kListSeparator));
 }
 

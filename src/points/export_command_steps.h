@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -95,6 +96,9 @@ std::optional<Kekka> loadAndAverage(
 // The curves `curves` (indices into `names`, numbered from 1) as one message lists them: each by its
 // number and the name given it, as 1、3「緑」、5.
 QString curveList(const std::vector<std::size_t> &curves, const std::vector<std::string> &names);
+
+// A message's list of curves (each already written out), joined as curveList joins them.
+QString joinedCurves(const QStringList &listed);
 
 // A path typed in a dialog as the file system spells it: its bytes, a stray byte carried as
 // localNameText carries it.

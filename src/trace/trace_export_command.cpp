@@ -33,7 +33,6 @@ const char *const kNoisySeveral = QT_TRANSLATE_NOOP(
 const char *const kMuchLeftOutSeveral = QT_TRANSLATE_NOOP(
     "perimo::TraceExportCommand", "次の曲線の線の一部は曲線につながらず、トレースから外しました: %1");
 const char *const kCurveColumns = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "%1 (%2 列)");
-const char *const kListSeparator = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "、");
 
 // Each curve (numbered from 1) with its count of columns, as one message lists them.
 QString curveColumns(const std::vector<std::pair<std::size_t, int>> &curves)
@@ -43,7 +42,7 @@ QString curveColumns(const std::vector<std::pair<std::size_t, int>> &curves)
         listed << QCoreApplication::translate("perimo::TraceExportCommand", kCurveColumns)
                       .arg(k + 1)
                       .arg(columns);
-    return listed.join(QCoreApplication::translate("perimo::TraceExportCommand", kListSeparator));
+    return joinedCurves(listed);
 }
 const char *const kWriteFailed
     = QT_TRANSLATE_NOOP("perimo::TraceExportCommand", "トレースを %1 に書き込めませんでした");

@@ -343,5 +343,15 @@ TEST_F(PerimoCliTraceTest, CurveOptionsThatCannotBeRunAreUsageErrors)
     }
 }
 
+// A device such as /dev/null takes every output written to it, one after the other: outputs a
+// script does not want can all be sent there.
+TEST_F(PerimoCliTraceTest, OutputsSentToTheSameDeviceDoNotOverlap)
+{
+    const test::CliRun run = cli({ "--colour", "220,20,20", "-t", "60", "--trace", "/dev/null", "--averaged",
+        "/dev/null", "--raw", "/dev/null", "fig.png" });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
 } // namespace
 } // namespace perimo

@@ -170,13 +170,17 @@ TEST(FindToleranceTest, AnEdgeHoldsTheCurveInAsFarAsThePictureHoldsIt)
 TEST(FindToleranceTest, AColourThatSeparatesNothingIsRefused)
 {
     const Picture picture = figure(kBlue, colourValue(200, 200, 200));
-    try {
-        (void)findTolerance(picture, colourValue(254, 254, 254), MatchRule::Lab);
-        ADD_FAILURE() << "the paper's colour was given a tolerance";
-    } catch (const SeparationError &e) {
-        EXPECT_EQ(e.problem, SeparationProblem::LikeBackground);
-        EXPECT_EQ(e.colour, kWhite);
-    }
+    // The paper's colour, and a JPEG's faint ringing beside a line, a few units off it.
+    for (const auto &[colour, rule] : { std::pair { colourValue(254, 254, 254), MatchRule::Lab },
+             std::pair { colourValue(244, 255, 255), MatchRule::Box },
+             std::pair { colourValue(244, 255, 255), MatchRule::Lab } })
+        try {
+            (void)findTolerance(picture, colour, rule);
+            ADD_FAILURE() << "the paper's colour was given a tolerance: " << colour;
+        } catch (const SeparationError &e) {
+            EXPECT_EQ(e.problem, SeparationProblem::LikeBackground);
+            EXPECT_EQ(e.colour, kWhite);
+        }
     try {
         (void)findTolerance(picture, kBlue, MatchRule::Box, { colourValue(32, 120, 181) });
         ADD_FAILURE() << "two curves of one colour were given a tolerance";
