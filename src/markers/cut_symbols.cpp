@@ -54,33 +54,49 @@ std::array<int, 2> pixelBeside(const PixelRect &box, Side side, int along, int o
     return { 0, 0 };
 }
 
-// How far beyond the side a dark straight line begins (1 right next to it), or 0: dark along the
-// whole side and on for a symbol's length beyond it on one end at least (a frame's corner ends it on
-// the other).
-int lineBeyond(const Frame &frame, const PixelRect &box, Side side, int symbolLength)
+struct Line
+{
+    int out = 0; // how far beyond the side it begins (1 right next to it), 0 for none
+    int thickness = 0;
+};
+
+// A dark straight line beside the side: dark along the whole side and on for a symbol's length
+// beyond it on one end at least (a frame's corner ends it on the other).
+Line lineBeyond(const Frame &frame, const PixelRect &box, Side side, int symbolLength)
 {
     const bool horizontal = side == Side::Top || side == Side::Bottom;
     const int from = horizontal ? box.left : box.top;
     const int to = horizontal ? box.right : box.bottom;
+    const auto darkAlong = [&](int out) {
+        // Most pixels beside a blob are paper: stop at the first misses beyond the share allowed.
+        const int allowed = static_cast<int>((1 - kAlong) * (to - from + 1));
+        int misses = 0;
+        for (int a = from; a <= to && misses <= allowed; ++a) {
+            const std::array<int, 2> p = pixelBeside(box, side, a, out);
+            misses += frame.dark(p[0], p[1]) ? 0 : 1;
+        }
+        return misses <= allowed;
+    };
     for (int out = 1; out <= kFarthestLine; ++out) {
+        if (!darkAlong(out))
+            continue;
         const auto darkAt = [&](int along) {
             const std::array<int, 2> p = pixelBeside(box, side, along, out);
             return frame.dark(p[0], p[1]);
         };
-        int on = 0;
-        for (int a = from; a <= to; ++a)
-            on += darkAt(a) ? 1 : 0;
-        if (on < kAlong * (to - from + 1))
-            continue;
         int before = 0, after = 0;
         while (before < symbolLength && darkAt(from - 1 - before))
             ++before;
         while (after < symbolLength && darkAt(to + 1 + after))
             ++after;
-        if (std::max(before, after) >= symbolLength)
-            return out;
+        if (std::max(before, after) < symbolLength)
+            continue;
+        int thickness = 1;
+        while (thickness < kFarthestLine && darkAlong(out + thickness))
+            ++thickness;
+        return { out, thickness };
     }
-    return 0;
+    return {};
 }
 
 double vertex(double left, double middle, double right)
@@ -105,22 +121,22 @@ std::optional<Marker> cutSymbolMarker(const Picture &picture, const std::vector<
     int reachTop = box.bottom + h, reachBottom = box.top - h, reachLeft = box.right + w,
         reachRight = box.left - w;
     bool cut = false;
-    if (const int out = lineBeyond(frame, box, Side::Top, w)) {
+    if (const int out = lineBeyond(frame, box, Side::Top, w).out) {
         top = box.top - out + 2;
         reachTop = box.top - out;
         cut = true;
     }
-    if (const int out = lineBeyond(frame, box, Side::Bottom, w)) {
+    if (const int out = lineBeyond(frame, box, Side::Bottom, w).out) {
         bottom = box.bottom + out - 2;
         reachBottom = box.bottom + out;
         cut = true;
     }
-    if (const int out = lineBeyond(frame, box, Side::Left, h)) {
+    if (const int out = lineBeyond(frame, box, Side::Left, h).out) {
         left = box.left - out + 2;
         reachLeft = box.left - out;
         cut = true;
     }
-    if (const int out = lineBeyond(frame, box, Side::Right, h)) {
+    if (const int out = lineBeyond(frame, box, Side::Right, h).out) {
         right = box.right + out - 2;
         reachRight = box.right + out;
         cut = true;
@@ -200,6 +216,94 @@ std::optional<Marker> cutSymbolMarker(const Picture &picture, const std::vector<
     m.height = h;
     m.flags = kMarkerSplit;
     return m;
+}
+
+bool cutByFrame(const Picture &picture, const std::vector<std::uint8_t> &mask, const PixelRect &box)
+{
+    const Frame frame { picture.width(), picture.height(), picture, mask };
+    const int w = box.right - box.left + 1;
+    const int h = box.bottom - box.top + 1;
+    return lineBeyond(frame, box, Side::Top, w).out > 0 || lineBeyond(frame, box, Side::Bottom, w).out > 0
+        || lineBeyond(frame, box, Side::Left, h).out > 0 || lineBeyond(frame, box, Side::Right, h).out > 0;
+}
+
+std::optional<MarkerSymbol> mirroredSymbol(
+    const Picture &picture, const std::vector<std::uint8_t> &mask, const PixelRect &box)
+{
+    const Frame frame { picture.width(), picture.height(), picture, mask };
+    const int w = box.right - box.left + 1;
+    const int h = box.bottom - box.top + 1;
+    std::optional<Side> cutSide;
+    Line line;
+    for (const Side side : { Side::Top, Side::Bottom, Side::Left, Side::Right }) {
+        const bool horizontal = side == Side::Top || side == Side::Bottom;
+        const Line found = lineBeyond(frame, box, side, horizontal ? w : h);
+        if (found.out == 0)
+            continue;
+        if (cutSide)
+            return std::nullopt; // a corner: nothing says how far the symbol went on either way
+        cutSide = side;
+        line = found;
+    }
+    if (!cutSide)
+        return std::nullopt;
+    const bool horizontal = *cutSide == Side::Top || *cutSide == Side::Bottom;
+    const int along = horizontal ? w : h;
+    const int depth = horizontal ? h : w;
+    // Across the line, from the blob's cut side inwards (0) and outwards (negative): the line's
+    // middle at half of `twiceMiddle`.
+    const int twiceMiddle = -2 * line.out - (line.thickness - 1);
+    const int size = 2 * (depth - 1) - twiceMiddle + 1;
+    if (depth < 2 || size > 96)
+        return std::nullopt;
+    const int pw = picture.width();
+    const auto blobAt = [&](int a, int t) {
+        int c = 0, r = 0;
+        switch (*cutSide) {
+        case Side::Bottom:
+            c = box.left + a, r = box.bottom - t;
+            break;
+        case Side::Top:
+            c = box.left + a, r = box.top + t;
+            break;
+        case Side::Right:
+            c = box.right - t, r = box.top + a;
+            break;
+        case Side::Left:
+            c = box.left + t, r = box.top + a;
+            break;
+        }
+        return mask[static_cast<std::size_t>(r) * static_cast<std::size_t>(pw) + static_cast<std::size_t>(c)]
+            != 0;
+    };
+    MarkerSymbol symbol { horizontal ? along : size, horizontal ? size : along, {} };
+    symbol.pixels.assign(static_cast<std::size_t>(symbol.width * symbol.height), 0);
+    for (int k = 0; k < size; ++k) {
+        const int t = depth - 1 - k; // from the far edge of the part in view
+        for (int a = 0; a < along; ++a) {
+            // In view, mirrored across the line's middle, or under the line (as the row beside it).
+            const bool on = t >= 0 ? blobAt(a, t)
+                : t <= twiceMiddle ? blobAt(a, twiceMiddle - t)
+                                   : blobAt(a, 0);
+            int x = 0, y = 0;
+            switch (*cutSide) {
+            case Side::Bottom:
+                x = a, y = k;
+                break;
+            case Side::Top:
+                x = a, y = size - 1 - k;
+                break;
+            case Side::Right:
+                x = k, y = a;
+                break;
+            case Side::Left:
+                x = size - 1 - k, y = a;
+                break;
+            }
+            symbol.pixels[static_cast<std::size_t>(y * symbol.width + x)] = on ? 1 : 0;
+        }
+    }
+    return symbol;
 }
 
 } // namespace perimo

@@ -21,4 +21,15 @@ namespace perimo {
 std::optional<Marker> cutSymbolMarker(const Picture &picture, const std::vector<std::uint8_t> &mask,
     const PixelRect &box, const MarkerSymbol &whole, const PixelPoint &offset);
 
+// Whether a straight dark line (as above) lies beside a side of the blob: a symbol the frame may
+// cut, no model for the symbol while whole ones are there.
+bool cutByFrame(const Picture &picture, const std::vector<std::uint8_t> &mask, const PixelRect &box);
+
+// The whole symbol of a blob the frame cuts on one side, where every symbol is cut: the part in
+// view mirrored across the line's middle (plot symbols are their own mirror images across it, bar a
+// triangle cut at its top or base), the line's own rows as the row beside it. None at a corner
+// (cut on two sides) or where no line cuts it.
+std::optional<MarkerSymbol> mirroredSymbol(
+    const Picture &picture, const std::vector<std::uint8_t> &mask, const PixelRect &box);
+
 } // namespace perimo

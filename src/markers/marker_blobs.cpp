@@ -1515,11 +1515,23 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
     // The symbol's cells that were its line where it was learnt: they say nothing of the shape.
     std::vector<std::uint8_t> care;
     std::optional<LearntSymbol> learnt;
+    bool everyOneCut = false; // the symbol learnt from a blob the frame cuts, as every one is
     if (!symbolBlob && !clickedOnLine) {
         std::vector<bool> pieces(blobs.size(), false);
         for (std::size_t i = 0; i < blobs.size(); ++i)
             pieces[i] = looksLikeSymbol(blobs[i]) && linePiece(runs, blobs, i, rowStart, blobOf, height);
-        symbolBlob = typicalBlob(blobs, pieces);
+        // A symbol the plot's frame cuts is no model while whole ones are there.
+        std::vector<bool> notWhole = pieces;
+        for (std::size_t i = 0; i < blobs.size(); ++i)
+            notWhole[i] = pieces[i]
+                || (looksLikeSymbol(blobs[i])
+                    && cutByFrame(
+                        picture, mask, { blobs[i].left, blobs[i].top, blobs[i].right, blobs[i].bottom }));
+        symbolBlob = typicalBlob(blobs, notWhole);
+        if (!symbolBlob) {
+            symbolBlob = typicalBlob(blobs, pieces);
+            everyOneCut = symbolBlob.has_value();
+        }
         // A click that found no symbol is not overruled.
         if (!symbolBlob && !options.symbolAt)
             learnt = symbolFromBumps(picture, runs, blobs, pieces, mask, target, progress.part(0.3, 0.3));
@@ -1550,6 +1562,11 @@ MarkerFind findMarkers(const Picture &picture, const ScanTargets &targets, const
         care = learnt->care;
     } else {
         found.symbol = symbolOf(runs, blobs[*symbolBlob]);
+        const Blob &b = blobs[*symbolBlob];
+        if (everyOneCut)
+            if (std::optional<MarkerSymbol> whole
+                = mirroredSymbol(picture, mask, { b.left, b.top, b.right, b.bottom }))
+                found.symbol = std::move(whole);
     }
     // The symbol as its markers share it, unless no blob was searched for the shape (each was of a
     // symbol's size or smaller: a better shape would find nothing more).

@@ -3,6 +3,7 @@
 #include "markers/marker_blobs.h"
 #include "support/symbol_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -32,9 +33,9 @@ struct Drawn
 };
 
 // Whole symbols inside the frame, and symbols centred on each of its four sides, clipped to the
-// frame's inside; the frame drawn last.
-SymbolPainter clippedFigure(
-    Shape shape, double size, bool antiAliased, std::vector<Drawn> &drawn, bool frame = true)
+// frame's inside (only those with `whole` false); the frame drawn last.
+SymbolPainter clippedFigure(Shape shape, double size, bool antiAliased, std::vector<Drawn> &drawn,
+    bool frame = true, bool whole = true)
 {
     SymbolPainter painter(300, 200, antiAliased);
     drawn = {
@@ -47,6 +48,8 @@ SymbolPainter clippedFigure(
         { { 100.2, kTop }, true },
         { { kRight, 60.4 }, true },
     };
+    if (!whole)
+        drawn.erase(drawn.begin(), drawn.begin() + 4);
     const double r = size / 2;
     for (const Drawn &d : drawn)
         painter.paint(
@@ -101,6 +104,53 @@ TEST(CutSymbolsTest, ASymbolTheFrameCutsIsOneMarkerAtTheWholeSymbolsCentre)
                 EXPECT_GT(m->sigmaRow, 1.0);
         }
     }
+}
+
+TEST(CutSymbolsTest, WhereEverySymbolIsCutTheSymbolIsThePartInViewMirroredAcrossTheFrame)
+{
+    for (const Shape shape : { Shape::Circle, Shape::Square }) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        std::vector<Drawn> drawn;
+        const Picture picture = clippedFigure(shape, 13, true, drawn, true, false).build();
+        const MarkerFind found = findMarkers(picture, targetsFor(kRed, 60));
+        ASSERT_TRUE(found.symbol);
+        EXPECT_NEAR(found.symbol->width, 13, 2);
+        EXPECT_NEAR(found.symbol->height, 13, 2);
+        ASSERT_EQ(found.markers.size(), drawn.size());
+        for (const Drawn &d : drawn) {
+            SCOPED_TRACE(testing::Message() << d.at.column << "," << d.at.row);
+            EXPECT_TRUE(std::any_of(found.markers.begin(), found.markers.end(), [&](const Marker &m) {
+                return std::hypot(m.column - d.at.column, m.row - d.at.row) <= 1.2 && m.flags == kMarkerSplit;
+            }));
+        }
+    }
+}
+
+TEST(CutSymbolsTest, CutSymbolsCommonerThanWholeOnesAreNoModelForThem)
+{
+    // Many zeros on an axis from zero, a few points above it.
+    SymbolPainter painter(300, 200, true);
+    std::vector<PixelPoint> drawn;
+    for (int k = 0; k < 6; ++k)
+        drawn.push_back({ 40.3 + 40 * k, kBottom });
+    for (const PixelPoint at :
+        { PixelPoint { 60.2, 80.4 }, PixelPoint { 140.6, 120.3 }, PixelPoint { 220.4, 60.7 } })
+        drawn.push_back(at);
+    for (const PixelPoint &d : drawn)
+        painter.paint(
+            [&](double x, double y) {
+                return y < kBottom && inShape(Shape::Circle, x - d.column, y - d.row, 6.5, 1);
+            },
+            d.column - 6.5, d.row - 6.5, d.column + 6.5, d.row + 6.5, kRed);
+    painter.line(kLeft, kBottom, kRight, kBottom, 1, kBlack);
+    painter.line(kLeft, kTop, kLeft, kBottom, 1, kBlack);
+    const MarkerFind found = findMarkers(painter.build(), targetsFor(kRed, 60));
+    ASSERT_TRUE(found.symbol);
+    EXPECT_NEAR(found.symbol->height, 13, 2);
+    ASSERT_EQ(found.markers.size(), drawn.size());
+    for (const PixelPoint &d : drawn)
+        EXPECT_TRUE(std::any_of(found.markers.begin(), found.markers.end(),
+            [&](const Marker &m) { return std::hypot(m.column - d.column, m.row - d.row) <= 1.2; }));
 }
 
 TEST(CutSymbolsTest, APartOfASymbolWithNoFrameBesideItStaysLeftOut)
