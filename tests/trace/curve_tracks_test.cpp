@@ -95,12 +95,15 @@ TEST(CurveTracks, ALegendSwatchBeyondABrokenCurvesEndIsNotKeptAsASecondCurve)
     EXPECT_TRUE(trace(alone).kept.empty());
 }
 
-// A track of drawn points on f over the columns given.
-Track drawnTrack(const std::function<double(int)> &f, int from, int to)
+// A track of points on f over the columns given, all drawn but those in `bridged` (none unless
+// given), which are flagged bridged.
+Track drawnTrack(
+    const std::function<double(int)> &f, int from, int to, std::pair<int, int> bridged = { 1, 0 })
 {
     Track t;
     for (int c = from; c <= to; ++c)
-        t.points.push_back({ c, f(c), 0.3, 0.3, 0 });
+        t.points.push_back(
+            { c, f(c), 0.3, 0.3, c >= bridged.first && c <= bridged.second ? kTraceBridged : 0u });
     return t;
 }
 
@@ -204,23 +207,12 @@ TEST(CurveTracks, OnlyMarksMakeNoCurve)
     EXPECT_TRUE(traceCurve({}).kept.empty());
 }
 
-// A track from `first` to `last` on row f(column), the columns in `bridged` flagged so.
-Track straightTrack(
-    int first, int last, const std::function<double(int)> &f, std::pair<int, int> bridged = {})
-{
-    Track t;
-    for (int c = first; c <= last; ++c)
-        t.points.push_back(
-            { c, f(c), 0.3, 0.3, c >= bridged.first && c <= bridged.second ? kTraceBridged : 0u });
-    return t;
-}
-
 TEST(CurveTracks, KeptTracksOnEachOtherBecomeOneAndTracksApartStayTwo)
 {
     const auto level = [](int) { return 40.0; };
     CurveTrace same;
-    same.kept = { straightTrack(0, 120, level, { 100, 110 }),
-        straightTrack(90, 200, [](int c) { return 41.0 + (c % 2); }) };
+    same.kept = { drawnTrack(level, 0, 120, { 100, 110 }),
+        drawnTrack([](int c) { return 41.0 + (c % 2); }, 90, 200) };
     joinOverlappingTracks(same);
     ASSERT_EQ(same.kept.size(), 1u);
     const Track &one = same.kept.front();
@@ -237,8 +229,8 @@ TEST(CurveTracks, KeptTracksOnEachOtherBecomeOneAndTracksApartStayTwo)
     // Two curves of one colour sharing columns far apart, and a track inside another's columns
     // 10 rows off, are left alone.
     CurveTrace apart;
-    apart.kept = { straightTrack(0, 120, level), straightTrack(60, 200, [](int) { return 80.0; }),
-        straightTrack(150, 170, [](int) { return 90.0; }) };
+    apart.kept = { drawnTrack(level, 0, 120), drawnTrack([](int) { return 80.0; }, 60, 200),
+        drawnTrack([](int) { return 90.0; }, 150, 170) };
     joinOverlappingTracks(apart);
     EXPECT_EQ(apart.kept.size(), 3u);
 }
