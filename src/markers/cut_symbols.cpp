@@ -16,6 +16,9 @@ constexpr int kFarthestLine = 3;
 // The share of the blob's side that the line must run along, and of the symbol's inside part that
 // must be the blob's (and of the blob's that must be the symbol's).
 constexpr double kAlong = 0.9;
+// How many symbols' lengths the line must run on beyond the blob at one end: a frame's side runs on
+// far, a tick, a letter's stroke or a short piece of another curve does not.
+constexpr int kLineSymbols = 3;
 constexpr double kLeastHits = 0.8;
 
 enum class Side { Top, Bottom, Left, Right };
@@ -60,7 +63,7 @@ struct Line
     int thickness = 0;
 };
 
-// A dark straight line beside the side: dark along the whole side and on for a symbol's length
+// A dark straight line beside the side: dark along the whole side and on for three symbols' lengths
 // beyond it on one end at least (a frame's corner ends it on the other).
 Line lineBeyond(const Frame &frame, const PixelRect &box, Side side, int symbolLength)
 {
@@ -85,11 +88,12 @@ Line lineBeyond(const Frame &frame, const PixelRect &box, Side side, int symbolL
             return frame.dark(p[0], p[1]);
         };
         int before = 0, after = 0;
-        while (before < symbolLength && darkAt(from - 1 - before))
+        const int length = kLineSymbols * symbolLength;
+        while (before < length && darkAt(from - 1 - before))
             ++before;
-        while (after < symbolLength && darkAt(to + 1 + after))
+        while (after < length && darkAt(to + 1 + after))
             ++after;
-        if (std::max(before, after) < symbolLength)
+        if (std::max(before, after) < length)
             continue;
         int thickness = 1;
         while (thickness < kFarthestLine && darkAlong(out + thickness))
@@ -190,8 +194,10 @@ std::optional<Marker> cutSymbolMarker(const Picture &picture, const std::vector<
         }
     const auto best = std::max_element(
         places.begin(), places.end(), [](const Place &a, const Place &b) { return a.score() < b.score(); });
-    if (!best->reaches || best->hits < kLeastHits * best->symbol || best->hits < kLeastHits * blobInside
-        || 8 * best->symbol < whole.area())
+    // A pixel more either way: the part in view of a small symbol is a few pixels, and an
+    // anti-aliased edge pixel is in or out by the tolerance.
+    if (!best->reaches || best->hits + 1 < kLeastHits * best->symbol
+        || best->hits + 1 < kLeastHits * blobInside || 8 * best->symbol < whole.area())
         return std::nullopt;
     const auto at = static_cast<int>(best - places.begin());
     const int px = at % nx, py = at / nx;
