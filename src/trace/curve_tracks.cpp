@@ -135,9 +135,8 @@ struct Follower
         for (int c = before.column + 1; c < column; ++c) {
             const double t = static_cast<double>(c - before.column) / gap;
             const int nearest = std::min(c - before.column, column - c);
-            const double spread = 0.5 + 0.1 * nearest;
             track.points.push_back({ c, before.row + t * (row - before.row), kQuantum,
-                std::sqrt(cleanSigma() * cleanSigma() + spread * spread), kTraceBridged });
+                bridgedSigma(cleanSigma(), nearest), kTraceBridged });
         }
     }
 
@@ -602,9 +601,8 @@ void joinPiece(Track &chain, const Track &piece, const EndFit &fit, bool after)
     for (int c = from + 1; c < to; ++c) {
         const double t = static_cast<double>(c - from) / (to - from);
         const int nearest = std::min(c - from, to - c);
-        const double spread = 0.5 + 0.1 * nearest;
         between.push_back({ c, blended(c) + (1 - t) * fromMiss + t * toMiss, kQuantum,
-            std::sqrt(sigma * sigma + spread * spread), kTraceBridged });
+            bridgedSigma(sigma, nearest), kTraceBridged });
     }
     if (after) {
         chain.points.insert(chain.points.end(), between.begin(), between.end());

@@ -341,9 +341,8 @@ private:
                 for (int c = a.column + 1; c < b.column; ++c) {
                     const double t = static_cast<double>(c - a.column) / (b.column - a.column);
                     const int nearest = std::min(c - a.column, b.column - c);
-                    const double spread = 0.5 + 0.1 * nearest;
                     TracePoint p { c, a.row + t * (b.row - a.row), kQuantum,
-                        std::sqrt(a.sigmaRow * a.sigmaRow + spread * spread), kTraceBridged };
+                        bridgedSigma(a.sigmaRow, nearest), kTraceBridged };
                     int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
                     const auto from = std::lower_bound(m_runs.begin(), m_runs.end(), c,
                         [](const ColumnRun &run, int column) { return run.column < column; });
@@ -681,8 +680,7 @@ private:
                 std::size_t nearest = 0;
                 while (count[c - nearest] == 0 && count[c + nearest] == 0)
                     ++nearest;
-                const double spread = 0.5 + 0.1 * static_cast<double>(nearest);
-                p[c].sigmaRow = std::sqrt(clean * clean + spread * spread);
+                p[c].sigmaRow = bridgedSigma(clean, static_cast<double>(nearest));
             }
         }
         return track;

@@ -11,6 +11,14 @@ namespace perimo {
 // A uniform spread over one pixel.
 inline const double kQuantum = 1.0 / std::sqrt(12.0);
 
+// A bridged point's spread in rows: the line's own `sigma` and a spread that grows with the distance
+// (in columns) to the nearest drawn point.
+inline double bridgedSigma(double sigma, double nearest)
+{
+    const double spread = 0.5 + 0.1 * nearest;
+    return std::sqrt(sigma * sigma + spread * spread);
+}
+
 // The middle value (the upper of the two middle ones for an even count).
 inline double median(std::vector<double> v)
 {
