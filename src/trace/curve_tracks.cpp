@@ -4,6 +4,7 @@
 #include "trace/dash_chains.h"
 #include "trace/frame_lines.h"
 #include "trace/min_cost_assignment.h"
+#include "trace/track_fits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,6 @@ constexpr double kWideRun = 2.0;
 constexpr double kSteepSlope = 2.0;
 // The cost of leaving a track or a run unpaired in a column.
 constexpr double kAloneCost = 50.0;
-
-const double kQuantum = 1.0 / std::sqrt(12.0); // a uniform spread over one pixel
 
 // A run as the tracker sees it, with what lies beside it.
 struct SeenRun : ColumnRun
@@ -413,19 +412,9 @@ EndFit fitPoints(const std::vector<const TracePoint *> &points, int terms)
             a[i][3] += basis[i] * p->row;
         }
     }
-    // Gaussian elimination; the basis is independent for distinct columns.
-    for (int i = 0; i < terms; ++i)
-        for (int k = i + 1; k < terms; ++k) {
-            const double f = a[k][i] / a[i][i];
-            for (int j = i; j < 4; ++j)
-                a[k][j] -= f * a[i][j];
-        }
-    for (int i = terms - 1; i >= 0; --i) {
-        double sum = a[i][3];
-        for (int j = i + 1; j < terms; ++j)
-            sum -= a[i][j] * fit.coefficient[j];
-        fit.coefficient[i] = sum / a[i][i];
-    }
+    double coefficient[1][3] = {};
+    solveNormal<1>(a, terms, coefficient);
+    std::copy(coefficient[0], coefficient[0] + 3, fit.coefficient);
     return fit;
 }
 
@@ -497,12 +486,6 @@ std::vector<double> stretchesAndGaps(const Track &track)
         i = j;
     }
     return out;
-}
-
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 // The pattern of a dashed or dotted line: its typical gap and period (a dash and a gap), along it.

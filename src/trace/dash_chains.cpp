@@ -1,6 +1,8 @@
 // Dashed and dotted lines followed dash to dash in two dimensions.
 #include "trace/dash_chains.h"
 
+#include "trace/track_fits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,7 +16,6 @@ namespace perimo {
 
 namespace {
 
-const double kQuantum = 1.0 / std::sqrt(12.0); // a uniform spread over one pixel
 // A blob longer than this along its axis, or thicker, is a line or a mark, not a dash.
 constexpr double kLongestDash = 60;
 constexpr double kThickestDash = 12;
@@ -206,29 +207,12 @@ Lead fitLead(const std::vector<double> &t, const std::vector<double> &x, const s
             a[i][4] += basis[i] * y[k];
         }
     }
-    for (int i = 0; i < terms; ++i)
-        for (int k = i + 1; k < terms; ++k) {
-            const double f = a[k][i] / a[i][i];
-            for (int j = i; j < 5; ++j)
-                a[k][j] -= f * a[i][j];
-        }
+    double coefficient[2][3] = {};
+    solveNormal<2>(a, terms, coefficient);
     Lead lead;
-    for (int i = terms - 1; i >= 0; --i) {
-        double sx = a[i][3], sy = a[i][4];
-        for (int j = i + 1; j < terms; ++j) {
-            sx -= a[i][j] * lead.x[j];
-            sy -= a[i][j] * lead.y[j];
-        }
-        lead.x[i] = sx / a[i][i];
-        lead.y[i] = sy / a[i][i];
-    }
+    std::copy(coefficient[0], coefficient[0] + 3, lead.x);
+    std::copy(coefficient[1], coefficient[1] + 3, lead.y);
     return lead;
-}
-
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 // A chain found, as a track, with its typical step along the line and its number of dashes.
