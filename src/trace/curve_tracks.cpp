@@ -915,8 +915,8 @@ bool levelStroke(const Track &track)
 // and carries on the kept tracks beside it (or pieces that lead on to them). A long one that carries
 // on nothing kept is not kept as a second curve when it is a level stroke under half the longest and
 // under a tenth of the columns the colour spans, running beside the kept ones for under half its
-// columns: a legend's swatch beyond the curve's broken end. Nor is such a stroke the first kept
-// (the curve itself left out, the swatch would be the whole of it).
+// columns: a legend's swatch beyond the curve's broken end. Nor is a level stroke under a tenth of
+// those columns the first kept (the curve itself left out, the swatch would be the whole of it).
 CurveTrace chooseTracks(std::vector<Track> tracks)
 {
     std::sort(tracks.begin(), tracks.end(), [](const Track &a, const Track &b) {
@@ -927,14 +927,6 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
         return out;
     const auto candidate
         = [](const Track &track) { return track.columns() >= kLeastTrackColumns && mostlyDrawn(track); };
-    std::vector<bool> keep(tracks.size(), false);
-    std::vector<bool> can(tracks.size(), false);
-    int longest = 0;
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-        can[i] = candidate(tracks[i]);
-        if (can[i])
-            longest = std::max(longest, tracks[i].columns());
-    }
     // The columns the curve's colour spans, ticks and letters too: about the plot's width.
     int from = tracks.front().first(), to = tracks.front().last();
     for (const Track &track : tracks) {
@@ -942,6 +934,19 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
         to = std::max(to, track.last());
     }
     const int span = to - from + 1;
+    std::vector<bool> keep(tracks.size(), false);
+    std::vector<bool> can(tracks.size(), false);
+    // A short level stroke (under a tenth of the colour's span) is a legend's swatch; worked out once
+    // a track, as the choice below starts again after each track kept.
+    std::vector<bool> swatch(tracks.size(), false);
+    int longest = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        can[i] = candidate(tracks[i]);
+        if (can[i]) {
+            longest = std::max(longest, tracks[i].columns());
+            swatch[i] = levelStroke(tracks[i]) && 10 * tracks[i].columns() < span;
+        }
+    }
     std::vector<const Track *> kept, pending;
     for (std::size_t i = 0; i < tracks.size(); ++i)
         if (can[i] && 20 * tracks[i].columns() >= longest)
@@ -965,16 +970,14 @@ CurveTrace chooseTracks(std::vector<Track> tracks)
                 const Track &track = tracks[i];
                 if (keep[i] || !can[i])
                     continue;
-                // A short level stroke (under a tenth of the colour's span) is a legend's swatch.
-                const bool swatch = levelStroke(track) && 10 * track.columns() < span;
                 if (kept.empty()) {
-                    keep[i] = !swatch;
+                    keep[i] = !swatch[i];
                 } else if (20 * track.columns() >= longest) {
                     const int overlap = overlapWithKept(track);
                     const bool carries = 10 * overlap <= 3 * track.columns()
                         && carriesOn(track, kept, throughPieces ? pending : none);
                     const bool second = 10 * track.columns() >= 3 * longest
-                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns() || !swatch);
+                        && (2 * track.columns() >= longest || 2 * overlap >= track.columns() || !swatch[i]);
                     keep[i] = carries || second;
                 }
                 if (keep[i]) {
