@@ -1097,19 +1097,14 @@ void printRenderedTables()
     const auto lineScore = [](const rendered::Figure &figure, const rendered::Curve &c,
                                const std::vector<std::pair<double, double>> &points) {
         LineScore s;
-        const std::vector<bool> shows = rendered::shownColumns(figure, c);
-        std::vector<bool> has(shows.size(), false);
+        std::vector<double> columns;
         for (const auto &[column, row] : points) {
             s.errors.add(rendered::distanceTo(rendered::reference(c), column, row));
-            const long col = std::lround(column);
-            if (col >= 0 && col < static_cast<long>(has.size()))
-                has[static_cast<std::size_t>(col)] = true;
+            columns.push_back(column);
         }
-        for (std::size_t col = 0; col < shows.size(); ++col)
-            if (shows[col]) {
-                ++s.columns;
-                s.covered += has[col] ? 1 : 0;
-            }
+        const rendered::Coverage cover = rendered::coverage(rendered::shownColumns(figure, c), columns);
+        s.columns = cover.columns;
+        s.covered = cover.covered;
         return s;
     };
     for (const rendered::Figure &figure : set) {

@@ -228,4 +228,21 @@ const std::vector<QPointF> &reference(const Curve &curve)
     return curve.path.empty() ? curve.markers : curve.path;
 }
 
+Coverage coverage(const std::vector<bool> &shows, const std::vector<double> &pointColumns)
+{
+    std::vector<bool> has(shows.size(), false);
+    for (const double column : pointColumns) {
+        const long col = std::lround(column);
+        if (col >= 0 && col < static_cast<long>(has.size()))
+            has[static_cast<std::size_t>(col)] = true;
+    }
+    Coverage out;
+    for (std::size_t col = 0; col < shows.size(); ++col)
+        if (shows[col]) {
+            ++out.columns;
+            out.covered += has[col] ? 1 : 0;
+        }
+    return out;
+}
+
 } // namespace perimo::rendered

@@ -58,6 +58,14 @@ double distanceTo(const std::vector<QPointF> &polyline, double x, double y);
 // frame and outside the hidden boxes; symbols only: every column a symbol covers.
 std::vector<bool> shownColumns(const Figure &figure, const Curve &curve);
 
+// Of the columns where the curve shows (`shows`, from shownColumns), how many there are and how
+// many hold a point of a method's output (its column rounded).
+struct Coverage
+{
+    long columns = 0, covered = 0;
+};
+Coverage coverage(const std::vector<bool> &shows, const std::vector<double> &pointColumns);
+
 // The curve a method's output is measured against: the drawn path, or the symbols' centres joined.
 const std::vector<QPointF> &reference(const Curve &curve);
 

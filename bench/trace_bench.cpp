@@ -772,19 +772,15 @@ void printRenderedScores()
             const std::vector<bool> shows = rendered::shownColumns(figure, c);
             const auto score = [&](const std::vector<Line> &lines) {
                 Score s;
-                std::vector<bool> has(shows.size(), false);
+                std::vector<double> columns;
                 for (const Line &line : lines)
                     for (const Position &p : line) {
                         s.errors.push_back(rendered::distanceTo(c.path, p.column, p.row));
-                        const long col = std::lround(p.column);
-                        if (col >= 0 && col < static_cast<long>(has.size()))
-                            has[static_cast<std::size_t>(col)] = true;
+                        columns.push_back(p.column);
                     }
-                for (std::size_t col = 0; col < shows.size(); ++col)
-                    if (shows[col]) {
-                        ++s.columns;
-                        s.covered += has[col] ? 1 : 0;
-                    }
+                const rendered::Coverage cover = rendered::coverage(shows, columns);
+                s.columns = cover.columns;
+                s.covered = cover.covered;
                 return s;
             };
             const Score m = score({ perColumnMean(picture, targets[k]) });
