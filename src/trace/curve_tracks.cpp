@@ -1122,8 +1122,9 @@ void leaveOutDashedGrids(std::vector<CurveTrace> &traces, int width)
 
 // Dashed and dotted lines followed in two dimensions (dashChains) where the tracks leave them: a
 // steep flank's dashes stand above each other in a column, and a thick line's dots are each a
-// track too short to lead anywhere. A chain whose drawn points mostly lie off the kept tracks
-// replaces the tracks along it, and the curve is chosen again; else nothing changes.
+// track too short to lead anywhere. A chain with drawn points off the kept tracks (kLeastTrackColumns
+// or more, and a quarter or more of its own) replaces the tracks along it, but for their parts beyond
+// its ends, and the curve is chosen again; where that choice keeps none of the chains, nothing changes.
 void addDashChains(CurveTrace &trace, const CurveRuns &runs)
 {
     std::vector<Track> added;
