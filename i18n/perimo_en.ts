@@ -860,6 +860,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
         <translation>%1: the project's picture %2 is missing</translation>
     </message>
     <message>
+        <source>%1: 画像 %2 の内容はプロジェクトに記録がないため、保存したときと同じか確かめられません</source>
+        <translation>%1: the project holds no record of picture %2's content, so it cannot be checked against the one saved</translation>
+    </message>
+    <message>
         <source>設定ファイル %1 の基準点では変換できません: %2</source>
         <translation>The reference points of settings file %1 cannot convert: %2</translation>
     </message>
@@ -1758,6 +1762,10 @@ Folder of the settings and point files (PM.ini, temp.te_): %1</translation>
     <message>
         <source>画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？</source>
         <translation>Picture %1 is not the one the project was saved with. Use the project's settings with this picture?</translation>
+    </message>
+    <message>
+        <source>画像 %1 の内容はプロジェクトに記録がないため、保存したときと同じか確かめられません。この画像でプロジェクトの設定を使いますか？</source>
+        <translation>The project holds no record of picture %1's content, so it cannot be checked against the one saved. Use the project's settings with this picture?</translation>
     </message>
     <message>
         <source>プロジェクト %1 の曲線 %2 の色を読めません</source>

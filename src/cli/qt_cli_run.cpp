@@ -83,6 +83,8 @@ const char *const kPictureChanged
     = QT_TRANSLATE_NOOP("perimo::cli", "%1: 画像 %2 はプロジェクトを保存したときと内容が違います");
 const char *const kPictureMissing
     = QT_TRANSLATE_NOOP("perimo::cli", "%1: プロジェクトの画像 %2 がありません");
+const char *const kPictureUnchecked = QT_TRANSLATE_NOOP(
+    "perimo::cli", "%1: 画像 %2 の内容はプロジェクトに記録がないため、保存したときと同じか確かめられません");
 const char *const kCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1: %2");
 const char *const kNamedCurveMessage = QT_TRANSLATE_NOOP("perimo::cli", "曲線 %1「%2」: %3");
 const char *const kTraceFailed = QT_TRANSLATE_NOOP("perimo::cli", "トレースできません");
@@ -950,6 +952,9 @@ int runCli(const CliOptions &options)
             break;
         case PictureCheck::Changed:
             report(tr(kPictureChanged).arg(check->projectFile, picture));
+            break;
+        case PictureCheck::Unchecked:
+            report(tr(kPictureUnchecked).arg(check->projectFile, picture));
             break;
         }
     }

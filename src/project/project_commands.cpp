@@ -46,6 +46,10 @@ const char *const kPictureNotFile = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "プロジェクトの画像 %1 は通常のファイルではありません。画像のほかの設定を使いますか？");
 const char *const kPictureChanged = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "画像 %1 はプロジェクトを保存したときと内容が違います。この画像でプロジェクトの設定を使いますか？");
+const char *const kPictureUnchecked = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
+    "画像 %1 "
+    "の内容はプロジェクトに記録がないため、保存したときと同じか確かめられません。この画像でプロジェクトの設定"
+    "を使いますか？");
 const char *const kRegionOtherSize = QT_TRANSLATE_NOOP("perimo::ProjectCommands",
     "画像 %1 の大きさ %2×%3 はプロジェクトを保存したとき (%4×%5) と違うので、スキャン範囲と除外範囲は"
     "使いません");
@@ -310,6 +314,10 @@ void ProjectCommands::m_openProject_Click()
         }
         case PictureCheck::Changed:
             if (!m_context.prompts.question(tr(kPictureChanged).arg(picture)))
+                return;
+            break;
+        case PictureCheck::Unchecked:
+            if (!m_context.prompts.question(tr(kPictureUnchecked).arg(picture)))
                 return;
             break;
         }

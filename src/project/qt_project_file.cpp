@@ -421,6 +421,8 @@ PictureCheck checkPicture(const QString &projectPath, const ProjectPicture &pict
     } catch (const IoError &) {
         return PictureCheck::Missing;
     }
+    if (picture.sha256.empty())
+        return PictureCheck::Unchecked;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
         return PictureCheck::Missing;

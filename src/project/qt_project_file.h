@@ -36,7 +36,9 @@ std::string picturePlace(const QString &picturePath, const QString &projectPath)
 // its size by the header probe and its SHA-256. Throws the core's errors when it cannot be read.
 ProjectPicture describePicture(const QString &picturePath, const QString &projectPath);
 
-enum class PictureCheck { Same, Missing, Changed };
+// Unchecked: the picture is there, and the project holds no digest to compare it with (saved after
+// the picture it was made on had changed or gone).
+enum class PictureCheck { Same, Missing, Changed, Unchecked };
 
 // Whether the project's picture is still where the project names it, with the same content.
 PictureCheck checkPicture(const QString &projectPath, const ProjectPicture &picture);

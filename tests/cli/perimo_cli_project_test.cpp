@@ -163,6 +163,17 @@ TEST_F(PerimoCliProjectTest, EveryVersionWrittenIsReadAndANewerOneIsRefused)
     EXPECT_NE(
         changed.err.find("pictures/a.png はプロジェクトを保存したときと内容が違います"), std::string::npos)
         << changed.err;
+    // With no digest saved (the picture had changed or gone when the window saved it), that cannot be
+    // said either way: it says so instead.
+    std::string unrecorded = version1;
+    unrecorded.replace(unrecorded.find("\"sha256\": \"0\""), 13, "\"sha256\": \"\"");
+    test::writeFile(folder / "nosha.perimo", unrecorded);
+    const test::CliRun unchecked = cli({ "--project", "nosha.perimo", "--converted", "-" });
+    EXPECT_EQ(unchecked.exitCode, 0) << unchecked.err;
+    EXPECT_EQ(unchecked.out, changed.out);
+    EXPECT_EQ(unchecked.err.find("内容が違います"), std::string::npos) << unchecked.err;
+    EXPECT_NE(unchecked.err.find("pictures/a.png の内容はプロジェクトに記録がないため"), std::string::npos)
+        << unchecked.err;
 
     // Version 2: a curve may carry the L*a*b* rule (its ranges the one ΔE) and a found tolerance.
     std::string version2 = version1;

@@ -143,10 +143,20 @@ TEST_F(ProjectCommandsTest, APictureGoneOrReplacedSinceItWasOpenedIsSavedAsItWas
                 QStringLiteral("画像 %1 は開いた後に変わったか、なくなっています。"
                                "プロジェクトには開いた画像の名前と大きさを保存しました")
                     .arg(qPath(picture)));
+        // Saved without a digest, the picture found again can be neither the same nor another.
         EXPECT_EQ(checkPicture(qPath(folder / "p.perimo"), *saved.picture),
             k == 0          ? PictureCheck::Missing
                 : untouched ? PictureCheck::Same
-                            : PictureCheck::Changed);
+                            : PictureCheck::Unchecked);
+        if (k == 1) { // opened again, the window says so and asks
+            prompts.questions.clear();
+            prompts.openAnswers = { qPath(folder / "p.perimo") };
+            prompts.questionAnswers = { false };
+            trigger(form1, "m_openProject");
+            ASSERT_EQ(prompts.questions.size(), 1);
+            EXPECT_TRUE(prompts.questions[0].contains(QStringLiteral("の内容はプロジェクトに記録がないため")))
+                << prompts.questions[0].toStdString();
+        }
         closeWindows(form1);
         std::filesystem::remove(folder / "p.perimo");
     }
