@@ -92,23 +92,23 @@ def label_of(c, line):
     return c["label"] or (line.get_label() if not line.get_label().startswith("_") else c["f"])
 
 
-def mpl_render(spec):
-    with plt.style.context(spec.style):
-        fig, ax = plt.subplots(figsize=spec.size, dpi=spec.dpi)
-        if spec.loglog:
+def mpl_render(plan):
+    with plt.style.context(plan.style):
+        fig, ax = plt.subplots(figsize=plan.size, dpi=plan.dpi)
+        if plan.loglog:
             functions, xs_dense = POWER_FUNCTIONS, np.logspace(0, 3, 300)
             ax.set_xscale("log")
             ax.set_yscale("log")
-        elif spec.logy:
+        elif plan.logy:
             functions, xs_dense = LOG_FUNCTIONS, np.linspace(0, 10, 300)
             ax.set_yscale("log")
         else:
             functions, xs_dense = FUNCTIONS, np.linspace(0, 10, 300)
         drawn = []
-        for n, c in enumerate(spec.curves):
+        for n, c in enumerate(plan.curves):
             f = functions[c["f"]]
             if c["points"]:
-                xs = (np.logspace(0.05, 2.95, c["points"]) if spec.loglog
+                xs = (np.logspace(0.05, 2.95, c["points"]) if plan.loglog
                       else np.linspace(0.25, 9.75, c["points"]))
             else:
                 xs = xs_dense
@@ -128,21 +128,21 @@ def mpl_render(spec):
             else:
                 (line,) = ax.plot(xs, ys, **kw)
             drawn.append((c, line, xs, ys))
-        for x, y, text, colour in spec.texts:
+        for x, y, text, colour in plan.texts:
             ax.annotate(text, (x, y), color=colour if colour else None, fontsize=9)
-        if spec.grid:
-            ax.grid(True, which="both" if (spec.logy or spec.loglog) else "major")
-        elif spec.style == "default" or spec.style == "classic":
+        if plan.grid:
+            ax.grid(True, which="both" if (plan.logy or plan.loglog) else "major")
+        elif plan.style == "default" or plan.style == "classic":
             ax.grid(False)
         ax.set_xlabel("x")
         ax.set_ylabel("y")
-        legend = ax.legend(loc=spec.legend_loc) if spec.legend else None
+        legend = ax.legend(loc=plan.legend_loc) if plan.legend else None
         fig.canvas.draw()
         width, height = fig.canvas.get_width_height()
         buffer = io.BytesIO()
-        fig.savefig(buffer, format="png", dpi=spec.dpi, metadata={"Software": None})
+        fig.savefig(buffer, format="png", dpi=plan.dpi, metadata={"Software": None})
         image = Image.open(io.BytesIO(buffer.getvalue())).convert("RGB")
-        assert image.size == (width, height), (spec.name, image.size, width, height)
+        assert image.size == (width, height), (plan.name, image.size, width, height)
 
         def to_pixels(xs, ys):
             d = ax.transData.transform(np.column_stack([xs, ys]))
@@ -164,16 +164,16 @@ def mpl_render(spec):
             curves.append(dict(
                 label=label_of(c, line),
                 colour=rgb255(line.get_color()),
-                line=round(line.get_linewidth() * spec.dpi / 72, 2) if has_line else 0,
+                line=round(line.get_linewidth() * plan.dpi / 72, 2) if has_line else 0,
                 style=c["ls"] if has_line else "",
                 marker=marker,
-                marker_px=round(line.get_markersize() * spec.dpi / 72, 2) if marker else 0,
+                marker_px=round(line.get_markersize() * plan.dpi / 72, 2) if marker else 0,
                 errorbars=bool(c["errorbar"]),
                 path=flat(pixels) if has_line else [],
                 markers=flat(pixels) if marker else [],
             ))
         plt.close(fig)
-    renderer = "matplotlib %s Agg, style %s, %d dpi" % (matplotlib.__version__, spec.style, spec.dpi)
+    renderer = "matplotlib %s Agg, style %s, %d dpi" % (matplotlib.__version__, plan.style, plan.dpi)
     return image, dict(renderer=renderer, width=width, height=height, plot=[round(v, 2) for v in plot],
                        hidden=hidden, curves=curves)
 
@@ -204,50 +204,50 @@ class Gp:
         return self
 
 
-def gp_axes(spec):
-    if spec.loglog:
+def gp_axes(plan):
+    if plan.loglog:
         return POWER_FUNCTIONS, (1.0, 1000.0), np.logspace(0, 3, 300)
-    if spec.logy:
+    if plan.logy:
         return LOG_FUNCTIONS, (0.0, 10.0), np.linspace(0, 10, 300)
     return FUNCTIONS, (0.0, 10.0), np.linspace(0, 10, 300)
 
 
-def gp_render(spec, workdir):
-    functions, (xlo, xhi), dense = gp_axes(spec)
+def gp_render(plan, workdir):
+    functions, (xlo, xhi), dense = gp_axes(plan)
     series = []
-    for c in spec.curves:
+    for c in plan.curves:
         if c["points"]:
-            xs = (np.logspace(0.05, 2.95, c["points"]) if spec.loglog else np.linspace(0.25, 9.75, c["points"]))
+            xs = (np.logspace(0.05, 2.95, c["points"]) if plan.loglog else np.linspace(0.25, 9.75, c["points"]))
         else:
             xs = dense
         series.append((c, xs, functions[c["f"]](xs)))
     ys_all = np.concatenate([s[2] for s in series])
-    if spec.loglog or spec.logy:
+    if plan.loglog or plan.logy:
         ylo, yhi = 10 ** math.floor(math.log10(ys_all.min())), 10 ** math.ceil(math.log10(ys_all.max()))
     else:
         pad = 0.12 * (ys_all.max() - ys_all.min())
         ylo, yhi = math.floor((ys_all.min() - pad) * 2) / 2, math.ceil((ys_all.max() + pad) * 2) / 2
-    png = os.path.join(workdir, spec.name + ".png")
+    png = os.path.join(workdir, plan.name + ".png")
     lines = []
-    font = ' font "%s"' % spec.font if spec.font else ""
-    lines.append("set term %s size %d,%d%s" % (spec.terminal, spec.size[0], spec.size[1], font))
+    font = ' font "%s"' % plan.font if plan.font else ""
+    lines.append("set term %s size %d,%d%s" % (plan.terminal, plan.size[0], plan.size[1], font))
     lines.append("set output '%s'" % png)
     lines += ["set lmargin at screen 0.11", "set rmargin at screen 0.96", "set tmargin at screen 0.94",
               "set bmargin at screen 0.12"]
     lines.append("set xrange [%g:%g]" % (xlo, xhi))
     lines.append("set yrange [%g:%g]" % (ylo, yhi))
-    if spec.loglog:
+    if plan.loglog:
         lines.append("set logscale xy")
-    elif spec.logy:
+    elif plan.logy:
         lines.append("set logscale y")
-    if spec.grid:
-        lines.append("set grid" + (" mxtics mytics" if (spec.logy or spec.loglog) else ""))
-        if spec.logy or spec.loglog:
+    if plan.grid:
+        lines.append("set grid" + (" mxtics mytics" if (plan.logy or plan.loglog) else ""))
+        if plan.logy or plan.loglog:
             lines.append("set mytics 10")
-    lines.append("set key top right" if spec.key else "unset key")
+    lines.append("set key top right" if plan.key else "unset key")
     lines.append("set xlabel 'x'")
     lines.append("set ylabel 'y'")
-    for x, y, text, colour in spec.labels:
+    for x, y, text, colour in plan.labels:
         tc = " tc rgb '%s'" % colour if colour else ""
         lines.append("set label '%s' at %g,%g%s" % (text, x, y, tc))
     plots = []
@@ -274,7 +274,7 @@ def gp_render(spec, workdir):
     lines = data + lines
     lines.append("plot " + ", ".join(plots))
     lines.append('print GPVAL_TERM_XMIN, " ", GPVAL_TERM_XMAX, " ", GPVAL_TERM_YMIN, " ", GPVAL_TERM_YMAX')
-    script = os.path.join(workdir, spec.name + ".gp")
+    script = os.path.join(workdir, plan.name + ".gp")
     with open(script, "w") as f:
         f.write("\n".join(lines) + "\n")
     result = subprocess.run(["gnuplot", script], capture_output=True, text=True, check=True)
@@ -288,8 +288,8 @@ def gp_render(spec, workdir):
         return (np.log10(v) - math.log10(lo)) / (math.log10(hi) - math.log10(lo)) if log else (v - lo) / (hi - lo)
 
     def to_pixels(xs, ys):
-        px = x0 + axis(xs, xlo, xhi, spec.loglog) * (x1 - x0)
-        py = y0 + axis(ys, ylo, yhi, spec.loglog or spec.logy) * (y1 - y0)
+        px = x0 + axis(xs, xlo, xhi, plan.loglog) * (x1 - x0)
+        py = y0 + axis(ys, ylo, yhi, plan.loglog or plan.logy) * (y1 - y0)
         return np.column_stack([px, (height - 1) - py])
 
     curves = []
@@ -302,28 +302,28 @@ def gp_render(spec, workdir):
             line=c["lw"] if has_line else 0,
             style=c["ls"] if has_line else "",
             marker=c["marker"],
-            marker_px=gp_marker_size(spec, c) if c["marker"] else 0,
+            marker_px=gp_marker_size(plan, c) if c["marker"] else 0,
             errorbars=bool(c["errorbar"]),
             path=flat(pixels) if has_line else [],
             markers=flat(pixels) if c["marker"] else [],
         ))
     version = subprocess.run(["gnuplot", "--version"], capture_output=True, text=True).stdout.strip()
     plot = [x0, (height - 1) - y1, x1, (height - 1) - y0]
-    return image, dict(renderer="%s, terminal %s" % (version, spec.terminal), width=width, height=height,
+    return image, dict(renderer="%s, terminal %s" % (version, plan.terminal), width=width, height=height,
                        plot=[round(v, 2) for v in plot], hidden=[], curves=curves)
 
 
 _marker_sizes = {}
 
 
-def gp_marker_size(spec, c):
+def gp_marker_size(plan, c):
     """The drawn size of one gnuplot point, measured on a picture holding only that point."""
-    key = (spec.terminal, spec.size, c["marker"], c["ps"], c["lw"])
+    key = (plan.terminal, plan.size, c["marker"], c["ps"], c["lw"])
     if key not in _marker_sizes:
         with tempfile.TemporaryDirectory() as d:
             png = os.path.join(d, "p.png")
             script = "\n".join([
-                "set term %s size %d,%d" % (spec.terminal, spec.size[0], spec.size[1]),
+                "set term %s size %d,%d" % (plan.terminal, plan.size[0], plan.size[1]),
                 "set output '%s'" % png, "unset border", "unset tics", "unset key",
                 "set xrange [0:2]", "set yrange [0:2]",
                 "plot '-' with points lw %g pt %d ps %g lc rgb '#000000'" % (
@@ -455,17 +455,17 @@ def main():
             os.remove(os.path.join(OUT, old))
     entries, copies = [], []
     with tempfile.TemporaryDirectory() as work:
-        for spec in matplotlib_figures() + gnuplot_figures():
-            image, truth = mpl_render(spec) if isinstance(spec, Mpl) else gp_render(spec, work)
+        for plan in matplotlib_figures() + gnuplot_figures():
+            image, truth = mpl_render(plan) if isinstance(plan, Mpl) else gp_render(plan, work)
             colours = [tuple(c["colour"]) for c in truth["curves"]]
-            assert len(set(colours)) == len(colours), "each curve of a figure has a colour of its own: " + spec.name
-            image.save(os.path.join(OUT, spec.name + ".png"), optimize=True)
-            entries.append(dict(file=spec.name + ".png", category=spec.category, **truth))
-            for q in spec.jpeg:
-                name = "%s-q%d.jpg" % (spec.name, q)
+            assert len(set(colours)) == len(colours), "each curve of a figure has a colour of its own: " + plan.name
+            image.save(os.path.join(OUT, plan.name + ".png"), optimize=True)
+            entries.append(dict(file=plan.name + ".png", category=plan.category, **truth))
+            for q in plan.jpeg:
+                name = "%s-q%d.jpg" % (plan.name, q)
                 image.save(os.path.join(OUT, name), quality=q)
-                copies.append(dict(file=name, category=jpeg_category(spec.category, q), quality=q,
-                                   truth_of=spec.name + ".png"))
+                copies.append(dict(file=name, category=jpeg_category(plan.category, q), quality=q,
+                                   truth_of=plan.name + ".png"))
     # The copies after the pictures, matplotlib's then gnuplot's, quality 90 down to 50.
     copies.sort(key=lambda c: (not c["file"].startswith("mpl"), -c["quality"]))
     entries += copies
