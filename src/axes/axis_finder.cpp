@@ -680,17 +680,7 @@ FoundAxes findAxes(const Picture &picture, const WorkProgress &progress)
         + (1 - kLabels) * static_cast<double>(xWords.size())
             / static_cast<double>(std::max<std::size_t>(1, xWords.size() + yWords.size()));
     progress.at(kLabels);
-    try {
-        readAxis(page, found.x, xWords, xComps, true, progress.part(kLabels, xShare));
-        readAxis(page, found.y, yWords, yComps, false, progress.part(xShare, 1));
-    } catch (const AxisFindingError &) {
-        throw;
-    } catch (const Error &e) {
-        throw AxisFindingError(AxisProblem::NoOcr, 0, e.reason(), e.subject());
-    }
-
-    // The multiplier or offset written once for an axis's labels: over the y axis's top end, and
-    // right under the x labels at the x axis's right end.
+    // The labels' height, the middle one's.
     const auto heightOf = [](const std::vector<Word> &ws) {
         std::vector<int> h;
         for (const Word &w : ws)
@@ -701,6 +691,10 @@ FoundAxes findAxes(const Picture &picture, const WorkProgress &progress)
         return h[h.size() / 2];
     };
     try {
+        readAxis(page, found.x, xWords, xComps, true, progress.part(kLabels, xShare));
+        readAxis(page, found.y, yWords, yComps, false, progress.part(xShare, 1));
+        // The multiplier or offset written once for an axis's labels: over the y axis's top end, and
+        // right under the x labels at the x axis's right end.
         const double yHeight = heightOf(yWords);
         if (yHeight > 0) {
             const PixelBox above { std::max(0, yBand.from - static_cast<int>(yHeight)),
@@ -712,7 +706,7 @@ FoundAxes findAxes(const Picture &picture, const WorkProgress &progress)
             });
         }
         const double xHeight = heightOf(xWords);
-        if (xHeight > 0 && !xWords.empty()) {
+        if (xHeight > 0) {
             int labelsBottom = 0;
             for (const Word &w : xWords)
                 labelsBottom = std::max(labelsBottom, w.box.bottom);
@@ -723,6 +717,8 @@ FoundAxes findAxes(const Picture &picture, const WorkProgress &progress)
                 applyAxisFactor(page, found.x, under, rows, columns, xHeight,
                     [&](const Word &w) { return std::abs(w.box.right - xBand.end) <= 2 * xHeight; });
         }
+    } catch (const AxisFindingError &) {
+        throw;
     } catch (const Error &e) {
         throw AxisFindingError(AxisProblem::NoOcr, 0, e.reason(), e.subject());
     }
